@@ -32,17 +32,11 @@ String SgUpperAscii(StringView aText) {
   return s;
 }
 
-std::vector<String> SgLines(const String& aText) {
-  std::vector<String> lines;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = aText.find(u'\n', start);
-    if (at == String::npos) break;
-    lines.push_back(aText.substr(start, at - start));
-    start = at + 1;
-  }
-  if (start < aText.size()) lines.push_back(aText.substr(start));
-  return lines;
+// Empty or only blanks (spaces, tabs, line breaks, no-break spaces).
+bool SgBlank(StringView aText) {
+  for (char16_t c : aText)
+    if (c > u' ' && c != u'\u00a0') return false;
+  return true;
 }
 
 bool SgNumber(StringView aText, double& aValue) {
@@ -50,12 +44,56 @@ bool SgNumber(StringView aText, double& aValue) {
   String plain;
   for (char16_t c : aText)
     if (c != separator) plain += c;
-  return TryStrToFloat(plain, aValue);
+  return TryStrToFloat(plain, aValue) && std::isfinite(aValue);
+}
+
+bool SgDateTime(StringView aText, double& aValue) {
+  TDateTime v = 0;
+  if (!CFxDateTime::TryStrToDateTime(aText, v) || !std::isfinite(double(v))) return false;
+  aValue = double(v);
+  return true;
+}
+
+// A cell as a sort key: a number or date-time of a column of that type, a
+// text, or a blank cell.
+struct TSgKey {
+  enum TClass : Byte { kValue, kText, kBlank };
+  TClass Class = kBlank;
+  double Value = 0;
+  String Text;
+};
+
+TSgKey SgKeyOf(StringView aCell, TZCLStringGridSortType aType) {
+  TSgKey key;
+  if (SgBlank(aCell)) return key;
+  if ((aType == gsNumeric && SgNumber(aCell, key.Value)) || (aType == gsDateTime && SgDateTime(aCell, key.Value))) {
+    key.Class = TSgKey::kValue;
+    return key;
+  }
+  key.Class = TSgKey::kText;
+  key.Text = SgUpperAscii(aCell);
+  return key;
 }
 
 template <class T>
 Integer SgCompareValues(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// A total order of the keys of one column: blank cells last whatever the
+// direction; values before texts, each in their order, both turned round
+// for a descending column.
+Integer SgCompareKeys(const TSgKey& a, const TSgKey& b, TZCLSortDirection aDirection) {
+  if (a.Class == TSgKey::kBlank || b.Class == TSgKey::kBlank)
+    return a.Class == b.Class ? 0 : (a.Class == TSgKey::kBlank ? 1 : -1);
+  Integer result;
+  if (a.Class != b.Class)
+    result = a.Class < b.Class ? -1 : 1;
+  else if (a.Class == TSgKey::kValue)
+    result = SgCompareValues(a.Value, b.Value);
+  else
+    result = SgCompareValues(a.Text, b.Text);
+  return aDirection == sdDescending ? -result : result;
 }
 
 }  // namespace
@@ -168,13 +206,17 @@ void TZCLCustStringGrid::SetVisibleCursor(bool aValue) {
 TZCLStringGridSortType TZCLCustStringGrid::DetectSortType(Integer aCol) {
   bool numeric = true;
   bool dateTime = true;
+  bool any = false;
   for (Integer r = FixedRows(); r < RowCount() && (numeric || dateTime); ++r) {
     const String text = Cells(aCol, r);
-    double number = 0;
-    if (numeric && !SgNumber(text, number)) numeric = false;
-    TDateTime date = 0;
-    if (dateTime && !CFxDateTime::TryStrToDateTime(text, date)) dateTime = false;
+    // A blank cell is no value of any type: it goes last whatever the type.
+    if (SgBlank(text)) continue;
+    any = true;
+    double value = 0;
+    if (numeric && !SgNumber(text, value)) numeric = false;
+    if (dateTime && !SgDateTime(text, value)) dateTime = false;
   }
+  if (!any) return gsString;
   if (numeric) return gsNumeric;
   if (dateTime) return gsDateTime;
   return gsString;
@@ -193,63 +235,73 @@ void TZCLCustStringGrid::SortByOptions() {
   if (any) SortRows();
 }
 
-Integer TZCLCustStringGrid::CompareRows(const String& aLeft, const String& aRight) {
-  const std::vector<String> a = SgLines(SgUpperAscii(aLeft));
-  const std::vector<String> b = SgLines(SgUpperAscii(aRight));
-  for (Integer rank = 0; rank < fColumnsOptions->Count(); ++rank) {
-    TZCLColumnOptions* o = fColumnsOptions->GetColumnOptionsSort(rank);
+namespace {
+
+// The sort keys by rank: the options with rank 0, 1, ... up to the first
+// rank that none has.
+std::vector<TZCLColumnOptions*> SgSortKeys(const TZCLListColumnOptions& aOptions) {
+  std::vector<TZCLColumnOptions*> keys;
+  for (Integer rank = 0; rank < aOptions.Count(); ++rank) {
+    TZCLColumnOptions* o = aOptions.GetColumnOptionsSort(rank);
     if (!o) break;
-    const size_t col = size_t(std::max(o->Column(), 0));
-    const String x = col < a.size() ? a[col] : String();
-    const String y = col < b.size() ? b[col] : String();
-    Integer result = 0;
-    switch (o->SortType()) {
-      case gsNumeric: {
-        double u = 0, v = 0;
-        if (SgNumber(x, u) && SgNumber(y, v)) result = SgCompareValues(u, v);
-        break;
-      }
-      case gsDateTime: {
-        TDateTime u = 0, v = 0;
-        if (CFxDateTime::TryStrToDateTime(x, u) && CFxDateTime::TryStrToDateTime(y, v))
-          result = SgCompareValues(double(u), double(v));
-        break;
-      }
-      default:
-        result = SgCompareValues(x, y);
-        break;
-    }
-    if (o->SortDirection() == sdDescending) result = -result;
+    keys.push_back(o);
+  }
+  return keys;
+}
+
+}  // namespace
+
+Integer TZCLCustStringGrid::CompareRows(Integer aLeftRow, Integer aRightRow) {
+  for (TZCLColumnOptions* o : SgSortKeys(*fColumnsOptions)) {
+    const Integer col = std::max(o->Column(), 0);
+    const Integer result = SgCompareKeys(SgKeyOf(Cells(col, aLeftRow), o->SortType()),
+                                         SgKeyOf(Cells(col, aRightRow), o->SortType()), o->SortDirection());
     if (result != 0) return result;
   }
   return 0;
 }
 
 void TZCLCustStringGrid::SortRows() {
+  const Integer first = FixedRows();
+  const Integer count = std::max(RowCount() - first, 0);
+  const Integer cols = ColCount();
+  const std::vector<TZCLColumnOptions*> sortKeys = SgSortKeys(*fColumnsOptions);
+  // Each cell of a sort column is read and made a key once.
+  const size_t width = sortKeys.size();
+  std::vector<TSgKey> keys(size_t(count) * width);
+  for (Integer i = 0; i < count; ++i)
+    for (size_t k = 0; k < width; ++k)
+      keys[size_t(i) * width + k] =
+          SgKeyOf(Cells(std::max(sortKeys[k]->Column(), 0), first + i), sortKeys[k]->SortType());
+  std::vector<Integer> order(static_cast<size_t>(count));
+  for (Integer i = 0; i < count; ++i) order[size_t(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&](Integer a, Integer b) {
+    for (size_t k = 0; k < width; ++k) {
+      const Integer result =
+          SgCompareKeys(keys[size_t(a) * width + k], keys[size_t(b) * width + k], sortKeys[k]->SortDirection());
+      if (result != 0) return result < 0;
+    }
+    return false;
+  });
+  // The rows move through a copy of their cells; the fixed rows stay.
+  std::vector<std::vector<String>> copy(static_cast<size_t>(count));
   fSortedList->Reset();
-  for (Integer r = FixedRows(); r < RowCount(); ++r) {
+  for (Integer i = 0; i < count; ++i) {
+    const Integer from = first + order[size_t(i)];
     String text;
-    for (Integer c = 0; c < ColCount(); ++c) {
-      text += Cells(c, r);
+    for (Integer c = 0; c < cols; ++c) {
+      copy[size_t(i)].push_back(Cells(c, from));
+      text += copy[size_t(i)].back();
       text += u'\n';
     }
-    fSortedList->Add(std::move(text), r);
+    fSortedList->Add(std::move(text), from);
   }
-  auto& entries = fSortedList->Items();
-  std::sort(entries.begin(), entries.end(),
-            [&](const std::unique_ptr<TZCLSortedListEntry>& x, const std::unique_ptr<TZCLSortedListEntry>& y) {
-              return CompareRows(x->s, y->s) < 0;
-            });
-  // The rows move through a copy; the fixed rows stay.
-  std::vector<std::vector<String>> copy(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i)
-    for (Integer c = 0; c < ColCount(); ++c) copy[i].push_back(Cells(c, entries[i]->RowNum));
-  for (size_t i = 0; i < copy.size(); ++i)
-    for (Integer c = 0; c < ColCount(); ++c) SetCells(c, FixedRows() + Integer(i), copy[i][size_t(c)]);
+  for (Integer i = 0; i < count; ++i)
+    for (Integer c = 0; c < cols; ++c) SetCells(c, first + i, copy[size_t(i)][size_t(c)]);
   const Integer current = Row();
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i]->RowNum == current) {
-      MoveTo(Col(), FixedRows() + Integer(i));
+  for (Integer i = 0; i < count; ++i)
+    if (first + order[size_t(i)] == current) {
+      MoveTo(Col(), first + i);
       break;
     }
 }

@@ -27,13 +27,17 @@
 // Both published classes draw their scroll bars through the framework's
 // scrolling style hook.
 //
-// Sorting: each data row becomes one text (its cells, each followed by a
-// line break) with its row number; the texts are sorted (unstably), the
-// rows moved through a temporary grid, and the current record stays
-// current. Texts compare after upper-casing ASCII letters only, ordinally;
-// numbers after removing the framework's thousands separator; a pair that
-// does not convert compares equal. A cell holding a line break shifts the
-// cells after it in the comparison.
+// Sorting: the cells of the sort columns are read once per sort, each
+// into its key (a blank cell, a number or date-time, or a text); the rows
+// are ordered by their keys (rows with equal keys keep their order), moved
+// through a copy, and the current record stays current. The order is total:
+// blank cells (empty or only blanks) come last in either direction; in a
+// numeric or date-time column the values that convert come first, in their
+// order, then those that do not, as texts. Texts compare after upper-casing
+// ASCII letters only, ordinally; numbers after removing the framework's
+// thousands separator. Each cell is its own key, whatever it holds (line
+// breaks included). Detection passes over blank cells: a column of numbers
+// with some cells left blank is numeric.
 //
 // GUI thread only; one sort at a time.
 #pragma once
@@ -132,6 +136,8 @@ class TZCLListColumnOptions : public rtl::TObject {
   std::vector<std::unique_ptr<TZCLColumnOptions>> fItems;
 };
 
+// One data row of a sort: its cells joined (each followed by a line
+// break) and its row before the sort.
 struct TZCLSortedListEntry {
   String s;
   Integer RowNum = 0;
@@ -189,9 +195,9 @@ class TZCLCustStringGrid : public TZVclStringGrid {
   TZCLOnAlignHoriz OnAlignHoriz;
   TZCLClickSortEvent OnClickSort;
 
-  // The comparison of two row texts by the sort keys (-1, 0, 1).
-  Integer CompareRows(const String& aLeft, const String& aRight);
-  // The type every data cell of the column converts to.
+  // The comparison of two data rows by the sort keys (-1, 0, 1).
+  Integer CompareRows(Integer aLeftRow, Integer aRightRow);
+  // The type every data cell of the column that is not blank converts to.
   TZCLStringGridSortType DetectSortType(Integer aCol);
   // The header cell drawn hot ((-1, -1) when none) and whether it is.
   TGridCoord MouseCell() const { return {HotTrackCell().Rect.Left, HotTrackCell().Rect.Top}; }

@@ -93,12 +93,12 @@ TEST_F(ZclStringGridTest, ColumnsSortAsNumbersDatesOrText) {
   EXPECT_EQ(Column(0), (std::vector<String>{u"3", u"20", u"1" + thousands + u"000"}));
   EXPECT_EQ(fGrid->ColumnsOptions()->GetColumnOptions(0)->SortType(), gsNumeric);
 
-  // One empty cell makes the column text.
+  // An empty cell is no value: the column stays numeric, the cell last.
   Fill({{u"20"}, {u""}, {u"3"}});
   fGrid->ColumnsOptions()->GetColumnOptions(0)->SetSortType(gsAutomatic);
   fGrid->SortByOptions();
-  EXPECT_EQ(Column(0), (std::vector<String>{u"", u"20", u"3"}));
-  EXPECT_EQ(fGrid->ColumnsOptions()->GetColumnOptions(0)->SortType(), gsString);
+  EXPECT_EQ(Column(0), (std::vector<String>{u"3", u"20", u""}));
+  EXPECT_EQ(fGrid->ColumnsOptions()->GetColumnOptions(0)->SortType(), gsNumeric);
 
   // Only ASCII letters fold: b after A, accented letters after all ASCII.
   Fill({{u"\u00e1"}, {u"b"}, {u"A"}, {u"\u00c1"}, {u"C"}});
@@ -108,6 +108,76 @@ TEST_F(ZclStringGridTest, ColumnsSortAsNumbersDatesOrText) {
   SortBy(0, sdDescending);
   fGrid->SortByOptions();
   EXPECT_EQ(Column(0).front(), u"\u00e1");
+}
+
+// Blank cells, cells that do not convert and cells of several lines in
+// every type of column: a total order, blanks last either way, and every
+// cell stays in its row.
+TEST_F(ZclStringGridTest, BlanksGoLastAndEveryCellStaysInItsRow) {
+  const struct {
+    const char* What;
+    TZCLStringGridSortType Type;  // gsAutomatic: detected
+    TZCLSortDirection Direction;
+    std::vector<String> Cells;
+    std::vector<String> Sorted;
+    TZCLStringGridSortType Detected;
+  } cases[] = {
+      {"numbers and blanks", gsAutomatic, sdAscending, {u"20", u"", u"3", u"  ", u"100"},
+       {u"3", u"20", u"100", u"", u"  "}, gsNumeric},
+      {"numbers and blanks, descending", gsAutomatic, sdDescending, {u"20", u"", u"3", u"100"},
+       {u"100", u"20", u"3", u""}, gsNumeric},
+      {"dates and blanks", gsAutomatic, sdAscending, {u"3.2.2024", u"", u"1.12.2023", u"15.1.2024"},
+       {u"1.12.2023", u"15.1.2024", u"3.2.2024", u""}, gsDateTime},
+      {"texts and blanks", gsString, sdAscending, {u"b", u"", u"A", u"c"}, {u"A", u"b", u"c", u""}, gsString},
+      {"texts and blanks, descending", gsString, sdDescending, {u"b", u"", u"A", u"c"}, {u"c", u"b", u"A", u""},
+       gsString},
+      // A column set numeric with texts in it: the numbers first, then the
+      // texts in their order, the blank last.
+      {"a numeric column with texts", gsNumeric, sdAscending, {u"x", u"5", u"", u"a", u"-1", u"5"},
+       {u"-1", u"5", u"5", u"a", u"x", u""}, gsNumeric},
+      {"all blank", gsAutomatic, sdAscending, {u"", u" "}, {u"", u" "}, gsString},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    // The second column names each row, so that rows can be told apart; a
+    // line break in it shifts nothing.
+    std::vector<std::vector<String>> rows;
+    for (size_t i = 0; i < c.Cells.size(); ++i)
+      rows.push_back({c.Cells[i], u"row\n" + rtl::IntToStr(Integer(i)) + u"\r\nend", u"z" + rtl::IntToStr(Integer(i))});
+    Fill(rows);
+    fGrid->ColumnsOptions()->ClearOrderSort();
+    fGrid->ColumnsOptions()->GetColumnOptions(0)->SetSortType(c.Type);
+    SortBy(0, c.Direction);
+    fGrid->SortByOptions();
+    EXPECT_EQ(Column(0), c.Sorted);
+    EXPECT_EQ(fGrid->ColumnsOptions()->GetColumnOptions(0)->SortType(), c.Detected);
+    for (Integer r = 1; r < fGrid->RowCount(); ++r) {
+      const String name = fGrid->Cells(1, r);
+      const Integer i = rtl::StrToInt(name.substr(4, name.find(u'\r') - 4));
+      EXPECT_EQ(fGrid->Cells(0, r), c.Cells[size_t(i)]) << "row " << r;
+      EXPECT_EQ(fGrid->Cells(2, r), u"z" + rtl::IntToStr(i)) << "row " << r;
+    }
+  }
+}
+
+// A long column of numbers, blanks and texts sorts into an order that every
+// pair of neighbours keeps (the comparison is a total order).
+TEST_F(ZclStringGridTest, ALongMixedColumnSortsIntoAConsistentOrder) {
+  std::vector<std::vector<String>> rows;
+  for (Integer i = 0; i < 2000; ++i) {
+    const Integer v = (i * 7919) % 1009;
+    rows.push_back({v % 7 == 0 ? String() : v % 11 == 0 ? u"n" + rtl::IntToStr(v) : rtl::IntToStr(v - 500),
+                    rtl::IntToStr(i)});
+  }
+  Fill(rows);
+  TZCLColumnOptions* o = fGrid->ColumnsOptions()->GetColumnOptions(0);
+  o->SetSortType(gsNumeric);
+  SortBy(0);
+  SortBy(1, sdDescending, 1);
+  fGrid->SortByOptions();
+  for (Integer r = 2; r < fGrid->RowCount(); ++r) EXPECT_LE(fGrid->CompareRows(r - 1, r), 0) << "rows " << r - 1 << ", " << r;
+  EXPECT_EQ(fGrid->Cells(0, fGrid->RowCount() - 1), u"");
+  EXPECT_EQ(fGrid->CompareRows(1, 1), 0);
 }
 
 TEST_F(ZclStringGridTest, SecondaryKeyAndCurrentRecordAndSingleRow) {

@@ -189,4 +189,61 @@ TEST_F(StringGridXcb, ClickedHeadersSortAndTheCurrentRecordStays) {
   }
 }
 
+// A person sorts a column of amounts with a cell left blank and names of
+// two lines: a click on "Suma" puts the numbers in order and the blank cell
+// last, a second click turns the numbers round and leaves the blank last;
+// a click on "Názov" sorts the names, and each name of two lines keeps its
+// amount beside it (a line break in a cell shifts no cell).
+TEST_F(StringGridXcb, ClickedHeadersPutBlanksLastAndKeepEachCellInItsRow) {
+  const std::vector<std::vector<String>> rows = {
+      {u"Dve\nriadky", u"35"}, {u"Banka", u""}, {u"Avízo\r\nk platbe", u"7"}, {u"Obrat", u"410"}};
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    zcltest::TOwned<vcl::TForm> form = zcltest::Make<vcl::TForm>(nullptr);
+    const std::string title = styled ? "BlankGridStyled" : "BlankGrid";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(80, 80, 420, 260);
+    auto* grid = new TZtStringGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(8, 8, 390, 180);
+    grid->SetColCount(2);
+    grid->SetRowCount(Integer(rows.size()) + 1);
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(0);
+    grid->SetColWidths(0, 200);
+    grid->SetColWidths(1, 150);
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (size_t c = 0; c < rows[r].size(); ++c) grid->SetCells(Integer(c), Integer(r) + 1, rows[r][c]);
+    const char16_t* captions[] = {u"Názov", u"Suma"};
+    for (Integer c = 0; c < 2; ++c) {
+      TZCLColumnOptions* o = grid->ColumnsOptions()->GetColumnOptions(c);
+      o->SetEnableSort(true);
+      o->SetCaption(captions[c]);
+    }
+    grid->SetClickSort(true);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    ASSERT_TRUE(ClickAt(CellCenter(grid, 0, 2)));
+    ASSERT_TRUE(Until([&] { return grid->Focused(); }));
+
+    ASSERT_TRUE(ClickAt(CellCenter(grid, 1, 0)));
+    ASSERT_TRUE(Until([&] { return grid->Cells(1, 1) == u"7"; }));
+    EXPECT_EQ(Column(grid, 1), (std::vector<String>{u"7", u"35", u"410", u""}));
+    EXPECT_EQ(grid->ColumnsOptions()->GetColumnOptions(1)->SortType(), gsNumeric);
+    ASSERT_TRUE(ClickAt(CellCenter(grid, 1, 0)));
+    ASSERT_TRUE(Until([&] { return grid->Cells(1, 1) == u"410"; }));
+    EXPECT_EQ(Column(grid, 1), (std::vector<String>{u"410", u"35", u"7", u""}));
+    ASSERT_TRUE(ClickAt(CellCenter(grid, 0, 0)));
+    ASSERT_TRUE(Until([&] { return grid->Cells(0, 1) != u"Obrat"; }));
+    EXPECT_EQ(Column(grid, 0), (std::vector<String>{u"Avízo\r\nk platbe", u"Banka", u"Dve\nriadky", u"Obrat"}));
+    EXPECT_EQ(Column(grid, 1), (std::vector<String>{u"7", u"", u"35", u"410"})) << "each amount beside its name";
+    vcl::Application->ProcessMessages();
+    form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("string-grid-blanks" + Look(styled)))));
+    form->Hide();
+  }
+}
+
 }  // namespace
