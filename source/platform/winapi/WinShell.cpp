@@ -12,9 +12,31 @@ std::mutex& DocumentLauncherLock() {
   return lock;
 }
 
-TDocumentLauncher& DocumentLauncher() {
-  static TDocumentLauncher launcher;
-  return launcher;
+// The installed launcher, always as an opener; the plain launcher it wraps
+// when it is one.
+struct TInstalled {
+  TDocumentOpener Opener;
+  TDocumentLauncher Plain;
+};
+
+TInstalled& Installed() {
+  static TInstalled installed;
+  return installed;
+}
+
+// An opener handed out as a plain launcher: set again, the opener is back.
+struct TOpenerAsLauncher {
+  TDocumentOpener Opener;
+  bool operator()(const String& target) const { return Opener(target, nullptr); }
+};
+
+// A plain launcher as an opener: a document it opened is told at once.
+TDocumentOpener OpenerOf(TDocumentLauncher launcher) {
+  return [launcher = std::move(launcher)](const String& target, TDocumentOpened opened) {
+    if (!launcher(target)) return false;
+    if (opened) opened(true);
+    return true;
+  };
 }
 
 bool IsAddressSchemeChar(Char c, bool first) {
@@ -46,20 +68,40 @@ bool IsOpenableDocument(StringView target) {
   return scheme.empty() || scheme == u"http" || scheme == u"https" || scheme == u"file";
 }
 
-bool ShellOpenDocument(StringView target) {
+bool ShellOpenDocument(StringView target) { return ShellOpenDocument(target, nullptr); }
+
+bool ShellOpenDocument(StringView target, TDocumentOpened opened) {
   if (!IsOpenableDocument(target)) return false;
-  TDocumentLauncher launcher;
+  TDocumentOpener opener;
   {
     std::lock_guard<std::mutex> guard(DocumentLauncherLock());
-    launcher = DocumentLauncher();
+    opener = Installed().Opener;
   }
-  return launcher && launcher(String(target));
+  return opener && opener(String(target), std::move(opened));
 }
 
 TDocumentLauncher SetDocumentLauncher(TDocumentLauncher launcher) {
   std::lock_guard<std::mutex> guard(DocumentLauncherLock());
-  TDocumentLauncher old = std::move(DocumentLauncher());
-  DocumentLauncher() = std::move(launcher);
+  TInstalled& installed = Installed();
+  TDocumentLauncher old = installed.Plain ? std::move(installed.Plain)
+                          : installed.Opener ? TDocumentLauncher(TOpenerAsLauncher{std::move(installed.Opener)})
+                                             : TDocumentLauncher();
+  installed = {};
+  if (const auto* back = launcher.target<TOpenerAsLauncher>()) {
+    installed.Opener = back->Opener;
+  } else if (launcher) {
+    installed.Opener = OpenerOf(launcher);
+    installed.Plain = std::move(launcher);
+  }
+  return old;
+}
+
+TDocumentOpener SetDocumentOpener(TDocumentOpener opener) {
+  std::lock_guard<std::mutex> guard(DocumentLauncherLock());
+  TInstalled& installed = Installed();
+  TDocumentOpener old = std::move(installed.Opener);
+  installed = {};
+  installed.Opener = std::move(opener);
   return old;
 }
 

@@ -1219,8 +1219,11 @@ void InitializeZRLSystem() {
   gAppIdleMark.store(0);
   gGuardStarted.store(false);
   RegisterThreadVarFinalizer(FinalizeSystemThreadVars);
-  // Documents and help open with the desktop's default application.
-  rtl::SetDocumentLauncher(ZtOpenDocument);
+  // Documents and help open with the desktop's default application, which
+  // tells by its exit status whether it opened them.
+  rtl::SetDocumentOpener([](const String& target, rtl::TDocumentOpened opened) {
+    return ZtOpenDocument(target, std::move(opened));
+  });
 }
 
 void FinalizeZRLSystem() {

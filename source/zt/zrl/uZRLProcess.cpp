@@ -376,6 +376,7 @@ struct TChild {
   bool Terminated = false;
   Cardinal TerminateCode = 0;
   Cardinal ExitCode = ZtStillActive;
+  std::function<void(Cardinal)> OnEnd;
 
   // Reaps the child (under Lock); `block` waits for it.
   void ReapLocked(bool block) {
@@ -442,14 +443,27 @@ void WaitForChild(std::shared_ptr<TChild> child, int pidFd, int wakeFd) {
     ready = ::poll(fds, 2, -1);
   } while (ready < 0 && errno == EINTR);
   ::close(pidFd);
+  std::function<void(Cardinal)> onEnd;
+  Cardinal exitCode = 0;
   {
     std::lock_guard lk(child->Lock);
     const bool ended = ready > 0 && fds[0].revents != 0;
     if (!child->Ended) child->ReapLocked(ended);
     child->HasWaiter = false;
     child->EndedSignal.notify_all();  // a waiting ZtWaitChild polls from now on
+    if (child->Ended) {
+      onEnd = std::move(child->OnEnd);
+      exitCode = child->ExitCode;
+    }
   }
   child.reset();
+  // Told outside the child's lock; what it raises stays here.
+  if (onEnd) {
+    try {
+      onEnd(exitCode);
+    } catch (...) {
+    }
+  }
   std::lock_guard lk(gWaiters.Lock);
   gWaiters.Ended.push_back(std::this_thread::get_id());
 }
@@ -477,6 +491,7 @@ THandle ZtAdoptChild(int pid, TZtSpawnOptions options) {
   auto child = std::make_shared<TChild>();
   child->Pid = pid_t(pid);
   child->KillAtFinalize = options.KillAtFinalize;
+  child->OnEnd = std::move(options.OnEnd);
   // The child is not reaped yet, so its id still names it.
   const int pidFd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
   if (pidFd >= 0) {
@@ -545,11 +560,15 @@ bool ZtCloseChild(THandle handle) {
   return gTable.erase(handle) > 0;
 }
 
-bool ZtOpenDocument(const String& target) {
+bool ZtOpenDocument(const String& target) { return ZtOpenDocument(target, nullptr); }
+
+bool ZtOpenDocument(const String& target, std::function<void(bool opened)> opened) {
   int error = 0;
   const int pid = ZtSpawn({u"xdg-open", target}, -1, error);
   if (pid < 0) return false;
-  ZtCloseChild(ZtAdoptChild(pid));
+  TZtSpawnOptions options;
+  if (opened) options.OnEnd = [opened = std::move(opened)](Cardinal exitCode) { opened(exitCode == 0); };
+  ZtCloseChild(ZtAdoptChild(pid, std::move(options)));
   return true;
 }
 

@@ -74,6 +74,11 @@ int ZtSpawn(const std::vector<String>& argv, int outputFd, int& error, bool endW
 
 struct TZtSpawnOptions {
   bool KillAtFinalize = false;
+  // Called once with the exit code on the thread that waits for the child,
+  // when it has ended. A child that no thread waits for (the system gives
+  // no process descriptor, or no thread can be started) or that still runs
+  // when the units are finalised never calls it.
+  std::function<void(Cardinal exitCode)> OnEnd;
 };
 
 // Hands a child started by ZtSpawn to the handle table; the handle (never 0).
@@ -109,10 +114,13 @@ bool ZtRunCaptured(const std::vector<String>& argv,
                    TZtRunResult& result, int& error);
 
 // The desktop's default application opened for a document or an address
-// (the launcher of WinShell.h, installed at unit start-up): `xdg-open`
-// with `target` as its one argument, not waited for (the child is reaped
-// when it ends). False when xdg-open cannot be started.
+// (the opener of WinShell.h, installed at unit start-up): `xdg-open` with
+// `target` as its one argument, not waited for (the child is reaped when it
+// ends). False when xdg-open cannot be started; otherwise `opened` (when
+// given) learns from xdg-open's exit status, when it has ended, whether the
+// document opened (status 0), on the thread that waited for it.
 bool ZtOpenDocument(const String& target);
+bool ZtOpenDocument(const String& target, std::function<void(bool opened)> opened);
 
 // Unit finalisation: kills the process groups of the KillAtFinalize children
 // that still run, then ends and joins the waiting threads.

@@ -79,4 +79,42 @@ TEST(ShellOpenDocument, TheLaunchersAnswerIsTheAnswer) {
   rtl::SetDocumentLauncher(std::move(old));
 }
 
+// An opener says at once whether it started and tells later how the
+// opening ended; a plain launcher that opened tells at once; the launcher
+// handed back while an opener is installed puts the opener back.
+TEST(ShellOpenDocument, AnOpenerTellsLaterHowTheOpeningEnded) {
+  std::vector<String> targets;
+  std::vector<rtl::TDocumentOpened> pending;
+  rtl::TDocumentOpener before = rtl::SetDocumentOpener([&](const String& target, rtl::TDocumentOpened opened) {
+    targets.push_back(target);
+    pending.push_back(std::move(opened));
+    return true;
+  });
+  std::vector<bool> told;
+  const auto tell = [&](bool opened) { told.push_back(opened); };
+  EXPECT_TRUE(rtl::ShellOpenDocument(u"/tmp/a.xlsx", tell));
+  EXPECT_TRUE(told.empty()) << "nothing known yet";
+  ASSERT_EQ(pending.size(), 1u);
+  pending[0](false);
+  EXPECT_EQ(told, std::vector<bool>{false});
+  EXPECT_FALSE(rtl::ShellOpenDocument(u"--x", tell)) << "refused before the opener";
+  EXPECT_EQ(targets.size(), 1u);
+  {
+    TRecordingLauncher plain;
+    told.clear();
+    EXPECT_TRUE(rtl::ShellOpenDocument(u"/tmp/b.xlsx", tell));
+    EXPECT_EQ(told, std::vector<bool>{true}) << "a plain launcher that opened tells at once";
+    EXPECT_EQ(plain.Targets.size(), 1u);
+    TRecordingLauncher refusing(false);
+    told.clear();
+    EXPECT_FALSE(rtl::ShellOpenDocument(u"/tmp/c.xlsx", tell));
+    EXPECT_TRUE(told.empty()) << "nothing opened, nothing told later";
+  }
+  // The recording launchers put the opener back.
+  EXPECT_TRUE(rtl::ShellOpenDocument(u"/tmp/d.xlsx", tell));
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[1], u"/tmp/d.xlsx");
+  rtl::SetDocumentOpener(std::move(before));
+}
+
 }  // namespace

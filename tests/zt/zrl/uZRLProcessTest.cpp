@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -556,4 +559,32 @@ TEST(ZtOpenDocument, TheTargetReachesXdgOpenAsItsOneArgument) {
   const String nowhere = dir.U("nothing-here");
   ScopedEnv none(u"PATH", nowhere.c_str());
   EXPECT_FALSE(ZtOpenDocument(u"/tmp/any.html"));
+}
+
+// The opener tells, on its own thread once xdg-open has ended, whether the
+// document opened: xdg-open's exit status 0 says it did, any other that it
+// did not (3: no program for the file); through the launcher seam too.
+TEST(ZtOpenDocument, XdgOpensExitStatusTellsWhetherTheDocumentOpened) {
+  ScratchDir dir;
+  String path;
+  rtl::GetEnvVar(u"PATH", path);
+  const String newPath = dir.U() + u":" + path;
+  ScopedEnv env(u"PATH", newPath.c_str());
+  for (const int status : {0, 3, 4}) {
+    SCOPED_TRACE(status);
+    dir.MakeFile("xdg-open", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+    ::chmod(dir.Join("xdg-open").c_str(), 0755);
+    std::mutex lock;
+    std::condition_variable told;
+    std::vector<bool> answers;
+    const auto record = [&](bool opened) {
+      std::lock_guard lk(lock);
+      answers.push_back(opened);
+      told.notify_all();
+    };
+    ASSERT_TRUE(rtl::ShellOpenDocument(dir.U("a.xlsx"), record));
+    std::unique_lock lk(lock);
+    ASSERT_TRUE(told.wait_for(lk, std::chrono::seconds(20), [&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<bool>{status == 0});
+  }
 }
