@@ -31,6 +31,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -60,7 +62,9 @@
 #include "base/lib/Core/uFileUtils.h"
 #include "base/lib/cmpl/uDataSet.h"
 #include "adopted/zal/rx/RxMemDS.h"
+#include "platform/classes/ClassesThread.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlPages.h"
@@ -123,6 +127,31 @@ String ZtGridStripCommas(StringView s) {
   for (char16_t c : s)
     if (c != u',') r += c;
   return r;
+}
+
+// An integer field: its value is an Int64 (a float would lose digits).
+bool ZtGridIsIntegerField(const TField* field) {
+  return dynamic_cast<const vcl::TIntegerField*>(field) || dynamic_cast<const vcl::TLargeintField*>(field);
+}
+
+// A text for the clipboard: a NUL would end the text there, so it becomes
+// U+FFFD (the other rows and cells after it stay).
+String ZtGridNoNul(String text) {
+  std::replace(text.begin(), text.end(), u'\0', u'\uFFFD');
+  return text;
+}
+
+// An expression column's value as a cell of the copied rows: as it is when
+// it is a number or a plain text; quoted like every other text (its quotes
+// doubled) when it holds a TAB, a line break or a NUL, or starts with a
+// quote, so that it stays one cell in its column.
+void ZtGridAppendValueCell(String& out, StringView value) {
+  if (value.find_first_of(StringView(u"\t\r\n\0", 4)) != StringView::npos || (!value.empty() && value[0] == u'"')) {
+    ZtGridAppendQuotedCell(out, value);
+    return;
+  }
+  out += value;
+  out += u'\t';
 }
 
 // Whether a layout of the title menu is the grid's active one: the same
@@ -1937,27 +1966,38 @@ String TZtDBGrid::GetFieldCellText(TField* field, TDataSet* dataSet) {
   if (dataSet) rtl::Supports(static_cast<rtl::TObject*>(dataSet), protection);
   String cell;
   auto* numeric = dynamic_cast<vcl::TNumericField*>(field);
-  AppendFieldCellText(cell, field, numeric, numeric ? NumberFormatOf(numeric) : String(), protection.get());
+  AppendFieldCellText(cell, field, numeric, ZtGridIsIntegerField(field), numeric ? NumberFormatOf(numeric) : String(),
+                      protection.get());
   return cell;
 }
 
-namespace {
-
-// The number format of a numeric field without a display format, and the
-// places it shows.
-constexpr char16_t kPlainNumberFormat[] = u"0.##########";
-constexpr int kPlainNumberPlaces = 10;
-
-}  // namespace
-
 void TZtDBGrid::AppendNumberCell(String& out, double value, StringView numberFormat) {
-  // Counts and amounts in the plain format (whole numbers of up to 15
-  // digits among them) are written without the format's machinery.
-  if (numberFormat != kPlainNumberFormat ||
-      !rtl::TryAppendPlainDecimal(out, value, kPlainNumberPlaces,
-                                  ZRLFormatSettings::Current().DecimalSeparator))
+  if (!numberFormat.empty()) {
     out += ZRLFloat::FormatFloat(numberFormat, value);
+  } else {
+    // The general format: the significant digits ("1,5E-11", never a
+    // number cut to a fixed count of places). Counts and amounts (whole
+    // numbers, up to four places) are written without its machinery; they
+    // read the same.
+    const rtl::TFormatSettings& fs = ZRLFormatSettings::Current();
+    if (!rtl::TryAppendPlainDecimal(out, value, 4, fs.DecimalSeparator))
+      rtl::AppendFloatText(out, value, rtl::TFloatFormat::ffGeneral, 15, 0, fs);
+  }
   out += u'\t';
+}
+
+void TZtDBGrid::AppendIntegerCell(String& out, Int64 value, StringView numberFormat) {
+  // A float holds every integer up to 2^53 exactly; beyond that a format of
+  // digits alone gives the digits themselves, any other the float's.
+  constexpr Int64 kExact = Int64(1) << 53;
+  if (numberFormat.empty() ||
+      ((value >= kExact || value <= -kExact) &&
+       numberFormat.substr(0, numberFormat.find(u';')).find_first_not_of(u"#0") == StringView::npos)) {
+    out += rtl::IntToStr(value);
+    out += u'\t';
+    return;
+  }
+  AppendNumberCell(out, double(value), numberFormat);
 }
 
 namespace {
@@ -1972,10 +2012,7 @@ void ZtGridTrimLineTabs(String& text, size_t start) {
 
 }  // namespace
 
-String TZtDBGrid::NumberFormatOf(vcl::TNumericField* numeric) {
-  const String format = ZtGridStripCommas(numeric->DisplayFormat());
-  return format.empty() ? String(kPlainNumberFormat) : format;
-}
+String TZtDBGrid::NumberFormatOf(vcl::TNumericField* numeric) { return ZtGridStripCommas(numeric->DisplayFormat()); }
 
 namespace {
 
@@ -1996,12 +2033,18 @@ TZtGridCellForm ZtGridCellForm(TField* field, vcl::TNumericField* numeric, IZtDa
 
 }  // namespace
 
-void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric, StringView numberFormat,
-                                    IZtDatasetDataProtection* protection) {
+void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric, bool integer,
+                                    StringView numberFormat, IZtDatasetDataProtection* protection) {
   switch (ZtGridCellForm(field, numeric, protection)) {
     case cfProtected: out += u"\"*****\"\t"; break;
     case cfEmpty: out += u'\t'; break;
-    case cfNumber: AppendNumberCell(out, field->IsNull() ? 0.0 : field->AsFloat(), numberFormat); break;
+    case cfNumber:
+      // Integers as integers: a float would lose the digits of a long one.
+      if (integer)
+        AppendIntegerCell(out, field->IsNull() ? 0 : field->AsLargeInt(), numberFormat);
+      else
+        AppendNumberCell(out, field->IsNull() ? 0.0 : field->AsFloat(), numberFormat);
+      break;
     // Every quoted text, a memo's too, has its quotes doubled: a cell that
     // holds a quote and a TAB stays one cell when it is pasted.
     case cfText: ZtGridAppendQuotedCell(out, field->Text()); break;
@@ -2047,13 +2090,7 @@ String ZtGridTitleLine(const std::vector<String>& cells) {
     line += cell;
     line += u'\t';
   }
-  return ZtGridTrimTrailingTabs(std::move(line));
-}
-
-// The sheet's title row.
-void ZtGridAddTitleRow(TZtExportRows& rows, const std::vector<String>& cells) {
-  for (const String& cell : cells) rows.Add(cell, ZtExportCellText);
-  rows.EndRow();
+  return ZtGridNoNul(ZtGridTrimTrailingTabs(std::move(line)));
 }
 
 }  // namespace
@@ -2098,7 +2135,13 @@ std::vector<TZtDBGrid::TZtRowSource> TZtDBGrid::RowSourcesOf(rtl::TStrings* name
     const String& e = names->Strings(i);
     if ((source.Field = dataSet->FindField(e)) != nullptr) {
       source.Numeric = dynamic_cast<vcl::TNumericField*>(source.Field);
+      source.IsInteger = ZtGridIsIntegerField(source.Field);
       if (source.Numeric) source.NumberFormat = NumberFormatOf(source.Numeric);
+      if (dynamic_cast<vcl::TDateTimeField*>(source.Field)) {
+        source.Date = true;
+        const vcl::TFieldType t = source.Field->DataType();
+        source.DateKind = t == vcl::ftDate ? ZtExportDate : t == vcl::ftTime ? ZtExportTime : ZtExportDateTime;
+      }
     } else {
       source.Column = Columns()->GetColumnByIdentificator(e);
     }
@@ -2131,16 +2174,15 @@ void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>&
     const TZtRowSource& source = sources[i];
     if (TField* f = source.Field) {
       if (!multiLineCells) {
-        AppendFieldCellText(text, f, source.Numeric, source.NumberFormat, fRowProtection.get());
+        AppendFieldCellText(text, f, source.Numeric, source.IsInteger, source.NumberFormat, fRowProtection.get());
         continue;
       }
       cell.clear();
-      AppendFieldCellText(cell, f, source.Numeric, source.NumberFormat, fRowProtection.get());
+      AppendFieldCellText(cell, f, source.Numeric, source.IsInteger, source.NumberFormat, fRowProtection.get());
       text += FlattenMultiLineCell(cell, f->Text(), multiLineCells, row, Integer(i) + 1);
     } else if (TZtColumn* c = source.Column) {
       const String value = ExtenderValue(c, dataSet);
-      text += FlattenMultiLineCell(value, value, multiLineCells, row, Integer(i) + 1);
-      text += u'\t';
+      ZtGridAppendValueCell(text, FlattenMultiLineCell(value, value, multiLineCells, row, Integer(i) + 1));
     } else {
       text += u'\t';
     }
@@ -2149,29 +2191,36 @@ void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>&
   ZtGridTrimLineTabs(text, start);
 }
 
-void TZtDBGrid::AppendDataRowCells(TZtExportRows& rows, const std::vector<TZtRowSource>& sources,
+void TZtDBGrid::AppendDataRowCells(TZtSheetWriter& sheet, const std::vector<TZtRowSource>& sources,
                                    TDataSet* dataSet) {
-  String number;
   for (const TZtRowSource& source : sources) {
     if (TField* f = source.Field) {
       switch (ZtGridCellForm(f, source.Numeric, fRowProtection.get())) {
-        case cfProtected: rows.Add(u"*****", ZtExportCellText); break;
-        case cfEmpty: rows.Add({}, ZtExportCellValue); break;
+        case cfProtected: sheet.Text(u"*****"); break;
+        case cfEmpty: sheet.Empty(); break;
+        // The field's value itself, never its text: a number whose display
+        // holds text, a percent sign or parentheses is still a number, and
+        // an integer keeps every digit.
         case cfNumber:
-          number.clear();
-          AppendNumberCell(number, f->IsNull() ? 0.0 : f->AsFloat(), source.NumberFormat);
-          number.pop_back();  // its TAB
-          rows.Add(number, ZtExportCellValue);
+          if (source.IsInteger)
+            sheet.Integer64(f->IsNull() ? 0 : f->AsLargeInt());
+          else
+            sheet.Number(f->IsNull() ? 0.0 : f->AsFloat());
           break;
-        case cfText: rows.Add(f->Text(), ZtExportCellText); break;
+        case cfText:
+          if (source.Date && !f->IsNull())
+            sheet.Date(f->AsDateTime(), source.DateKind);
+          else
+            sheet.Text(f->Text());
+          break;
       }
     } else if (source.Column) {
-      rows.Add(ExtenderValue(source.Column, dataSet), ZtExportCellValue);
+      sheet.Value(ExtenderValue(source.Column, dataSet));
     } else {
-      rows.Add({}, ZtExportCellValue);
+      sheet.Empty();
     }
   }
-  rows.EndRow();
+  sheet.EndRow();
 }
 
 void TZtDBGrid::RestoreViewOffset(Integer offset) {
@@ -2224,11 +2273,68 @@ TRxMemoryData* TZtDBGrid::RecordsToRead(TDataSet* dataSet, std::vector<TZtRowSou
              (type == typeid(vcl::TAutoIncField) && t == vcl::ftAutoInc))
       source.Stored = skInteger;
     else if (type == typeid(vcl::TLargeintField) && t == vcl::ftLargeint) source.Stored = skLargeint;
-    else if (type == typeid(vcl::TFloatField) && t == vcl::ftFloat) source.Stored = skFloat;
-    else return nullptr;
+    else if ((type == typeid(vcl::TFloatField) && t == vcl::ftFloat) ||
+             (type == typeid(vcl::TCurrencyField) && t == vcl::ftCurrency))
+      source.Stored = skFloat;
+    else if (type == typeid(vcl::TDateField) && t == vcl::ftDate) source.Stored = skDate;
+    else if (type == typeid(vcl::TTimeField) && t == vcl::ftTime) source.Stored = skTime;
+    else if (type == typeid(vcl::TDateTimeField) && t == vcl::ftDateTime) source.Stored = skDateTime;
+    else if (type == typeid(vcl::TBooleanField) && t == vcl::ftBoolean) {
+      source.Stored = skBoolean;
+      // The texts AsString gives: "true text;false text".
+      const String values = static_cast<vcl::TBooleanField*>(f)->DisplayValues();
+      const size_t semicolon = values.find(u';');
+      source.TrueCell.clear();
+      source.FalseCell.clear();
+      ZtGridAppendQuotedCell(source.TrueCell, StringView(values).substr(0, semicolon));
+      ZtGridAppendQuotedCell(source.FalseCell,
+                             semicolon == String::npos ? StringView() : StringView(values).substr(semicolon + 1));
+    } else return nullptr;
   }
   return data;
 }
+
+// The texts of dates and times as their fields write them (the locale's
+// short date format, long time format, or both), made once for each day
+// and each time of day the walk meets (the last few thousand of each kept).
+struct TZtDBGrid::TZtStoredTexts {
+  struct TEntry {
+    Int64 Key = std::numeric_limits<Int64>::min();
+    String Text;
+  };
+  static constexpr size_t kSlots = 4096;
+  std::vector<TEntry> Days = std::vector<TEntry>(kSlots);
+  std::vector<TEntry> Times = std::vector<TEntry>(kSlots);
+  // A date and a time joined.
+  String Both;
+  const rtl::TFormatSettings& Settings = rtl::FormatSettings;
+  // Times are told apart by their seconds, by their milliseconds where the
+  // format shows those.
+  const bool Milliseconds =
+      Settings.LongTimeFormat.find_first_of(StringView(u"zZ")) != String::npos;
+
+  // A day of the time stamps (days since 1 January 0001, plus one).
+  const String& Day(Integer day) {
+    TEntry& e = Days[size_t(UInt64(Int64(day)) % kSlots)];
+    if (e.Key != day) {
+      e.Key = day;
+      e.Text = rtl::FormatDateTime(Settings.ShortDateFormat, rtl::TimeStampToDateTime({0, day}), Settings);
+    }
+    return e.Text;
+  }
+  // A time of day in milliseconds.
+  const String& Time(Integer ms) {
+    const Int64 key = Milliseconds ? ms : ms / 1000;
+    TEntry& e = Times[size_t(UInt64(key) % kSlots)];
+    if (e.Key != key) {
+      e.Key = key;
+      e.Text = rtl::FormatDateTime(Settings.LongTimeFormat,
+                                   rtl::TimeStampToDateTime({Milliseconds ? ms : Integer(key * 1000), rtl::DateDelta}),
+                                   Settings);
+    }
+    return e.Text;
+  }
+};
 
 bool TZtDBGrid::SelectedRecords(TRxMemoryData* data, const vcl::TBookmarkList& selection,
                                 std::vector<TMemoryRecord*>& records) {
@@ -2274,7 +2380,7 @@ bool TZtDBGrid::SelectedRecords(TRxMemoryData* data, const vcl::TBookmarkList& s
 }
 
 void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
-                                    const std::vector<TZtRowSource>& sources) {
+                                    const std::vector<TZtRowSource>& sources, TZtStoredTexts& texts) {
   const size_t start = text.size();
   // Text fields are decoded here first: at most their size in characters.
   thread_local std::vector<Char> decoded;
@@ -2310,19 +2416,51 @@ void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
         break;
       }
       case skSmallint:
-        AppendNumberCell(text, present ? RxLoad<SmallInt>(v) : 0, source.NumberFormat);
+        AppendIntegerCell(text, present ? RxLoad<SmallInt>(v) : 0, source.NumberFormat);
         break;
       case skWord:
-        AppendNumberCell(text, present ? RxLoad<Word>(v) : 0, source.NumberFormat);
+        AppendIntegerCell(text, present ? RxLoad<Word>(v) : 0, source.NumberFormat);
         break;
       case skInteger:
-        AppendNumberCell(text, present ? RxLoad<Integer>(v) : 0, source.NumberFormat);
+        AppendIntegerCell(text, present ? RxLoad<Integer>(v) : 0, source.NumberFormat);
         break;
       case skLargeint:
-        AppendNumberCell(text, double(present ? RxLoad<Int64>(v) : 0), source.NumberFormat);
+        AppendIntegerCell(text, present ? RxLoad<Int64>(v) : 0, source.NumberFormat);
         break;
       case skFloat:
         AppendNumberCell(text, present ? RxLoad<double>(v) : 0.0, source.NumberFormat);
+        break;
+      case skDate:
+        ZtGridAppendQuotedCell(text, present ? StringView(texts.Day(RxLoad<Integer>(v))) : StringView());
+        break;
+      case skTime:
+        ZtGridAppendQuotedCell(text, present ? StringView(texts.Time(RxLoad<Integer>(v))) : StringView());
+        break;
+      case skDateTime: {
+        // A null date and time, or the framework's null date, is an empty
+        // cell; another is its date, and its time unless it is midnight.
+        const rtl::TTimeStamp stamp = present ? rtl::MSecsToTimeStamp(RxLoad<double>(v)) : rtl::TTimeStamp{};
+        if (!present || rtl::TimeStampToDateTime(stamp) == CFxDate::NullDate()) {
+          text += u'\t';
+          break;
+        }
+        const String& day = texts.Day(stamp.Date);
+        if (stamp.Time == 0) {
+          ZtGridAppendQuotedCell(text, day);
+          break;
+        }
+        String& both = texts.Both;
+        both.assign(day);
+        both += u' ';
+        both += texts.Time(stamp.Time);
+        ZtGridAppendQuotedCell(text, both);
+        break;
+      }
+      case skBoolean:
+        if (!present)
+          ZtGridAppendQuotedCell(text, StringView());
+        else
+          text += RxLoad<Word>(v) != 0 ? source.TrueCell : source.FalseCell;
         break;
       case skNone:
         break;
@@ -2388,8 +2526,7 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
     std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
     const std::vector<String> title = DataTitleCells(names.get(), ds);
     if (sheet) {
-      ZtGridAddTitleRow(sheet->Rows, title);
-      sheet->Columns = ExportColumns(names.get(), ds);
+      sheet->Open(ExportColumns(names.get(), ds), title);
     } else {
       text = ZtGridTitleLine(title) + u"\r\n";
     }
@@ -2425,7 +2562,7 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
         };
         auto appendRow = [&] {
           if (sheet)
-            AppendDataRowCells(sheet->Rows, sources, ds);
+            AppendDataRowCells(*sheet->Writer, sources, ds);
           else
             AppendDataRowLine(text, sources, ds, nullptr, row);
           endRow();
@@ -2443,9 +2580,10 @@ String TZtDBGrid::RowsText(bool withQuestion, Integer limit, StringView waitText
           // cursor stays.
           std::vector<TMemoryRecord*> chosen;
           const bool allNamed = SelectedRecords(records, aside, chosen);
+          TZtStoredTexts storedTexts;
           for (size_t k = 0; k < chosen.size(); ++k) {
             if (k + 16 < chosen.size()) TRxMemoryData::PrefetchRecord(chosen[k + 16]);
-            AppendStoredRowLine(text, chosen[k], sources);
+            AppendStoredRowLine(text, chosen[k], sources, storedTexts);
             endRow();
           }
           if (!allNamed) {
@@ -2520,23 +2658,43 @@ std::vector<TZtExportColumn> TZtDBGrid::ExportColumns(rtl::TStrings* names, TDat
       const vcl::TFieldType t = f->DataType();
       if (t == vcl::ftString || t == vcl::ftWideString) {
         out.DataType = ZtExportColumnText;
-        out.NumberFormat = iConvertDisplayFormatToExcelFormat(u"");
+        out.NumberFormat = ZtExcelFormatToFileFormat(iConvertDisplayFormatToExcelFormat(u""));
       } else if (auto* numeric = dynamic_cast<vcl::TNumericField*>(f)) {
-        // Without a display format the column stays general: "@" would
-        // make the numbers typed into it later texts.
-        if (!numeric->DisplayFormat().empty())
-          out.NumberFormat = iConvertDisplayFormatToExcelFormat(numeric->DisplayFormat());
+        // The display format whole: the sheet shows the numbers as the
+        // grid does (text, a percent sign and parentheses included).
+        // Without one the column stays general: "@" would make the numbers
+        // typed into it later texts.
+        out.NumberFormat = ZtDisplayFormatToFileFormat(numeric->DisplayFormat());
+        out.ShownFormat = numeric->DisplayFormat();
       }
     } else if (TZtColumn* c = Columns()->GetColumnByIdentificator(e)) {
       TZtColExtender* x = c->ColExtender();
       // A date expression keeps the general type and no format.
       if (rtl::UpperCase(x->Expression()).find(u"$DATE") == String::npos) {
-        if (ZtTextIsVoid(x->DisplayMask())) out.DataType = ZtExportColumnText;
-        out.NumberFormat = iConvertDisplayFormatToExcelFormat(x->DisplayMask());
+        if (ZtTextIsVoid(x->DisplayMask())) {
+          out.DataType = ZtExportColumnText;
+          out.NumberFormat = ZtExcelFormatToFileFormat(iConvertDisplayFormatToExcelFormat(u""));
+        } else {
+          out.NumberFormat = ZtDisplayFormatToFileFormat(x->DisplayMask());
+        }
       }
     }
   }
   return columns;
+}
+
+void TZtDBGrid::TZtExportSheet::Open(std::vector<TZtExportColumn> columns, const std::vector<String>& titles) {
+  Writer = std::make_unique<TZtSheetWriter>(Path, std::move(columns));
+  for (const String& title : titles) Writer->Title(title);
+  Writer->EndRow();
+}
+
+TZtDBGrid::TZtExportSheet::~TZtExportSheet() {
+  if (!Writer) return;
+  // Not written to its end: the file goes.
+  Writer.reset();
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(rtl::StringToUtf8(Path)), ignored);
 }
 
 void TZtDBGrid::ExportData(bool withQuestion, Integer limit) {
@@ -2559,7 +2717,13 @@ void TZtDBGrid::ExportDataNotSequenced(rtl::TStrings* list, bool withQuestion, I
 }
 
 void TZtDBGrid::ExportRows(rtl::TStrings* list, bool sequenced, bool withQuestion, Integer limit) {
+  // More rows than a sheet holds are refused before any is read: the
+  // title row and the selected rows (or the current one).
+  const Int64 rows = Int64(std::max(SelectedRows()->Count(), 1)) + 1;
+  if (rows > ZtExportRowMax)
+    throw ZtError::CreateFmt(0, SZtExportTooManyRows, esSerious, {ZtExportRowMax, Integer(rows)});
   TZtExportSheet sheet;
+  sheet.Path = ZtNewExportFilePath();
   bool done = false;
   if (IsDataDataSetDriven()) {
     IPtr<IZtAllowedRowsDataSet> allowed;
@@ -2575,28 +2739,34 @@ void TZtDBGrid::ExportRows(rtl::TStrings* list, bool sequenced, bool withQuestio
   if (done) WriteAndOpenExport(sheet);
 }
 
-void TZtDBGrid::WriteAndOpenExport(const TZtExportSheet& sheet) {
-  IPtr<IZtTempFile> file = CFxTempFile::NewWithExt(u"xlsx");
+void TZtDBGrid::WriteAndOpenExport(TZtExportSheet& sheet) {
   OpenWaitWindow(u"", SZtExportPreparingData, 0);
-  Integer cut = 0;
+  TZtExportNotes notes;
   try {
-    cut = ZtWriteSpreadsheetFile(file->Path(), sheet.Rows, sheet.Columns);
+    notes = sheet.Writer->Close();
   } catch (...) {
     CloseWaitWindow(100);
     throw;
   }
+  // Written whole: the file stays until the process ends.
+  sheet.Writer.reset();
   CloseWaitWindow(100);
-  if (cut > 0)
-    ZtNotifyMessage(SZtDBGridCopyCaption,
-                    rtl::Format(SZtExportCellsCut, {Integer(ZtExportCellMax), cut}), mdWarning,
-                    vcl::GetParentForm(this), false, 0);
-  if (OpenExportFile(file->Path()))
-    fExportFiles.push_back(file);
-  else
-    ZtNotifyMessage(SZtErrorCaption, SZtExportNoSpreadsheet, mdError, vcl::GetParentForm(this), false, 0);
+  if (const String told = notes.Text(); !told.empty())
+    ZtNotifyMessage(SZtDBGridCopyCaption, told, mdWarning, vcl::GetParentForm(this), false, 0);
+  if (!OpenExportFile(sheet.Path))
+    ZtNotifyMessage(SZtErrorCaption, ZtExportNotOpenedText(sheet.Path), mdError, vcl::GetParentForm(this), false, 0);
 }
 
-bool TZtDBGrid::OpenExportFile(StringView path) { return rtl::ShellOpenDocument(path); }
+bool TZtDBGrid::OpenExportFile(StringView path) {
+  const String file(path);
+  return rtl::ShellOpenDocument(path, [file](bool opened) {
+    if (opened) return;
+    // The desktop's opener ended with a failure, on a thread of its own and
+    // maybe after the grid is gone: told on the main thread, with the file.
+    vcl::TThread::Queue(
+        [file] { ZtNotifyMessage(SZtErrorCaption, ZtExportNotOpenedText(file), mdError, nullptr, false, 0); });
+  });
+}
 
 // [SECTION] Lists from rows for the host
 
@@ -3073,8 +3243,7 @@ bool TZtDBGrid::IdRowsText(rtl::TStrings* ids, bool sequenced, bool withQuestion
     std::unique_ptr<rtl::TStringList> names(new rtl::TStringList());
     const std::vector<String> title = DataTitleCells(names.get(), ds);
     if (walk.Sheet) {
-      ZtGridAddTitleRow(walk.Sheet->Rows, title);
-      walk.Sheet->Columns = ExportColumns(names.get(), ds);
+      walk.Sheet->Open(ExportColumns(names.get(), ds), title);
       ds->AfterScroll = {};
     } else if (walk.Heading) {
       out = ZtGridTitleLine(title) + u"\r\n";
@@ -3093,7 +3262,7 @@ bool TZtDBGrid::IdRowsText(rtl::TStrings* ids, bool sequenced, bool withQuestion
         const std::vector<TZtRowSource> sources = RowSourcesOf(names.get(), ds);
         const auto appendRow = [&] {
           if (walk.Sheet) {
-            AppendDataRowCells(walk.Sheet->Rows, sources, ds);
+            AppendDataRowCells(*walk.Sheet->Writer, sources, ds);
           } else {
             AppendDataRowLine(out, sources, ds, nullptr, row);
             out += u"\r\n";
@@ -3258,8 +3427,12 @@ void TZtDBGrid::CopyCellContentToClipboard() {
   TField* f = ds->FindField(name);
   String text;
   if (auto* numeric = dynamic_cast<vcl::TNumericField*>(f)) {
-    const String format = ZtGridStripCommas(numeric->DisplayFormat());
-    text = ZRLFloat::FormatFloat(format.empty() ? StringView(u"0.##########") : StringView(format), f->AsFloat());
+    // As the row copies write the number (without its TAB).
+    if (ZtGridIsIntegerField(f))
+      AppendIntegerCell(text, f->AsLargeInt(), NumberFormatOf(numeric));
+    else
+      AppendNumberCell(text, f->AsFloat(), NumberFormatOf(numeric));
+    text.pop_back();
   } else if (f) {
     text = f->Text();
   } else if (auto* c = dynamic_cast<TZtColumn*>(column)) {
@@ -3268,7 +3441,7 @@ void TZtDBGrid::CopyCellContentToClipboard() {
   } else {
     return;
   }
-  vcl::Clipboard()->SetAsText(text);
+  vcl::Clipboard()->SetAsText(ZtGridNoNul(std::move(text)));
 }
 
 // [SECTION] Drawing
@@ -3745,6 +3918,8 @@ void FinalizeZtDBGrid() {
   vcl::TStyleManager::UnRegisterStyleHook(TZtDBGrid::StaticClass(),
                                           vcl::StyleHookClass<TZCLScrollingStyleHook>(u"TZCLScrollingStyleHook"));
   if (gZtDBGridUnitStarts <= 0 || --gZtDBGridUnitStarts > 0) return;
+  // The exported files go with the process.
+  ZtRemoveExportFiles();
   CFxUtilityImages::DoneImages();
   for (const std::type_info* c : {&typeid(TZtDBGrid), &typeid(TZtColumn), &typeid(TZtColExtender)})
     rtl::UnregisterPublishedClass(*c);

@@ -277,12 +277,17 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   // The selected rows (or the current one) as a spreadsheet file that the
   // desktop's spreadsheet application opens; with `withQuestion`, more than
   // `limit` rows ask first. Without a data source or data set it raises.
-  // "Nebol nájdený žiaden tabuľkový procesor." when nothing opens the file;
-  // an opened file stays while the grid lives.
+  // The file is written in a folder of the process's own that only its
+  // user may enter, and stays there until the process ends (the
+  // spreadsheet application may read it after the grid is gone). When
+  // nothing opens it, at once or as the desktop's opener reports on ending,
+  // "Nebol nájdený žiaden tabuľkový procesor." is told with the file's
+  // name. More rows than a sheet holds raise before any row is read.
   void ExportData(bool withQuestion, Integer limit);
   // The import type and number format of each entry of the names list.
   std::vector<TZtExportColumn> ExportColumns(rtl::TStrings* names, TDataSet* dataSet);
-  // The desktop's application opened for the file; false when none was.
+  // The desktop's application opened for the file; false when none was
+  // (a failure the desktop reports later is told then).
   virtual bool OpenExportFile(StringView path);
   String GetFieldCellText(TField* field, TDataSet* dataSet);
 
@@ -570,17 +575,22 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   // The first field name of a "$first$second" column, the field name, or
   // the identificator of an active extender's column.
   String CopyNameOf(TColumn* column);
-  // What the export writes: the rows' cells and what each column is.
+  // What the export writes: the file and its writer, made once the
+  // columns are known; a sheet not written to its end takes its file away.
   struct TZtExportSheet {
-    TZtExportRows Rows;
-    std::vector<TZtExportColumn> Columns;
+    String Path;
+    std::unique_ptr<TZtSheetWriter> Writer;
+    void Open(std::vector<TZtExportColumn> columns, const std::vector<String>& titles);
+    ~TZtExportSheet();
   };
   // The walk of the copy and the export: the title line and the lines of
   // the selected rows (or the current one), the grid restored after it.
   String RowsText(bool withQuestion, Integer limit, StringView waitText, TZtExportSheet* sheet, bool& done);
-  std::vector<IPtr<IZtTempFile>> fExportFiles;
   // How a field's cell is read from a memory data set's record.
-  enum TZtStoredKind : Byte { skNone, skAnsi, skWide, skSmallint, skWord, skInteger, skLargeint, skFloat };
+  enum TZtStoredKind : Byte {
+    skNone, skAnsi, skWide, skSmallint, skWord, skInteger, skLargeint, skFloat, skDate, skTime, skDateTime,
+    skBoolean
+  };
   // Where the cells of a text line come from: the names list looked up
   // once for a whole walk. An entry with neither field nor column (a
   // column that names nothing, a field the data set lacks) gives an empty
@@ -589,8 +599,17 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
     TField* Field = nullptr;
     TZtColumn* Column = nullptr;
     vcl::TNumericField* Numeric = nullptr;
-    // A number field's format without its commas, taken once per walk.
+    // An integer field (its value an Int64, never a float's).
+    bool IsInteger = false;
+    // A date, time or date-and-time field, and which.
+    bool Date = false;
+    TZtExportDateKind DateKind = ZtExportDate;
+    // A number field's format without its commas, taken once per walk
+    // (empty: the general format).
     String NumberFormat;
+    // A Boolean field's texts, quoted as the copy writes them (set by
+    // RecordsToRead).
+    String TrueCell, FalseCell;
     // Set by RecordsToRead: how the cell is read, and where the field's
     // value lies in a record.
     TZtStoredKind Stored = skNone;
@@ -600,9 +619,9 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   std::vector<TZtRowSource> RowSourcesOf(rtl::TStrings* names, TDataSet* dataSet);
   void AppendDataRowLine(String& text, const std::vector<TZtRowSource>& sources, TDataSet* dataSet,
                          std::vector<TZtMultiLineCell>* multiLineCells, Integer& row);
-  // The same row as cells of the sheet: texts as they are, numbers in
-  // their format, values of expression columns.
-  void AppendDataRowCells(TZtExportRows& rows, const std::vector<TZtRowSource>& sources, TDataSet* dataSet);
+  // The same row as cells of the sheet: texts as they are, numbers,
+  // integers and dates as values, values of expression columns.
+  void AppendDataRowCells(TZtSheetWriter& sheet, const std::vector<TZtRowSource>& sources, TDataSet* dataSet);
   // The title line's cells; `names` receives the names list.
   std::vector<String> DataTitleCells(rtl::TStrings* names, TDataSet* dataSet);
   // An expression column's value for the data set's current row, numbers
@@ -614,11 +633,17 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   void RestoreViewOffset(Integer offset);
   // `numeric`: the field as a number field, or nil; `numberFormat` its
   // format as written (NumberFormatOf).
-  void AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric, StringView numberFormat,
-                           IZtDatasetDataProtection* protection);
+  void AppendFieldCellText(String& out, TField* field, vcl::TNumericField* numeric, bool integer,
+                           StringView numberFormat, IZtDatasetDataProtection* protection);
+  // The field's display format without its commas; empty for none (the
+  // general format).
   static String NumberFormatOf(vcl::TNumericField* numeric);
-  // A number's cell (its TAB included) in the format as written.
+  // A number's cell (its TAB included) in the format as written: in the
+  // general format (empty) by its significant digits.
   static void AppendNumberCell(String& out, double value, StringView numberFormat);
+  // An integer's cell: every digit, in the format as written where that
+  // keeps them.
+  static void AppendIntegerCell(String& out, Int64 value, StringView numberFormat);
   // The memory data set under the grid when a walk over its rows may read
   // the cells of `sources` from its records instead of moving its cursor
   // (each source's way of reading is set then); nil when it may not.
@@ -627,9 +652,11 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   // false when some member names no record.
   static bool SelectedRecords(TRxMemoryData* data, const vcl::TBookmarkList& selection,
                               std::vector<TMemoryRecord*>& records);
-  // A record's line as AppendDataRowLine writes it for the cursor there.
+  // A record's line as AppendDataRowLine writes it for the cursor there;
+  // `texts` keeps the texts of dates, times and Booleans for the walk.
+  struct TZtStoredTexts;
   static void AppendStoredRowLine(String& text, const TMemoryRecord* record,
-                                  const std::vector<TZtRowSource>& sources);
+                                  const std::vector<TZtRowSource>& sources, TZtStoredTexts& texts);
   IPtr<IZtDatasetDataProtection> fRowProtection;
   // The first column the text rows take: the image column stays out.
   Integer FirstTextColumn() const { return ImageColumn() ? 1 : 0; }
@@ -761,9 +788,9 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   void SaveDataToStringsWalk(rtl::TStrings* ids, bool sequenced, bool withQuestion, Integer withColumnHeading,
                              bool selectRowsAgain, bool showWaitWin, Integer limit, rtl::TStrings* list);
   void ExportRows(rtl::TStrings* list, bool sequenced, bool withQuestion, Integer limit);
-  // Writes the sheet (telling once of cells cut to a cell's size) and has
-  // the desktop open it.
-  void WriteAndOpenExport(const TZtExportSheet& sheet);
+  // Finishes the sheet (telling once of cells cut to a cell's size or with
+  // characters replaced) and has the desktop open it.
+  void WriteAndOpenExport(TZtExportSheet& sheet);
   bool fColDefsAreSiteIndependent = false;
   IPtr<IZtGridManager> NewHostColumnsMgr();
   bool fSuppressSelectedCountRefresh = false;

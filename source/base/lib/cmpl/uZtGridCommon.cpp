@@ -61,17 +61,17 @@ rtl::String ZtGridTrimTrailingTabs(rtl::String s) { return s.erase(s.find_last_n
 
 void ZtGridAppendQuotedCell(rtl::String& out, rtl::StringView text) {
   out += u'"';
-  // The runs between double quotes go in whole, each double quote twice.
-  for (size_t from = 0;;) {
-    const size_t quote = text.find(u'"', from);
-    if (quote == rtl::StringView::npos) {
-      out.append(text.substr(from));
-      break;
-    }
-    out.append(text.substr(from, quote + 1 - from));
-    out += u'"';
-    from = quote + 1;
+  // The runs between double quotes and NULs go in whole, each double quote
+  // twice and each NUL as U+FFFD (a NUL would end the clipboard's text).
+  size_t from = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c != u'"' && c != u'\0') continue;
+    out.append(text.substr(from, i - from));
+    out += c == u'"' ? rtl::StringView(u"\"\"") : rtl::StringView(u"\uFFFD");
+    from = i + 1;
   }
+  out.append(text.substr(from));
   out += u"\"\t";
 }
 

@@ -54,7 +54,8 @@ vcl::TShiftState ZtGridKeyShift(vcl::TShiftState shift);
 rtl::String ZtGridTrimTrailingTabs(rtl::String s);
 
 // Appends a text cell of the clipboard to `out`: the text in double quotes,
-// the quotes in it doubled, and the separator after it.
+// the quotes in it doubled, a NUL in it (which would end the clipboard's
+// text) as U+FFFD, and the separator after it.
 void ZtGridAppendQuotedCell(rtl::String& out, rtl::StringView text);
 
 // The data item whose address a data data set keeps in an 8-byte bookmark;

@@ -1,18 +1,28 @@
 #include "base/lib/cmpl/uZtSpreadsheetExport.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
-#include "platform/rtl/RtlFormatSettings.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlFormatSettings.h"
 #include "platform/rtl/RtlLibrary.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iZRLSystem.h"
 #include "zt/zrl/uError.h"
 
 namespace zt {
@@ -21,8 +31,8 @@ namespace {
 
 // libxlsxwriter, loaded on first use (only the export needs it).
 #define ZT_XLSX_FUNCTIONS(X)                                                                                 \
-  X(workbook_new) X(workbook_add_worksheet) X(workbook_add_format) X(workbook_close) X(format_set_num_format) \
-  X(format_set_text_wrap) X(format_set_bold) X(format_set_align) X(worksheet_write_string)                  \
+  X(workbook_new_opt) X(workbook_add_worksheet) X(workbook_add_format) X(workbook_close)                   \
+  X(format_set_num_format) X(format_set_text_wrap) X(format_set_bold) X(worksheet_write_string)            \
   X(worksheet_write_number) X(worksheet_set_column) X(lxw_strerror)
 
 struct TXlsxApi {
@@ -36,64 +46,259 @@ rtl::TLazyApi<TXlsxApi> gXlsx(gXlsxLibrary);
 constexpr double kExportWidthMax = 100;
 // The width a column without contents keeps.
 constexpr double kExportWidthDefault = 8.43;
+// The width a number of the general format with more than four places
+// takes at most (the general format shows about eleven characters).
+constexpr size_t kExportGeneralWidth = 11;
 
-// The widest line of a cell's text, in characters.
-size_t ExportTextWidth(StringView text) {
-  size_t widest = 0, line = 0;
-  for (Char c : text) {
-    if (c == u'\n' || c == u'\r') {
-      widest = std::max(widest, line);
-      line = 0;
-    } else if ((c & 0xFC00) != 0xDC00) {  // a low surrogate ends a character already counted
-      ++line;
-    }
-  }
-  return std::max(widest, line);
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsHexDigit(Char c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
+// Whether the text at `i` is "_xHHHH_", which the file would read as the
+// character of code HHHH.
+bool LooksEscaped(StringView text, size_t i) {
+  if (i + 7 > text.size() || text[i] != u'_' || (text[i + 1] != u'x' && text[i + 1] != u'X') || text[i + 6] != u'_')
+    return false;
+  for (size_t k = 2; k < 6; ++k)
+    if (!IsHexDigit(text[i + k])) return false;
+  return true;
 }
 
-// A cell's text as the file takes it: at most ZtExportCellMax characters,
-// cut before a surrogate pair that would not fit whole; `cut` counts the
-// cells that lost characters.
-std::string ExportCellUtf8(StringView text, Integer& cut) {
-  if (text.size() <= ZtExportCellMax) return rtl::StringToUtf8(text);
-  ++cut;
-  size_t n = ZtExportCellMax;
-  if (text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
-  return rtl::StringToUtf8(text.substr(0, n));
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+// What a text cell becomes: its UTF-8 for the writer, how wide it shows
+// and whether it breaks lines.
+struct TCellText {
+  std::string Utf8;
+  size_t Width = 0;
+  bool MultiLine = false;
+  bool Cut = false;
+  bool Replaced = false;
+};
+
+// A cell's text as the file takes it (see the unit's top): cut to
+// ZtExportCellMax characters before a surrogate pair that would not fit
+// whole, the forbidden characters replaced, CR dropped where the sheet
+// breaks lines at LF alone (`lines`), an escape-like run escaped; the
+// widest line counted in characters.
+void CellText(StringView text, bool lines, TCellText& out) {
+  out.Utf8.clear();
+  out.Width = 0;
+  out.MultiLine = false;
+  out.Cut = false;
+  out.Replaced = false;
+  size_t n = text.size();
+  if (n > ZtExportCellMax) {
+    out.Cut = true;
+    n = ZtExportCellMax;
+    if (text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+  }
+  out.Utf8.reserve(n + n / 2);
+  size_t line = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Char c = text[i];
+    if (c < 0x80 && c >= 0x20) {
+      if (c == u'_' && LooksEscaped(text.substr(0, n), i)) out.Utf8 += "_x005F";
+      out.Utf8 += char(c);
+      ++line;
+      continue;
+    }
+    char32_t code = c;
+    if (c == u'\n' || c == u'\r') {
+      if (c == u'\n' || !lines) {
+        out.Utf8 += char(c);
+      }
+      if (c == u'\n') out.MultiLine = true;
+      out.Width = std::max(out.Width, line);
+      line = 0;
+      continue;
+    }
+    if (c == u'\t') {
+      out.Utf8 += '\t';
+      ++line;
+      continue;
+    }
+    if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
+      code = kReplacement;
+      out.Replaced = true;
+    } else if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+        ++i;
+      } else {
+        code = kReplacement;
+        out.Replaced = true;
+      }
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      code = kReplacement;
+      out.Replaced = true;
+    }
+    AppendUtf8(out.Utf8, code);
+    ++line;
+  }
+  out.Width = std::max(out.Width, line);
+}
+
+// The digits of an integer (with its minus).
+size_t IntegerWidth(Int64 v) {
+  size_t width = v < 0 ? 2 : 1;
+  for (UInt64 u = v < 0 ? UInt64(0) - UInt64(v) : UInt64(v); u >= 10; u /= 10) ++width;
+  return width;
+}
+
+// The quoted literal text of a number format ("\"" for a quote).
+void AppendFormatLiteral(String& out, StringView text) {
+  if (text.empty()) return;
+  bool open = false;
+  for (Char c : text) {
+    if (c == u'"') {
+      if (open) out += u'"';
+      open = false;
+      out += u"\\\"";
+      continue;
+    }
+    if (!open) out += u'"';
+    open = true;
+    out += c;
+  }
+  if (open) out += u'"';
+}
+
+// One section of a display format in the file's notation.
+String SectionToFileFormat(StringView f) {
+  // Where the integer digits are: the thousands mark goes after the first.
+  bool thousands = false;
+  size_t integerDigits = 0;
+  bool seenPoint = false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    const Char c = f[i];
+    if (c == u'"' || c == u'\'') {
+      const size_t end = f.find(c, i + 1);
+      i = end == StringView::npos ? f.size() : end;
+    } else if (c == u',') {
+      thousands = true;
+    } else if (c == u'.') {
+      seenPoint = true;
+    } else if ((c == u'0' || c == u'#') && !seenPoint) {
+      ++integerDigits;
+    } else if ((c == u'e' || c == u'E') && i + 1 < f.size() && (f[i + 1] == u'+' || f[i + 1] == u'-')) {
+      i += 1;
+      while (i + 1 < f.size() && f[i + 1] == u'0') ++i;
+    }
+  }
+  String out;
+  String literal;
+  const auto flush = [&] {
+    AppendFormatLiteral(out, literal);
+    literal.clear();
+  };
+  size_t integerSeen = 0;
+  seenPoint = false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    const Char c = f[i];
+    if (c == u'"' || c == u'\'') {
+      const size_t end = f.find(c, i + 1);
+      literal += f.substr(i + 1, (end == StringView::npos ? f.size() : end) - i - 1);
+      i = end == StringView::npos ? f.size() : end;
+    } else if (c == u',') {
+      // Placed with the digits.
+    } else if (c == u'.') {
+      if (seenPoint) continue;
+      flush();
+      seenPoint = true;
+      out += u'.';
+    } else if (c == u'0' || c == u'#') {
+      flush();
+      if (!seenPoint) {
+        if (thousands && integerSeen == 0 && integerDigits == 1) out += u"#,";
+        ++integerSeen;
+        out += c;
+        if (thousands && integerSeen == 1 && integerDigits > 1) out += u',';
+      } else {
+        out += c;
+      }
+    } else if ((c == u'e' || c == u'E') && i + 1 < f.size() && (f[i + 1] == u'+' || f[i + 1] == u'-')) {
+      flush();
+      out += u'E';
+      out += f[i + 1];
+      i += 1;
+      bool zero = false;
+      while (i + 1 < f.size() && f[i + 1] == u'0') {
+        out += u'0';
+        zero = true;
+        ++i;
+      }
+      if (!zero) out += u'0';
+    } else {
+      literal += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+// The sections of a display format (at most three), split at the ";"
+// outside quoted text.
+std::vector<StringView> FormatSections(StringView f) {
+  std::vector<StringView> sections;
+  size_t start = 0;
+  for (size_t i = 0; i < f.size() && sections.size() < 2; ++i) {
+    const Char c = f[i];
+    if (c == u'"' || c == u'\'') {
+      const size_t end = f.find(c, i + 1);
+      i = end == StringView::npos ? f.size() : end;
+    } else if (c == u';') {
+      sections.push_back(f.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  StringView last = start <= f.size() ? f.substr(start) : StringView();
+  if (sections.size() == 2) {
+    // A fourth section is not read.
+    for (size_t i = 0; i < last.size(); ++i) {
+      const Char c = last[i];
+      if (c == u'"' || c == u'\'') {
+        const size_t end = last.find(c, i + 1);
+        i = end == StringView::npos ? last.size() : end;
+      } else if (c == u';') {
+        last = last.substr(0, i);
+        break;
+      }
+    }
+  }
+  sections.push_back(last);
+  return sections;
 }
 
 // Closes the workbook on every path (closing writes the file).
-class TExportWorkbook {
- public:
-  TExportWorkbook(const TXlsxApi& api, const String& path) : fApi(api), fPath(path) {
-    fBook = api.workbook_new(rtl::StringToUtf8(path).c_str());
-    if (!fBook) Failed(LXW_ERROR_CREATING_XLSX_FILE);
+struct TWorkbookCloser {
+  const TXlsxApi* Api = nullptr;
+  lxw_workbook* Book = nullptr;
+  ~TWorkbookCloser() {
+    if (Book) Api->workbook_close(Book);
   }
-  TExportWorkbook(const TExportWorkbook&) = delete;
-  TExportWorkbook& operator=(const TExportWorkbook&) = delete;
-  ~TExportWorkbook() {
-    if (fBook) fApi.workbook_close(fBook);
-  }
-  lxw_workbook* Book() const { return fBook; }
-  void Close() {
-    lxw_workbook* book = std::exchange(fBook, nullptr);
-    if (lxw_error e = fApi.workbook_close(book); e != LXW_NO_ERROR) Failed(e);
-  }
-  void Check(lxw_error e) const {
-    if (e != LXW_NO_ERROR) Failed(e);
-  }
-  [[noreturn]] void Failed(lxw_error e) const {
-    throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious,
-                             {fPath, rtl::Utf8ToString(fApi.lxw_strerror(e))});
-  }
-
- private:
-  const TXlsxApi& fApi;
-  String fPath;
-  lxw_workbook* fBook = nullptr;
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Rows
 
 void TZtExportRows::Add(StringView text, TZtExportCellKind kind) {
   fCells.push_back({fChars.size(), text.size(), kind});
@@ -106,6 +311,19 @@ std::span<const TZtExportRows::TCell> TZtExportRows::Row(size_t row) const {
   const size_t from = row == 0 ? 0 : fRowEnds[row - 1];
   return std::span<const TCell>(fCells).subspan(from, fRowEnds[row] - from);
 }
+
+String TZtExportNotes::Text() const {
+  String text;
+  if (Cut > 0) text = rtl::Format(SZtExportCellsCut, {Integer(ZtExportCellMax), Cut});
+  if (Replaced > 0) {
+    if (!text.empty()) text += u"\r\n";
+    text += rtl::Format(SZtExportCellsReplaced, {Replaced});
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Number formats
 
 String iConvertDisplayFormatToExcelFormat(StringView displayFormat) {
   if (displayFormat.empty()) return u"@";
@@ -127,6 +345,23 @@ String ZtExcelFormatToFileFormat(StringView excelFormat) {
     else if (c == u',')
       c = u'.';
   }
+  return out;
+}
+
+String ZtDisplayFormatToFileFormat(StringView displayFormat) {
+  if (displayFormat.empty()) return {};
+  const std::vector<StringView> sections = FormatSections(displayFormat);
+  const String positive = SectionToFileFormat(sections[0]);
+  // A value whose section is empty takes the general text.
+  if (positive.empty()) return {};
+  const bool negative = sections.size() > 1 && !sections[1].empty();
+  const bool zero = sections.size() > 2 && !sections[2].empty();
+  if (!negative && !zero) return positive;
+  String out = positive + u";";
+  // The first section with a minus, as FormatFloat writes a negative value
+  // without a section of its own.
+  out += negative ? SectionToFileFormat(sections[1]) : u"-" + positive;
+  if (zero) out += u";" + SectionToFileFormat(sections[2]);
   return out;
 }
 
@@ -161,93 +396,314 @@ bool ZtExportDateCell(StringView text, const rtl::TFormatSettings& fs, double& v
   return true;
 }
 
-Integer ZtWriteSpreadsheetFile(StringView path, const TZtExportRows& rows, const std::vector<TZtExportColumn>& columns) {
-  if (rows.RowCount() > size_t(LXW_ROW_MAX))
-    throw ZtError::CreateFmt(0, SZtExportTooManyRows, esSerious, {Integer(LXW_ROW_MAX), Integer(rows.RowCount())});
+// ---------------------------------------------------------------------------
+// The sheet writer
 
-  const TXlsxApi& api = gXlsx.Get();
-  TExportWorkbook book(api, String(path));
-  lxw_worksheet* sheet = api.workbook_add_worksheet(book.Book(), "Seznam");
-  if (!sheet) book.Failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
+struct TZtSheetWriter::TState {
+  const TXlsxApi* Api = nullptr;
+  String Path;
+  TWorkbookCloser Closer;
+  lxw_worksheet* Sheet = nullptr;
+  std::vector<TZtExportColumn> Columns;
+  lxw_format* TitleFormat = nullptr;
+  lxw_format* WrappedGeneral = nullptr;
+  std::vector<lxw_format*> Plain, Wrapped;
+  std::map<String, lxw_format*> DateFormats;
+  // The date formats of the fields' dates, by kind (made when first used).
+  lxw_format* FieldDates[3] = {};
+  // Per column: the widest text shown, and the range of the numbers whose
+  // width follows from the column's shown format.
+  struct TStats {
+    size_t Width = 0;
+    bool Numbers = false;
+    double Min = 0, Max = 0;
+  };
+  std::vector<TStats> Stats;
+  String Scratch;
+  lxw_row_t Row = 0;
+  lxw_col_t Col = 0;
+  TZtExportNotes Notes;
+  TCellText Cell;
 
+  [[noreturn]] void Failed(lxw_error e) const {
+    throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious, {Path, rtl::Utf8ToString(Api->lxw_strerror(e))});
+  }
+  void Check(lxw_error e) const {
+    if (e != LXW_NO_ERROR) Failed(e);
+  }
+  lxw_format* NewFormat(StringView numberFormat) {
+    lxw_format* f = Api->workbook_add_format(Closer.Book);
+    if (!f) Failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    if (!numberFormat.empty()) Api->format_set_num_format(f, rtl::StringToUtf8(numberFormat).c_str());
+    return f;
+  }
+  lxw_format* DateFormat(const String& format) {
+    lxw_format*& f = DateFormats[format];
+    if (!f) f = NewFormat(format);
+    return f;
+  }
+  bool TextColumn() const { return Col < Columns.size() && Columns[Col].DataType == ZtExportColumnText; }
+  bool HasFormat() const { return Col < Columns.size() && !Columns[Col].NumberFormat.empty(); }
+  lxw_format* CellFormat(bool multiLine) const {
+    if (Row == 0) return TitleFormat;
+    if (Col < Columns.size()) return multiLine ? Wrapped[Col] : Plain[Col];
+    return multiLine ? WrappedGeneral : nullptr;
+  }
+  TStats& ColumnStats() {
+    if (Stats.size() <= Col) Stats.resize(size_t(Col) + 1);
+    return Stats[Col];
+  }
+  void Widen(size_t chars) {
+    TStats& stats = ColumnStats();
+    stats.Width = std::max(stats.Width, chars);
+  }
+  void CheckRow() const {
+    if (Row >= lxw_row_t(ZtExportRowMax))
+      throw ZtError::CreateFmt(0, SZtExportTooManyRows, esSerious, {ZtExportRowMax, Integer(Row) + 1});
+  }
+  void WriteText(StringView text) {
+    CheckRow();
+    if (!text.empty()) {
+      CellText(text, Row > 0, Cell);
+      if (Cell.Cut) ++Notes.Cut;
+      if (Cell.Replaced) ++Notes.Replaced;
+      Widen(Cell.Width);
+      Check(Api->worksheet_write_string(Sheet, Row, Col, Cell.Utf8.c_str(), CellFormat(Cell.MultiLine)));
+    }
+    ++Col;
+  }
+  void WriteNumber(double value, lxw_format* format, size_t width) {
+    CheckRow();
+    Widen(width);
+    Check(Api->worksheet_write_number(Sheet, Row, Col, value, format));
+    ++Col;
+  }
+  // A number of the column: its width from the column's shown format at
+  // the end (by the smallest and largest number), or now from the general
+  // text.
+  void WriteShownNumber(double value) {
+    const bool shown = Col < Columns.size() && !Columns[Col].ShownFormat.empty();
+    size_t width = 0;
+    if (shown) {
+      TStats& stats = ColumnStats();
+      if (!stats.Numbers || value < stats.Min) stats.Min = value;
+      if (!stats.Numbers || value > stats.Max) stats.Max = value;
+      stats.Numbers = true;
+    } else if (std::nearbyint(value) == value && std::fabs(value) < 1e15) {
+      width = IntegerWidth(Int64(value));
+    } else {
+      Scratch.clear();
+      if (rtl::TryAppendPlainDecimal(Scratch, value, 4, rtl::FormatSettings.DecimalSeparator))
+        width = Scratch.size();
+      else
+        width = std::min(rtl::FloatToStr(value).size(), kExportGeneralWidth);
+    }
+    WriteNumber(value, CellFormat(false), width);
+  }
+};
+
+TZtSheetWriter::TZtSheetWriter(StringView path, std::vector<TZtExportColumn> columns)
+    : fState(std::make_unique<TState>()) {
+  TState& s = *fState;
+  s.Path = String(path);
+  s.Columns = std::move(columns);
+  s.Api = &gXlsx.Get();
+  const std::string file = rtl::StringToUtf8(path);
+  // Readable by its owner alone: made so before the writer opens it (the
+  // writer truncates what is there and keeps its mode).
+  ::unlink(file.c_str());
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0)
+    throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious, {s.Path, rtl::Utf8ToString(std::strerror(errno))});
+  ::close(fd);
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  s.Closer.Api = s.Api;
+  s.Closer.Book = s.Api->workbook_new_opt(file.c_str(), &options);
+  if (!s.Closer.Book) s.Failed(LXW_ERROR_CREATING_XLSX_FILE);
+  s.Sheet = s.Api->workbook_add_worksheet(s.Closer.Book, "Seznam");
+  if (!s.Sheet) s.Failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
   // One cell format per column (its number format), one more for its
   // multi-line cells (wrapped), one for the multi-line cells of columns
   // without a description, and one for the title line.
-  lxw_format* title = api.workbook_add_format(book.Book());
-  api.format_set_bold(title);
-  lxw_format* wrappedGeneral = api.workbook_add_format(book.Book());
-  api.format_set_text_wrap(wrappedGeneral);
-  std::vector<lxw_format*> plain(columns.size()), wrapped(columns.size());
-  for (size_t c = 0; c < columns.size(); ++c) {
-    plain[c] = api.workbook_add_format(book.Book());
-    wrapped[c] = api.workbook_add_format(book.Book());
-    api.format_set_text_wrap(wrapped[c]);
-    if (!columns[c].NumberFormat.empty()) {
-      const std::string format = rtl::StringToUtf8(ZtExcelFormatToFileFormat(columns[c].NumberFormat));
-      api.format_set_num_format(plain[c], format.c_str());
-      api.format_set_num_format(wrapped[c], format.c_str());
-    }
+  s.TitleFormat = s.NewFormat({});
+  s.Api->format_set_bold(s.TitleFormat);
+  s.WrappedGeneral = s.NewFormat({});
+  s.Api->format_set_text_wrap(s.WrappedGeneral);
+  for (const TZtExportColumn& c : s.Columns) {
+    s.Plain.push_back(s.NewFormat(c.NumberFormat));
+    s.Wrapped.push_back(s.NewFormat(c.NumberFormat));
+    s.Api->format_set_text_wrap(s.Wrapped.back());
   }
+}
 
-  // Dates get a format each, by the form their text has.
-  std::map<String, lxw_format*> dateFormats;
-  const auto dateFormat = [&](const String& format) {
-    lxw_format*& f = dateFormats[format];
-    if (!f) {
-      f = api.workbook_add_format(book.Book());
-      api.format_set_num_format(f, rtl::StringToUtf8(format).c_str());
-    }
-    return f;
+TZtSheetWriter::~TZtSheetWriter() = default;
+
+void TZtSheetWriter::Title(StringView text) { fState->WriteText(text); }
+
+void TZtSheetWriter::Text(StringView text) { fState->WriteText(text); }
+
+void TZtSheetWriter::Value(StringView text) {
+  TState& s = *fState;
+  if (text.empty() || s.TextColumn() || text.find(u'\n') != StringView::npos) {
+    s.WriteText(text);
+    return;
+  }
+  double number = 0;
+  String dateShown;
+  if (rtl::TryStrToFloat(text, number)) {
+    s.WriteNumber(number, s.CellFormat(false), text.size());
+  } else if (ZtExportDateCell(text, rtl::FormatSettings, number, dateShown)) {
+    // A date in a general column is a date, as a text import makes it (a
+    // column's own number format, when it has one, shows it).
+    s.WriteNumber(number, s.HasFormat() ? s.CellFormat(false) : s.DateFormat(dateShown), text.size());
+  } else {
+    s.WriteText(text);
+  }
+}
+
+void TZtSheetWriter::Number(double value) {
+  TState& s = *fState;
+  // A value that is no number (NaN, an infinity) is no sheet's number.
+  if (!std::isfinite(value)) {
+    s.WriteText(rtl::FloatToStr(value));
+    return;
+  }
+  s.WriteShownNumber(value);
+}
+
+void TZtSheetWriter::Integer64(Int64 value) {
+  TState& s = *fState;
+  static constexpr Int64 kLimit = 1000000000000000;  // 10^15
+  if (value <= -kLimit || value >= kLimit) {
+    // More digits than a sheet's number keeps: the digits as a text.
+    s.WriteText(rtl::IntToStr(value));
+    return;
+  }
+  s.WriteShownNumber(double(value));
+}
+
+void TZtSheetWriter::Date(double value, TZtExportDateKind kind) {
+  TState& s = *fState;
+  const rtl::TFormatSettings& fs = rtl::FormatSettings;
+  // The widest the field's text of the kind can be.
+  static constexpr double kWidest = 36890.999988425926;  // 31.12.2000 23:59:59
+  const auto shownWidth = [&](TZtExportDateKind k) {
+    const String format = k == ZtExportDate ? fs.ShortDateFormat : k == ZtExportTime ? fs.LongTimeFormat : String();
+    return rtl::FormatDateTime(format, kWidest).size();
   };
-
-  Integer cut = 0;
-  std::vector<size_t> widths;
-  String lines;
-  for (size_t r = 0; r < rows.RowCount(); ++r) {
-    const std::span<const TZtExportRows::TCell> cells = rows.Row(r);
-    if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
-    for (size_t c = 0; c < cells.size(); ++c) {
-      StringView value = rows.Text(cells[c]);
-      if (value.empty()) continue;
-      // A sheet cell breaks its lines at LF alone.
-      const bool multiLine = r > 0 && value.find(u'\n') != StringView::npos;
-      if (multiLine) {
-        lines.clear();
-        for (Char ch : value)
-          if (ch != u'\r') lines += ch;
-        value = lines;
-      }
-      widths[c] = std::max(widths[c], ExportTextWidth(value));
-      const auto row = lxw_row_t(r);
-      const auto col = lxw_col_t(c);
-      if (r == 0) {
-        book.Check(api.worksheet_write_string(sheet, row, col, ExportCellUtf8(value, cut).c_str(), title));
-        continue;
-      }
-      lxw_format* format =
-          c < columns.size() ? (multiLine ? wrapped[c] : plain[c]) : (multiLine ? wrappedGeneral : nullptr);
-      const bool text = c < columns.size() && columns[c].DataType == ZtExportColumnText;
-      double number = 0;
-      String dateShown;
-      if (!text && cells[c].Kind == ZtExportCellValue && !multiLine && rtl::TryStrToFloat(value, number))
-        book.Check(api.worksheet_write_number(sheet, row, col, number, format));
-      else if (!text && !multiLine && ZtExportDateCell(value, rtl::FormatSettings, number, dateShown))
-        // A date in a general column is a date, as a text import makes it
-        // (a column's own number format, when it has one, shows it).
-        book.Check(api.worksheet_write_number(
-            sheet, row, col, number,
-            c < columns.size() && !columns[c].NumberFormat.empty() ? format : dateFormat(dateShown)));
-      else
-        book.Check(api.worksheet_write_string(sheet, row, col, ExportCellUtf8(value, cut).c_str(), format));
+  if (s.HasFormat()) {
+    s.WriteNumber(value, s.CellFormat(false), shownWidth(kind));
+    return;
+  }
+  // A date and time at midnight shows as the date alone, as the field does.
+  if (kind == ZtExportDateTime && value == std::floor(value)) kind = ZtExportDate;
+  lxw_format*& format = s.FieldDates[kind];
+  if (!format) {
+    String shown;
+    const String date = fs.ShortDateFormat.empty() ? String(u"d.m.yyyy") : rtl::LowerCase(fs.ShortDateFormat);
+    if (kind != ZtExportTime) shown = date;
+    if (kind != ZtExportDate) {
+      if (!shown.empty()) shown += u' ';
+      shown += u"h:mm:ss";
     }
+    format = s.DateFormat(shown);
   }
-  for (size_t c = 0; c < std::max(widths.size(), columns.size()); ++c) {
-    const size_t chars = c < widths.size() ? widths[c] : 0;
+  s.WriteNumber(value, format, shownWidth(kind));
+}
+
+void TZtSheetWriter::Empty() { ++fState->Col; }
+
+void TZtSheetWriter::EndRow() {
+  TState& s = *fState;
+  ++s.Row;
+  s.Col = 0;
+}
+
+TZtExportNotes TZtSheetWriter::Close() {
+  TState& s = *fState;
+  for (size_t c = 0; c < std::max(s.Stats.size(), s.Columns.size()); ++c) {
+    size_t chars = 0;
+    if (c < s.Stats.size()) {
+      const TState::TStats& stats = s.Stats[c];
+      chars = stats.Width;
+      if (stats.Numbers)
+        for (const double v : {stats.Min, stats.Max})
+          chars = std::max(chars, rtl::FormatFloat(s.Columns[c].ShownFormat, v).size());
+    }
     const double width = chars == 0 ? kExportWidthDefault : std::min(kExportWidthMax, double(chars) + 1);
-    book.Check(api.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
+    s.Check(s.Api->worksheet_set_column(s.Sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
   }
-  book.Close();
-  return cut;
+  lxw_workbook* book = std::exchange(s.Closer.Book, nullptr);
+  if (const lxw_error e = s.Api->workbook_close(book); e != LXW_NO_ERROR) s.Failed(e);
+  return s.Notes;
+}
+
+// ---------------------------------------------------------------------------
+// The exports' folder
+
+namespace {
+
+struct TExportFolder {
+  std::mutex Lock;
+  std::string Path;  // empty until made
+  Integer Next = 0;
+};
+
+TExportFolder& ExportFolder() {
+  static TExportFolder folder;
+  return folder;
+}
+
+}  // namespace
+
+String ZtNewExportFilePath() {
+  TExportFolder& folder = ExportFolder();
+  std::lock_guard lk(folder.Lock);
+  if (folder.Path.empty()) {
+    String base = ZRLSystem::GetTempDir();
+    while (base.size() > 1 && base.back() == u'/') base.pop_back();
+    std::string pattern = rtl::StringToUtf8(base) + "/plavex-export-XXXXXX";
+    // mkdtemp makes the folder 0700.
+    if (!::mkdtemp(pattern.data()))
+      throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious,
+                               {rtl::Utf8ToString(pattern), rtl::Utf8ToString(std::strerror(errno))});
+    folder.Path = std::move(pattern);
+  }
+  return rtl::Utf8ToString(folder.Path) + u"/Export-" + rtl::IntToStr(++folder.Next) + u".xlsx";
+}
+
+void ZtRemoveExportFiles() {
+  TExportFolder& folder = ExportFolder();
+  std::lock_guard lk(folder.Lock);
+  if (folder.Path.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder.Path, ignored);
+  folder.Path.clear();
+}
+
+String ZtExportNotOpenedText(StringView path) {
+  return String(SZtExportNoSpreadsheet) + u"\r\n" + rtl::Format(SZtExportFileKept, {String(path)});
+}
+
+TZtExportNotes ZtWriteSpreadsheetFile(StringView path, const TZtExportRows& rows,
+                                      const std::vector<TZtExportColumn>& columns) {
+  if (rows.RowCount() > size_t(ZtExportRowMax))
+    throw ZtError::CreateFmt(0, SZtExportTooManyRows, esSerious, {ZtExportRowMax, Integer(rows.RowCount())});
+  TZtSheetWriter writer(path, columns);
+  for (size_t r = 0; r < rows.RowCount(); ++r) {
+    for (const TZtExportRows::TCell& cell : rows.Row(r)) {
+      const StringView text = rows.Text(cell);
+      if (r == 0)
+        writer.Title(text);
+      else if (cell.Kind == ZtExportCellValue)
+        writer.Value(text);
+      else
+        writer.Text(text);
+    }
+    writer.EndRow();
+  }
+  return writer.Close();
 }
 
 }  // namespace zt

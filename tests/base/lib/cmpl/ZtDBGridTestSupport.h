@@ -66,17 +66,23 @@ inline zt::TZtColumn* AddDoubleColumn(zt::TZtDBGrid* grid) {
 
 // The sheet's cells as openpyxl reads them back: one line per filled cell
 // ("B3|str|'text'|@|wrap"), then one per column width ("width B 12.0").
-// Empty when Python or openpyxl is missing.
+// The texts with the file format's escapes of characters ("_x0041_" for
+// "A", "_x005F_" for "_") undone, as spreadsheet applications read them:
+// openpyxl leaves them in the texts the sheet holds itself (inline
+// strings, which the export writes). Empty when Python or openpyxl is
+// missing.
 inline std::string SheetCells(const rtl::String& path) {
   static const char16_t* const script =
-      u"import sys, openpyxl\n"
+      u"import re, sys, openpyxl\n"
       u"sys.stdout.reconfigure(encoding='utf-8')\n"
+      u"esc = re.compile('_x([0-9A-Fa-f]{4})_')\n"
+      u"def text(v): return esc.sub(lambda m: chr(int(m.group(1), 16)), v) if isinstance(v, str) else v\n"
       u"ws = openpyxl.load_workbook(sys.argv[1]).active\n"
       u"print('sheet', ws.title)\n"
       u"for row in ws.iter_rows():\n"
       u"  for c in row:\n"
       u"    if c.value is None: continue\n"
-      u"    print('%s|%s|%r|%s|%s' % (c.coordinate, type(c.value).__name__, c.value, c.number_format,\n"
+      u"    print('%s|%s|%r|%s|%s' % (c.coordinate, type(c.value).__name__, text(c.value), c.number_format,\n"
       u"          'wrap' if c.alignment.wrap_text else ''))\n"
       u"for k in sorted(ws.column_dimensions):\n"
       u"  print('width', k, ws.column_dimensions[k].width)\n";

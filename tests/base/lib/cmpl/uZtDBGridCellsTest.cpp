@@ -418,9 +418,8 @@ TEST_F(ZtDBGridCells, TwoFieldColumnsFollowTheirDataSetAndTheirNames) {
 }
 
 // A whole-number field without a display format is copied as its digits,
-// exactly as the plain number format writes it, up to the 15 significant
-// digits that format keeps and beyond.
-TEST(ZtDBGridCellText, WholeNumbersAreCopiedAsThePlainNumberFormatWritesThem) {
+// every one of them: also beyond the 15 significant digits a float keeps.
+TEST(ZtDBGridCellText, WholeNumbersAreCopiedWithEveryDigit) {
   vcl::UseHeadlessBackend();
   TZtMemoryDataset data;
   data.FieldDefs()->Add(u"I", vcl::ftInteger);
@@ -446,7 +445,7 @@ TEST(ZtDBGridCellText, WholeNumbersAreCopiedAsThePlainNumberFormatWritesThem) {
     data.Post();
     for (const char16_t* name : {u"I", u"L"}) {
       vcl::TField* f = data.FieldByName(name);
-      const String expected = ZRLFloat::FormatFloat(u"0.##########", double(f->AsLargeInt())) + u"\t";
+      const String expected = rtl::IntToStr(f->AsLargeInt()) + u"\t";
       EXPECT_EQ(U8(grid->GetFieldCellText(f, &data)), U8(expected)) << rtl::StringToUtf8(String(name)) << " " << v;
     }
   }

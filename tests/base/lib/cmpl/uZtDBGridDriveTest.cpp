@@ -24,6 +24,7 @@
 #include "platform/graphics/GfxPngImage.h"
 #include "host/HostGridFindDialog.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFormatSettings.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclBackend.h"
@@ -462,6 +463,156 @@ TEST_F(ZtDBGridDrive, AQuotedMemoAndLongTextsKeepTheirColumns) {
             "width A 6.7109375\n"
             "width B 100.7109375\n"
             "width C 6.7109375\n");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zt;
+
+// Awkward cells, marked with Ctrl+A, copied with Ctrl+C and exported, each
+// as it is: characters a workbook cannot hold (U+FFFF, U+FFFE, a surrogate
+// without its pair, a control, a NUL) replaced in the sheet and counted in
+// one notice; a NUL that no longer ends the copy; an expression's value
+// holding a TAB, a line break or a leading quote quoted in the copy (its
+// quotes doubled) and whole in its sheet cell; numbers whose display holds
+// text, a percent sign or parentheses written to the sheet as numbers shown
+// that way; a 19-digit integer with every digit; a tiny number by its
+// significant digits; dates as dates; formula-like texts and a text that
+// looks like the file's own escape kept as texts.
+TEST_F(ZtDBGridDrive, AwkwardCellsReachTheClipboardAndTheSheetAsTheyAre) {
+  using V = rtl::Variant;
+  const V null = V::Null();
+  Data = std::make_unique<TZtMemoryDataset>();
+  Data->FieldDefs()->Add(u"ID", vcl::ftLargeint);
+  Data->FieldDefs()->Add(u"TEXT", vcl::ftWideString, 40);
+  Data->FieldDefs()->Add(u"MEMO", vcl::ftWideMemo);
+  Data->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
+  Data->FieldDefs()->Add(u"PODIEL", vcl::ftFloat);
+  Data->FieldDefs()->Add(u"ZOSTATOK", vcl::ftFloat);
+  Data->FieldDefs()->Add(u"MALE", vcl::ftFloat);
+  Data->FieldDefs()->Add(u"DEN", vcl::ftDate);
+  Data->FieldDefs()->Add(u"POZN", vcl::ftWideString, 40);
+  Data->Open();
+  const auto format = [&](const char16_t* field, const char16_t* display) {
+    static_cast<vcl::TNumericField*>(Data->FieldByName(field))->SetDisplayFormat(display);
+  };
+  format(u"SUMA", u"#,##0.00 €");
+  format(u"PODIEL", u"0.0%");
+  format(u"ZOSTATOK", u"#,##0.00;(#,##0.00)");
+  const String nul(u"pred\0po", 7);
+  const String lone = String(1, char16_t(0xD800)) + u" sám" + String(1, char16_t(1));
+  Data->AppendRecord({V(Int64(1234567890123456789LL)), V(String(u"a\uFFFFb\uFFFEc")), V(String(u"memo")), V(1234.5),
+                      V(12.5), V(-5.0), V(1.5e-11), V::FromDate(rtl::EncodeDate(2024, 3, 15)),
+                      V(String(u"prvá\tdruhá"))});
+  Data->AppendRecord({V(Int64(42)), V(String(u"=1+2")), V(nul), V(0.0), V(0.0), V(5.0), V(0.1), null,
+                      V(String(u"riadok 1\r\nriadok 2"))});
+  Data->AppendRecord({V(Int64(-999999999999999LL)), V(lone), V(String(u"@SUM(A1)")), V(-1234.5), V(100.0), V(0.0),
+                      V(123456789.125), V::FromDate(rtl::EncodeDate(1999, 12, 31)), V(String(u"\"citát\" a ďalej"))});
+  Data->AppendRecord({V(Int64(7)), V(String(u"_x0041_")), V(String(u"+1")), V(0.5), V(0.25), V(-0.5), V(-2e20),
+                      null, V(String(u"-1"))});
+  Data->First();
+  Source.SetDataSet(Data.get());
+  Grid = zttest::GridOnForm(&Source, 640, 440, Form);
+  Grid->SetMultiSelect(true);
+  for (const char16_t* name : {u"ID", u"TEXT", u"MEMO", u"SUMA", u"PODIEL", u"ZOSTATOK", u"MALE", u"DEN"})
+    Grid->Columns()->Add()->SetFieldName(name);
+  auto* note = static_cast<TZtColumn*>(Grid->Columns()->Add());
+  note->Title()->SetCaption(u"Poznámka");
+  TZtColExtender* x = note->ColExtender();
+  x->SetActive(true);
+  x->SetColumnID(u"POZNAMKA");
+  x->SetColumnType(udtExpression);
+  x->SetExpression(u"[POZN]");
+  Form->Show();
+  Pump();
+  Grid->SetFocus();
+  Pump();
+  ASSERT_TRUE(Grid->Focused());
+
+  Press(0x41, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_TRUE(BackToGrid());
+  ASSERT_EQ(Grid->SelectedRows()->Count(), 4);
+  vcl::Clipboard()->SetAsText(u"predtým");
+  Press(0x43, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_TRUE(BackToGrid());
+  const String point(1, rtl::FormatSettings.DecimalSeparator);
+  const String day1 = rtl::DateToStr(rtl::EncodeDate(2024, 3, 15)), day3 = rtl::DateToStr(rtl::EncodeDate(1999, 12, 31));
+  const String expected =
+      u"ID\tTEXT\tMEMO\tSUMA\tPODIEL\tZOSTATOK\tMALE\tDEN\tPoznámka\r\n"
+      u"1234567890123456789\t\"a\uFFFFb\uFFFEc\"\t\"memo\"\t1234" + point + u"50 €\t12" + point + u"5%\t(5" + point +
+      u"00)\t1" + point + u"5E-11\t\"" + day1 + u"\"\t\"prvá\tdruhá\"\r\n"
+      u"42\t\"=1+2\"\t\"pred\uFFFDpo\"\t0" + point + u"00 €\t0" + point + u"0%\t5" + point + u"00\t0" + point +
+      u"1\t\"\"\t\"riadok 1\r\nriadok 2\"\r\n"
+      u"-999999999999999\t\"" + lone + u"\"\t\"@SUM(A1)\"\t-1234" + point + u"50 €\t100" + point + u"0%\t0" + point +
+      u"00\t123456789" + point + u"125\t\"" + day3 + u"\"\t\"\"\"citát\"\" a ďalej\"\r\n"
+      u"7\t\"_x0041_\"\t\"+1\"\t0" + point + u"50 €\t0" + point + u"3%\t(0" + point + u"50)\t-2E20\t\"\"\t-1\r\n";
+  const String copied = vcl::Clipboard()->AsText();
+  EXPECT_EQ(copied, expected) << U8(copied);
+
+  std::vector<String> told;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    told.push_back(r.Caption + u"|" + r.Text);
+    return Integer(vcl::mrOk);
+  });
+  TZtDriveLauncher launcher;
+  Grid->ExportData(false, 0);
+  ZtSetMessageBoxHook(nullptr);
+  ASSERT_EQ(told.size(), 1u) << "told once";
+  EXPECT_EQ(U8(told[0]),
+            "Kopírovanie|Znaky, ktoré tabuľka nepripúšťa, sú nahradené znakom „\xEF\xBF\xBD“. Počet takých buniek: 3");
+  ASSERT_EQ(launcher.Opened.size(), 1u);
+  const std::string cells = zttest::SheetCells(launcher.Opened[0]);
+  if (cells.empty()) GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook";
+  // Each cell in its column: the forbidden characters as U+FFFD, the
+  // integer of 19 digits as its digits (a sheet's number keeps 15), the
+  // numbers as numbers shown as the grid shows them, the dates as dates,
+  // the expression's values whole, formula-like and escape-like texts as
+  // texts.
+  const std::string money = "#,##0.00\" \xE2\x82\xAC\"", percent = "0.0\"%\"",
+                    owed = "#,##0.00;\"(\"#,##0.00\")\"";
+  EXPECT_EQ(cells,
+            "sheet Seznam\n"
+            "A1|str|'ID'|General|\nB1|str|'TEXT'|General|\nC1|str|'MEMO'|General|\nD1|str|'SUMA'|General|\n"
+            "E1|str|'PODIEL'|General|\nF1|str|'ZOSTATOK'|General|\nG1|str|'MALE'|General|\nH1|str|'DEN'|General|\n"
+            "I1|str|'Poznámka'|General|\n"
+            "A2|str|'1234567890123456789'|General|\n"
+            "B2|str|'a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c'|@|\n"
+            "C2|str|'memo'|General|\n"
+            "D2|float|1234.5|" + money + "|\n"
+            "E2|float|12.5|" + percent + "|\n"
+            "F2|int|-5|" + owed + "|\n"
+            "G2|float|1.5e-11|General|\n"
+            "H2|datetime|datetime.datetime(2024, 3, 15, 0, 0)|d. m. yyyy|\n"
+            "I2|str|'prvá\\tdruhá'|@|\n"
+            "A3|int|42|General|\n"
+            "B3|str|'=1+2'|@|\n"
+            "C3|str|'pred\xEF\xBF\xBDpo'|General|\n"
+            "D3|int|0|" + money + "|\n"
+            "E3|int|0|" + percent + "|\n"
+            "F3|int|5|" + owed + "|\n"
+            "G3|float|0.1|General|\n"
+            "I3|str|'riadok 1\\nriadok 2'|@|wrap\n"
+            "A4|int|-999999999999999|General|\n"
+            "B4|str|'\xEF\xBF\xBD sám\xEF\xBF\xBD'|@|\n"
+            "C4|str|'@SUM(A1)'|General|\n"
+            "D4|float|-1234.5|" + money + "|\n"
+            "E4|int|100|" + percent + "|\n"
+            "F4|int|0|" + owed + "|\n"
+            "G4|float|123456789.125|General|\n"
+            "H4|datetime|datetime.datetime(1999, 12, 31, 0, 0)|d. m. yyyy|\n"
+            "I4|str|'\"citát\" a ďalej'|@|\n"
+            "A5|int|7|General|\n"
+            "B5|str|'_x0041_'|@|\n"
+            "C5|str|'+1'|General|\n"
+            "D5|float|0.5|" + money + "|\n"
+            "E5|float|0.25|" + percent + "|\n"
+            "F5|float|-0.5|" + owed + "|\n"
+            "G5|float|-2e+20|General|\n"
+            "I5|str|'-1'|@|\n"
+            "width A 20.7109375\nwidth B 8.7109375\nwidth C 9.7109375\nwidth D 12.7109375\nwidth E 7.7109375\n"
+            "width F 9.7109375\nwidth G 14.7109375\nwidth H 13.7109375\nwidth I 16.7109375\n");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "adopted/zal/rx/RxMemDS.h"
 #include "adopted/zal/uZALMemoryData.h"
 #include "base/lib/Core/Backend.Types.h"
+#include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/BusinessObjectFakes.h"
 #include "base/lib/Core/BusinessObjectStubs.h"
 #include "base/lib/Core/iTCPComm.h"
@@ -45,6 +46,7 @@
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclClipboard.h"
@@ -420,23 +422,39 @@ TEST_F(ZtDBGrid, WalksThatReadTheRecordsGiveWhatTheCursorsWalkGives) {
   kinds.FieldDefs()->Add(u"BIG", vcl::ftLargeint);
   kinds.FieldDefs()->Add(u"REAL", vcl::ftFloat);
   kinds.FieldDefs()->Add(u"AMOUNT", vcl::ftFloat);
+  kinds.FieldDefs()->Add(u"DAY", vcl::ftDate);
+  kinds.FieldDefs()->Add(u"TIME", vcl::ftTime);
+  kinds.FieldDefs()->Add(u"STAMP", vcl::ftDateTime);
+  kinds.FieldDefs()->Add(u"MONEY", vcl::ftCurrency);
+  kinds.FieldDefs()->Add(u"FLAG", vcl::ftBoolean);
   kinds.Open();
   static_cast<vcl::TNumericField*>(kinds.FieldByName(u"AMOUNT"))->SetDisplayFormat(u"#,##0.00");
   static_cast<vcl::TNumericField*>(kinds.FieldByName(u"WORD"))->SetDisplayFormat(u"0.0");
+  static_cast<vcl::TBooleanField*>(kinds.FieldByName(u"FLAG"))->SetDisplayValues(u"áno;nie \"n\"");
   const rtl::Variant null = rtl::Variant::Null();
   using V = rtl::Variant;
+  const auto day = [](Word y, Word m, Word d) { return V::FromDate(rtl::EncodeDate(y, m, d)); };
+  const auto time = [](Word h, Word m, Word s, Word ms) { return V::FromDate(rtl::EncodeTime(h, m, s, ms)); };
+  const double leap = rtl::EncodeDate(2024, 2, 29);
   const std::vector<std::vector<V>> rows = {
       {V(u"Žilina \"A\""), V(u"čaj\tľad"), V(-32768), V(65535), V(-2147483647 - 1), V(999999999999999LL), V(0.1),
-       V(1234567.891)},
-      {null, null, null, null, null, null, null, null},
-      {V(u""), V(u""), V(0), V(0), V(0), V(1000000000000000LL), V(-0.0), V(1e-7)},
-      {V(u"123456789012"), V(u"0123456789"), V(7), V(7), V(7), V(-123456789012345678LL), V(2.675), V(-0.5)},
-      {V(u"Šaľa"), V(u"ô"), V(1), V(2), V(3), V(4), V(0.123456789), V(5e15)},
+       V(1234567.891), day(2024, 2, 29), time(13, 5, 7, 250), V::FromDate(leap + rtl::EncodeTime(23, 59, 59, 999)),
+       V(1234.5), V(true)},
+      {null, null, null, null, null, null, null, null, null, null, null, null, null},
+      {V(u""), V(u""), V(0), V(0), V(0), V(1000000000000000LL), V(-0.0), V(1e-7), day(1, 1, 1), time(0, 0, 0, 0),
+       V::FromDate(CFxDate::NullDate()), V(0.0), V(false)},
+      {V(u"123456789012"), V(u"0123456789"), V(7), V(7), V(7), V(-123456789012345678LL), V(2.675), V(-0.5),
+       day(1899, 12, 30), time(0, 0, 0, 999), V::FromDate(leap), V(-0.01), V(true)},
+      {V(u"Šaľa"), V(u"ô"), V(1), V(2), V(3), V(4), V(0.123456789), V(5e15), day(9999, 12, 31), time(23, 59, 59, 0),
+       V::FromDate(rtl::EncodeDate(1900, 1, 1) + rtl::EncodeTime(0, 0, 0, 1)), V(922337203685477.0), V(false)},
   };
   for (const auto& row : rows) kinds.AppendRecord(row);
   for (Integer i = 0; i < 25; ++i)
     kinds.AppendRecord({V(u"Riadok " + rtl::IntToStr(i)), V(rtl::IntToStr(i * 7)), V(i - 12), V(i * 3), V(i * 1000003),
-                        V(Int64(i) * 4000000007LL), V(i / 4.0 - 3), V(i * 100.01)});
+                        V(Int64(i) * 4000000007LL), V(i / 4.0 - 3), V(i * 100.01),
+                        V::FromDate(rtl::EncodeDate(2000, 1, 1) + i * 37),
+                        V::FromDate(double(i * 3671) / 86400.0), V::FromDate(leap + i * 11.0 + double(i * 977) / 86400.0),
+                        V(i * 1.5), V(i % 2 == 0)});
   kinds.First();
   Source.SetDataSet(&kinds);
   vcl::Application->ProcessMessages();
@@ -469,6 +487,12 @@ TEST_F(ZtDBGrid, WalksThatReadTheRecordsGiveWhatTheCursorsWalkGives) {
   EXPECT_EQ(fromRecords, copy(true, marks));
   EXPECT_EQ(fromRecords.second.size(), 7u) << "the deleted row's mark went";
   EXPECT_NE(fromRecords.first.find("\"Žilina \"\"A\"\"\"\t\"čaj\tľad\"\t-32768\t65535,0\t-2147483648\t999999999999999\t0"),
+            std::string::npos)
+      << fromRecords.first;
+  // The date, time and date-and-time texts the fields give, a Boolean's
+  // own texts, a currency amount in the general format.
+  EXPECT_NE(fromRecords.first.find("\t\"" + U8(rtl::DateToStr(leap)) + "\"\t\"13:05:07\"\t\"" +
+                                   U8(rtl::DateToStr(leap)) + " 23:59:59\"\t1234,5\t\"áno\""),
             std::string::npos)
       << fromRecords.first;
   EXPECT_EQ(kinds.RecNo(), 11) << "the record stays";
@@ -955,14 +979,17 @@ TEST_F(ZtDBGrid, TheExportWritesTheSelectedRowsAsAWorkbookTheDesktopOpens) {
             "B3|str|'Platba 2'|@|\n"
             "C3|float|2000.5|#,##0.00|\n"
             // The widest text plus one character, as the file stores a
-            // width (with the writer's cell padding).
+            // width (with the writer's cell padding); a number as its
+            // format shows it ("2 000,50").
             "width A 6.7109375\n"
             "width B 15.7109375\n"
-            "width C 8.7109375\n");
+            "width C 9.7109375\n");
 }
 
-// Nothing opens the file: the export says so and the grid is as it was;
-// the question over the limit answered No writes nothing.
+// Nothing opens the file: the export says so, naming the file, which stays
+// for the user to open another way, readable by its owner alone in a
+// folder only its owner may enter; the grid is as it was; the question over
+// the limit answered No writes nothing.
 TEST_F(ZtDBGrid, TheExportSaysSoWhenNoSpreadsheetOpensAndAsksOverTheLimit) {
   std::vector<String> shown;
   Integer answer = vcl::mrNo;
@@ -973,10 +1000,14 @@ TEST_F(ZtDBGrid, TheExportSaysSoWhenNoSpreadsheetOpensAndAsksOverTheLimit) {
   TZtGridExportLauncher launcher;
   launcher.Opens = false;
   Grid->ExportData(false, 0);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(U8(shown[0]), "Chyba|Nebol nájdený žiaden tabuľkový procesor.");
   ASSERT_EQ(launcher.Opened.size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(U8(launcher.Opened[0]))) << "a file nothing opened is not kept";
+  const std::string file = U8(launcher.Opened[0]);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(U8(shown[0]), "Chyba|Nebol nájdený žiaden tabuľkový procesor.\r\nSúbor s exportovanými dátami: " + file);
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(fs::exists(file)) << "the file named stays";
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(fs::path(file).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 
   shown.clear();
   launcher.Opened.clear();
@@ -990,6 +1021,10 @@ TEST_F(ZtDBGrid, TheExportSaysSoWhenNoSpreadsheetOpensAndAsksOverTheLimit) {
 
   Grid->SetDataSource(nullptr);
   EXPECT_THROW(Grid->ExportData(false, 0), ZtError) << "no data source";
+  // The file outlives the grid: a spreadsheet may read it later.
+  rtl::FreeObject(Form);
+  Form = nullptr;
+  EXPECT_TRUE(fs::exists(file));
 }
 
 struct TZtGridColumnsLog : rtl::TObject {

@@ -12,11 +12,14 @@
 // without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -52,6 +55,7 @@
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/uAppContext.h"
 #include "zt/zrl/uFunc.h"
+#include "zt/zrl/ZrlScratch.h"
 
 namespace {
 
@@ -510,6 +514,70 @@ TEST_F(ZtDBGridXcb, CtrlCCopiesTheRowsThroughTheDisplaysClipboard) {
     EXPECT_EQ(grid->Row(), row);
     rtl::FreeObject(form);
     vcl::Application->ProcessMessages();
+  }
+}
+
+// The export on a desktop whose opener finds no program for the file (a
+// stand-in xdg-open that ends with status 3): two rows marked with Down and
+// Shift+Down, the host's export command, and the framework's message box
+// shows on the display that no spreadsheet application was found, naming
+// the file the opener was given; Enter closes it. The file stays after the
+// grid's form is closed, for the person to open another way.
+TEST_F(ZtDBGridXcb, AnExportNothingOpensIsToldWithItsFileWhichOutlivesTheGrid) {
+  zrltest::ScratchDir dir;
+  const std::string asked = dir.Join("asked");
+  dir.MakeFile("xdg-open", "#!/bin/sh\necho \"$1\" > '" + asked + ".part' && mv '" + asked + ".part' '" + asked +
+                               "'\nexit 3\n");
+  ::chmod(dir.Join("xdg-open").c_str(), 0755);
+  String path;
+  rtl::GetEnvVar(u"PATH", path);
+  const String newPath = dir.U() + u":" + path;
+  zrltest::ScopedEnv env(u"PATH", newPath.c_str());
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    std::remove(asked.c_str());
+    std::unique_ptr<TZtMemoryDataset> data = ZtGridXcbPayments(40);
+    vcl::TDataSource source;
+    source.SetDataSet(data.get());
+    TZtDBGrid* grid = ShowGrid(&source, "ExportGrid", styled, 520, 300);
+    vcl::TCustomForm* form = vcl::GetParentForm(grid);
+    grid->SetMultiSelect(true);
+    Present(grid);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Keys({"Down", "shift+Down"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->SelectedRows()->Count() == 2; }, 10000));
+    std::vector<String> told;
+    ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+      told.push_back(r.Caption + u"|" + r.Text);
+      return ZCLMessageBox::Show(r.Caption, r.Text, r.Type, r.Buttons, r.Default, r.Params, r.WithBeep, r.ParentForm,
+                                 r.HelpContext);
+    });
+    {
+      TModalFormDriver<TZCLMessageBoxForm> driver(
+          this, Png("ztdbgrid-export-not-opened" + Look(styled)),
+          [](TZCLMessageBoxForm*) { return std::vector<std::string>{"key", "--delay", "150", "Return"}; });
+      grid->ExportData(false, 0);
+      // The opener's end is told when the pump runs; the box waits for Enter.
+      EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !told.empty() && driver.Started(); }, 30000));
+      EXPECT_TRUE(driver.Finished());
+      EXPECT_TRUE(driver.Saved());
+    }
+    ZtSetMessageBoxHook(nullptr);
+    const std::string file = [&] {
+      std::ifstream in(asked);
+      std::string line;
+      std::getline(in, line);
+      return line;
+    }();
+    ASSERT_FALSE(file.empty()) << "the opener was not started";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(rtl::StringToUtf8(told[0]),
+              "Chyba|Nebol nájdený žiaden tabuľkový procesor.\r\nSúbor s exportovanými dátami: " + file);
+    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 5000));
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the file outlives the grid";
   }
 }
 

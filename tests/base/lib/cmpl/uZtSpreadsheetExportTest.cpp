@@ -71,7 +71,9 @@ TEST(ZtSpreadsheetExport, CellsReachTheSheetAsTheyAre) {
   rows.Add(String(32768, u'z'), ZtExportCellValue);
   rows.EndRow();
   const std::string path = testing::TempDir() + "/plavex-export-cells.xlsx";
-  EXPECT_EQ(ZtWriteSpreadsheetFile(rtl::Utf8ToString(path), rows, {}), 2) << "the cells cut";
+  const TZtExportNotes notes = ZtWriteSpreadsheetFile(rtl::Utf8ToString(path), rows, {});
+  EXPECT_EQ(notes.Cut, 2) << "the cells cut";
+  EXPECT_EQ(notes.Replaced, 0);
   const std::string cells = zttest::SheetCells(rtl::Utf8ToString(path));
   std::remove(path.c_str());
   if (cells.empty()) GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook";
