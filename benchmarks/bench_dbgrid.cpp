@@ -11,13 +11,20 @@
 // - the same select and copy end to end on an X11 display (an Xvfb server
 //   of the benchmark's own: the wait window shows and repaints there, the
 //   text is handed to the display's clipboard, and the server has taken
-//   everything once it answers), against its budget of one second.
+//   everything once it answers), against its budget of one second;
+// - selecting all rows and exporting them as a workbook (the file written
+//   and closed; nothing opens it), against a plain libxlsxwriter loop
+//   writing the same cells in the same mode (rows as they come, the
+//   workbook in constant memory), target 2x.
+// The rows have an integer, a text, an amount with its display format, a
+// date and a currency amount, as a person's list of payments has them.
 //
 // "BM_X_Ours" is set against "BM_X_Base" in the ratio table printed at the
 // end, followed by the copy's figures against their goals.
 // PLAVEX_BENCH_ROWS sets another row count (a quick look).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +38,9 @@
 #include "BenchXvfb.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
+#include "platform/db/DbFields.h"
+#include "platform/rtl/RtlDateTime.h"
+#include "platform/winapi/WinShell.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -63,8 +73,15 @@ String GridBenchName(Integer i) {
 
 double GridBenchAmount(Integer i) { return double((i * 7919) % 100003) / 4.0; }
 
-// A memory data set of CISLO, NAZOV, SUMA; an in-memory SQLite table of the
-// same rows, and a database file of them for the SQLite shell.
+// A day within ten years from 1 January 2020.
+double GridBenchDay(Integer i) { return rtl::EncodeDate(2020, 1, 1) + double((i * 104729) % 3653); }
+
+double GridBenchPrice(Integer i) { return double((i * 31) % 1000003) / 100.0; }
+
+// A memory data set of CISLO, NAZOV, SUMA (shown "#,##0.00"), DATUM (a
+// date) and CENA (a currency amount); an in-memory SQLite table of the
+// same rows (the date as the text the grid shows), and a database file of
+// them for the SQLite shell.
 struct TGridTables {
   std::unique_ptr<TZtMemoryDataset> Data;
   vcl::TDataSource Source;
@@ -78,19 +95,27 @@ struct TGridTables {
     Data->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
     Data->FieldDefs()->Add(u"NAZOV", vcl::ftString, 20);
     Data->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
+    Data->FieldDefs()->Add(u"DATUM", vcl::ftDate);
+    Data->FieldDefs()->Add(u"CENA", vcl::ftCurrency);
     Data->Open();
+    static_cast<vcl::TNumericField*>(Data->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
     Data->DisableControls();
     sqlite3_open(":memory:", &Lite);
-    sqlite3_exec(Lite, "CREATE TABLE t(cislo INTEGER, nazov TEXT, suma REAL); BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(Lite, "CREATE TABLE t(cislo INTEGER, nazov TEXT, suma REAL, datum TEXT, cena REAL); BEGIN", nullptr,
+                 nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(Lite, "INSERT INTO t VALUES(?, ?, ?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(Lite, "INSERT INTO t VALUES(?, ?, ?, ?, ?)", -1, &insert, nullptr);
     for (Integer i = 0; i < kGridRows; ++i) {
       const String name = GridBenchName(i);
-      Data->AppendRecord({rtl::Variant(i + 1), rtl::Variant(name), rtl::Variant(GridBenchAmount(i))});
+      Data->AppendRecord({rtl::Variant(i + 1), rtl::Variant(name), rtl::Variant(GridBenchAmount(i)),
+                          rtl::Variant::FromDate(GridBenchDay(i)), rtl::Variant(GridBenchPrice(i))});
       const std::string text = rtl::StringToUtf8(name);
+      const std::string day = rtl::StringToUtf8(rtl::DateToStr(GridBenchDay(i)));
       sqlite3_bind_int(insert, 1, i + 1);
       sqlite3_bind_text(insert, 2, text.data(), int(text.size()), SQLITE_TRANSIENT);
       sqlite3_bind_double(insert, 3, GridBenchAmount(i));
+      sqlite3_bind_text(insert, 4, day.data(), int(day.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_double(insert, 5, GridBenchPrice(i));
       sqlite3_step(insert);
       sqlite3_reset(insert);
     }
@@ -199,7 +224,8 @@ void BM_GridCopyAll_Base(benchmark::State& state) {
     return;
   }
   const std::filesystem::path out = t.LiteFile.string() + ".txt";
-  std::vector<std::string> args = {shell, "-separator", "\t", t.LiteFile.string(), "SELECT cislo, nazov, suma FROM t"};
+  std::vector<std::string> args = {shell, "-separator", "\t", t.LiteFile.string(),
+                                   "SELECT cislo, nazov, suma, datum, cena FROM t"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -242,6 +268,70 @@ void BM_GridCopyAllX11(benchmark::State& state) {
   vcl::SetInteractiveCheck(interactive);
 }
 
+// --- select all and export ----------------------------------------------------
+
+// Nothing opens the exported files: the benchmark times the grid's walk and
+// the workbook written.
+struct TGridBenchNoOpener {
+  rtl::TDocumentLauncher Old = rtl::SetDocumentLauncher([](const String&) { return true; });
+  ~TGridBenchNoOpener() { rtl::SetDocumentLauncher(std::move(Old)); }
+};
+
+void BM_GridExport_Ours(benchmark::State& state) {
+  TGridTables& t = GridTables();
+  TGridScene scene(&t.Source);
+  TGridBenchNoOpener noOpener;
+  for (auto _ : state) {
+    scene.Grid->SelectAll();
+    scene.Grid->ExportData(false, 0);
+    state.PauseTiming();
+    scene.Grid->UnselectAll();
+    ZtRemoveExportFiles();
+    state.ResumeTiming();
+  }
+}
+
+// libxlsxwriter alone writing the same cells from ready values: the titles,
+// then per row the number, the text (UTF-8), the amount and the date with
+// their formats and the currency amount; the workbook in constant memory.
+void BM_GridExport_Base(benchmark::State& state) {
+  GridTables();
+  std::vector<std::string> names(static_cast<size_t>(kGridRows));
+  for (Integer i = 0; i < kGridRows; ++i) names[size_t(i)] = rtl::StringToUtf8(GridBenchName(i));
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("plavex-bench-export-" + std::to_string(::getpid()) + ".xlsx");
+  for (auto _ : state) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(out.c_str(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Seznam");
+    lxw_format* title = workbook_add_format(book);
+    format_set_bold(title);
+    lxw_format* amount = workbook_add_format(book);
+    format_set_num_format(amount, "#,##0.00");
+    lxw_format* day = workbook_add_format(book);
+    format_set_num_format(day, "d. m. yyyy");
+    const char* titles[] = {"CISLO", "NAZOV", "SUMA", "DATUM", "CENA"};
+    for (lxw_col_t c = 0; c < 5; ++c) worksheet_write_string(sheet, 0, c, titles[c], title);
+    for (Integer i = 0; i < kGridRows; ++i) {
+      const auto row = lxw_row_t(i + 1);
+      worksheet_write_number(sheet, row, 0, double(i + 1), nullptr);
+      worksheet_write_string(sheet, row, 1, names[size_t(i)].c_str(), nullptr);
+      worksheet_write_number(sheet, row, 2, GridBenchAmount(i), amount);
+      worksheet_write_number(sheet, row, 3, GridBenchDay(i), day);
+      worksheet_write_number(sheet, row, 4, GridBenchPrice(i), nullptr);
+    }
+    for (lxw_col_t c = 0; c < 5; ++c) worksheet_set_column(sheet, c, c, 12, nullptr);
+    if (workbook_close(book) != LXW_NO_ERROR) {
+      state.SkipWithError("libxlsxwriter failed");
+      break;
+    }
+  }
+  std::error_code ignored;
+  state.counters["bytes"] = double(std::filesystem::file_size(out, ignored));
+  std::filesystem::remove(out, ignored);
+}
+
 // The two halves of the copy on their own (no ratio): selecting every row,
 // and making the text of the selected rows.
 void BM_GridCopyAllPhase_Select(benchmark::State& state) {
@@ -271,6 +361,8 @@ BENCHMARK(BM_GridCopyAllPhase_Text)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_GridCopyAll_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridCopyAll_Base)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridCopyAllX11)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridExport_Ours)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GridExport_Base)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_GridSort_Ours)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_GridSort_Base)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -293,6 +385,11 @@ int main(int argc, char** argv) {
   if (x11 > 0)
     std::printf("grid copy X11: %.0f ms vs budget %.0f ms = %.2fx (goal <= 1x)\n", x11, kCopyX11BudgetMs,
                 x11 / kCopyX11BudgetMs);
+  const double exported = reporter.Time("BM_GridExport_Ours/iterations:2");
+  const double written = reporter.Time("BM_GridExport_Base/iterations:2");
+  if (exported > 0 && written > 0)
+    std::printf("grid export: %.0f ms vs libxlsxwriter loop %.0f ms = %.2fx (goal <= 2x)\n", exported, written,
+                exported / written);
   gGridTables.reset();
   ZtFinalizeUnits();
   benchmark::Shutdown();

@@ -32,10 +32,14 @@
 #                  SQL through Python's sqlite3 on the same rows
 #                  (scripts/bench-entity-base.py)         <= 2x
 #   grid copy      select all + copy of 1,000,000 rows of the framework DB
-#                  grid (bench_dbgrid): headless against the SQLite shell
+#                  grid (bench_dbgrid; an integer, a text, an amount, a date
+#                  and a currency column): headless against the SQLite shell
 #                  writing the same rows as TAB-separated text to a file
 #                  <= 1x; end to end on an X11 display (an Xvfb server of the
 #                  benchmark's own) against one second     <= 1x
+#   grid export    select all + export of the same rows as a workbook
+#                  against a plain libxlsxwriter loop writing the same cells
+#                  in the same mode                        <= 2x
 # Then the controls and readers, each at a small and a large size
 # (scripts/bench-sweep.py): per control and reader operation the cost at
 # 1,000 items and at 1,000,000 (100,000 where a million does not fit) and
@@ -80,7 +84,7 @@ scripts/bench-io-floor.sh "$BUILD_DIR" "$LINES" > "$WORK/import.txt"
 "$BUILD_DIR/benchmarks/bench_memds" --benchmark_color=false 2>/dev/null | sed -n '/^ours vs baseline/,$p' > "$WORK/memds.txt"
 "$BUILD_DIR/benchmarks/bench_entity" --plain > "$WORK/entity.txt"
 "$PYTHON" scripts/bench-entity-base.py | sed 's/^/python /' >> "$WORK/entity.txt"
-"$BUILD_DIR/benchmarks/bench_dbgrid" --benchmark_filter='^BM_GridCopyAll(_|X11)' --benchmark_color=false 2>/dev/null |
+"$BUILD_DIR/benchmarks/bench_dbgrid" --benchmark_filter='^BM_Grid(CopyAll(_|X11)|Export_)' --benchmark_color=false 2>/dev/null |
   sed -n '/^copy of /,$p' > "$WORK/dbgrid.txt"
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -129,11 +133,14 @@ COPY=$(copy headless 1)
 COPY_SHELL=$(copy headless 2)
 COPY_X11=$(copy X11 1)
 COPY_BUDGET=$(copy X11 2)
+# "grid export: A ms vs libxlsxwriter loop B ms = ...".
+EXPORT_GRID=$(sed -n 's/^grid export: \([0-9.]*\) ms vs .* \([0-9.]*\) ms = .*/\1/p' "$WORK/dbgrid.txt")
+EXPORT_BASE=$(sed -n 's/^grid export: \([0-9.]*\) ms vs .* \([0-9.]*\) ms = .*/\2/p' "$WORK/dbgrid.txt")
 EXPORT=$(field export 'export (SendPaymentOrder):')
 PARSE=$(field export 'bare libxml2 parse:')
 for v in FLOOR IMPORT FLOOR8 IMPORT8 PEAK XML_MB START EMPTY ATTACH ATTACH_CPU ATTACH_EMPTY_CPU EXPORT PARSE IF_ROW IFCASE_ROW IF_ALONE \
          IFCASE_ALONE MDS_GOTO MDS_RECNO MDS_POST MDS_SORTF MDS_SORTT MDS_BLOBS MDS_MEM ENTITY_LOAD ENTITY_SAVE BASE_LOAD BASE_SAVE \
-         COPY COPY_SHELL COPY_X11 COPY_BUDGET; do
+         COPY COPY_SHELL COPY_X11 COPY_BUDGET EXPORT_GRID EXPORT_BASE; do
   [ -n "${!v}" ] || { echo "could not read the figure $v from the reports above" >&2; exit 1; }
 done
 
@@ -146,6 +153,7 @@ awk -v floor="$FLOOR" -v import="$IMPORT" -v floor8="$FLOOR8" -v import8="$IMPOR
     -v mds_sortt="$MDS_SORTT" -v mds_blobs="$MDS_BLOBS" -v mds_mem="$MDS_MEM" \
     -v entity_load="$ENTITY_LOAD" -v entity_save="$ENTITY_SAVE" -v base_load="$BASE_LOAD" -v base_save="$BASE_SAVE" \
     -v copy="$COPY" -v copy_shell="$COPY_SHELL" -v copy_x11="$COPY_X11" -v copy_budget="$COPY_BUDGET" \
+    -v export_grid="$EXPORT_GRID" -v export_base="$EXPORT_BASE" \
     -v before="$LOAD_BEFORE" -v after="$LOAD_AFTER" 'BEGIN {
   peak_mb = peak * 1.048576  # the report gives MiB
   n = 0
@@ -173,6 +181,8 @@ awk -v floor="$FLOOR" -v import="$IMPORT" -v floor8="$FLOOR8" -v import8="$IMPOR
       base_save / 1000), entity_save / base_save, 2)
   row("grid copy all, headless", sprintf("%.0f ms vs sqlite3 shell %.0f ms", copy, copy_shell), copy / copy_shell, 1)
   row("grid copy all, X11", sprintf("%.0f ms vs %.0f ms budget", copy_x11, copy_budget), copy_x11 / copy_budget, 1)
+  row("grid export all", sprintf("%.0f ms vs libxlsxwriter %.0f ms", export_grid, export_base),
+      export_grid / export_base, 2)
   printf "%-28s %-42s %7s %7s  %s\n", "figure", "measured", "ratio", "target", ""
   for (i = 0; i < n; i++) print lines_out[i]
   printf "load average (1, 5, 15 min): %s before, %s after; %d cores\n", before, after, cores()
