@@ -2086,11 +2086,10 @@ namespace {
 // TABs dropped.
 String ZtGridTitleLine(const std::vector<String>& cells) {
   String line;
-  for (const String& cell : cells) {
-    line += cell;
-    line += u'\t';
-  }
-  return ZtGridNoNul(ZtGridTrimTrailingTabs(std::move(line)));
+  // A caption holding a TAB or a line break is quoted, as a value is, so
+  // that the titles stay over their columns.
+  for (const String& cell : cells) ZtGridAppendValueCell(line, cell);
+  return ZtGridTrimTrailingTabs(std::move(line));
 }
 
 }  // namespace

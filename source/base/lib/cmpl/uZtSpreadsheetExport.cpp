@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -153,6 +154,29 @@ void CellText(StringView text, bool lines, TCellText& out) {
     ++line;
   }
   out.Width = std::max(out.Width, line);
+}
+
+// A number a sheet holds as it is: finite, no larger than a sheet's
+// largest (9.99999999999999E+307) and, unless 0, no smaller than its
+// smallest (a subnormal double would read back as 0).
+bool SheetNumber(double v) {
+  const double magnitude = std::fabs(v);
+  return std::isfinite(v) && magnitude <= 9.99999999999999e307 &&
+         (magnitude == 0 || magnitude >= std::numeric_limits<double>::min());
+}
+
+// A date as a sheet's day number. The sheet counts its days from 1 January
+// 1900 as day 1 and knows a 29 February 1900 that never was, so the days
+// before 1 March 1900 are one less than their TDateTime, and a day before
+// 1 January 1900 has none (false); a time of day alone is its fraction.
+bool SheetSerial(double value, bool timeOfDay, double& serial) {
+  if (timeOfDay && value >= 0 && value < 1) {
+    serial = value;
+    return true;
+  }
+  if (!std::isfinite(value) || value < 2) return false;
+  serial = value < 61 ? value - 1 : value;
+  return true;
 }
 
 // The digits of an integer (with its minus).
@@ -549,14 +573,15 @@ void TZtSheetWriter::Value(StringView text) {
     s.WriteText(text);
     return;
   }
-  double number = 0;
+  double number = 0, serial = 0;
   String dateShown;
-  if (rtl::TryStrToFloat(text, number)) {
+  if (rtl::TryStrToFloat(text, number) && SheetNumber(number)) {
     s.WriteNumber(number, s.CellFormat(false), text.size());
-  } else if (ZtExportDateCell(text, rtl::FormatSettings, number, dateShown)) {
+  } else if (ZtExportDateCell(text, rtl::FormatSettings, number, dateShown) &&
+             SheetSerial(number, dateShown.find(u'y') == String::npos, serial)) {
     // A date in a general column is a date, as a text import makes it (a
     // column's own number format, when it has one, shows it).
-    s.WriteNumber(number, s.HasFormat() ? s.CellFormat(false) : s.DateFormat(dateShown), text.size());
+    s.WriteNumber(serial, s.HasFormat() ? s.CellFormat(false) : s.DateFormat(dateShown), text.size());
   } else {
     s.WriteText(text);
   }
@@ -564,8 +589,9 @@ void TZtSheetWriter::Value(StringView text) {
 
 void TZtSheetWriter::Number(double value) {
   TState& s = *fState;
-  // A value that is no number (NaN, an infinity) is no sheet's number.
-  if (!std::isfinite(value)) {
+  // A value that is no number (NaN, an infinity) or one beyond a sheet's
+  // numbers is written as its text.
+  if (!SheetNumber(value)) {
     s.WriteText(rtl::FloatToStr(value));
     return;
   }
@@ -588,12 +614,18 @@ void TZtSheetWriter::Date(double value, TZtExportDateKind kind) {
   const rtl::TFormatSettings& fs = rtl::FormatSettings;
   // The widest the field's text of the kind can be.
   static constexpr double kWidest = 36890.999988425926;  // 31.12.2000 23:59:59
-  const auto shownWidth = [&](TZtExportDateKind k) {
-    const String format = k == ZtExportDate ? fs.ShortDateFormat : k == ZtExportTime ? fs.LongTimeFormat : String();
-    return rtl::FormatDateTime(format, kWidest).size();
+  const auto formatOf = [&](TZtExportDateKind k) {
+    return k == ZtExportDate ? fs.ShortDateFormat : k == ZtExportTime ? fs.LongTimeFormat : String();
   };
+  const auto shownWidth = [&](TZtExportDateKind k) { return rtl::FormatDateTime(formatOf(k), kWidest).size(); };
+  double serial = 0;
+  if (!SheetSerial(value, kind == ZtExportTime, serial)) {
+    // A day the sheet has no number for: its text, as the field writes it.
+    s.WriteText(rtl::FormatDateTime(formatOf(kind), value));
+    return;
+  }
   if (s.HasFormat()) {
-    s.WriteNumber(value, s.CellFormat(false), shownWidth(kind));
+    s.WriteNumber(serial, s.CellFormat(false), shownWidth(kind));
     return;
   }
   // A date and time at midnight shows as the date alone, as the field does.
@@ -609,7 +641,7 @@ void TZtSheetWriter::Date(double value, TZtExportDateKind kind) {
     }
     format = s.DateFormat(shown);
   }
-  s.WriteNumber(value, format, shownWidth(kind));
+  s.WriteNumber(serial, format, shownWidth(kind));
 }
 
 void TZtSheetWriter::Empty() { ++fState->Col; }

@@ -476,7 +476,8 @@ using namespace zt;
 // without its pair, a control, a NUL) replaced in the sheet and counted in
 // one notice; a NUL that no longer ends the copy; an expression's value
 // holding a TAB, a line break or a leading quote quoted in the copy (its
-// quotes doubled) and whole in its sheet cell; numbers whose display holds
+// quotes doubled) and whole in its sheet cell, and so a caption holding a
+// TAB; numbers whose display holds
 // text, a percent sign or parentheses written to the sheet as numbers shown
 // that way; a 19-digit integer with every digit; a tiny number by its
 // significant digits; dates as dates; formula-like texts and a text that
@@ -519,7 +520,7 @@ TEST_F(ZtDBGridDrive, AwkwardCellsReachTheClipboardAndTheSheetAsTheyAre) {
   for (const char16_t* name : {u"ID", u"TEXT", u"MEMO", u"SUMA", u"PODIEL", u"ZOSTATOK", u"MALE", u"DEN"})
     Grid->Columns()->Add()->SetFieldName(name);
   auto* note = static_cast<TZtColumn*>(Grid->Columns()->Add());
-  note->Title()->SetCaption(u"Poznámka");
+  note->Title()->SetCaption(u"Poznámka\t(výraz)");
   TZtColExtender* x = note->ColExtender();
   x->SetActive(true);
   x->SetColumnID(u"POZNAMKA");
@@ -540,7 +541,7 @@ TEST_F(ZtDBGridDrive, AwkwardCellsReachTheClipboardAndTheSheetAsTheyAre) {
   const String point(1, rtl::FormatSettings.DecimalSeparator);
   const String day1 = rtl::DateToStr(rtl::EncodeDate(2024, 3, 15)), day3 = rtl::DateToStr(rtl::EncodeDate(1999, 12, 31));
   const String expected =
-      u"ID\tTEXT\tMEMO\tSUMA\tPODIEL\tZOSTATOK\tMALE\tDEN\tPoznámka\r\n"
+      u"ID\tTEXT\tMEMO\tSUMA\tPODIEL\tZOSTATOK\tMALE\tDEN\t\"Poznámka\t(výraz)\"\r\n"
       u"1234567890123456789\t\"a\uFFFFb\uFFFEc\"\t\"memo\"\t1234" + point + u"50 €\t12" + point + u"5%\t(5" + point +
       u"00)\t1" + point + u"5E-11\t\"" + day1 + u"\"\t\"prvá\tdruhá\"\r\n"
       u"42\t\"=1+2\"\t\"pred\uFFFDpo\"\t0" + point + u"00 €\t0" + point + u"0%\t5" + point + u"00\t0" + point +
@@ -576,7 +577,7 @@ TEST_F(ZtDBGridDrive, AwkwardCellsReachTheClipboardAndTheSheetAsTheyAre) {
             "sheet Seznam\n"
             "A1|str|'ID'|General|\nB1|str|'TEXT'|General|\nC1|str|'MEMO'|General|\nD1|str|'SUMA'|General|\n"
             "E1|str|'PODIEL'|General|\nF1|str|'ZOSTATOK'|General|\nG1|str|'MALE'|General|\nH1|str|'DEN'|General|\n"
-            "I1|str|'Poznámka'|General|\n"
+            "I1|str|'Poznámka\\t(výraz)'|General|\n"
             "A2|str|'1234567890123456789'|General|\n"
             "B2|str|'a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c'|@|\n"
             "C2|str|'memo'|General|\n"
@@ -612,7 +613,7 @@ TEST_F(ZtDBGridDrive, AwkwardCellsReachTheClipboardAndTheSheetAsTheyAre) {
             "G5|float|-2e+20|General|\n"
             "I5|str|'-1'|@|\n"
             "width A 20.7109375\nwidth B 8.7109375\nwidth C 9.7109375\nwidth D 12.7109375\nwidth E 7.7109375\n"
-            "width F 9.7109375\nwidth G 14.7109375\nwidth H 13.7109375\nwidth I 16.7109375\n");
+            "width F 9.7109375\nwidth G 14.7109375\nwidth H 13.7109375\nwidth I 17.7109375\n");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,65 @@ TEST(ZtSpreadsheetExport, DatesOfAGeneralColumnAreDates) {
     EXPECT_NEAR(value, c.Value, 1e-6) << U8(c.Text);
     EXPECT_EQ(U8(format), c.Format) << U8(c.Text);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Days and numbers as the sheet reads them back: a day from 1 March 1900
+// on and a day of January or February 1900 (which the sheet counts one
+// less, past its 29 February 1900) are the same days; a day before 1900,
+// a number beyond the sheet's range or too small for it, and an integer of
+// 16 digits are written as their texts, which keep them; a time of day is
+// a time.
+TEST(ZtSpreadsheetExport, DaysAndNumbersTheSheetCannotHoldStayTheirTexts) {
+  const std::string path = testing::TempDir() + "/plavex-export-days.xlsx";
+  {
+    TZtSheetWriter sheet(rtl::Utf8ToString(path), {});
+    sheet.Title(u"A");
+    sheet.EndRow();
+    const auto row = [&](const std::function<void()>& cell) {
+      cell();
+      sheet.EndRow();
+    };
+    row([&] { sheet.Date(rtl::EncodeDate(1900, 3, 1), ZtExportDate); });
+    row([&] { sheet.Date(rtl::EncodeDate(1900, 2, 28), ZtExportDate); });
+    row([&] { sheet.Date(rtl::EncodeDate(1900, 1, 1) + rtl::EncodeTime(6, 0, 0, 0), ZtExportDateTime); });
+    row([&] { sheet.Date(rtl::EncodeDate(1899, 12, 31), ZtExportDate); });
+    row([&] { sheet.Date(rtl::EncodeDate(1500, 6, 1), ZtExportDate); });
+    row([&] { sheet.Date(rtl::EncodeTime(10, 30, 0, 0), ZtExportTime); });
+    row([&] { sheet.Value(rtl::DateToStr(rtl::EncodeDate(1900, 1, 1))); });
+    row([&] { sheet.Number(1e308); });
+    row([&] { sheet.Number(5e-324); });
+    row([&] { sheet.Number(std::numeric_limits<double>::quiet_NaN()); });
+    row([&] { sheet.Number(-9.5e307); });
+    row([&] { sheet.Integer64(999999999999999LL); });
+    row([&] { sheet.Integer64(-1000000000000000LL); });
+    const TZtExportNotes notes = sheet.Close();
+    EXPECT_EQ(notes.Cut + notes.Replaced, 0);
+  }
+  const std::string cells = zttest::SheetCells(rtl::Utf8ToString(path));
+  std::remove(path.c_str());
+  if (cells.empty()) GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook";
+  const std::string date = "|d. m. yyyy|\n";
+  EXPECT_EQ(cells,
+            "sheet Seznam\n"
+            "A1|str|'A'|General|\n"
+            "A2|datetime|datetime.datetime(1900, 3, 1, 0, 0)" + date +
+            "A3|datetime|datetime.datetime(1900, 2, 28, 0, 0)" + date +
+            "A4|datetime|datetime.datetime(1900, 1, 1, 6, 0)|d. m. yyyy h:mm:ss|\n"
+            "A5|str|'31. 12. 1899'|General|\n"
+            "A6|str|'1. 6. 1500'|General|\n"
+            "A7|time|datetime.time(10, 30)|h:mm:ss|\n"
+            "A8|datetime|datetime.datetime(1900, 1, 1, 0, 0)" + date +
+            "A9|str|'1E308'|General|\n"
+            "A10|str|'4,94065645841247E-324'|General|\n"
+            "A11|str|'NAN'|General|\n"
+            "A12|float|-9.5e+307|General|\n"
+            "A13|int|999999999999999|General|\n"
+            "A14|str|'-1000000000000000'|General|\n"
+            "width A 22.7109375\n");
 }
 
 }  // namespace
