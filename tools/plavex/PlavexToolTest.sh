@@ -380,6 +380,16 @@ text = open(sys.argv[1], encoding="utf-8").read()
 start, end = text.index("<Rows>") + len("<Rows>"), text.index("</Rows>")
 sys.stdout.write(text[:start] + text[start:end] * 3500 + text[end:])
 PY
+# The tool where files cannot be made without a name (no /proc to name them
+# through: a namespace of the test's own, where it may make one); without
+# /proc the tool cannot find the module beside itself, so it is named.
+# NOPROC is empty where no such namespace can be made.
+printf '#!/bin/sh\nexec unshare -rm sh -c '"'"'mount -t tmpfs none /proc && exec "$0" "$@"'"'"' %s --module %s "$@"\n' \
+  "$TOOL" "$(dirname "$TOOL")/Plavex.hbd" > "$WORK/noproc.sh"
+chmod +x "$WORK/noproc.sh"
+NOPROC=""
+if [ -f "$(dirname "$TOOL")/Plavex.hbd" ] && "$WORK/noproc.sh" info > /dev/null 2>&1; then NOPROC="$WORK/noproc.sh"; fi
+
 # The disk fills while the foreign file is written (a file size limit of
 # 768 KiB in the tool's process): neither file is left, the message names
 # the one that did not fit; with room again the same order takes the first
@@ -393,6 +403,17 @@ contains "$WORK/err" "Nebol zapísaný žiadny súbor platobného príkazu." "ex
 expect 0 "the same export with room again" -- "$TOOL" --settings "$WORK/examples.blob" export "$WORK/big.xml" "$WORK/full"
 [ "$(ls -A "$WORK/full" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] ||
   fail "the same export with room again: $(ls -A "$WORK/full")"
+# The same with hidden private files: they go as well.
+if [ -n "$NOPROC" ]; then
+  rm -rf "$WORK/full" && mkdir -p "$WORK/full"
+  expect 1 "export into a full disk (hidden private files)" -- bash -c 'ulimit -f 768; trap "" XFSZ; exec "$@"' sh \
+    "$NOPROC" --settings "$WORK/examples.blob" export "$WORK/big.xml" "$WORK/full"
+  [ -z "$(ls -A "$WORK/full")" ] || fail "export into a full disk (hidden private files) left $(ls -A "$WORK/full")"
+  expect 0 "export with hidden private files" -- "$NOPROC" --settings "$WORK/examples.blob" export "$EXAMPLES/order.xml" \
+    "$WORK/full"
+  [ "$(ls -A "$WORK/full" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] ||
+    fail "export with hidden private files: $(ls -A "$WORK/full")"
+fi
 # The same on a disk of 1 MiB, where this test may mount one (a tmpfs in a
 # namespace of its own).
 mkdir -p "$WORK/tmpfs"
@@ -682,9 +703,12 @@ EOF
 awk 'BEGIN { for (i = 0; i < 200000; i++)
   printf "01.03.24,19-1234567899/0200,\"Platba %d\",2000145399,0200,\"-%d,50\",EUR,%d,0308,,01.03.24,Dodavatel\r\n", i, 1 + i % 999, i }' \
   > "$WORK/long.csv"
-for utf8 in "" --utf8; do
+WAYS=("$TOOL" "$TOOL --utf8")
+[ -z "$NOPROC" ] || WAYS+=("$NOPROC")
+for way in "${WAYS[@]}"; do
   rm -rf "$WORK/cut" && mkdir -p "$WORK/cut"
-  "$PYTHON" - "$TOOL" "$WORK/long.csv" "$WORK/cut/out.xml" "$WORK/cut" $utf8 > "$WORK/caught.txt" <<'PY'
+  read -r tool utf8 <<< "$way"
+  "$PYTHON" - "$tool" "$WORK/long.csv" "$WORK/cut/out.xml" "$WORK/cut" $utf8 > "$WORK/caught.txt" <<'PY'
 import os, signal, subprocess, sys
 tool, statement, out, folder = sys.argv[1:5]
 p = subprocess.Popen([tool, "import", statement, out] + sys.argv[5:], stdout=subprocess.DEVNULL,
@@ -711,8 +735,8 @@ print("caught" if caught else "missed", p.wait())
 PY
   read -r caught status < "$WORK/caught.txt"
   if [ "$caught" = caught ]; then
-    [ "$status" -ne 0 ] || fail "an import interrupted while writing ($utf8): exit 0"
-    [ -z "$(ls -A "$WORK/cut")" ] || fail "an import interrupted while writing ($utf8) left $(ls -A "$WORK/cut")"
+    [ "$status" -ne 0 ] || fail "an import interrupted while writing ($way): exit 0"
+    [ -z "$(ls -A "$WORK/cut")" ] || fail "an import interrupted while writing ($way) left $(ls -A "$WORK/cut")"
   fi
 done
 
