@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "zt/zrl/uUnitList.h"
 
@@ -24,9 +28,40 @@ class ShuffleSeedPrinter : public ::testing::EmptyTestEventListener {
     std::fflush(stdout);
   }
 };
+
+// The folder testing::TempDir() names: one of this run's own, so that test
+// programs running at once (ctest -j, or several people's runs on one
+// machine) never write, read or remove each other's files under one name.
+// It goes when the run has passed and stays, named, when a test failed.
+// A TEST_TMPDIR given from outside is used as it stands and kept; the
+// processes the program starts for its death tests find it so.
+class TestTempDir {
+ public:
+  TestTempDir() {
+    if (const char* given = std::getenv("TEST_TMPDIR"); given && *given) return;
+    const char* base = std::getenv("TMPDIR");
+    std::string path = std::string(base && *base == '/' ? base : "/tmp") + "/plavex-test.XXXXXX";
+    if (!::mkdtemp(path.data())) return;  // testing::TempDir() keeps its own choice
+    fPath = path;
+    ::setenv("TEST_TMPDIR", fPath.c_str(), 1);
+  }
+  void Finish(bool passed) {
+    if (fPath.empty()) return;
+    if (passed) {
+      std::error_code ignored;
+      std::filesystem::remove_all(fPath, ignored);
+    } else {
+      std::printf("The tests' files are kept in %s\n", fPath.c_str());
+    }
+  }
+
+ private:
+  std::string fPath;
+};
 }  // namespace
 
 int main(int argc, char** argv) {
+  TestTempDir temp;
   // A test that needs a process of its own (EXPECT_EXIT) gets the program
   // started afresh, with its units initialised anew, instead of a copy of
   // this process with whatever the tests before left in it (and its threads).
@@ -34,5 +69,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ShuffleSeedPrinter);
   ::testing::AddGlobalTestEnvironment(new UnitEnvironment);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  temp.Finish(result == 0);
+  return result;
 }
