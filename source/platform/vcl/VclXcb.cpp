@@ -92,13 +92,13 @@ constexpr TKeysymKey kKeysymKeys[] = {
     {XKB_KEY_bracketright, VK_OEM_6, false}, {XKB_KEY_apostrophe, VK_OEM_7, false}, {XKB_KEY_less, VK_OEM_102, false},
 };
 
-// The locale whose compose sequences apply, as the C library would choose
-// it for characters.
-std::string ComposeLocale() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
-    if (const char* v = std::getenv(name); v && *v) return v;
-  return "C";
-}
+// The locale whose compose sequences apply: the framework's text is
+// Unicode, so they are those of the UTF-8 table, whatever the machine's
+// locale says (under "C" or a single-byte locale the table would lack most
+// accented letters, and would give its own encoding's bytes for the rest).
+// A compose file of the user's own (XCOMPOSEFILE, ~/.XCompose) still
+// applies: libxkbcommon reads it first.
+constexpr char kComposeLocale[] = "C.UTF-8";
 
 // The key of a US keyboard at an X keycode (evdev code + 8), for keys whose
 // keysym names no virtual key (the digit row of other layouts).
@@ -489,7 +489,7 @@ void TX11Backend::SetupKeyboard() {
   if (!fKeymap || !fKeyState) throw EX11Error(rtl::Format(SX11Keyboard, {fDisplayName}));
   if (X.xkb_compose_table_new_from_locale) {
     fComposeTable =
-        X.xkb_compose_table_new_from_locale(fXkbContext, ComposeLocale().c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+        X.xkb_compose_table_new_from_locale(fXkbContext, kComposeLocale, XKB_COMPOSE_COMPILE_NO_FLAGS);
     if (fComposeTable) fCompose = X.xkb_compose_state_new(fComposeTable, XKB_COMPOSE_STATE_NO_FLAGS);
   }
   if (X.xcb_xkb_select_events)

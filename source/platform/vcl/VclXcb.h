@@ -2,8 +2,8 @@
 // X11 window (its client area; the window manager draws the frame), painted
 // from the window's pixels and fed with the display's keys (virtual-key
 // codes and typed text through the keyboard map of XKB, dead keys and
-// compose sequences from the tables of the user's locale: LC_ALL, LC_CTYPE
-// or LANG), mouse, focus, exposure, moves and resizes, minimising and the
+// compose sequences from the UTF-8 table, whatever the machine's locale),
+// mouse, focus, exposure, moves and resizes, minimising and the
 // close button (WM_CLOSE). Titles are UTF-8; owned windows are transient
 // for their owner; hint-like popups bypass the window manager.
 //

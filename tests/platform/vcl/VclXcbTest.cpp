@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,31 @@ class TXclipFiles {
 
  private:
   char fDir[32] = "/tmp/plavex-xclip-XXXXXX";
+};
+
+// The locale variables of the environment set to `locale` for a while, as
+// a machine set up so would have them; the old values come back after.
+class TMachineLocale {
+ public:
+  explicit TMachineLocale(const char* locale) {
+    for (size_t i = 0; i < kCount; ++i) {
+      if (const char* old = std::getenv(kNames[i])) fOld[i] = old;
+      ::setenv(kNames[i], locale, 1);
+    }
+  }
+  ~TMachineLocale() {
+    for (size_t i = 0; i < kCount; ++i) {
+      if (fOld[i]) ::setenv(kNames[i], fOld[i]->c_str(), 1);
+      else ::unsetenv(kNames[i]);
+    }
+  }
+  TMachineLocale(const TMachineLocale&) = delete;
+  TMachineLocale& operator=(const TMachineLocale&) = delete;
+
+ private:
+  static constexpr size_t kCount = 3;
+  static constexpr const char* kNames[kCount] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::optional<std::string> fOld[kCount];
 };
 
 class VclXcb : public vcltest::X11Test {
@@ -412,6 +438,13 @@ TEST_F(VclXcb, DeadKeysOfTheSlovakLayoutTypeAccentedLetters) {
     inForce = KeyboardMapHas(xkbcomp, Server.Display, deadKeys, missing);
   }
   ASSERT_TRUE(inForce) << "the Slovak layout is not in force on the display (missing: " << missing << ")";
+  // The machine's locale has no say in what the keys compose: the back-end
+  // starts again under a single-byte Slovak locale, whose own table knows
+  // none of these sequences.
+  {
+    const TMachineLocale singleByte("sk_SK.ISO8859-2");
+    SetWindowBackend(NewX11Backend(rtl::Utf8ToString(Server.Display)));
+  }
   TForm* form = nullptr;
   TEdit* edit = nullptr;
   ASSERT_TRUE(ShowEditForm(u"Príjemca", 120, form, edit));
