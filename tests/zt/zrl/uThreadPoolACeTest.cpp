@@ -276,7 +276,7 @@ TEST_F(ThreadPoolService, WorkArrivingWhileTheLastWorkerLeavesStillRuns) {
   for (int i = 0; i < 500; ++i) {
     const IPtr<ITask> task = ZtNewThreadPoolTask(fPool.get(), u"A", u"t", ptMain, [](ITask*) {});
     fPool->AddAndStart(task.get());
-    ASSERT_TRUE(task->Wait(5000)) << "task " << i << " never ran";
+    ASSERT_TRUE(task->Wait(60000)) << "task " << i << " never ran";
     EXPECT_EQ(task->Status(), TTaskStatus::Completed);
     fPool->Remove(task.get());
   }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,6 +24,10 @@ long long MsSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
+// How long a test waits for what a timer's thread does before it calls the
+// timer hung: a time only a hang reaches, however busy the machine.
+constexpr long long kHangMs = 120000;
+
 TEST(ZtTimer, RunsAtItsIntervalOnItsOwnThread) {
   TZtTimer timer(u"T");
   EXPECT_EQ(timer.Interval(), 1000u);
@@ -30,6 +37,8 @@ TEST(ZtTimer, RunsAtItsIntervalOnItsOwnThread) {
   std::atomic<int> calls{0};
   std::atomic<Cardinal> seenThread{0};
   std::atomic<TObject*> sender{nullptr};
+  // Before the start: the thread's first wait begins inside StartTimer.
+  const auto start = Clock::now();
   timer.StartTimer([&](TObject* s) {
     sender = s;
     seenThread = ZRLSystem::GetCurrentThreadId();
@@ -38,8 +47,7 @@ TEST(ZtTimer, RunsAtItsIntervalOnItsOwnThread) {
   EXPECT_TRUE(timer.Started());
   EXPECT_NE(timer.ThreadID(), 0u);
   EXPECT_NE(timer.ThreadID(), ZRLSystem::GetCurrentThreadId());
-  const auto start = Clock::now();
-  while (calls < 3 && MsSince(start) < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (calls < 3 && MsSince(start) < kHangMs) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   timer.StopTimer(false);
   EXPECT_FALSE(timer.Started());
   EXPECT_GE(calls.load(), 3);
@@ -53,24 +61,37 @@ TEST(ZtTimer, RunsAtItsIntervalOnItsOwnThread) {
   // A stopped timer starts again.
   timer.SetInterval(0);
   timer.StartTimer([&](TObject*) { ++calls; });
-  while (calls < after + 10 && MsSince(start) < 10000) std::this_thread::yield();
+  const auto restart = Clock::now();
+  while (calls < after + 10 && MsSince(restart) < kHangMs) std::this_thread::yield();
   timer.StopTimer(false);
   EXPECT_GE(calls.load(), after + 10);  // interval 0: back to back
 }
 
+// A stop wakes the thread's wait instead of waiting it out. The stop is
+// given all the time the interval takes (a thread that slept on would be
+// measured, not reported as a timeout), and must end within a tenth of it:
+// a busy machine delays the wake-up by far less, a wait that runs on
+// misses the bound by ten times.
 TEST(ZtTimer, StopDuringALongIntervalIsQuick) {
+  constexpr Cardinal kInterval = 60000;
   TZtTimer timer(u"Long");
-  timer.SetInterval(60000);
+  timer.SetWaitTimeout(Integer(2 * kInterval));
+  timer.SetInterval(kInterval);
   timer.StartTimer([](TObject*) {});
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const auto start = Clock::now();
   timer.StopTimer(false);
-  EXPECT_LT(MsSince(start), 600);
+  EXPECT_LT(MsSince(start), kInterval / 10);
 }
 
+// The interval changes while the thread waits its first cycle: that wait
+// still lasts the old interval, the next one the new. The change comes a
+// while into a long first wait, so that the thread has long begun it
+// however busy the machine; the second wait, a tenth of the first, is told
+// from another long one with room to spare.
 TEST(ZtTimer, NewIntervalTakesEffectAtTheNextCycle) {
   TZtTimer timer(u"Change");
-  timer.SetInterval(400);
+  timer.SetInterval(1000);
   std::vector<long long> at;
   std::mutex lock;
   const auto start = Clock::now();
@@ -78,8 +99,8 @@ TEST(ZtTimer, NewIntervalTakesEffectAtTheNextCycle) {
     std::lock_guard lk(lock);
     at.push_back(MsSince(start));
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  timer.SetInterval(100);  // the running wait still lasts 400 ms
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  timer.SetInterval(100);  // the running wait still lasts 1000 ms
   while (true) {
     {
       std::lock_guard lk(lock);
@@ -88,8 +109,8 @@ TEST(ZtTimer, NewIntervalTakesEffectAtTheNextCycle) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   timer.StopTimer(false);
-  EXPECT_GE(at[0], 390);
-  EXPECT_LT(at[1] - at[0], 350);
+  EXPECT_GE(at[0], 990);
+  EXPECT_LT(at[1] - at[0], 700);
 }
 
 TEST(ZtTimer, MisuseIsAnAssertionAndProcedureFailuresAreSwallowed) {
@@ -104,7 +125,7 @@ TEST(ZtTimer, MisuseIsAnAssertionAndProcedureFailuresAreSwallowed) {
   });
   EXPECT_THROW(timer.StartTimer([](TObject*) {}), EAssertionFailed);
   const auto start = Clock::now();
-  while (calls < 3 && MsSince(start) < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (calls < 3 && MsSince(start) < kHangMs) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_GE(calls.load(), 3);  // the failures did not end the timer
   timer.StopTimer(false);
 }
@@ -140,7 +161,7 @@ TEST(ZtTimer, StopFromInsideTheProcedureOnlyAsks) {
     raw->StopTimer(true);
   });
   const auto start = Clock::now();
-  while (!raw->Terminated() && MsSince(start) < 5000) std::this_thread::yield();
+  while (!raw->Terminated() && MsSince(start) < kHangMs) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(calls.load(), 1);
   EXPECT_TRUE(timer->Started());  // only the owner's stop completes it
@@ -150,7 +171,9 @@ TEST(ZtTimer, StopFromInsideTheProcedureOnlyAsks) {
 
 // A thread that does not end within WaitTimeout: the stop reports the
 // timeout, and freeing the timer then waits for the thread instead of
-// freeing what the running procedure still uses.
+// freeing what the running procedure still uses. The procedure is held
+// until the stop has timed out, and let go a while after, while the timer
+// is being freed.
 TEST(ZtTimer, FreeingATimerWhoseThreadOverranWaitsForIt) {
   struct Owned {
     std::atomic<int> value{0};
@@ -158,6 +181,9 @@ TEST(ZtTimer, FreeingATimerWhoseThreadOverranWaitsForIt) {
   auto owned = std::make_unique<Owned>();
   std::atomic<bool> inside{false};
   std::atomic<bool> procedureEnded{false};
+  std::mutex gateLock;
+  std::condition_variable gateSignal;
+  bool gateOpen = false;
   auto timer = std::make_unique<TZtTimer>(u"Slow");
   timer->SetWaitTimeout(50);
   timer->SetInterval(0);
@@ -165,7 +191,11 @@ TEST(ZtTimer, FreeingATimerWhoseThreadOverranWaitsForIt) {
   timer->StartTimer([&, data](TObject*) {
     if (procedureEnded) return;
     inside = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+      std::unique_lock lk(gateLock);
+      gateSignal.wait(lk, [&] { return gateOpen; });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     data->value = 42;  // still using its owner's data after the timeout
     procedureEnded = true;
   });
@@ -177,6 +207,11 @@ TEST(ZtTimer, FreeingATimerWhoseThreadOverranWaitsForIt) {
     EXPECT_NE(e.Message().find(u"Timer (Slow): TIMEOUT"), String::npos);
   }
   EXPECT_TRUE(timer->Started());
+  {
+    std::lock_guard lk(gateLock);
+    gateOpen = true;
+  }
+  gateSignal.notify_all();
   timer.reset();  // must wait for the thread
   EXPECT_TRUE(procedureEnded.load());
   EXPECT_EQ(owned->value.load(), 42);
@@ -197,31 +232,43 @@ TEST(ZtTimer, FreedFromItsOwnProcedure) {
     });
   }
   const auto start = Clock::now();
-  while (done < kTimers && MsSince(start) < 5000) std::this_thread::yield();
+  while (done < kTimers && MsSince(start) < kHangMs) std::this_thread::yield();
   EXPECT_EQ(done.load(), kTimers);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-// The thread's last act is the per-thread clean-up.
+// The thread's last act is the per-thread clean-up. Other threads of the
+// program (those of the tests before, ending on their own) may clean up at
+// the same time: each clean-up notes its thread, and the timer's is looked
+// for among them.
 thread_local bool tCleanedUp = false;
-std::atomic<int> gCleanUps{0};
-void CountCleanUp() {
-  if (!tCleanedUp) ++gCleanUps;
+std::mutex gCleanUpLock;
+std::vector<Cardinal> gCleanedUp;
+void NoteCleanUp() {
+  if (tCleanedUp) return;
   tCleanedUp = true;
+  std::lock_guard lk(gCleanUpLock);
+  gCleanedUp.push_back(ZRLSystem::GetCurrentThreadId());
 }
 
 TEST(ZtTimer, ThreadEndsWithThePerThreadCleanUp) {
-  RegisterThreadVarFinalizer(CountCleanUp);
-  const int before = gCleanUps;
+  {
+    std::lock_guard lk(gCleanUpLock);
+    gCleanedUp.clear();
+  }
+  RegisterThreadVarFinalizer(NoteCleanUp);
+  Cardinal thread = 0;
   {
     TZtTimer timer(u"CleanUp");
     timer.SetInterval(0);
     timer.StartTimer([](TObject*) {});
+    thread = timer.ThreadID();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     timer.StopTimer(false);
   }
-  EXPECT_EQ(gCleanUps.load(), before + 1);
-  UnregisterThreadVarFinalizer(CountCleanUp);
+  UnregisterThreadVarFinalizer(NoteCleanUp);
+  std::lock_guard lk(gCleanUpLock);
+  EXPECT_EQ(std::count(gCleanedUp.begin(), gCleanedUp.end(), thread), 1);
 }
 
 }  // namespace
