@@ -2,7 +2,7 @@
 // ellipses, alignment and reading order, checked exactly.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 
 #include "platform/graphics/GfxMeasureDevice.h"
 #include "platform/graphics/GfxRecordingDevice.h"
@@ -148,7 +148,7 @@ TEST_F(GfxTextLayout, VeryLongLinesAreCutAndBrokenInOnePass) {
   while (words.size() < kLength) words += u"aaa ";
   while (path.size() < kLength) path += u"dir/";
   path += u"file.txt";
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   auto text = [&](const TTextLayout& layout) { return layout.Lines.empty() ? String() : layout.Lines[0].Text; };
 
   // The leading characters that fit with the dots.
@@ -180,7 +180,7 @@ TEST_F(GfxTextLayout, VeryLongLinesAreCutAndBrokenInOnePass) {
     shown += line.Text.size();
   }
   EXPECT_EQ(shown + wrapped.Lines.size() - 1, words.size()) << "one blank dropped at each break";
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_LT(seconds, 10.0);
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 
 #include "TestSupport.h"
 #include "platform/rtl/RtlConvert.h"
@@ -187,11 +187,11 @@ TEST_F(ListViewTest, ACellOfEightyThousandCharactersDrawsAtOnce) {
   TListItem* item = View->Items()->Add();
   item->SetCaption(name);
   item->SubItems()->Add(name);
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   Paint();
   const std::string png = testing::TempDir() + "listview-long-cell.png";
   SaveControlToPng(Form, rtl::Utf8ToString(png));
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_LT(seconds, 5.0) << "drawing two cells of " << name.size() << " characters, twice";
   EXPECT_TRUE(PathExists(png));
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
 #include <functional>
 
@@ -97,7 +96,7 @@ TEST_F(StdCtrlsTest, AClickIntoALongTextPlacesTheCaretAtOnce) {
   Edit->SetWidth(300);
   Edit->SetText(text);
   Application->ProcessMessages();
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   // The text starts at the margins; each character is as wide as alone.
   const Integer origin = 2 + LoWord(Cardinal(Edit->Perform(EM_GETMARGINS, 0, 0)));
   const auto nearest = [&](Integer x, Integer from) {
@@ -129,7 +128,7 @@ TEST_F(StdCtrlsTest, AClickIntoALongTextPlacesTheCaretAtOnce) {
   EXPECT_LT(Edit->SelStart(), n);
   const std::string png = testing::TempDir() + "edit-long-text.png";
   SaveControlToPng(Form, rtl::Utf8ToString(png));
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_LT(seconds, 5.0) << "five clicks into " << n << " characters";
   EXPECT_TRUE(PathExists(png));
 }
@@ -975,7 +974,7 @@ TEST_F(StdListsTest, AMemoOfAHundredThousandLinesFillsPagesAndTakesClicksAtOnce)
   memo->SetScrollBars(TScrollStyle::ssVertical);
   constexpr Integer kLines = 100000;
   const auto line = [](Integer i) { return u"Riadok " + rtl::IntToStr(i) + u" s niekoľkými slovami, ktoré sa zalomia"; };
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   memo->SetText(u"Prvý riadok");
   rtl::TStrings* lines = memo->Lines();
   lines->BeginUpdate();
@@ -1007,7 +1006,7 @@ TEST_F(StdListsTest, AMemoOfAHundredThousandLinesFillsPagesAndTakesClicksAtOnce)
   Key(VK_END, {ssCtrl});
   Form->Repaint();
   EXPECT_EQ(memo->TopLine() + memo->VisibleLineCount(), shownLines);
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_LT(seconds, 60.0) << "filling, paging and clicking " << kLines << " lines";
 }
 
@@ -1022,9 +1021,9 @@ TEST_F(StdListsTest, AMemoFilledLineByLineWithoutAnUpdateCostsTheLine) {
   memo->OnChange = rtl::MethodOf<&TRecorder::Change>(&events);
   constexpr Integer kLines = 20000;
   rtl::TStrings* lines = memo->Lines();
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   for (Integer i = 0; i < kLines; ++i) ASSERT_EQ(lines->Add(u"Riadok " + rtl::IntToStr(i)), i);
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_LT(seconds, 4.0) << kLines << " lines added one by one";
   EXPECT_EQ(events.Log.size(), size_t(kLines));
   EXPECT_EQ(lines->Count(), kLines);

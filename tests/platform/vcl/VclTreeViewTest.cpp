@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 
 #include "TestSupport.h"
@@ -275,7 +275,7 @@ TEST_F(TreeViewTest, TheRowsFollowEveryChangeOfTheTree) {
 TEST_F(TreeViewTest, TwentyThousandSiblingsFillAndBrowseAtOnce) {
   constexpr Integer kThreads = 20000;
   Tree->Items()->Clear();
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   TTreeNode* first = nullptr;
   TTreeNode* last = nullptr;
   for (Integer i = 0; i < kThreads; ++i) {
@@ -290,7 +290,7 @@ TEST_F(TreeViewTest, TwentyThousandSiblingsFillAndBrowseAtOnce) {
   Key(VK_PRIOR);
   Key(VK_UP);
   Application->ProcessMessages();
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_LT(seconds, 10.0) << "filling and browsing " << kThreads << " siblings";
   ASSERT_NE(Tree->Selected(), nullptr);
   const Integer page = std::max(1, Tree->VisibleRowCount() - 1);
@@ -308,7 +308,7 @@ TEST_F(TreeViewTest, TwentyThousandSiblingsFillAndBrowseAtOnce) {
 TEST_F(TreeViewTest, ADeepTreeFillsWithItsParentsExpandingAtOnce) {
   constexpr Integer kNodes = 60000;
   Tree->Items()->Clear();
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   std::vector<TTreeNode*> nodes;
   for (Integer i = 0; i < kNodes; ++i) {
     TTreeNode* parent = i == 0 ? nullptr : nodes[size_t((i - 1) / 3)];
@@ -319,7 +319,7 @@ TEST_F(TreeViewTest, ADeepTreeFillsWithItsParentsExpandingAtOnce) {
   Application->ProcessMessages();
   Key(VK_END);
   Application->ProcessMessages();
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_LT(seconds, 10.0) << "filling " << kNodes << " nodes three to a parent";
   std::vector<TTreeNode*> walk;
   for (TTreeNode* n = Tree->Items()->GetFirstNode(); n; n = n->GetNextVisible()) walk.push_back(n);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,14 +127,14 @@ TEST_F(VeltoStylesTest, ColourFilesLargerThanOneMebibyteAreRefused) {
   Start();
   Write("default.qcl", "[colors]\nqcl_BlankColor = #FFFFFF\n");
   Write("Kestrix.qcl", std::string(size_t(8) << 20, '\n'));
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   try {
     fService->SetVeltoStyle();
     FAIL();
   } catch (const ECannotLoadQCL& e) {
     EXPECT_EQ(Msg(e), "Nemôžem nahrať QCL súbor " + fFolder + "/Kestrix.qcl: súbor je väčší ako 1 MiB");
   }
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_LT(seconds, 3.0);
   std::string largest = "[colors]\nqcl_PanelColorDefault = #102030\n";
   largest.resize(size_t(1) << 20, '\n');

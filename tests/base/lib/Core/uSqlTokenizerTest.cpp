@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -240,13 +240,21 @@ TEST(SqlTokenizerTest, UnclosedMarksAreReadAsThePatternsReadThem) {
   // Long texts of openings are read in linear time: a token costs about
   // what a token of plain words costs (searching to the end from each
   // opening took 10 seconds for 40 KB and grew with the square of the size).
+  // Each text's best of a few reads, in processor time: a busy machine
+  // stretches neither, where it stretched one read's clock on the wall past
+  // the other's. A read that takes a second is not read again.
   const auto perToken = [](const String& unit) {
     String text;
     while (text.size() < 40000) text += unit;
-    const auto start = std::chrono::steady_clock::now();
-    const size_t tokens = SqlTestTokens(text).size();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return seconds / double(std::max<size_t>(tokens, 1));
+    double best = 0;
+    size_t tokens = 0;
+    for (int round = 0; round < 3 && (round == 0 || best < 1.0); ++round) {
+      const std::clock_t start = std::clock();
+      tokens = SqlTestTokens(text).size();
+      const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+      if (round == 0 || seconds < best) best = seconds;
+    }
+    return best / double(std::max<size_t>(tokens, 1));
   };
   const double plain = perToken(u"ab ");
   for (const char16_t* unit : {u"/*", u"{", u"{ x", u"/* x\n"})

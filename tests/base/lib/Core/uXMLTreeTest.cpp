@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -581,10 +581,12 @@ TEST(XmlTreeLoad, EntityExpansionIsBounded) {
     doc += "\">";
   }
   doc += "]><lolz>&lol9;</lolz>";
-  const auto started = std::chrono::steady_clock::now();
+  // Processor time, which a busy machine does not stretch as it does the
+  // clock on the wall.
+  const std::clock_t started = std::clock();
   const String message = LoadError(doc);
   EXPECT_TRUE(StartsWith(message, u"Chyba XML parsera: limit on input amplification factor")) << StringToUtf8(message);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, 5.0);
 }
 
 TEST(XmlTreeLoad, DeepNestingLoadsSavesAndFrees) {

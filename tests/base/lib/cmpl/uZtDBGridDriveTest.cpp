@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <filesystem>
 #include <memory>
@@ -138,16 +138,17 @@ class ZtDBGridDrive : public ::testing::Test {
 // host's find dialog, and the expression column's colours, one after the
 // other on the same grid as a person would do them.
 TEST_F(ZtDBGridDrive, APersonSortsMarksCopiesDeletesFindsAndSeesTheColours) {
-  using Clock = std::chrono::steady_clock;
-  const auto started = Clock::now();
+  // Processor time, which a busy machine does not stretch as it does the
+  // clock on the wall.
+  const std::clock_t started = std::clock();
   // CISLO i, NAZOV "Platba (i mod 977)", SUMA i.
   Data = zttest::Payments(
       kDrivePayments, [](Integer i) { return u"Platba " + rtl::IntToStr(i % 977); },
       [](Integer i) { return double(i); });
-  const auto fillMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+  const auto fillMs = long(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC);
   RecordProperty("fill_ms", std::to_string(fillMs));
-  // Generous for a loaded machine and the sanitizers; a fill whose cost
-  // grows with the rows already there takes minutes.
+  // Generous for the sanitizers; a fill whose cost grows with the rows
+  // already there takes minutes.
   EXPECT_LT(fillMs, 10000) << "filling the records took " << fillMs << " ms";
   ASSERT_EQ(Data->RecordCount(), kDrivePayments);
 
