@@ -154,7 +154,9 @@ printf 'TrimZeros=perhaps\n' > "$WORK/bad.txt"
 expect 2 "settings with a bad Boolean" -- "$TOOL" settings write "$WORK/bad.txt" "$WORK/bad.blob"
 contains "$WORK/err" "line 1" "bad Boolean"
 [ ! -e "$WORK/bad.blob" ] || fail "a refused settings text left a blob"
-head -c 100 /dev/urandom > "$WORK/garbage.blob"
+# The same hundred bytes of garbage every run, so that a failure comes again.
+"$PYTHON" -c 'import random, sys; r = random.Random(7); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(100)))' \
+  > "$WORK/garbage.blob"
 # Many keys: each costs the same (a text of 40,000 keys took 17 s while each
 # key searched the ones before it); a key given again takes the last value
 # and the last place.

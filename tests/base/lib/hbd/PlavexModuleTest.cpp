@@ -1904,11 +1904,13 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
 }
 
 // Orders made from a good one with one value spoiled at random: none may be
-// exported. The seed is random unless PLAVEX_SPOILED_ORDER_SEED gives one;
-// a failure prints it, so that the run can be made again.
+// exported. The seed is fixed, so that every run checks the same orders;
+// PLAVEX_SPOILED_ORDER_SEED=n checks the orders of another, and a failure
+// prints the seed it ran with.
 TEST_F(PlavexModule, SpoiledOrdersAreNeverExported) {
-  uint64_t seed = std::random_device{}();
-  if (const char* given = std::getenv("PLAVEX_SPOILED_ORDER_SEED")) seed = std::strtoull(given, nullptr, 10);
+  uint64_t seed = 20240305;
+  if (const char* given = std::getenv("PLAVEX_SPOILED_ORDER_SEED"); given && *given)
+    seed = std::strtoull(given, nullptr, 10);
   SCOPED_TRACE("PLAVEX_SPOILED_ORDER_SEED=" + std::to_string(seed));
   std::mt19937_64 random(seed);
   const auto pick = [&](size_t n) { return size_t(random() % n); };
