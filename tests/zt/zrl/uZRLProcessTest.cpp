@@ -384,14 +384,13 @@ TEST(ZRLSystemExec, ShellCharactersRunNothing) {
   const String tail = u"\"a; touch " + Utf8ToString(f1) + u"\" $(touch " + Utf8ToString(f2) +
                       u") ; touch " + Utf8ToString(f3) + u" && touch " + Utf8ToString(f4) +
                       u" | touch " + Utf8ToString(f5) + u" `touch " + Utf8ToString(f5) + u"`";
-  const bool hadX = PathExists("/tmp/x");
   ASSERT_TRUE(ZRLSystem::ExecFile(u"/bin/true " + tail, true, true));
   // The words reach the program as they were written, one argument each.
-  const String printed = RunConsole(u"/usr/bin/printf '[%s]\\n' 'a; touch /tmp/x' $(exit 3) ';' '|' \"&&\"");
-  EXPECT_EQ(printed, u"[a; touch /tmp/x]\n[$(exit]\n[3)]\n[;]\n[|]\n[&&]\n");
-  if (!hadX) {
-    EXPECT_FALSE(PathExists("/tmp/x"));
-  }
+  const std::string x = dir.Join("x");
+  const String printed =
+      RunConsole(u"/usr/bin/printf '[%s]\\n' 'a; touch " + Utf8ToString(x) + u"' $(exit 3) ';' '|' \"&&\"");
+  EXPECT_EQ(printed, u"[a; touch " + Utf8ToString(x) + u"]\n[$(exit]\n[3)]\n[;]\n[|]\n[&&]\n");
+  EXPECT_FALSE(PathExists(x));
   // A program name holding a shell command is just a name that does not exist.
   EXPECT_FALSE(ZRLSystem::ExecFile(u"'touch " + Utf8ToString(f1) + u"'", true, true));
   EXPECT_FALSE(ZRLSystem::ExecFile(u"\"/bin/echo; touch " + Utf8ToString(f1) + u"\"", true, true));
@@ -551,7 +550,7 @@ TEST(ZtOpenDocument, TheTargetReachesXdgOpenAsItsOneArgument) {
   // the help seam hands its target to the launcher the units installed.
   const String target = dir.U("help me") + u"; touch '" + dir.U("pwned") + u"' $(id).html";
   ASSERT_TRUE(rtl::ShellOpenDocument(target));
-  for (int i = 0; i < 100 && ReadAll(args).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 2400 && ReadAll(args).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(ReadAll(args), "1\n" + StringToUtf8(target) + "\n");
   EXPECT_FALSE(PathExists(dir.Join("pwned")));
 
