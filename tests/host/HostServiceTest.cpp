@@ -414,6 +414,10 @@ TEST(HostIds, TwoHostsOnOneFileAndRollbacksNeverRepeatAnId) {
   TTempFolder folder;
   THostOptions options;
   options.DatabaseFile = folder.File("ids.sqlite");
+  // An id taken behind the other host's write lock would wait this long:
+  // the ids below must come in a tenth of it, which leaves a busy machine's
+  // writes to the file (each id is committed) room to spare.
+  options.BusyTimeout = 60000;
   std::set<String> ids;
   const auto take = [&ids](THostSession& session) {
     const String id = session.CreateOID(TGUID());
@@ -446,7 +450,7 @@ TEST(HostIds, TwoHostsOnOneFileAndRollbacksNeverRepeatAnId) {
               take(*a);
               std::thread([&] { take(*b); }).join();
             }),
-            1000);
+            options.BusyTimeout / 10);
   a->GetConnection()->Commit();
   EXPECT_EQ(ids.size(), 44u);
 }

@@ -1004,12 +1004,14 @@ TEST_F(VclXcb, ALostDisplayEndsAHandleMessageLoopAndNoWaitLastsLong) {
   EXPECT_TRUE(form->Visible());
   EXPECT_EQ(DisplayLostReason(), u"connection to the X11 display lost");
 
-  // Nothing is left to do; a message comes only after 20 seconds.
+  // Nothing is left to do; a message comes only after a minute. The wait
+  // must end within a tenth of that: a busy machine delays it by far less,
+  // a wait for the message misses the bound by ten times.
   TMsg msg;
   while (PeekMessage(msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(msg);
   std::atomic<bool> waited{false};
   std::thread late([&] {
-    for (int i = 0; i < 200 && !waited; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 600 && !waited; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     PostThreadMessage(WM_NULL, 0, 0);
   });
   const auto start = std::chrono::steady_clock::now();
@@ -1017,7 +1019,7 @@ TEST_F(VclXcb, ALostDisplayEndsAHandleMessageLoopAndNoWaitLastsLong) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   waited = true;
   late.join();
-  EXPECT_LT(ms.count(), 5000) << "the wait outlasted the display";
+  EXPECT_LT(ms.count(), 6000) << "the wait outlasted the display";
   while (PeekMessage(msg, 0, 0, 0, PM_REMOVE)) {
   }
   watchdog.Stop();

@@ -45,6 +45,7 @@ TEST(ZtLogs, LineLayout) {
   MemoryCapture capture;
   const TDateTime before = Now();
   log->WriteEvent(logWarning, u"hello");
+  const TDateTime after = Now();
   const auto entries = capture.Entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].Level, 3);
@@ -52,7 +53,9 @@ TEST(ZtLogs, LineLayout) {
   EXPECT_EQ(entries[0].Name, "SQLLayout");
   EXPECT_EQ(entries[0].Text, "hello");
   const TDateTime stamp = StrToDateTime(Utf8ToString(entries[0].Stamp.substr(0, 19)));
-  EXPECT_NEAR(stamp, before, 2.0 / 86400);
+  // The time of the write, to the second, however long the write waited.
+  EXPECT_GT(stamp, before - 1.001 / 86400);
+  EXPECT_LE(stamp, after);
   EXPECT_EQ(capture.Raw().substr(capture.Raw().size() - 2), "\r\n");
 }
 

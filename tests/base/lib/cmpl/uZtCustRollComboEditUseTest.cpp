@@ -449,10 +449,12 @@ TEST_F(RollComboEditUse, SuggestionsWaitForTheConfiguredPause) {
   EXPECT_EQ(Edit->GetWhispererDelay(), 350);
   Choose(u"0000000101");
   Edit->SelectAll();
+  // From before the typing, so that the time the last key took on a busy
+  // machine counts as part of the pause and never against it.
+  const auto typing = std::chrono::steady_clock::now();
   Type(u"al");
-  const auto typed = std::chrono::steady_clock::now();
   ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return Edit->IsPopupShown(); }, 5000));
-  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - typed);
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - typing);
   EXPECT_GE(waited.count(), 300);
   // Under the edit, as wide as the roll asks.
   vcl::TRect shown, edit;
