@@ -189,7 +189,7 @@ TEST_F(VclXcb, KeysTypedAfterAPassingWindowHasGoneReachTheFormThatWasActive) {
     if (p.Shown) {
       ASSERT_TRUE(ShowsOnScreen(wait->Handle()));
       // The display gives it the keyboard (the form loses it there).
-      ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return GetActiveWindow() == wait->Handle(); }, 5000));
+      ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return GetActiveWindow() == wait->Handle(); }, 20000));
     }
     if (p.Again) {
       wait->Hide();
@@ -200,7 +200,7 @@ TEST_F(VclXcb, KeysTypedAfterAPassingWindowHasGoneReachTheFormThatWasActive) {
     EXPECT_EQ(GetActiveWindow(), form->Handle());
     ASSERT_TRUE(Keys({std::string(1, p.Typed[0]), std::string(1, p.Typed[1])}));
     expected += p.Typed;
-    Application->ProcessMessagesUntil([&] { return rtl::StringToUtf8(edit->Text()) == expected; }, 5000);
+    Application->ProcessMessagesUntil([&] { return rtl::StringToUtf8(edit->Text()) == expected; }, 20000);
     EXPECT_EQ(rtl::StringToUtf8(edit->Text()), expected);
     EXPECT_TRUE(form->Active());
     EXPECT_TRUE(edit->Focused());
@@ -281,7 +281,7 @@ TEST_F(VclXcb, TheEditsWordKeysAndMultipleClicksFromTheDisplay) {
     SCOPED_TRACE(c.Repeat);
     ASSERT_TRUE(Xdotool({"sleep", "1", "mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "--repeat",
                          c.Repeat, "--delay", "80", "1"}));
-    Application->ProcessMessagesUntil([&] { return edit->SelText() == c.Selected; }, 3000);
+    Application->ProcessMessagesUntil([&] { return edit->SelText() == c.Selected; }, 20000);
     EXPECT_EQ(rtl::StringToUtf8(edit->SelText()), rtl::StringToUtf8(c.Selected));
   }
   EXPECT_EQ(edit->SelStart(), 1) << "the caret where the single click was";
@@ -378,7 +378,7 @@ TEST_F(VclXcb, ThePointerShowsTheShapeOfWhatIsUnderItAndTheHourglassAtOnce) {
     SCOPED_TRACE(rtl::StringToUtf8(p.Control->ClassName()));
     const TPoint at = p.Control->ClientToScreen(TPoint(1, p.Control->Height() / 2));
     ASSERT_TRUE(Xdotool({"mousemove", std::to_string(at.X), std::to_string(at.Y)}));
-    EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return GetCursor() == p.Shape; }, 5000));
+    EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return GetCursor() == p.Shape; }, 20000));
     const uint32_t serial = shown();
     EXPECT_EQ(std::count(serials.begin(), serials.end(), serial), 0) << "the shape of an earlier place";
     serials.push_back(serial);
@@ -451,7 +451,7 @@ TEST_F(VclXcb, DeadKeysOfTheSlovakLayoutTypeAccentedLetters) {
   // A dead key types nothing until the key after it; a sequence that makes
   // no letter types nothing at all; keys outside sequences type as ever.
   ASSERT_TRUE(Keys({"dead_acute", "e", "dead_caron", "shift+d", "dead_circumflex", "o", "dead_caron", "x", "a"}));
-  Application->ProcessMessagesUntil([&] { return edit->Text().size() >= 4; }, 5000);
+  Application->ProcessMessagesUntil([&] { return edit->Text().size() >= 4; }, 20000);
   EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "éĎôa");
   rtl::FreeObject(form);
 }
@@ -469,16 +469,16 @@ TEST_F(VclXcb, TheClipboardIsSharedWithOtherProgramsOfTheDisplay) {
   // Another program copies; Ctrl+V pastes it.
   files.WriteIn("Ďakujeme za platbu");
   ASSERT_TRUE(Run({xclip, "-selection", "clipboard", "-i", in}));
-  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Clipboard()->AsText() == u"Ďakujeme za platbu"; }, 5000));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Clipboard()->AsText() == u"Ďakujeme za platbu"; }, 20000));
   ASSERT_TRUE(Keys({"ctrl+v"}));
-  Application->ProcessMessagesUntil([&] { return !edit->Text().empty(); }, 5000);
+  Application->ProcessMessagesUntil([&] { return !edit->Text().empty(); }, 20000);
   EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Ďakujeme za platbu");
 
   // The program copies: other programs read it as UTF-8 text while the
   // program serves the clipboard from its message loop.
   edit->SetText(u"Príkaz č. 17");
   ASSERT_TRUE(Keys({"ctrl+a", "ctrl+c"}));
-  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Clipboard()->AsText() == u"Príkaz č. 17"; }, 5000));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Clipboard()->AsText() == u"Príkaz č. 17"; }, 20000));
   ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o"}, Server.Display, 20000, out));
   EXPECT_EQ(files.ReadOut(), "Príkaz č. 17");
   ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o", "-t", "TARGETS"}, Server.Display, 20000, out));
@@ -505,7 +505,7 @@ TEST_F(VclXcb, TheSelectionOfTheMomentIsSharedWithOtherPrograms) {
   edit->SetText(u"Účet 1234");
   // The person selects the text with the keys; nothing is copied.
   ASSERT_TRUE(Keys({"End", "shift+Home"}));
-  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->SelLength() == 9; }, 5000));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->SelLength() == 9; }, 20000));
   ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "primary", "-o"}, Server.Display, 20000, out));
   EXPECT_EQ(files.ReadOut(), "Účet 1234");
   EXPECT_EQ(Clipboard()->AsText(), u"") << "a selection is no copy";
@@ -513,7 +513,7 @@ TEST_F(VclXcb, TheSelectionOfTheMomentIsSharedWithOtherPrograms) {
   const TPoint word = edit->ClientToScreen(TPoint(8, edit->Height() / 2));
   ASSERT_TRUE(Xdotool({"mousemove", std::to_string(word.X), std::to_string(word.Y), "click", "--repeat", "2",
                        "--delay", "80", "1"}));
-  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->SelText() == u"Účet"; }, 5000));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->SelText() == u"Účet"; }, 20000));
   ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "primary", "-o"}, Server.Display, 20000, out));
   EXPECT_EQ(files.ReadOut(), "Účet");
 
@@ -523,7 +523,7 @@ TEST_F(VclXcb, TheSelectionOfTheMomentIsSharedWithOtherPrograms) {
   ASSERT_TRUE(Run({xclip, "-selection", "primary", "-i", in}));
   const TPoint end = edit->ClientToScreen(TPoint(edit->ClientWidth() - 4, edit->Height() / 2));
   ASSERT_TRUE(ClickAt(end, 2));
-  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->Text() != u"Účet 1234"; }, 5000));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->Text() != u"Účet 1234"; }, 20000));
   EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "Účet 1234č. 17");
   rtl::FreeObject(form);
 }

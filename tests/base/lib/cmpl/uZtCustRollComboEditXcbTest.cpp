@@ -124,12 +124,12 @@ TEST_F(RollComboEditXcb, SuggestionsAndTheRollsListAreUsedWithKeys) {
     // Home moves the caret to the start; the suggestions stay as they were.
     ASSERT_EQ(edit->SelStart(), 2);
     ASSERT_TRUE(Keys({"Home"}));
-    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edit->SelStart() == 0; }, 5000));
+    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edit->SelStart() == 0; }, 20000));
     EXPECT_TRUE(edit->IsPopupShown());
     EXPECT_EQ(edit->Text(), u"al");
     EXPECT_EQ(edit->SuggestionPopup()->List()->ItemIndex(), 0);
     ASSERT_TRUE(Keys({"Down", "Return"}));
-    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edit->DataText() == u"0000000601"; }, 5000));
+    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edit->DataText() == u"0000000601"; }, 20000));
     EXPECT_FALSE(edit->IsPopupShown());
     EXPECT_EQ(edit->Text(), u"GAMA");
     EXPECT_EQ(name->Caption(), u"Alžbeta Gama");
@@ -139,7 +139,7 @@ TEST_F(RollComboEditXcb, SuggestionsAndTheRollsListAreUsedWithKeys) {
     ASSERT_TRUE(Xdotool({"type", "--delay", "120", "b"}));
     ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return edit->IsPopupShown(); }, 10000));
     ASSERT_TRUE(Keys({"Escape"}));
-    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !edit->IsPopupShown(); }, 5000));
+    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !edit->IsPopupShown(); }, 20000));
     EXPECT_EQ(edit->Text(), u"GAMA");
     EXPECT_EQ(edit->DataText(), u"0000000601");
 

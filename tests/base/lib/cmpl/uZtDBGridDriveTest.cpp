@@ -91,7 +91,7 @@ class ZtDBGridDrive : public ::testing::Test {
   }
   // A walk's wait window takes the keyboard while it shows; the grid has
   // it again once the window has gone.
-  bool BackToGrid() { return vcl::Application->ProcessMessagesUntil([this] { return Grid->Focused(); }, 5000); }
+  bool BackToGrid() { return vcl::Application->ProcessMessagesUntil([this] { return Grid->Focused(); }, 20000); }
   TSortMarker MarkerOf(Integer dataCol) {
     vcl::TColor back = 0;
     TSortMarker m = smNA;

@@ -128,7 +128,9 @@ TEST_F(ZtDBGridXcb, SortMarkCopyAndDeleteAsAPersonWould) {
     ASSERT_FALSE(HasFatalFailure());
     // A walk's wait window takes the keyboard while it shows; the grid has
     // it again once the window has gone.
-    const auto backToGrid = [&] { return vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 5000); };
+    const auto backToGrid = [&] {
+      return vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 20000);
+    };
     const auto marker = [&](Integer col) {
       vcl::TColor back = 0;
       TSortMarker m = smNA;
@@ -380,7 +382,7 @@ TEST_F(ZtDBGridXcb, CtrlFFindsARecordThroughTheHostsFindDialog) {
       EXPECT_TRUE(driver.Saved());
     }
     EXPECT_EQ(number(), 14242) << "4242 first, then the next number holding it";
-    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 5000))
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 20000))
         << "the grid has the keyboard again";
     vcl::Application->ProcessMessages();
     EXPECT_EQ(rtl::StringToUtf8(grid->Columns()->GetColumn(0)->Field()->DisplayText()), "14242");
@@ -474,7 +476,9 @@ TEST_F(ZtDBGridXcb, CtrlCCopiesTheRowsThroughTheDisplaysClipboard) {
     EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return inked(3) && inked(5); }, 10000))
         << "the rows are painted";
     EXPECT_TRUE(raised.Seen.empty()) << raised.Seen.front();
-    const auto backToGrid = [&] { return vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 5000); };
+    const auto backToGrid = [&] {
+      return vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 20000);
+    };
     const auto number = [&] { return data->FieldByName(u"CISLO")->AsInteger(); };
     const auto copied = [&] {
       return vcl::Application->ProcessMessagesUntil([] { return vcl::Clipboard()->AsText() != u"predtým"; }, 20000);

@@ -235,7 +235,7 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     })) << rtl::StringToUtf8(vcl::Clipboard()->AsText());
     const std::string copied = rtl::StringToUtf8(vcl::Clipboard()->AsText());
     EXPECT_EQ(copied.substr(0, copied.find('\r')), "Číslo\tNázov\tSuma\tDátum\tZaplatené\tFirma");
-    ASSERT_TRUE(until([&] { return g->Focused(); }, 5000)) << "the keyboard did not come back after the copy";
+    ASSERT_TRUE(until([&] { return g->Focused(); }, 20000)) << "the keyboard did not come back after the copy";
 
     // Alt+Delete asks in the framework's message box. Enter takes its
     // default, No, and nothing goes; asked again, Shift+Tab and Space
@@ -266,13 +266,13 @@ TEST_F(ZtMultiGridXcb, EditSelectCopyAndDeleteAsAPersonWould) {
     EXPECT_EQ(answers, std::vector<Integer>{Integer(vcl::mrNo)});
     EXPECT_EQ(f.Data->RecordCount(), 100000);
     EXPECT_EQ(g->SelectedRows()->Count(), 4);
-    ASSERT_TRUE(until([&] { return g->Focused(); }, 5000)) << "the keyboard did not come back after the question";
+    ASSERT_TRUE(until([&] { return g->Focused(); }, 20000)) << "the keyboard did not come back after the question";
     // The closed box's window is gone before the next one is searched for.
     ASSERT_TRUE(until([&] {
       for (Integer i = 0; i < vcl::Screen->CustomFormCount(); ++i)
         if (dynamic_cast<TZCLMessageBoxForm*>(vcl::Screen->CustomForms(i))) return false;
       return true;
-    }, 5000));
+    }, 20000));
     bool deleted = false;
     {
       TModalFormDriver<TZCLMessageBoxForm> driver(

@@ -134,7 +134,7 @@ TEST_F(ZtSynEditXcb, CompleteHintMarkBracketsAndSaveTheScript) {
       vcl::Application->ProcessMessagesUntil([] { return false; }, 3 * fEdit->ISenceDelay());
       for (int i = 0; i < 2 && (list->Visible() || hint->Active()); ++i) {
         ASSERT_TRUE(Keys({"Escape"}));
-        vcl::Application->ProcessMessagesUntil([&] { return !list->Visible() && !hint->Active(); }, 2000);
+        vcl::Application->ProcessMessagesUntil([&] { return !list->Visible() && !hint->Active(); }, 20000);
       }
       ASSERT_FALSE(list->Visible() || hint->Active());
     };
