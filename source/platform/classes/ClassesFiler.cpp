@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <unordered_set>
 
 #include "platform/classes/ClassesCollection.h"
@@ -41,8 +42,11 @@ constexpr char16_t kFilerReadOnly[] = u"Property %s is read-only";
 constexpr char16_t kFilerRepeated[] = u"A component named %s was read twice";
 constexpr char16_t kFilerTooDeep[] = u"Objects nested too deeply";
 constexpr char16_t kFilerIncomplete[] = u"Property %s was not read to its end";
-constexpr char16_t kFilerLengthBeyond[] = u"Stream read error (a length of %d bytes, %d bytes left)";
-constexpr char16_t kFilerTrailing[] = u"%d bytes follow the end of the component stream";
+constexpr char16_t kFilerLengthBeyond[] = u"Stream read error (a length of %s, %s left)";
+constexpr char16_t kFilerTrailing[] = u"%s the end of the component stream";
+
+// "1 byte", "2 bytes".
+String ByteCount(Int64 count) { return rtl::IntToStr(count) + (count == 1 ? u" byte" : u" bytes"); }
 
 [[noreturn]] void RaiseAt(StringView where, Int64 offset, StringView reason) {
   throw EComponentReadError(rtl::Format(kFilerErrorAt, {String(where), offset, String(reason)}));
@@ -326,7 +330,7 @@ class TStreamWalker {
     if (!read) return;
     const Int64 claimed = Int64(length) * (tag == rtl::vaWString ? 2 : 1);
     const Int64 left = fReader.BytesLeft() - 5;
-    if (claimed > left) RaiseAt(Where(), Offset(at), rtl::Format(kFilerLengthBeyond, {claimed, left}));
+    if (claimed > left) RaiseAt(Where(), Offset(at), rtl::Format(kFilerLengthBeyond, {ByteCount(claimed), ByteCount(left)}));
   }
 
   void Scalar(rtl::TValueType tag) {
@@ -418,7 +422,7 @@ void WalkComponentStream(rtl::TReader& reader, TComponentStreamVisitor& visitor)
   TStreamWalker(reader, visitor, origin).Object();
   // The root's end is the stream's: bytes after it are no part of it.
   if (const Int64 left = reader.BytesLeft(); left > 0)
-    RaiseAt(u"stream", reader.Position() - origin, rtl::Format(kFilerTrailing, {left}));
+    RaiseAt(u"stream", reader.Position() - origin, rtl::Format(kFilerTrailing, {ByteCount(left) + (left == 1 ? u" follows" : u" follow")}));
 }
 
 // ---------------------------------------------------------------------------
@@ -496,6 +500,13 @@ class TComponentWriter : public rtl::TWriter, public TPropertyFiler {
   void WriteRoot() {
     Write(ComponentStreamSignature, 4);
     WriteComponent(fRoot, true, true);
+    FlushBuffer();
+  }
+
+  // The collection's items as the value of a property (references by name
+  // of the root's components).
+  void WriteCollectionValue(TCollection* collection) {
+    WriteCollection(collection);
     FlushBuffer();
   }
 
@@ -735,10 +746,11 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
 
   TComponent* Root() const override { return fRoot; }
 
-  void DefineProperty(StringView name, const TFilerReadProc& readData, const TFilerWriteProc&,
-                      bool) override {
+  void DefineProperty(StringView name, const TFilerReadProc& readData, const TFilerWriteProc& writeData,
+                      bool hasData) override {
     if (fDefinedDone || !readData || !rtl::SameText(name, fDefinedName)) return;
     fDefinedDone = true;
+    SaveDefined(name, readData, writeData, hasData);
     // The value is copied out first, so the procedure reads that value
     // and nothing beyond it.
     rtl::TMemoryStream copy;
@@ -754,10 +766,11 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
     if (sub.BytesLeft() != 0) throw rtl::EReadError(rtl::Format(kFilerIncomplete, {String(name)}));
   }
 
-  void DefineBinaryProperty(StringView name, const TFilerStreamProc& readData, const TFilerStreamProc&,
-                            bool) override {
+  void DefineBinaryProperty(StringView name, const TFilerStreamProc& readData, const TFilerStreamProc& writeData,
+                            bool hasData) override {
     if (fDefinedDone || !readData || !rtl::SameText(name, fDefinedName)) return;
     fDefinedDone = true;
+    SaveDefinedBlock(name, readData, writeData, hasData);
     const std::string bytes = ReadBinary();
     rtl::TMemoryStream block;
     block.WriteBuffer(bytes.data(), Integer(bytes.size()));
@@ -784,15 +797,52 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
       fMade = fRoot;
     }
     try {
-      if (!name.empty() && fRoot->Name() != name) Step(name, at, [&] { fRoot->SetName(name); });
+      if (!name.empty() && fRoot->Name() != name) {
+        SaveName(fRoot);
+        Step(name, at, [&] { fRoot->SetName(name); });
+      }
       ReadBody(fRoot, name.empty() ? className : name);
       ApplyFixups();
     } catch (...) {
+      RollBack();
       FinishLoading(false);
       throw;
     }
-    FinishLoading(true);
+    if (!fUndoable) {
+      FinishLoading(true);
+      return fRoot;
+    }
+    const std::vector<TComponent*> loaded = fLoaded;
+    try {
+      FinishLoading(true);
+    } catch (...) {
+      // `Loaded` refused what the stream left: everything goes back as it
+      // was and hears `Loaded` once more.
+      for (TComponent* c : loaded) {
+        if (fCreatedSet.count(c)) continue;
+        c->BeginLoading();
+        fLoaded.push_back(c);
+      }
+      RollBack();
+      FinishLoading(false);
+      throw;
+    }
     return fRoot;
+  }
+
+  // Makes this read of an existing root undo what it changed when it
+  // fails: the components it made are freed, and the names, parents,
+  // properties, collections and defined properties it changed on the
+  // root's own components (the first value each had) are put back, last
+  // change first.
+  void SetUndoable() { fUndoable = true; }
+
+  // Reads a collection value written by `WriteCollectionValue` into
+  // `collection`, references among `root`'s components.
+  void ReadCollectionValue(TComponent* root, TCollection* collection) {
+    fRoot = root;
+    ReadCollection(collection, String());
+    ApplyFixups();
   }
 
   // Forgets the component it made (the caller keeps it).
@@ -862,11 +912,17 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
           throw;
         }
       });
-      fCreated.push_back(child);
+      fCreatedSet.insert(child);
+      if (fUndoable) fUndo.push_back([this, child] { Unmake(child); });
     }
     if (placed)
       Step(where, at, [&] {
-        if (child->GetParentComponent() != parent) child->SetParentComponent(parent);
+        if (child->GetParentComponent() == parent) return;
+        if (fUndoable && !fCreatedSet.count(child) && FirstChange(child, &kSavedParent)) {
+          TComponent* was = child->GetParentComponent();
+          fUndo.push_back([child, was] { child->SetParentComponent(was); });
+        }
+        child->SetParentComponent(parent);
       });
     ReadBody(child, where);
   }
@@ -904,6 +960,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
     }
     fDefinedName = name;
     fDefinedDone = false;
+    fDefinedObject = object;
     CallDefineProperties(object, *this);
     const bool done = fDefinedDone;
     fDefinedDone = true;  // a nested DefineProperties call matches nothing
@@ -919,6 +976,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
       return;
     }
     if (!prop->Set) throw rtl::EReadError(rtl::Format(kFilerReadOnly, {prop->Name}));
+    SaveProperty(object, prop, fComponent, !fItems.empty());
     switch (kind) {
       case rtl::tkInteger:
       case rtl::tkChar:
@@ -1025,6 +1083,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
       case rtl::vaNil: {
         ReadValue();
         if (!prop->Set) throw rtl::EReadError(rtl::Format(kFilerReadOnly, {prop->Name}));
+        SaveProperty(object, prop, fComponent, !fItems.empty());
         rtl::SetObjectProp(object, prop, nullptr);
         return;
       }
@@ -1037,6 +1096,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
       case rtl::vaCollection: {
         auto* collection = dynamic_cast<TCollection*>(rtl::GetObjectProp(object, prop));
         if (!collection) PropValueError();
+        SaveCollection(collection);
         ReadCollection(collection, where);
         return;
       }
@@ -1084,9 +1144,15 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
     fFixups.clear();
     for (const TFixup& f : fixups) {
       bool found = false;
-      TComponent* target = Resolve(f.Name, found);
+      TComponent* named = nullptr;
+      TComponent* target = Resolve(f.Name, found, named);
       if (!found) RaiseAt(f.Where, f.Offset, rtl::Format(kFilerUnresolved, {f.Name}));
+      // A component the property cannot hold is refused like any other
+      // value of the wrong kind.
+      if (named && f.Prop->PropType && f.Prop->PropType->IsInstance && !f.Prop->PropType->IsInstance(named))
+        RaiseAt(f.Where, f.Offset, rtl::SInvalidPropertyValue);
       if (!target) continue;
+      SaveProperty(f.Instance, f.Prop, f.Component, !f.Items.empty());
       try {
         rtl::SetObjectProp(f.Instance, f.Prop, target);
       } catch (const rtl::Exception& e) {
@@ -1098,16 +1164,24 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   // The component a reference names: the root, or one the root owns.
   // In a trial, one the model finds: the scratch's stand-in when it has
   // one (else nil with `found`, the reference is not set in the scratch).
-  TComponent* Resolve(const String& name, bool& found) {
+  // `named` is the component the reference stands for (the model's in a
+  // trial), whose class the property must take.
+  TComponent* Resolve(const String& name, bool& found, TComponent*& named) {
     found = true;
-    if (!fRoot->Name().empty() && rtl::SameText(name, fRoot->Name())) return fRoot;
+    named = nullptr;
+    if (!fRoot->Name().empty() && rtl::SameText(name, fRoot->Name())) {
+      named = fModel ? fModel : fRoot;
+      return fRoot;
+    }
     TComponent* here = fRoot->FindComponent(name);
-    if (!fModel || (here && std::find(fCreated.begin(), fCreated.end(), here) != fCreated.end())) {
+    if (!fModel || (here && fCreatedSet.count(here) != 0)) {
       found = here != nullptr;
+      named = here;
       return here;
     }
     TComponent* modelled = fModel->FindComponent(name);
     found = modelled != nullptr;
+    named = modelled;
     return modelled && here && ExactClassType(here) == ExactClassType(modelled) ? here : nullptr;
   }
 
@@ -1138,6 +1212,124 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
     if (first && raise) std::rethrow_exception(first);
   }
 
+  // --- the journal of an undoable read ---
+
+  // Whether a change of what `component` holds (within a collection's
+  // items when `inItem`) goes into the journal: the read is undoable and
+  // the component was there before it. Items are put back with their
+  // collection.
+  bool Journaled(const TComponent* component, bool inItem) const {
+    return fUndoable && !inItem && component && !fCreatedSet.count(component);
+  }
+
+  // True the first time `what` of `object` changes: only the value it had
+  // before the read is kept.
+  bool FirstChange(const TObject* object, const void* what) { return fSaved.emplace(object, what).second; }
+  bool FirstDefinedChange(const TObject* object, StringView name) {
+    return fSavedDefined.emplace(object, String(name)).second;
+  }
+
+  void SaveName(TComponent* component) {
+    if (!Journaled(component, false) || !FirstChange(component, &kSavedName)) return;
+    fUndo.push_back([component, was = component->Name()] { component->SetName(was); });
+  }
+
+  // A value that cannot be taken (its getter fails, the writer refuses
+  // it) cannot be put back either: the read goes on without it.
+  void SaveProperty(TObject* object, rtl::PPropInfo prop, const TComponent* component, bool inItem) {
+    if (!Journaled(component, inItem) || !prop->Get || !prop->Set || !FirstChange(object, prop)) return;
+    rtl::TPropValue was;
+    try {
+      was = prop->Get(object);
+    } catch (...) {
+      return;
+    }
+    fUndo.push_back([object, prop, was = std::move(was)] { prop->Set(object, was); });
+  }
+
+  void SaveCollection(TCollection* collection) {
+    if (!Journaled(fComponent, !fItems.empty()) || !FirstChange(collection, &kSavedItems)) return;
+    auto bytes = std::make_shared<rtl::TMemoryStream>();
+    try {
+      TComponentWriter writer(bytes.get(), fRoot);
+      writer.WriteCollectionValue(collection);
+    } catch (...) {
+      return;
+    }
+    TComponent* root = fRoot;
+    fUndo.push_back([root, collection, bytes] {
+      bytes->SetPosition(0);
+      TComponentReader reader(bytes.get());
+      reader.ReadCollectionValue(root, collection);
+    });
+  }
+
+  // A defined property's value before the read, read back through its own
+  // reader; one that held nothing gets an empty list (what a list of
+  // values, the common kind, holds when empty).
+  void SaveDefined(StringView name, const TFilerReadProc& readData, const TFilerWriteProc& writeData,
+                   bool hasData) {
+    TObject* object = fDefinedObject;
+    if (!Journaled(fComponent, !fItems.empty()) || !FirstDefinedChange(object, name)) return;
+    auto bytes = std::make_shared<rtl::TMemoryStream>();
+    try {
+      rtl::TWriter writer(bytes.get(), 4096);
+      if (hasData && writeData) {
+        writeData(writer);
+      } else {
+        writer.WriteListBegin();
+        writer.WriteListEnd();
+      }
+      writer.FlushBuffer();
+    } catch (...) {
+      return;
+    }
+    fUndo.push_back([readData, bytes] {
+      bytes->SetPosition(0);
+      rtl::TReader reader(bytes.get(), 4096);
+      readData(reader);
+    });
+  }
+
+  void SaveDefinedBlock(StringView name, const TFilerStreamProc& readData, const TFilerStreamProc& writeData,
+                        bool hasData) {
+    TObject* object = fDefinedObject;
+    if (!Journaled(fComponent, !fItems.empty()) || !FirstDefinedChange(object, name)) return;
+    auto bytes = std::make_shared<rtl::TMemoryStream>();
+    try {
+      if (hasData && writeData) writeData(*bytes);
+    } catch (...) {
+      return;
+    }
+    fUndo.push_back([readData, bytes] {
+      bytes->SetPosition(0);
+      readData(*bytes);
+    });
+  }
+
+  // Frees a component the read made (undoing), with what the read keeps
+  // of it.
+  void Unmake(TComponent* component) {
+    fCreatedSet.erase(component);
+    fLoadedSet.erase(component);
+    std::erase(fLoaded, component);
+    rtl::FreeObject(component);
+  }
+
+  // Undoes the journal, last change first; a step that fails is passed
+  // over (the others still go back).
+  void RollBack() {
+    std::vector<std::function<void()>> undo = std::move(fUndo);
+    fUndo.clear();
+    fFixups.clear();
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+      try {
+        (*it)();
+      } catch (...) {
+      }
+    }
+  }
+
   // Runs a step of reading; what goes wrong becomes the filer's error at
   // `at` naming `where`, unless it already is one.
   template <class F>
@@ -1157,7 +1349,19 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   TComponent* fMade = nullptr;
   TComponent* fComponent = nullptr;
   TComponent* fModel = nullptr;
-  std::vector<TComponent*> fCreated;
+  std::unordered_set<const TComponent*> fCreatedSet;
+  bool fUndoable = false;
+  std::vector<std::function<void()>> fUndo;
+  // What changed already, by object and property (or what else of it).
+  struct TSavedHash {
+    size_t operator()(const std::pair<const void*, const void*>& key) const noexcept {
+      return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
+    }
+  };
+  std::unordered_set<std::pair<const void*, const void*>, TSavedHash> fSaved;
+  std::set<std::pair<const TObject*, String>> fSavedDefined;
+  static constexpr char kSavedName = 'n', kSavedParent = 'p', kSavedItems = 'i';
+  TObject* fDefinedObject = nullptr;
   // The components read, in their order and as a set.
   std::vector<TComponent*> fLoaded;
   std::unordered_set<const TComponent*> fLoadedSet;
@@ -1219,6 +1423,7 @@ void ReadComponentIntoRoot(rtl::TStream* stream, TComponent* root) {
   }
   stream->SetPosition(start);
   TComponentReader reader(stream);
+  reader.SetUndoable();
   reader.ReadRoot(root, nullptr);
 }
 

@@ -39,15 +39,15 @@
 // where the fault is not in a property). Reasons include "Stream read
 // error" (cut short; for a length beyond the stream's end with the length
 // and the bytes left), "N bytes follow the end of the component stream",
-// "Invalid property value" (a tag, a value out of its
-// type's range, an unknown identifier), "Invalid stream format" (no
+// "Invalid property value" (a tag, a value out of its type's range, an
+// unknown identifier, a reference to a component of a class the property
+// does not hold), "Invalid stream format" (no
 // signature), "Property %s does not exist", "Class %s not found",
 // "Unresolved reference to %s", "Method %s not found", and the error a
 // property's setter or a component's `Loaded` raised. A stream is refused before it changes
 // anything when it is damaged; `ReadComponentFromStream` frees what it
-// made on any error, and `ReadComponentIntoRoot` first reads the stream
-// into a scratch instance of the root's class, so a refused stream leaves
-// the root as it was (see there). Memory spent on a stream is bounded by
+// made on any error, and a refused `ReadComponentIntoRoot` leaves the root
+// as it was (see there). Memory spent on a stream is bounded by
 // the stream's size; nesting deeper than 64 (objects, collections, lists)
 // is refused.
 //
@@ -144,14 +144,17 @@ void WriteComponentToStream(rtl::TStream* stream, TComponent* root);
 TComponent* ReadComponentFromStream(rtl::TStream* stream, TComponent* owner);
 
 // Reads the component stream into `root`, whose class must be the one the
-// stream names. The stream is read into a scratch instance of the root's
-// class first (when the class can be made), finding components by name as
-// the root finds them: a component the root owns under a name the stream
-// gives another class, a reference to a name the root lacks, and whatever
-// the scratch refuses leave the root untouched. What only the root's own
-// components refuse (a setter that fails on their state) raises after the
-// properties before it were set; the components read then still hear
-// `Loaded`.
+// stream names, all or nothing. The stream is read into a scratch instance
+// of the root's class first (when the class can be made), finding
+// components by name as the root finds them: a component the root owns
+// under a name the stream gives another class, a reference to a name the
+// root lacks, and whatever the scratch refuses leave the root untouched.
+// What only the root's own components refuse (a name another of them
+// holds, a setter or `Loaded` that fails on their state) is refused by the
+// read into the root, which then puts back what it changed: it frees the
+// components it made and restores the first value of each name, parent,
+// property, collection and defined property it changed on the others
+// (last change first), which then hear `Loaded` again.
 void ReadComponentIntoRoot(rtl::TStream* stream, TComponent* root);
 
 // Checks a component stream without applying it: raises as reading would

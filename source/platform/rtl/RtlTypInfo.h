@@ -78,8 +78,10 @@ struct TTypeInfo {
   std::vector<String> EnumNames;
   // tkSet: the element enumeration; element n is bit n of the value.
   const TTypeInfo* CompType = nullptr;
-  // tkClass: the class of the objects the property holds.
+  // tkClass: the class of the objects the property holds, and whether an
+  // object is one of them (nil when unknown).
   const std::type_info* ClassType = nullptr;
+  bool (*IsInstance)(const TObject* object) = nullptr;
   // tkInterface: the interface's identifier.
   TGUID Guid;
 };
@@ -200,6 +202,7 @@ PTypeInfo TypeInfo() {
     static const TTypeInfo info = [] {
       TTypeInfo i = detail::SimpleTypeInfo(tkClass, ClassNameOf(typeid(C)));
       i.ClassType = &typeid(C);
+      i.IsInstance = [](const TObject* object) { return dynamic_cast<const C*>(object) != nullptr; };
       return i;
     }();
     return &info;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/classes/ClassesCollection.h"
+#include "platform/classes/ClassesFilerText.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/classes/ClassesFilerTestSupport.h"
 
@@ -259,6 +260,10 @@ TEST(ComponentFiler, AHostileStreamIsRefusedNamingWhereAndWhy) {
        u"Error reading stream at offset 17: 3 bytes follow the end of the component stream"},
       {"a second root after the first", b.Root().End().End().Bytes() + b.Root().End().End().Bytes(),
        u"Error reading stream at offset 17: 17 bytes follow the end of the component stream"},
+      {"one byte after the root's end", b.Root().End().End().Bytes() + "x",
+       u"Error reading stream at offset 17: 1 byte follows the end of the component stream"},
+      {"a binary block one byte longer than the stream", b.Root().Prop("Blob").Tag(10).Raw("\x02").Bytes() + std::string(4, '\0'),
+       u"R.Blob at offset 20: Stream read error (a length of 2 bytes, 1 byte left)"},
       {"a defined property that reads past its value",
        b.Root().Prop("Greedy").Int(1).Prop("Count").Int(2).End().End().Bytes(),
        u"R.Greedy at offset 15: Stream read error"},
@@ -424,6 +429,125 @@ TEST(ComponentFiler, ReadingIntoARootIsAllOrNothingAgainstWhatTheRootOwns) {
       EXPECT_NE(e.Message().find(c.refusal), String::npos) << rtl::StringToUtf8(e.Message());
       EXPECT_EQ(DescribeTree(&target), before);
     }
+  }
+}
+
+// A read into a root that fails on what only the root's own components
+// refuse (a name one of them holds, a setter that fails on their state, a
+// `Loaded` that fails), after it changed much of the root, puts back what
+// it changed: names, parents, properties, objects read in place,
+// collections, defined properties and references, and frees what it made.
+// A reference to a component of another class than the property holds is
+// refused naming the property.
+TEST(ComponentFiler, AFailedReadIntoARootPutsBackWhatItChanged) {
+  RegisterFilerTestClasses();
+  // The root's state: some of it made by its constructor (Fixed), some at
+  // run time (Added under Fixed, Other, Plain), some set.
+  const auto build = [](TFtBuiltRoot& r) {
+    r.SetName(u"Kept");
+    r.SetCaption(u"before");
+    r.SetCount(3);
+    r.Font()->SetSize(10);
+    r.Lines()->Add(u"one");
+    r.SetCells({1, 2});
+    r.SetExtra(rtl::Variant(u"e"));
+    r.Fixed->SetCaption(u"fixed");
+    auto* added = new TFtNode(&r);
+    added->SetName(u"Added");
+    added->SetParentComponent(r.Fixed);
+    added->SetCount(5);
+    auto* other = new TFtNode(&r);
+    other->SetName(u"Other");
+    auto* plain = new TComponent(&r);
+    plain->SetName(u"Plain");
+    for (const char16_t* title : {u"a", u"b"}) {
+      auto* item = dynamic_cast<TFtItem*>(r.Items()->Add());
+      item->SetTitle(title);
+      item->SetLink(r.Fixed);
+    }
+    r.SetBuddy(r.Fixed);
+  };
+  // Changes everything it can before the line that fails.
+  const auto stream = [](const char* failing) {
+    const std::string text = std::string(
+                                  "object Kept: TFtBuiltRoot\n"
+                                  "  Caption = 'X'\n"
+                                  "  Count = 9\n"
+                                  "  Font.Size = 20\n"
+                                  "  Lines.Strings = (\n"
+                                  "    'a'\n"
+                                  "    'b')\n"
+                                  "  Items = <\n"
+                                  "    item\n"
+                                  "      Title = 'new'\n"
+                                  "      Link = Made\n"
+                                  "    end>\n"
+                                  "  Buddy = Added\n"
+                                  "  Extra = 1\n"
+                                  "  Cells = (\n"
+                                  "    7)\n"
+                                  "  Blob = {\n"
+                                  "    FF}\n"
+                                  "  object Fixed: TFtNode\n"
+                                  "    Caption = 'changed'\n"
+                                  "    object Made: TFtNode\n"
+                                  "      Count = 1\n"
+                                  "    end\n"
+                                  "  end\n"
+                                  "  object Added: TFtNode\n"
+                                  "    Count = 6\n"
+                                  "    ") +
+                              failing +
+                              "\n"
+                              "  end\n"
+                              "end\n";
+    rtl::TMemoryStream in, out;
+    in.WriteBuffer(text.data(), Integer(text.size()));
+    in.SetPosition(0);
+    ComponentTextToStream(&in, &out);
+    return StreamBytes(out);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TFtBuiltRoot&)> state;
+    const char* failing;
+    const char16_t* refusal;
+  };
+  const Case cases[] = {
+      {"a name another component of the root holds", nullptr, "Name = 'Other'",
+       u"Error reading Added.Name at offset"},
+      {"a setter that fails on the component's state", [](TFtBuiltRoot& r) {
+         dynamic_cast<TFtNode*>(r.FindComponent(u"Added"))->Frozen = true;
+       },
+       "Guard = 1", u"Added.Guard at offset"},
+      {"Loaded that fails on the component's state", [](TFtBuiltRoot& r) {
+         dynamic_cast<TFtNode*>(r.FindComponent(u"Added"))->RefuseLoaded = true;
+       },
+       "Guard = 1", u"The node refuses to be loaded"},
+      {"a reference to a component of another class", nullptr, "Buddy = Plain",
+       u"Added.Buddy at offset 232: Invalid property value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFtBuiltRoot root(nullptr);
+    build(root);
+    if (c.state) c.state(root);
+    const String before = DescribeTree(&root);
+    const std::string bytes = stream(c.failing);
+    rtl::TMemoryStream input;
+    input.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    input.SetPosition(0);
+    try {
+      ReadComponentIntoRoot(&input, &root);
+      ADD_FAILURE() << "read";
+    } catch (const EComponentReadError& e) {
+      EXPECT_NE(e.Message().find(c.refusal), String::npos) << rtl::StringToUtf8(e.Message());
+    }
+    EXPECT_EQ(DescribeTree(&root), before);
+    EXPECT_EQ(root.FindComponent(u"Made"), nullptr);
+    for (Integer i = 0; i < root.ComponentCount(); ++i)
+      EXPECT_FALSE(root.Components(i)->ComponentState().Contains(csLoading)) << i;
+    EXPECT_FALSE(root.ComponentState().Contains(csLoading));
   }
 }
 

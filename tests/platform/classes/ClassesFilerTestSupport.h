@@ -120,6 +120,16 @@ class TFtNode : public TComponent {
   void SetBlob(std::string v) { fBlob = std::move(v); }
   TFtNode* ParentNode() const { return fParent; }
   void Touch(TObject*) {}
+  // A value a frozen node refuses: a setter that fails on the state of the
+  // component it is read into.
+  Integer Guard() const { return fGuard; }
+  void SetGuard(Integer v) {
+    if (Frozen) throw rtl::EPropertyError(u"The node is frozen");
+    fGuard = v;
+  }
+  // Run-time state no stream holds.
+  bool Frozen = false;
+  bool RefuseLoaded = false;
 
   void DefineProperties(vcl::TPropertyFiler& filer) override {
     TComponent::DefineProperties(filer);
@@ -164,6 +174,7 @@ class TFtNode : public TComponent {
     gEvents.push_back("loaded " + rtl::StringToUtf8(Name()) + " buddy:" +
                       (fBuddy ? rtl::StringToUtf8(fBuddy->Name()) : std::string("-")));
     TComponent::Loaded();
+    if (RefuseLoaded) throw rtl::EPropertyError(u"The node refuses to be loaded");
   }
 
  private:
@@ -186,6 +197,7 @@ class TFtNode : public TComponent {
   std::string fBlob;
   TFtNode* fParent = nullptr;
   std::vector<TFtNode*> fKids;
+  Integer fGuard = 0;
 };
 
 inline TFtItem::TFtItem(vcl::TCollection* collection)
@@ -250,7 +262,9 @@ inline void RegisterFilerTestClasses() {
         .Property(u"Items", &TFtNode::Items)
         .Property(u"Buddy", &TFtNode::Buddy, &TFtNode::SetBuddy)
         .Property(u"OnPing", &TFtNode::OnPing, &TFtNode::SetOnPing)
-        .Property(u"Extra", &TFtNode::Extra, &TFtNode::SetExtra);
+        .Property(u"Extra", &TFtNode::Extra, &TFtNode::SetExtra)
+        .Property(u"Guard", &TFtNode::Guard, &TFtNode::SetGuard)
+        .Default(0);
     rtl::RegisterPublishedClass<TFtRoot, TFtNode>().Method<&TFtRoot::Pinged>(u"Pinged");
     vcl::RegisterClasses({TFtNode::StaticClass(), TFtRoot::StaticClass(), TFtBuiltRoot::StaticClass()});
     return true;
