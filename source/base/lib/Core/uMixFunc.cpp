@@ -13,6 +13,7 @@
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLProperties.h"
 #include "zt/zrl/iZRLStrings.h"
+#include "zt/zrl/uFunc.h"
 
 namespace zt {
 
@@ -783,6 +784,10 @@ String ZtDeletedCountText(Integer count) {
   if (count == 1) return u"Bol vymazaný 1 záznam.";
   if (count >= 2 && count <= 4) return Format(u"Boli vymazané %d záznamy.", {count});
   return Format(u"Bolo vymazaných %d záznamov.", {count});
+}
+
+void ZtShowDeletedCount(Integer count, TObject* parentForm) {
+  ZtNotifyMessage(u"Informačný oznam", ZtDeletedCountText(count), mdInformation, parentForm, false, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -347,6 +347,8 @@ void ZtAssignBooleanProp(TObject* object, StringView name, bool value);
 // "Neboli vymazané žiadne záznamy.", "Bol vymazaný 1 záznam.", "Boli
 // vymazané %d záznamy." (2 to 4) or "Bolo vymazaných %d záznamov.".
 String ZtDeletedCountText(Integer count);
+// The count in an information box "Informačný oznam" over the form.
+void ZtShowDeletedCount(Integer count, TObject* parentForm);
 // "Naozaj chcete vymazať 1 označený záznam?", "... %d označené záznamy?" (2
 // to 4) or "... %d označených záznamov?".
 String ZtDeleteMarkedPrompt(Integer count);

@@ -172,9 +172,10 @@ void TZtInplaceEdit::Deselect() {
 void TZtInplaceEdit::SetEditStyle(TZtEditStyle value) {
   if (value != fEditStyle) {
     fEditStyle = value;
-    TZtPopupListbox*& list = value == esPickList ? fPickList : fDataList;
-    if ((value == esPickList || value == esDataList) && !list) {
-      list = new TZtPopupListbox(this);
+    TZtPopupListbox* list = nullptr;
+    if (value == esPickList && !fPickList) list = fPickList = new TZtPopupListbox(this);
+    if (value == esDataList && !fDataList) list = fDataList = new TPopupDataList(this);
+    if (list) {
       list->SetVisible(false);
       list->SetParent(this);
     }
@@ -186,6 +187,47 @@ void TZtInplaceEdit::SetEditStyle(TZtEditStyle value) {
 
 TZtPopupListbox* TZtInplaceEdit::ActiveList() const {
   return fEditStyle == esPickList ? fPickList : fEditStyle == esDataList ? fDataList : nullptr;
+}
+
+vcl::TShiftState ZtKeyboardShiftState() {
+  vcl::TShiftState shift;
+  if (vcl::GetKeyState(vcl::VK_SHIFT) < 0) shift.Include(vcl::ssShift);
+  if (vcl::GetKeyState(vcl::VK_MENU) < 0) shift.Include(vcl::ssAlt);
+  if (vcl::GetKeyState(vcl::VK_CONTROL) < 0) shift.Include(vcl::ssCtrl);
+  return shift;
+}
+
+void ZtDiscardPendingMessage(vcl::HWND window, vcl::UINT msg) {
+  vcl::TMsg taken;
+  if (vcl::PeekMessage(taken, window, msg, msg, vcl::PM_REMOVE) && taken.message == vcl::WM_QUIT)
+    vcl::PostQuitMessage(Integer(taken.wParam));
+}
+
+void TPopupDataList::Fill(vcl::TField* field) {
+  fKeys.clear();
+  rtl::TStringList texts;
+  vcl::TDataSet* lookup = field ? field->LookupDataSet() : nullptr;
+  if (lookup && lookup->Active()) {
+    TZtGridDisabledControls off(lookup);
+    const vcl::TBookmark here = lookup->GetBookmark();
+    for (lookup->First(); !lookup->Eof(); lookup->Next()) {
+      texts.Add(lookup->FieldByName(field->LookupResultField())->DisplayText());
+      fKeys.push_back(lookup->FieldValues(field->LookupKeyFields()));
+    }
+    if (!here.empty() && lookup->BookmarkValid(here)) lookup->GotoBookmark(here);
+  }
+  Items()->Assign(&texts);
+  Integer chosen = -1;
+  if (field && field->DataSet() && !field->KeyFields().empty()) {
+    const rtl::Variant own = field->DataSet()->FieldValues(field->KeyFields());
+    for (size_t i = 0; i < fKeys.size() && chosen < 0 && !own.IsNull(); ++i)
+      if (fKeys[i] == own) chosen = Integer(i);
+  }
+  SetItemIndex(chosen);
+}
+
+rtl::Variant TPopupDataList::KeyOf(Integer index) const {
+  return index >= 0 && size_t(index) < fKeys.size() ? fKeys[size_t(index)] : rtl::Variant::Null();
 }
 
 namespace {
@@ -545,7 +587,7 @@ void TZtInplaceEdit::ApplyRollItem(IZtWhispererItem* item) {
 bool TZtInplaceEdit::SuggestionChildKey(Word key) {
   if (key != vcl::VK_RETURN && key != vcl::VK_UP && key != vcl::VK_DOWN) return false;
   if (fEditStyle != esEllipsis || !RollColumn()) return false;
-  if (!ZtGridKeyShift(vcl::KeyboardStateToShiftState()).Empty()) return false;
+  if (!ZtKeyboardShiftState().Empty()) return false;
   IPtr<IZtRoll> roll = RollColumn()->Roll();
   if (key != vcl::VK_RETURN && roll && roll->HasWhisperer() && !roll->HasOnlyAutoCompleteDataSource()) {
     // Up or Down before the pause ends shows the suggestions at once (a
@@ -566,29 +608,8 @@ void TZtInplaceEdit::DropDownList() {
   fGrid->UpdateText();
   list->SetColor(Color());
   list->Font()->Assign(Font());
-  fDataKeys.clear();
   if (list == fDataList) {
-    // The lookup list: the result texts of the lookup data set's records,
-    // each with its key; the record's own key chosen.
-    TField* field = col->Field();
-    TField* key = ZtIeLookupKeyField(field);
-    vcl::TDataSet* lookup = field->LookupDataSet();
-    rtl::TStringList texts;
-    if (lookup->Active()) {
-      TZtGridDisabledControls off(lookup);
-      const vcl::TBookmark here = lookup->GetBookmark();
-      for (lookup->First(); !lookup->Eof(); lookup->Next()) {
-        texts.Add(lookup->FieldByName(field->LookupResultField())->DisplayText());
-        fDataKeys.push_back(lookup->FieldValues(field->LookupKeyFields()));
-      }
-      if (!here.empty() && lookup->BookmarkValid(here)) lookup->GotoBookmark(here);
-    }
-    list->Items()->Assign(&texts);
-    Integer chosen = -1;
-    if (key && !key->IsNull())
-      for (size_t i = 0; i < fDataKeys.size() && chosen < 0; ++i)
-        if (fDataKeys[i] == key->AsVariant()) chosen = Integer(i);
-    list->SetItemIndex(chosen);
+    fDataList->Fill(col->Field());
   } else {
     list->Items()->Assign(col->PickList());
     TField* f = col->Field();
@@ -623,13 +644,13 @@ void TZtInplaceEdit::CloseList(bool accept) {
   fListVisible = false;
   TZtMultiGridCustomColumn* col = fGrid ? fGrid->SelectedColumn() : nullptr;
   if (accept && index >= 0 && col) {
-    if (list == fDataList && size_t(index) < fDataKeys.size()) {
+    if (list == fDataList && index < fDataList->Count()) {
       // The chosen record's key goes into the record's key field; the
       // lookup field shows its text.
       TField* key = ZtIeLookupKeyField(col->Field());
       if (key && key->CanModify()) {
         key->DataSet()->Edit();
-        key->SetAsVariant(fDataKeys[size_t(index)]);
+        key->SetAsVariant(fDataList->KeyOf(index));
         fGrid->SetEditTextModified(false);
         UpdateContents();
         SelectAll();
@@ -643,7 +664,7 @@ void TZtInplaceEdit::CloseList(bool accept) {
       fGrid->UpdateData();
     }
   }
-  fDataKeys.clear();
+  if (fDataList) fDataList->ClearKeys();
   Invalidate();
 }
 

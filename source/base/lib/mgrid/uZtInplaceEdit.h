@@ -63,6 +63,29 @@ class TZtPopupListbox : public vcl::TCustomListBox {
   rtl::Cardinal fSearchTickCount = 0;
 };
 
+// The lookup list of a lookup field's cell: the result texts of the lookup
+// data set's records, each line with the key of its record.
+class TPopupDataList : public TZtPopupListbox {
+  VCL_CLASS(TPopupDataList, TZtPopupListbox)
+  explicit TPopupDataList(vcl::TComponent* owner = nullptr) : TZtPopupListbox(owner) {}
+  // The lines of the lookup data set of `field` (a lookup field), the one
+  // of the record's own key chosen (none when it has none).
+  void Fill(vcl::TField* field);
+  // The key of a line; Null outside the lines.
+  rtl::Variant KeyOf(Integer index) const;
+  void ClearKeys() { fKeys.clear(); }
+
+ private:
+  std::vector<rtl::Variant> fKeys;
+};
+
+// The shift state of the live keyboard: Shift, Ctrl and Alt as they are
+// held now.
+vcl::TShiftState ZtKeyboardShiftState();
+// Takes one pending message `msg` of the window (and its children) out of
+// the queue; a quit message taken with it is posted again.
+void ZtDiscardPendingMessage(vcl::HWND window, vcl::UINT msg);
+
 class TZtInplaceEdit : public TZCLEdit {
   VCL_CLASS(TZtInplaceEdit, TZCLEdit)
   explicit TZtInplaceEdit(vcl::TComponent* owner = nullptr);
@@ -87,7 +110,7 @@ class TZtInplaceEdit : public TZCLEdit {
   bool ListVisible() const { return fListVisible; }
   TZtPopupListbox* PickListBox() const { return fPickList; }
   // The list of a lookup field (its lookup data set's result texts).
-  TZtPopupListbox* DataListBox() const { return fDataList; }
+  TPopupDataList* DataListBox() const { return fDataList; }
   // The list of the edit style (pick or lookup list), nil for the others.
   TZtPopupListbox* ActiveList() const;
   void DropDownList();
@@ -164,9 +187,7 @@ class TZtInplaceEdit : public TZCLEdit {
   Word fKey = 0;
   bool fBlock = false;
   TZtPopupListbox* fPickList = nullptr;
-  TZtPopupListbox* fDataList = nullptr;
-  // The keys of the lookup list's lines, while it is down.
-  std::vector<rtl::Variant> fDataKeys;
+  TPopupDataList* fDataList = nullptr;
   TZtEditStyle fEditStyle = esSimple;
   bool fListVisible = false;
   bool fWasCtrlSpace = false;

@@ -30,6 +30,7 @@
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uDataSet.h"
+#include "base/lib/cmpl/uNotPositionedRowsDataSet.h"
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtRollService.h"
@@ -73,6 +74,9 @@ std::vector<TZtDataItem*> ZtMgItems(const IPtr<IZtList<TZtDataItem*>>& list) {
   for (Integer i = 0; i < n; ++i) out.push_back(list->GetItem(i));
   return out;
 }
+
+// Where columns past any screen's width stand.
+constexpr Integer ZtMgFarLeft = 1 << 24;
 
 }  // namespace
 
@@ -281,8 +285,8 @@ TZtMultiGrid::~TZtMultiGrid() {
   // Marked first: freeing the columns rebuilds no layouts and tells no
   // listener.
   vcl::TCustomControl::Destroying();
-  for (TZtMultiGridCustomColumn* c : TColumnList(fHiddenColumns)) rtl::FreeObject(c);
-  fHiddenColumns.clear();
+  for (TZtMultiGridCustomColumn* c : fHiddenColumns.ToVector()) rtl::FreeObject(c);
+  fHiddenColumns.Clear();
   if (fInfoGridPanel) fInfoGridPanel->RemoveFreeNotification(this);
   fInfoGridPanel = nullptr;
   if (fImages) fImages->UnRegisterChanges(fImageChangeLink.get());
@@ -314,6 +318,94 @@ void TZtMultiGrid::Notification(vcl::TComponent* component, vcl::TOperation oper
 
 // [SECTION] Model
 
+IPtr<TZtMultiGrid::IZtColumnComparer> TZtMultiGrid::TZtColumnComparer::New() {
+  return rtl::NewObject<TZtColumnComparer>();
+}
+
+Integer TZtMultiGrid::TZtColumnComparer::CompareColumns(const TZtMultiGridCustomColumn* left,
+                                                        const TZtMultiGridCustomColumn* right) {
+  if (left->Layout() != right->Layout()) return left->Layout() < right->Layout() ? -1 : 1;
+  if (left->Line() != right->Line()) return left->Line() < right->Line() ? -1 : 1;
+  if (left->Order() != right->Order()) return left->Order() < right->Order() ? -1 : 1;
+  return 0;
+}
+
+bool TZtMultiGrid::TZtColumnList::Add(TZtMultiGridCustomColumn* column) {
+  if (!fPositions.emplace(column, fItems.size()).second) return false;
+  fItems.push_back(column);
+  return true;
+}
+
+bool TZtMultiGrid::TZtColumnList::Remove(const TZtMultiGridCustomColumn* column) {
+  const auto it = fPositions.find(column);
+  if (it == fPositions.end()) return false;
+  fItems[it->second] = nullptr;
+  fPositions.erase(it);
+  ++fHoles;
+  while (!fItems.empty() && !fItems.back()) {
+    fItems.pop_back();
+    --fHoles;
+  }
+  if (fHoles > 16 && fHoles * 2 > fItems.size()) Compact();
+  return true;
+}
+
+Integer TZtMultiGrid::TZtColumnList::IndexOf(const TZtMultiGridCustomColumn* column) const {
+  if (!Contains(column)) return -1;
+  Compact();
+  return Integer(fPositions.find(column)->second);
+}
+
+TZtMultiGridCustomColumn* TZtMultiGrid::TZtColumnList::operator[](size_t index) const {
+  if (index >= size()) throw rtl::EListError(rtl::Format(rtl::SListIndexError, {Integer(index)}));
+  Compact();
+  return fItems[index];
+}
+
+TZtMultiGrid::TZtColumnList::const_iterator TZtMultiGrid::TZtColumnList::begin() const {
+  Compact();
+  return fItems.begin();
+}
+
+TZtMultiGrid::TZtColumnList::const_iterator TZtMultiGrid::TZtColumnList::end() const {
+  Compact();
+  return fItems.end();
+}
+
+void TZtMultiGrid::TZtColumnList::Clear() {
+  fItems.clear();
+  fPositions.clear();
+  fHoles = 0;
+}
+
+void TZtMultiGrid::TZtColumnList::Sort() {
+  Compact();
+  std::stable_sort(fItems.begin(), fItems.end(), [](const TZtMultiGridCustomColumn* a, const TZtMultiGridCustomColumn* b) {
+    return TZtColumnComparer::CompareColumns(a, b) < 0;
+  });
+  for (size_t i = 0; i < fItems.size(); ++i) fPositions[fItems[i]] = i;
+}
+
+std::vector<TZtMultiGridCustomColumn*> TZtMultiGrid::TZtColumnList::ToVector() const {
+  Compact();
+  return fItems;
+}
+
+void TZtMultiGrid::TZtColumnList::Compact() const {
+  if (fHoles == 0) return;
+  size_t to = 0;
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    if (!fItems[i]) continue;
+    if (to != i) {
+      fItems[to] = fItems[i];
+      fPositions[fItems[to]] = to;
+    }
+    ++to;
+  }
+  fItems.resize(to);
+  fHoles = 0;
+}
+
 void TZtMultiGrid::EndLayout() {
   if (--fLayoutSupressCount == 0) UpdateLayouts();
   if (fLayoutSupressCount < 0) fLayoutSupressCount = 0;
@@ -321,7 +413,7 @@ void TZtMultiGrid::EndLayout() {
 
 void TZtMultiGrid::AttachColumn(TZtMultiGridCustomColumn* column) {
   if (!column) throw EMultiGrid(u"Assertion failure");
-  if (std::find(fColumns.begin(), fColumns.end(), column) == fColumns.end()) fColumns.push_back(column);
+  fColumns.Add(column);
   UpdateLayouts();
 }
 
@@ -333,9 +425,9 @@ void TZtMultiGrid::DetachColumn(TZtMultiGridCustomColumn* column) {
     fSizingColumn = nullptr;
     fGridState = gsNormal;
   }
-  fColumns.erase(std::remove(fColumns.begin(), fColumns.end(), column), fColumns.end());
-  fHiddenColumns.erase(std::remove(fHiddenColumns.begin(), fHiddenColumns.end(), column), fHiddenColumns.end());
-  for (TColumnList& l : fLayouts) l.erase(std::remove(l.begin(), l.end(), column), l.end());
+  fColumns.Remove(column);
+  fHiddenColumns.Remove(column);
+  for (TZtColumnList& l : fLayouts) l.Remove(column);
   UpdateLayouts();
 }
 
@@ -346,8 +438,8 @@ void TZtMultiGrid::ColumnChanged(TZtMultiGridCustomColumn*) {
 void TZtMultiGrid::AddColumn(TZtMultiGridCustomColumn* column) {
   if (fVisibleLine < 0 || column->Line() == fVisibleLine) {
     column->SetParentComponent(this);
-  } else if (std::find(fHiddenColumns.begin(), fHiddenColumns.end(), column) == fHiddenColumns.end()) {
-    fHiddenColumns.push_back(column);
+  } else {
+    fHiddenColumns.Add(column);
   }
 }
 
@@ -357,9 +449,9 @@ void TZtMultiGrid::InsertColumn(TZtMultiGridCustomColumn* column) {
 }
 
 void TZtMultiGrid::IncrementOrders(Integer layout, Integer line, Integer from) {
-  const TColumnList* l = GetLayouts(layout);
+  const TZtColumnList* l = GetLayouts(layout);
   if (!l) return;
-  const TColumnList copy = *l;
+  const TColumnList copy = l->ToVector();
   // All move or none: an order that would pass the highest is refused
   // before any moves.
   for (TZtMultiGridCustomColumn* c : copy)
@@ -370,7 +462,7 @@ void TZtMultiGrid::IncrementOrders(Integer layout, Integer line, Integer from) {
 }
 
 void TZtMultiGrid::RemoveColumn(TZtMultiGridCustomColumn* column) {
-  fHiddenColumns.erase(std::remove(fHiddenColumns.begin(), fHiddenColumns.end(), column), fHiddenColumns.end());
+  fHiddenColumns.Remove(column);
   column->SetParentComponent(nullptr);
 }
 
@@ -381,7 +473,7 @@ void TZtMultiGrid::ClearColums() {
     TZtMultiGridCustomColumn* c = fColumns.back();
     rtl::FreeObject(c);
     // A column that did not leave by itself is taken off here.
-    if (!fColumns.empty() && fColumns.back() == c) fColumns.pop_back();
+    fColumns.Remove(c);
   }
   if (!IsDestroying()) UpdateLayouts();
 }
@@ -403,7 +495,7 @@ TZtMultiGridCustomColumn* TZtMultiGrid::ColumnByName(StringView name) const {
   return nullptr;
 }
 
-const TZtMultiGrid::TColumnList* TZtMultiGrid::GetLayouts(Integer index) const {
+const TZtMultiGrid::TZtColumnList* TZtMultiGrid::GetLayouts(Integer index) const {
   if (index < 0 || index >= LayoutCount()) return nullptr;
   return &fLayouts[size_t(index)];
 }
@@ -430,18 +522,14 @@ void TZtMultiGrid::ClearLayouts() {
 
 void TZtMultiGrid::UpdateLayouts() {
   if (Loading() || IsDestroying()) return;
-  std::stable_sort(fColumns.begin(), fColumns.end(), [](TZtMultiGridCustomColumn* a, TZtMultiGridCustomColumn* b) {
-    if (a->Layout() != b->Layout()) return a->Layout() < b->Layout();
-    if (a->Line() != b->Line()) return a->Line() < b->Line();
-    return a->Order() < b->Order();
-  });
+  fColumns.Sort();
   ClearLayouts();
   fActiveRows->Refresh();
   fLayouts.emplace_back();
   for (TZtMultiGridCustomColumn* c : fColumns) {
     const Integer l = std::max<Integer>(c->Layout(), 0);
     while (LayoutCount() <= l) fLayouts.emplace_back();
-    fLayouts[size_t(l)].push_back(c);
+    fLayouts[size_t(l)].Add(c);
   }
   CalcLayoutGeometry();
   if (OnLayoutsChanged) OnLayoutsChanged(this);
@@ -461,16 +549,16 @@ void TZtMultiGrid::SetVisibleLine(Integer value) {
   fEnableCalculateRowCount = false;
   try {
     BeginLayout();
-    for (TZtMultiGridCustomColumn* c : TColumnList(fHiddenColumns))
+    for (TZtMultiGridCustomColumn* c : fHiddenColumns.ToVector())
       if (value < 0 || c->Line() == value) {
-        fHiddenColumns.erase(std::remove(fHiddenColumns.begin(), fHiddenColumns.end(), c), fHiddenColumns.end());
+        fHiddenColumns.Remove(c);
         c->SetParentComponent(this);
       }
     if (value >= 0)
-      for (TZtMultiGridCustomColumn* c : TColumnList(fColumns))
+      for (TZtMultiGridCustomColumn* c : fColumns.ToVector())
         if (c->Line() != value) {
           c->SetParentComponent(nullptr);
-          fHiddenColumns.push_back(c);
+          fHiddenColumns.Add(c);
         }
     fVisibleLine = value;
     fLayoutSupressCount = std::max(0, fLayoutSupressCount - 1);
@@ -552,6 +640,8 @@ void TZtMultiGrid::SetReadOnly(bool value) {
 }
 
 void TZtMultiGrid::SetGapSize(Integer value) {
+  // As wide as a cell at most: the sums of the layout stay in range.
+  if (value < 0 || value > ZtMultiGridMaxExtent) throw rtl::EPropertyError(rtl::SInvalidPropertyValue);
   if (value == fGapSize) return;
   fGapSize = value;
   CalcLayoutGeometry();
@@ -559,6 +649,8 @@ void TZtMultiGrid::SetGapSize(Integer value) {
 }
 
 void TZtMultiGrid::SetDefaultLayout(Integer value) {
+  // A layout a column can name.
+  if (value < 0 || value > ZtMultiGridMaxPlace) throw rtl::EPropertyError(rtl::SInvalidPropertyValue);
   if (value == fDefaultLayout) return;
   fDefaultLayout = value;
   RepaintGrid();
@@ -696,44 +788,55 @@ TRect TZtMultiGrid::GetCellsRect(Integer screenRow) {
 void TZtMultiGrid::CalcLayoutGeometry() {
   if (Loading()) return;
   const bool rowLines = fOptions.Contains(goRowLines), colLines = fOptions.Contains(goColLines);
+  const Integer besideCells = GapSize() + (ImagesShown() ? fImages->Width() + 3 : 0);
   Integer rowHeight = 0;
-  for (TColumnList& layout : fLayouts) {
+  // The visible columns of each line of a layout, in the layout's order:
+  // every column is looked at a fixed number of times, however many share
+  // a line.
+  std::vector<std::vector<TZtMultiGridCustomColumn*>> lines;
+  std::vector<Integer> heights;
+  for (const TZtColumnList& layout : fLayouts) {
     Integer lastLine = 0;
     for (TZtMultiGridCustomColumn* c : layout) lastLine = std::max(lastLine, c->Line());
-    std::vector<Integer> heights(size_t(lastLine + 1), 0);
+    lines.assign(size_t(lastLine + 1), {});
+    heights.assign(size_t(lastLine + 1), 0);
     for (TZtMultiGridCustomColumn* c : layout)
-      if (c->Visible() && c->Line() >= 0) heights[size_t(c->Line())] = std::max(heights[size_t(c->Line())], c->Height());
+      if (c->Visible() && c->Line() >= 0) {
+        lines[size_t(c->Line())].push_back(c);
+        heights[size_t(c->Line())] = std::max(heights[size_t(c->Line())], c->Height());
+      }
     Integer h = 0;
     for (Integer i = 0; i <= lastLine; ++i) h += heights[size_t(i)] + (rowLines && i > 0 ? 1 : 0);
     rowHeight = std::max(rowHeight, h);
+    Integer top = 0;
     for (Integer line = 0; line <= lastLine; ++line) {
+      // The first elastic column of the line takes what the others leave;
+      // a further one loses the flag quietly (telling the grid would lay
+      // the layouts out again in the middle of this pass).
       TZtMultiGridCustomColumn* elastic = nullptr;
-      Integer fixed = 0;
-      for (TZtMultiGridCustomColumn* c : layout) {
-        if (c->Line() != line || !c->Visible()) continue;
+      rtl::Int64 fixed = 0;
+      for (TZtMultiGridCustomColumn* c : lines[size_t(line)]) {
         if (c->Elastic()) {
           if (!elastic) {
             elastic = c;
             if (colLines) ++fixed;
             continue;
           }
-          c->SetElastic(false);
+          c->DropElastic();
         }
         fixed += c->Width() + (colLines ? 1 : 0);
       }
-      if (elastic) {
-        Integer w = RowWidth() - fixed - GapSize() - (ImagesShown() ? fImages->Width() + 3 : 0);
-        elastic->StoreWidth(std::clamp<Integer>(w, 3, ZtMultiGridMaxExtent));
-      }
-      Integer top = 0;
-      for (Integer i = 0; i < line; ++i) top += heights[size_t(i)] + (rowLines && heights[size_t(i)] > 0 ? 1 : 0);
-      Integer left = 0;
-      for (TZtMultiGridCustomColumn* c : layout) {
-        if (c->Line() != line || !c->Visible()) continue;
+      if (elastic)
+        elastic->StoreWidth(Integer(std::clamp<rtl::Int64>(RowWidth() - fixed - besideCells, 3, ZtMultiGridMaxExtent)));
+      // Columns past any screen's width all stand at the same far place,
+      // where sums with their widths stay within range.
+      rtl::Int64 left = 0;
+      for (TZtMultiGridCustomColumn* c : lines[size_t(line)]) {
         c->SetTop(top);
-        c->SetLeft(left);
+        c->SetLeft(Integer(std::min<rtl::Int64>(left, ZtMgFarLeft)));
         left += c->Width() + (colLines ? 1 : 0);
       }
+      top += heights[size_t(line)] + (rowLines && heights[size_t(line)] > 0 ? 1 : 0);
     }
   }
   if (rowHeight < 1) rowHeight = DefaultTextHeight();
@@ -1002,7 +1105,7 @@ void TZtMultiGrid::RenderRow(Integer row, bool header, bool current) {
   c->FillRect(TRect(0, 0, fActiveRows->Width(), fRowHeight));
   Integer layout = 0;
   if (row >= 0 && row < fActiveRows->Count() - 1) layout = fActiveRows->GetRows(row)->Layout();
-  const TColumnList* columns = GetLayouts(layout);
+  const TZtColumnList* columns = GetLayouts(layout);
   const bool selected = !header && IsRowSelected(row);
   if (columns) {
     bool first = true;
@@ -1211,7 +1314,7 @@ void TZtMultiGrid::LeaveEditMode() {
 TZtMultiGridCustomColumn* TZtMultiGrid::SelectedColumn() {
   if (fInplaceRow < 0) fInplaceRow = fRowIndex;
   if (fSelectedColumn) return fSelectedColumn;
-  const TColumnList* layout = GetLayouts(ActiveLayout());
+  const TZtColumnList* layout = GetLayouts(ActiveLayout());
   if (!layout || layout->empty()) return nullptr;
   const Integer n = Integer(layout->size());
   Integer index = fInplaceCol;
@@ -1259,9 +1362,8 @@ void TZtMultiGrid::SetSelectedColumn(TZtMultiGridCustomColumn* value) {
   if (value == old) return;
   if (OnCellChange) OnCellChange(old, value);
   ResetSelectedColumn(true);
-  if (const TColumnList* layout = GetLayouts(ActiveLayout())) {
-    auto it = std::find(layout->begin(), layout->end(), value);
-    if (it != layout->end()) fInplaceCol = Integer(it - layout->begin());
+  if (const TZtColumnList* layout = GetLayouts(ActiveLayout())) {
+    if (const Integer at = layout->IndexOf(value); at >= 0) fInplaceCol = at;
   }
   fSelectedColumn = value;
   fLastSelectedColumn = value;
@@ -1270,7 +1372,7 @@ void TZtMultiGrid::SetSelectedColumn(TZtMultiGridCustomColumn* value) {
 
 Integer TZtMultiGrid::FindEditableColumn(bool forward, Integer from, Integer& wrap) {
   wrap = 0;
-  const TColumnList* layout = GetLayouts(ActiveLayout());
+  const TZtColumnList* layout = GetLayouts(ActiveLayout());
   if (!layout) return 0;
   const Integer n = Integer(layout->size());
   auto editable = [&](Integer i) {
@@ -1429,9 +1531,9 @@ void TZtMultiGrid::SetFirstColumn() {
   if (OnSelectFirstColumn) {
     TZtMultiGridCustomColumn* c = nullptr;
     OnSelectFirstColumn(this, c);
-    if (const TColumnList* layout = GetLayouts(ActiveLayout()); c && layout) {
-      auto it = std::find(layout->begin(), layout->end(), c);
-      if (it != layout->end() && c->Visible() && !c->ReadOnly()) index = Integer(it - layout->begin());
+    if (const TZtColumnList* layout = GetLayouts(ActiveLayout()); c && layout) {
+      const Integer at = layout->IndexOf(c);
+      if (at >= 0 && c->Visible() && !c->ReadOnly()) index = at;
     }
   }
   fInplaceCol = index;
@@ -1569,7 +1671,7 @@ void TZtMultiGrid::MoveToNextColumn(bool forward) {
     MoveRecord(wrap, false);
     UpdateSelectionAnchor();
     if (wrap < 0) {
-      const TColumnList* layout = GetLayouts(ActiveLayout());
+      const TZtColumnList* layout = GetLayouts(ActiveLayout());
       Integer w2 = 0;
       fInplaceCol = layout ? FindEditableColumn(false, Integer(layout->size()) - 1, w2) : 0;
     } else {
@@ -1603,11 +1705,11 @@ void TZtMultiGrid::MoveSelection(bool toggle, Integer distance, Integer mode, bo
         if (!ds || ds->IsEmpty()) return;
         const bool sequenced = ds->IsSequenced();
         const Integer recNo = sequenced ? ds->RecNo() : 0;
-        if (sequenced) {
-          const Integer count = ds->RecordCount();
-          if (recNo + distance < 1) distance = 1 - recNo;
-          if (recNo + distance > count) distance = count - recNo;
-        }
+        // A move stops at the first and the last record, and never turns
+        // back: a record appended past the last (numbered count + 1) stays
+        // where it is when no move is asked for.
+        if (sequenced && distance < 0) distance = std::min<Integer>(0, std::max(distance, 1 - recNo));
+        if (sequenced && distance > 0) distance = std::max<Integer>(0, std::min(distance, ds->RecordCount() - recNo));
         if (fAnchorRecNo == 0) fAnchorRecNo = 1;
         if (fLastShift != kind || kind != 1) {
           fAnchorRecNo = sequenced ? recNo : 0;
@@ -1727,7 +1829,7 @@ void TZtMultiGrid::KeyDown(Word& key, TShiftState shift) {
 }
 
 bool TZtMultiGrid::ChildKey(Word key, vcl::TWinControl* child) {
-  const TShiftState s = ZtGridKeyShift(vcl::KeyboardStateToShiftState());
+  const TShiftState s = ZtKeyboardShiftState();
   const TShiftState sh{vcl::ssShift}, ctrl{vcl::ssCtrl}, ctrlShift{vcl::ssCtrl, vcl::ssShift}, alt{vcl::ssAlt};
   const bool popupOpen =
       fInplaceEdit && (fInplaceEdit->ListVisible() || fInplaceEdit->DatePopupVisible() || fInplaceEdit->SuggestionsShown());
@@ -1898,7 +2000,7 @@ void TZtMultiGrid::WndProc(vcl::TMessage& m) {
     case vcl::CM_CHILDKEY:
       if (!ComponentState().Contains(vcl::csDesigning) && reinterpret_cast<vcl::TWinControl*>(m.LParam) != this) {
         Word key = Word(m.WParam);
-        if (OnKeyDown) OnKeyDown(reinterpret_cast<vcl::TWinControl*>(m.LParam), key, vcl::KeyboardStateToShiftState());
+        if (OnKeyDown) OnKeyDown(reinterpret_cast<vcl::TWinControl*>(m.LParam), key, ZtKeyboardShiftState());
         if (key != 0 && ChildKey(key, reinterpret_cast<vcl::TWinControl*>(m.LParam))) {
           m.Result = 1;
           return;
@@ -1985,7 +2087,7 @@ void TZtMultiGrid::LeftButtonDown(Integer x, Integer y) {
       if (fEditMode) {
         const TRect cells = GetCellsRect(ScreenRowOf(fRowIndex));
         bool writable = false;
-        if (const TColumnList* layout = GetLayouts(ActiveLayout()))
+        if (const TZtColumnList* layout = GetLayouts(ActiveLayout()))
           for (size_t i = 0; i < layout->size(); ++i) {
             TZtMultiGridCustomColumn* c = (*layout)[i];
             if (!c->Visible()) continue;
@@ -2034,7 +2136,7 @@ void TZtMultiGrid::UpdateTitleHint(Integer x, Integer y) {
   if (fOptions.Contains(goHeaders) && !ComponentState().Contains(vcl::csDesigning) && y >= 0 && y <= fRowHeight) {
     if (OnVisibleLineToggle(x, y)) {
       about = this;
-    } else if (const TColumnList* layout = GetLayouts(ActiveLayout())) {
+    } else if (const TZtColumnList* layout = GetLayouts(ActiveLayout())) {
       const TRect cells = GetCellsRect(0);
       for (TZtMultiGridCustomColumn* c : *layout) {
         if (!c->Visible()) continue;
@@ -2091,7 +2193,7 @@ TZtMultiGridCustomColumn* TZtMultiGrid::ColumnSizingHitTest(Integer x, Integer y
   if (!fOptions.Contains(goHeaders)) return nullptr;
   const TRect cells = GetCellsRect(0);
   if (y < cells.Top || y >= cells.Bottom) return nullptr;
-  const TColumnList* layout = GetLayouts(ActiveLayout());
+  const TZtColumnList* layout = GetLayouts(ActiveLayout());
   if (!layout) return nullptr;
   for (TZtMultiGridCustomColumn* c : *layout) {
     if (!c->Visible()) continue;
@@ -2311,7 +2413,7 @@ void TZtMultiGrid::DataSetChanged() {
       fWrapFlag = wrap;
     }
     if (fWrapFlag < 0) {
-      const TColumnList* layout = GetLayouts(ActiveLayout());
+      const TZtColumnList* layout = GetLayouts(ActiveLayout());
       fInplaceCol = layout ? FindEditableColumn(false, Integer(layout->size()) - 1, wrap) : 0;
     }
     ResetSelectedColumn(true);
@@ -2356,7 +2458,7 @@ void TZtMultiGrid::EditingChanged() {
 void TZtMultiGrid::FocusControl(vcl::TField** field) {
   if (!fEditMode || !field || !*field) return;
   for (Integer pass = 0; pass < 2; ++pass) {
-    const TColumnList* layout = GetLayouts(ActiveLayout());
+    const TZtColumnList* layout = GetLayouts(ActiveLayout());
     if (layout)
       for (size_t i = 0; i < layout->size(); ++i) {
         TZtMultiGridCustomColumn* c = (*layout)[i];
@@ -2891,9 +2993,22 @@ void TZtMultiGrid::DoDelete() {
     // afterwards.
     const TZtDataDataSetValidateEvent ownValidate = dds ? dds->OnValidateDelete : TZtDataDataSetValidateEvent{};
     if (dds) dds->OnValidateDelete = rtl::MethodOf<&TZtMgValidateHook::Handle>(&hook);
-    auto cleanUp = [&] {
+    // The rows of a document refresh their header's fields once, after the
+    // walk, instead of after every row deleted.
+    auto* rows = dynamic_cast<TZtNotPositionedRowsObjectDataSet*>(ds);
+    const bool headerRefresh = rows && rows->UpdateHeaderDatasetFields();
+    if (headerRefresh) rows->SetUpdateHeaderDatasetFields(false);
+    // On failure the refresh's own error does not hide the one that ended
+    // the delete.
+    auto cleanUp = [&](bool failing) {
       if (dds) dds->OnValidateDelete = ownValidate;
       ds->EnableControls();
+      if (!headerRefresh) return;
+      try {
+        rows->SetUpdateHeaderDatasetFields(true);
+      } catch (...) {
+        if (!failing) throw;
+      }
     };
     try {
       fDeleteAutoConfirmation->Start(SZtGridDeleteCaption, SZtGridDeleteWait);
@@ -2942,13 +3057,13 @@ void TZtMultiGrid::DoDelete() {
       fDeleteDlgIdent = rtl::TGUID{};
       fDeleteAutoConfirmation->Stop();
     } catch (...) {
-      cleanUp();
+      cleanUp(true);
       RepaintGrid();
       throw;
     }
-    cleanUp();
+    cleanUp(false);
     RepaintGrid();
-    ZtNotifyMessage(SZtInformationCaption, ZtDeletedCountText(deleted), mdInformation, parent, false, 0);
+    ZtShowDeletedCount(deleted, parent);
     DoAfterDelete();
     return;
   }
@@ -2979,7 +3094,7 @@ void TZtMultiGrid::SetBorderStyle(vcl::TBorderStyle value) {
 void TZtMultiGrid::GetChildren(const vcl::TGetChildProc& proc, vcl::TComponent* root) {
   // The columns set aside while one line is shown belong to the grid as
   // much as the shown ones: written under it, they read back into it.
-  TColumnList columns = fColumns;
+  TColumnList columns = fColumns.ToVector();
   columns.insert(columns.end(), fHiddenColumns.begin(), fHiddenColumns.end());
   for (TZtMultiGridCustomColumn* column : columns)
     if (column->Owner() == root) proc(column);

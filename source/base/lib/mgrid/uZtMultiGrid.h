@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "base/lib/cmpl/iCmplZantor.h"
@@ -27,6 +28,7 @@
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlFormatSettings.h"
+#include "platform/rtl/RtlGenerics.h"
 #include "platform/vcl/VclControls.h"
 #include "zt/zcl/uWaitWin.h"
 #include "zt/zcl/uZtDataLinks.h"
@@ -189,6 +191,9 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   void SetOrder(Integer value);
   bool Elastic() const { return fElastic; }
   void SetElastic(bool value);
+  // Takes the flag off without telling the grid (the layout pass, which
+  // leaves one elastic column to a line).
+  void DropElastic() { fElastic = false; }
   bool AutoSize() const { return fAutoSize; }
   void SetAutoSize(bool value);
   Integer MaxTextWidth() const { return fMaxTextWidth; }
@@ -279,6 +284,11 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   void SetEditorButton(Integer normal, Integer disabled, Integer hot, bool transparent);
   // Shows a conversion failure over the grid's form and aborts silently.
   [[noreturn]] void ValueRefused(TField* field, StringView format, StringView text);
+  // A name typed into a lookup field's cell: the key of the lookup data
+  // set's record whose result shows that name (ignoring case) goes into
+  // the record's key fields; an empty text clears them; a name no record
+  // shows is refused ("Táto hodnota nie je povolená: %s").
+  void SetLookupText(TField* field, const String& text);
   rtl::TFormatSettings& ColumnFormatSettings() { return fFS; }
   // The business object that owns the column's field in `object`: the
   // object itself or one it references; nil without one.
@@ -399,6 +409,10 @@ class TZtMultiGridNumericTimeColumn : public TZtMultiGridColumn {
   String fMask;
 };
 
+class TZtMultiGridLookupColumn;
+// The lookup column's events (its values asked for).
+using TZtMultiGridLookupColumnEvent = rtl::TMethod<void(TZtMultiGridLookupColumn*)>;
+
 // Stored values shown by name: Values holds name=value lines.
 class TZtMultiGridLookupColumn : public TZtMultiGridColumn {
   VCL_CLASS(TZtMultiGridLookupColumn, TZtMultiGridColumn)
@@ -410,7 +424,7 @@ class TZtMultiGridLookupColumn : public TZtMultiGridColumn {
   void SetTextFromField(bool value) { fTextFromField = value; }
   bool RefreshValuesInGetText() const { return fRefreshValuesInGetText; }
   void SetRefreshValuesInGetText(bool value) { fRefreshValuesInGetText = value; }
-  TZtColumnEvent OnGetValues;
+  TZtMultiGridLookupColumnEvent OnGetValues;
   String GetText() override;
   void DoSetText(String value) override;
   bool IsValidChar(rtl::Char c) override;
@@ -796,7 +810,62 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   ~TZtMultiGrid() override;
   ZT_INTERFACE_TABLE(vcl::TCustomControl, IZtDataLinkControl)
 
+  // Columns handed over at once (an array of columns).
   using TColumnList = std::vector<TZtMultiGridCustomColumn*>;
+
+  // The grid's columns, and those of one layout, in their order and
+  // indexed by column: a column is found, added at the end and taken out
+  // at a constant cost however many the list holds, so that a form of very
+  // many columns is read and freed in time linear in their number. Taking
+  // one out leaves a hole that the next read by position closes; holes
+  // never outnumber the columns for long.
+  class TZtColumnList {
+   public:
+    using value_type = TZtMultiGridCustomColumn*;
+    using const_iterator = std::vector<TZtMultiGridCustomColumn*>::const_iterator;
+    size_t size() const { return fItems.size() - fHoles; }
+    bool empty() const { return size() == 0; }
+    bool Contains(const TZtMultiGridCustomColumn* column) const { return fPositions.count(column) != 0; }
+    // At the end; false (and nothing) when it is there already.
+    bool Add(TZtMultiGridCustomColumn* column);
+    void push_back(TZtMultiGridCustomColumn* column) { Add(column); }
+    // False when it is not there.
+    bool Remove(const TZtMultiGridCustomColumn* column);
+    // -1 when it is not there.
+    Integer IndexOf(const TZtMultiGridCustomColumn* column) const;
+    // By position (raises EListError outside 0 .. size() - 1).
+    TZtMultiGridCustomColumn* operator[](size_t index) const;
+    TZtMultiGridCustomColumn* at(size_t index) const { return (*this)[index]; }
+    // The last one (the list ends with a column, never with a hole).
+    TZtMultiGridCustomColumn* back() const { return fItems.back(); }
+    const_iterator begin() const;
+    const_iterator end() const;
+    void Clear();
+    // In the order of TZtColumnComparer; columns of one place keep theirs.
+    void Sort();
+    std::vector<TZtMultiGridCustomColumn*> ToVector() const;
+
+   private:
+    void Compact() const;
+    mutable std::vector<TZtMultiGridCustomColumn*> fItems;  // nil where one was taken out
+    mutable std::unordered_map<const TZtMultiGridCustomColumn*, size_t> fPositions;
+    mutable size_t fHoles = 0;
+  };
+  // One column list per layout.
+  using TZtLayoutList = std::vector<TZtColumnList>;
+
+  // Compares columns by Layout, then Line, then Order.
+  using IZtColumnComparer = rtl::IComparer<TZtMultiGridCustomColumn*>;
+  class TZtColumnComparer : public rtl::TInterfacedObject, public virtual IZtColumnComparer {
+   public:
+    ZT_INTERFACE_TABLE(rtl::TInterfacedObject, IZtColumnComparer)
+    static IPtr<IZtColumnComparer> New();
+    // Negative, 0 or positive as `left` comes before, with or after `right`.
+    static Integer CompareColumns(const TZtMultiGridCustomColumn* left, const TZtMultiGridCustomColumn* right);
+    Integer Compare(TZtMultiGridCustomColumn* const& left, TZtMultiGridCustomColumn* const& right) override {
+      return CompareColumns(left, right);
+    }
+  };
 
   static constexpr Integer EdgeLeft = 10;
   static constexpr Integer EdgeRight = 10;
@@ -814,10 +883,10 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   TZtMultiGridCustomColumn* ColumnByName(StringView name) const;
   TZtMultiGridCustomColumn* GetColumn(Integer index) const { return fColumns.at(size_t(index)); }
   Integer ColumnCount() const { return Integer(fColumns.size()); }
-  const TColumnList& Columns() const { return fColumns; }
-  const TColumnList& HiddenColumns() const { return fHiddenColumns; }
+  const TZtColumnList& Columns() const { return fColumns; }
+  const TZtColumnList& HiddenColumns() const { return fHiddenColumns; }
   // nil outside 0 .. LayoutCount - 1.
-  const TColumnList* GetLayouts(Integer index) const;
+  const TZtColumnList* GetLayouts(Integer index) const;
   Integer LayoutCount() const { return Integer(fLayouts.size()); }
   void AddSink(TZtGridEventCustomSink* sink);
   void RemoveSink(TZtGridEventCustomSink* sink);
@@ -834,8 +903,11 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void SetOptions(TZtMultiGridOptions value);
   bool ReadOnly() const { return fReadOnly; }
   void SetReadOnly(bool value);
+  // 0 .. ZtMultiGridMaxExtent; reads 0 without goGap.
   Integer GapSize() const { return fOptions.Contains(goGap) ? fGapSize : 0; }
   void SetGapSize(Integer value);
+  // 0 .. ZtMultiGridMaxPlace. Both refuse other values with EPropertyError
+  // "Invalid property value".
   Integer DefaultLayout() const { return fDefaultLayout; }
   void SetDefaultLayout(Integer value);
   vcl::TBorderStyle BorderStyle() const { return fBorderStyle; }
@@ -1135,7 +1207,7 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   Integer fRowHeight = 22;
   Integer fRowIndex = 0;
   Integer fGapSize = 12;
-  std::vector<TColumnList> fLayouts;
+  TZtLayoutList fLayouts;
   std::unique_ptr<TZtActiveRows> fActiveRows;
   TRect fPaintRect;
   Integer fInplaceCol = -1;
@@ -1149,7 +1221,7 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   bool fSuspendedEditMode = false;
   bool fEditMode = false;
   bool fRecordChanged = false;
-  TColumnList fColumns;
+  TZtColumnList fColumns;
   TZtMultiGridCustomColumn* fLastSelectedColumn = nullptr;
   TZtMultiGridCustomColumn* fSelectedColumn = nullptr;
   Integer fOldRecordCount = 0;
@@ -1166,7 +1238,7 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   bool fCancelDeleteSelected = false;
   String fActualConfirmationObjectName;
   Integer fVisibleLine = -1;
-  TColumnList fHiddenColumns;
+  TZtColumnList fHiddenColumns;
   TZtPopupMenu* fVisibleLinePopupMenu = nullptr;
   Integer fHideLinesAfterEdit = -1;
   bool fEnableCalculateRowCount = true;

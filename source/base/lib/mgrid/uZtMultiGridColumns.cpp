@@ -358,10 +358,41 @@ void TZtMultiGridCustomColumn::ValueRefused(TField* field, StringView format, St
   rtl::Abort();
 }
 
+void TZtMultiGridCustomColumn::SetLookupText(TField* field, const String& text) {
+  TDataSet* ds = field->DataSet();
+  TDataSet* lookup = field->LookupDataSet();
+  const String name = ZtMgTrimSpacesAndTabs(text);
+  if (!ds || field->KeyFields().empty()) ValueRefused(field, SZtMultiGridValueNotAllowed, name);
+  if (name.empty()) {
+    for (TField* key : ds->GetFieldList(field->KeyFields())) key->Clear();
+    return;
+  }
+  rtl::Variant keys;
+  bool found = false;
+  if (lookup && lookup->Active()) {
+    TField* result = lookup->FieldByName(field->LookupResultField());
+    TZtGridDisabledControls off(lookup);
+    const vcl::TBookmark here = lookup->GetBookmark();
+    for (lookup->First(); !lookup->Eof() && !found; lookup->Next())
+      if (rtl::AnsiSameText(result->DisplayText(), name)) {
+        keys = lookup->FieldValues(field->LookupKeyFields());
+        found = true;
+      }
+    if (!here.empty() && lookup->BookmarkValid(here)) lookup->GotoBookmark(here);
+  }
+  if (!found) ValueRefused(field, SZtMultiGridValueNotAllowed, name);
+  ds->SetFieldValues(field->KeyFields(), keys);
+}
+
 void TZtMultiGridCustomColumn::DoSetText(String value) {
   if (OnSetTextEvent) OnSetTextEvent(this, value);
   TField* f = fColumnLink->Active() ? Field() : nullptr;
   if (!f) return;
+  // A lookup field shows what its key finds: a name typed is looked up.
+  if (f->FieldKind() == vcl::fkLookup) {
+    if (TComponentHelper::DataLinkAccessible(fColumnLink.get())) SetLookupText(f, value);
+    return;
+  }
   switch (f->DataType()) {
     case vcl::ftSmallint:
     case vcl::ftInteger:

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "TestSupport.h"
@@ -20,6 +21,7 @@
 #include "platform/db/DbDataLinks.h"
 #include "platform/db/DbFields.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclForms.h"
 
 namespace mgtest {
@@ -153,6 +155,68 @@ struct TMgForm {
     Grid->PaintTo(picture->Canvas()->Handle(), 0, 0);
     return picture;
   }
+};
+
+// Orders whose kind is a lookup field: the kind's key (DRUH_ID) is stored,
+// its name shown from a data set of twelve kinds.
+struct TMgLookupOrders {
+  TZtMemoryDataset Kinds, Orders;
+  vcl::TDataSource Source;
+  vcl::TForm* Form = nullptr;
+  TZtMultiGrid* Grid = nullptr;
+  TZtMultiGridColumn* Kind = nullptr;
+  explicit TMgLookupOrders(const std::string& title) {
+    Kinds.FieldDefs()->Add(u"ID", vcl::ftInteger);
+    Kinds.FieldDefs()->Add(u"NAZOV", vcl::ftString, 20);
+    Kinds.Open();
+    Integer id = 1;
+    for (const char16_t* kind : {u"Hotovosť", u"Prevod", u"Karta", u"Šek", u"Inkaso", u"Zápočet", u"Dobropis",
+                                 u"Záloha", u"Splátka", u"Poplatok", u"Úrok", u"Iné"})
+      Kinds.AppendRecord({rtl::Variant(id++), rtl::Variant(kind)});
+    auto* number = rtl::NewObject<vcl::TIntegerField>(&Orders);
+    number->SetFieldName(u"CISLO");
+    number->SetDataSet(&Orders);
+    auto* key = rtl::NewObject<vcl::TIntegerField>(&Orders);
+    key->SetFieldName(u"DRUH_ID");
+    key->SetDataSet(&Orders);
+    auto* kind = rtl::NewObject<vcl::TStringField>(&Orders);
+    kind->SetFieldName(u"DRUH");
+    kind->SetSize(20);
+    kind->SetFieldKind(vcl::fkLookup);
+    kind->SetLookupDataSet(&Kinds);
+    kind->SetKeyFields(u"DRUH_ID");
+    kind->SetLookupKeyFields(u"ID");
+    kind->SetLookupResultField(u"NAZOV");
+    kind->SetDataSet(&Orders);
+    Orders.Open();
+    Orders.AppendRecord({rtl::Variant(1), rtl::Variant(1)});
+    Orders.AppendRecord({rtl::Variant(2), rtl::Variant(3)});
+    Orders.First();
+    Source.SetDataSet(&Orders);
+    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    Form->SetCaption(rtl::Utf8ToString(title));
+    // Low: seven rows of the list pass the form's bottom edge.
+    Form->SetBounds(60, 60, 420, 150);
+    Grid = new TZtMultiGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 10, 390, 90);
+    auto* numberColumn = new TZtMultiGridColumn(Form);
+    numberColumn->SetFieldName(u"CISLO");
+    numberColumn->SetCaption(u"Číslo");
+    numberColumn->SetWidth(60);
+    Grid->AddColumn(numberColumn);
+    Kind = new TZtMultiGridColumn(Form);
+    Kind->SetFieldName(u"DRUH");
+    Kind->SetCaption(u"Druh platby");
+    Kind->SetOrder(1);
+    Kind->SetWidth(150);
+    Grid->AddColumn(Kind);
+    Grid->SetDataSource(&Source);
+  }
+  ~TMgLookupOrders() { rtl::FreeObject(Form); }
+  TMgLookupOrders(const TMgLookupOrders&) = delete;
+  TMgLookupOrders& operator=(const TMgLookupOrders&) = delete;
+  Integer Key() { return Orders.FieldByName(u"DRUH_ID")->AsInteger(); }
 };
 
 }  // namespace mgtest

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
+#include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/classes/ClassesFiler.h"
 #include "platform/classes/ClassesFilerTestSupport.h"
@@ -112,7 +114,7 @@ class TMgsEventForm : public vcl::TForm {
   void GridLayout(rtl::TObject*, Integer& layout) { layout = 2; }
   void GridEnter(rtl::TObject*) { ++Entered; }
   void ColumnText(TZtMultiGridCustomColumn*, String& text) { text += u"!"; }
-  void LookupValues(TZtMultiGridCustomColumn*) {}
+  void LookupValues(TZtMultiGridLookupColumn*) {}
   void RollValidated(TZtMultiGridCustomColumn*, bool, TZtParameters*, TZtValidate) { ++Validated; }
 };
 
@@ -412,6 +414,145 @@ TEST(ZtMultiGridStreaming, TheBooleanColumnsWordsAreNoneOfTheStreams) {
     for (const char* p : k.has) EXPECT_NE(rtl::GetPropInfo(sample, rtl::Utf8ToString(p)), nullptr) << p;
     for (const char* p : k.lacks) EXPECT_EQ(rtl::GetPropInfo(sample, rtl::Utf8ToString(p)), nullptr) << p;
     rtl::FreeObject(sample);
+  }
+}
+
+// The binary stream of a text form.
+std::string MgsStream(const std::string& text) {
+  rtl::TMemoryStream in, out;
+  in.WriteBuffer(text.data(), Integer(text.size()));
+  in.SetPosition(0);
+  vcl::ComponentTextToStream(&in, &out);
+  return filertest::StreamBytes(out);
+}
+
+// A form "Root" with the grid and `columns` elastic columns on its line 0
+// (orders counting up to the highest and round again), after a caption.
+std::string MgsElasticStream(Integer columns) {
+  std::string text = "object Root: TForm\n  Caption = 'HACKED'\n  object Grid: TZtMultiGrid\n";
+  for (Integer i = 0; i < columns; ++i)
+    text += "    object colE" + std::to_string(i) + ": TZtMultiGridColumn\n      Width = 10\n      Order = " +
+            std::to_string(i % (ZtMultiGridMaxPlace + 1)) + "\n      Elastic = True\n    end\n";
+  return MgsStream(text + "  end\nend\n");
+}
+
+// A form as a person's program makes it: a grid with two columns, bound
+// through the form's data source to an open data set of numbers and names.
+struct TMgsBoundForm {
+  zt::TZtMemoryDataset Data;
+  vcl::TForm* Form = nullptr;
+  TZtMultiGrid* Grid = nullptr;
+  TMgsBoundForm() {
+    Data.FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+    Data.FieldDefs()->Add(u"NAZOV", vcl::ftString, 20);
+    Data.Open();
+    Data.AppendRecord({rtl::Variant(1), rtl::Variant(u"Prvy")});
+    Form = MgsNewForm(Grid);
+    Form->SetCaption(u"Platby");
+    auto* source = new vcl::TDataSource(Form);
+    source->SetName(u"Source");
+    source->SetDataSet(&Data);
+    for (const auto& [name, field, order] : {std::tuple{u"colA", u"CISLO", 0}, std::tuple{u"colB", u"NAZOV", 1}}) {
+      auto* column = new TZtMultiGridColumn(Form);
+      column->SetName(name);
+      column->SetFieldName(field);
+      column->SetOrder(order);
+      column->SetParentComponent(Grid);
+    }
+    Grid->SetDataSource(source);
+  }
+  ~TMgsBoundForm() { rtl::FreeObject(Form); }
+  TMgsBoundForm(const TMgsBoundForm&) = delete;
+  TMgsBoundForm& operator=(const TMgsBoundForm&) = delete;
+};
+
+// The names of a grid's elastic columns.
+std::vector<std::string> MgsElastic(vcl::TComponent* root) {
+  std::vector<std::string> names;
+  auto* grid = dynamic_cast<TZtMultiGrid*>(root->FindComponent(u"Grid"));
+  if (!grid) return names;
+  for (TZtMultiGridCustomColumn* c : grid->Columns())
+    if (c->Elastic()) names.push_back(rtl::StringToUtf8(c->Name()));
+  return names;
+}
+
+// Hostile streams of a form with a multi grid, read into a new form and
+// into a form whose grid has two columns and is bound to an open data set:
+// each is read whole, or refused where it says and the form read into
+// stays as it was, whatever the stream changed before: many elastic
+// columns on one line (the first keeps the flag), a column renamed to a
+// name the form holds, a field the bound data set lacks, a reference to a
+// component of another class than the property holds, and grid values
+// out of their range.
+TEST(ZtMultiGridStreaming, HostileFormStreamsAreReadWholeOrRefusedLeavingTheFormAsItWas) {
+  vcl::UseHeadlessBackend();
+  const std::string head = "object Root: TForm\n  Caption = 'HACKED'\n  object Grid: TZtMultiGrid\n";
+  const std::string tail = "  end\nend\n";
+  struct Case {
+    const char* what;
+    std::string stream;
+    const char* intoNew;       // a part of the refusal; nullptr: read
+    const char* intoExisting;  // the same, read into the bound form
+    std::vector<std::string> elastic;  // read: the elastic columns
+  };
+  const Case cases[] = {
+      {"three elastic columns on a line", MgsElasticStream(3), nullptr, nullptr, {"colE0"}},
+      {"2,000 elastic columns on a line", MgsElasticStream(2000), nullptr, nullptr, {"colE0"}},
+      {"a column renamed to a name the form holds",
+       MgsStream(head + "    object colA: TZtMultiGridColumn\n      Width = 70\n      Name = 'colB'\n    end\n" + tail),
+       nullptr, "Error reading colA.Name at offset", {}},
+      {"a field the bound data set lacks",
+       MgsStream(head + "    GapSize = 20\n    object colB: TZtMultiGridColumn\n      Caption = 'X'\n"
+                        "      FieldName = 'NOPE'\n    end\n" + tail),
+       nullptr, "Error reading colB.FieldName at offset", {}},
+      {"a data source that is a column",
+       MgsStream(head + "    DataSource = colA\n    object colA: TZtMultiGridColumn\n    end\n" + tail),
+       "Grid.DataSource at offset", "Grid.DataSource at offset", {}},
+      {"a gap that overflows a sum", MgsStream(head + "    GapSize = -2147483647\n" + tail), "Grid.GapSize at offset",
+       "Grid.GapSize at offset", {}},
+      {"a gap wider than a cell", MgsStream(head + "    GapSize = 4097\n" + tail), "Grid.GapSize at offset",
+       "Grid.GapSize at offset", {}},
+      {"a default layout no column names", MgsStream(head + "    DefaultLayout = 256\n" + tail),
+       "Grid.DefaultLayout at offset", "Grid.DefaultLayout at offset", {}},
+      {"a negative default layout", MgsStream(head + "    DefaultLayout = -1\n" + tail),
+       "Grid.DefaultLayout at offset", "Grid.DefaultLayout at offset", {}},
+      {"the widest gap and the highest layout",
+       MgsStream(head + "    GapSize = 4096\n    DefaultLayout = 255\n" + tail), nullptr, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(c.stream.data(), Integer(c.stream.size()));
+    const auto refusedAs = [&](const char* expected, const auto& read) {
+      stream.SetPosition(0);
+      try {
+        read();
+        EXPECT_EQ(expected, nullptr) << "read";
+        return false;
+      } catch (const vcl::EComponentReadError& e) {
+        const std::string message = rtl::StringToUtf8(e.Message());
+        EXPECT_NE(expected, nullptr) << message;
+        if (expected) {
+          EXPECT_NE(message.find(expected), std::string::npos) << message;
+        }
+        return true;
+      }
+    };
+    vcl::TComponent* fresh = nullptr;
+    if (!refusedAs(c.intoNew, [&] { fresh = vcl::ReadComponentFromStream(&stream, nullptr); })) {
+      EXPECT_EQ(MgsElastic(fresh), c.elastic);
+      rtl::FreeObject(fresh);
+    }
+    TMgsBoundForm bound;
+    const String before = filertest::DescribeTree(bound.Form);
+    if (refusedAs(c.intoExisting, [&] { vcl::ReadComponentIntoRoot(&stream, bound.Form); })) {
+      EXPECT_EQ(filertest::DescribeTree(bound.Form), before);
+      EXPECT_EQ(bound.Grid->ColumnCount(), 2);
+      EXPECT_EQ(bound.Grid->LayoutCount(), 1);
+    } else {
+      EXPECT_EQ(MgsElastic(bound.Form), c.elastic);
+      EXPECT_EQ(bound.Form->Caption(), u"HACKED") << "read whole";
+    }
   }
 }
 

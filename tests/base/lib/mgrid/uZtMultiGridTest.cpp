@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "base/lib/Core/SecurityFakes.h"
 #include "base/lib/Core/uDataCol.h"
 #include "base/lib/cmpl/RowDataSet.h"
+#include "base/lib/cmpl/RowsDataSetTestSupport.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
@@ -217,6 +219,90 @@ TEST_F(ZtMultiGrid, GeometryOfRowsAndElasticColumns) {
   g->SetVisibleLine(0);
   g->SetRowHeight(5);
   EXPECT_EQ(g->RowHeight(), 22);
+}
+
+// Elastic columns on one line: the first in the line's order takes what
+// the others leave and the others lose the flag, in one pass that lays the
+// layouts out once, however many there are.
+TEST_F(ZtMultiGrid, OneElasticColumnALineInOnePass) {
+  for (const Integer count : {2, 3, 2000}) {
+    SCOPED_TRACE(count);
+    TMgForm f(3);
+    TZtMultiGrid* g = f.Grid;
+    std::vector<TZtMultiGridColumn*> columns;
+    g->BeginLayout();
+    for (Integer i = 0; i < count; ++i)
+      columns.push_back(
+          f.AddColumn<TZtMultiGridColumn>(u"", u"NAZOV", u"E", 0, 2, std::min(i, ZtMultiGridMaxPlace), 10));
+    g->EndLayout();
+    TMgCounter counter;
+    g->OnLayoutsChanged = rtl::MethodOf<&TMgCounter::OnChanged>(&counter);
+    for (Integer i = 0; i < count; ++i) {
+      columns[size_t(i)]->SetElastic(true);
+      ASSERT_EQ(counter.Changed, i + 1) << "column " << i;
+    }
+    EXPECT_TRUE(columns[0]->Elastic());
+    EXPECT_EQ(std::count_if(columns.begin(), columns.end(), [](auto* c) { return c->Elastic(); }), 1);
+    // The others' widths and a pixel after each cell (goColLines).
+    EXPECT_EQ(columns[0]->Width(), std::max<Integer>(3, g->RowWidth() - g->GapSize() - (count - 1) * 11 - 1));
+  }
+}
+
+// 300,000 columns join a grid as a form being read joins them (while the
+// grid loads), half of them leave it again from the front, the rest leave
+// with the form: the grid finds, adds and takes out a column without
+// walking the others (the walk took minutes at this size) and lays its
+// layouts out once for the lot. Processor time of the joining and leaving
+// alone (making a column costs more than that), so that a busy machine
+// does not count; the bound is generous.
+TEST_F(ZtMultiGrid, VeryManyColumnsJoinAndLeaveAtAConstantCostEach) {
+  constexpr Integer kColumns = 300000;
+  const auto since = [](std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; };
+  auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+  auto* g = new TZtMultiGrid(form);
+  g->SetParent(form);
+  TMgCounter counter;
+  g->OnLayoutsChanged = rtl::MethodOf<&TMgCounter::OnChanged>(&counter);
+  std::vector<TZtMultiGridColumn*> columns;
+  columns.reserve(kColumns);
+  for (Integer i = 0; i < kColumns; ++i) {
+    auto* c = new TZtMultiGridColumn(form);
+    c->SetLine(i / (ZtMultiGridMaxPlace + 1) % (ZtMultiGridMaxPlace + 1));
+    c->SetOrder(i % (ZtMultiGridMaxPlace + 1));
+    columns.push_back(c);
+  }
+  std::clock_t start = std::clock();
+  g->BeginLoading();
+  for (TZtMultiGridColumn* c : columns) c->SetParentComponent(g);
+  g->Loaded();
+  const double joined = since(start);
+  EXPECT_EQ(g->ColumnCount(), kColumns);
+  EXPECT_EQ(counter.Changed, 1) << "laid out once";
+  ASSERT_NE(g->GetLayouts(0), nullptr);
+  EXPECT_EQ(g->GetLayouts(0)->size(), size_t(kColumns));
+
+  start = std::clock();
+  g->BeginLoading();
+  for (Integer i = 0; i < kColumns; i += 2) columns[size_t(i)]->SetParentComponent(nullptr);
+  g->Loaded();
+  const double left = since(start);
+  EXPECT_EQ(g->ColumnCount(), kColumns / 2);
+  EXPECT_EQ(g->GetColumn(0), columns[1]);
+  EXPECT_EQ((*g->GetLayouts(0))[0], columns[1]);
+  // The layout's last: on the highest line at the highest order, the last
+  // made of those.
+  TZtMultiGridColumn* last = columns[size_t(kColumns - 1) / 65536 * 65536 - 1];
+  EXPECT_EQ(g->GetLayouts(0)->IndexOf(last), kColumns / 2 - 1);
+  EXPECT_EQ(g->GetLayouts(0)->IndexOf(columns[0]), -1);
+
+  // Freeing the form frees the columns, the last made first, while the
+  // grid is being destroyed.
+  start = std::clock();
+  rtl::FreeObject(form);
+  const double freed = since(start);
+  EXPECT_LT(joined, 3.0) << "joining";
+  EXPECT_LT(left, 3.0) << "leaving";
+  EXPECT_LT(freed, 3.0) << "freeing";
 }
 
 TEST_F(ZtMultiGrid, ColumnDefaultsAndWidthsWhileHidden) {
@@ -615,6 +701,95 @@ TEST_F(ZtMultiGrid, EditingThroughTheInplaceEditorWritesTheField) {
   EXPECT_FALSE(g->EditMode());
   f.Key(vcl::VK_F2);
   EXPECT_FALSE(g->EditMode());
+}
+
+// Down on the last record and Tab on its last cell: with goAllowAppend a
+// record is appended and stays (the person fills it and Down posts it);
+// without it Down stays on the last record and Tab is left to the form.
+TEST_F(ZtMultiGrid, DownAndTabAtTheEndAppendARecordThatStays) {
+  for (const bool append : {true, false}) {
+    SCOPED_TRACE(append ? "appending" : "not appending");
+    TMgForm f(3);
+    TZtMultiGrid* g = f.Grid;
+    if (!append) g->SetOptions(g->Options() - TZtMultiGridOptions{goAllowAppend});
+    f.Key(vcl::VK_END);
+    f.Key(vcl::VK_DOWN);
+    EXPECT_EQ(f.Data->State(), append ? vcl::dsInsert : vcl::dsBrowse);
+    EXPECT_EQ(f.Data->RecordCount(), 3);
+    if (append) {
+      ASSERT_TRUE(g->EditMode());
+      ASSERT_EQ(g->SelectedColumn(), f.Number);
+      ASSERT_TRUE(g->CanEditModify());
+      g->InplaceEdit()->SetText(u"4");
+      f.Key(vcl::VK_DOWN);
+      EXPECT_EQ(f.Data->RecordCount(), 4);
+      f.Key(vcl::VK_ESCAPE);
+      EXPECT_EQ(f.Data->State(), vcl::dsBrowse);
+      EXPECT_EQ(f.Data->RecordCount(), 4);
+    } else {
+      EXPECT_EQ(f.Current(), 3);
+    }
+    const Integer records = f.Data->RecordCount();
+    // Tab on the last cell of the last record.
+    f.Key(vcl::VK_END);
+    f.Key(vcl::VK_F2);
+    ASSERT_TRUE(g->EditMode());
+    g->SetSelectedColumn(f.Paid);
+    ASSERT_EQ(g->SelectedColumn(), f.Paid);
+    EXPECT_EQ(g->ChildKey(vcl::VK_TAB, g->InplaceEdit()), append) << "the grid took the key";
+    EXPECT_EQ(f.Data->State(), append ? vcl::dsInsert : vcl::dsBrowse);
+    if (append) {
+      EXPECT_EQ(g->SelectedColumn(), f.Number);
+    }
+    EXPECT_EQ(f.Data->RecordCount(), records);
+  }
+}
+
+// A name typed into a lookup field's cell is looked up among the lookup
+// data set's names, ignoring case and the blanks around it, and its key is
+// stored; an empty text clears the key; a name none of them shows is
+// refused with the column's message and the key stays.
+TEST_F(ZtMultiGrid, ANameTypedIntoALookupFieldStoresItsKey) {
+  struct Case {
+    const char16_t* typed;
+    rtl::Variant key;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {u"Inkaso", rtl::Variant(5), nullptr},
+      {u" úrok ", rtl::Variant(11), nullptr},
+      {u"", rtl::Variant::Null(), nullptr},
+      {u"xyz", rtl::Variant(1), "Táto hodnota nie je povolená: xyz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.typed));
+    mgtest::TMgLookupOrders t("Druhy");
+    TZtMultiGrid* g = t.Grid;
+    t.Form->Show();
+    std::vector<std::string> told;
+    ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+      told.push_back(U8(r.Text));
+      return Integer(vcl::mrOk);
+    });
+    g->SetEditMode(true);
+    g->SetSelectedColumn(t.Kind);
+    ASSERT_EQ(g->SelectedColumn(), t.Kind);
+    ASSERT_TRUE(g->CanEditModify());
+    g->InplaceEdit()->SetText(c.typed);
+    if (c.refusal) {
+      EXPECT_THROW(g->UpdateData(), rtl::EAbort);
+      EXPECT_EQ(told, std::vector<std::string>{c.refusal});
+    } else {
+      g->UpdateData();
+      EXPECT_TRUE(told.empty());
+    }
+    const rtl::Variant key = t.Orders.FieldByName(u"DRUH_ID")->AsVariant();
+    EXPECT_EQ(key.IsNull(), c.key.IsNull());
+    if (!c.key.IsNull()) {
+      EXPECT_EQ(key.AsInteger(), c.key.AsInteger());
+    }
+    ZtSetMessageBoxHook(nullptr);
+  }
 }
 
 TEST_F(ZtMultiGrid, OverManyRecordsTheLayoutFollowsTheRecordAndTheCalendarTakesADate) {
@@ -1055,6 +1230,51 @@ TEST_F(ZtMultiGrid, BulkDeleteAsksOnceAndLeavesTheRestSelectedOnFailure) {
   asked.clear();
   g->DoDelete();
   EXPECT_TRUE(asked.empty());
+}
+
+// A bulk delete of a document's rows refreshes the header's fields once,
+// after the walk, instead of after every row; a refresh switched off
+// stays off.
+TEST_F(ZtMultiGrid, ABulkDeleteOfADocumentsRowsRefreshesItsHeaderOnce) {
+  rowstest::TDocumentFixture doc;
+  for (const char16_t* text : {u"third", u"fourth"}) doc.rows->AddRow(text);
+  doc.ds->Open();
+  ASSERT_EQ(doc.ds->RecordCount(), 4);
+  TMgCounter refreshed;
+  doc.header->OnAfterUpdateFields = rtl::MethodOf<&TMgCounter::OnChanged>(&refreshed);
+  vcl::TDataSource source;
+  source.SetDataSet(doc.ds.get());
+  auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+  auto* g = new TZtMultiGrid(form);
+  g->SetParent(form);
+  g->SetBounds(0, 0, 400, 300);
+  g->SetOptions(g->Options() + TZtMultiGridOptions{goMultiSelect});
+  auto* text = new TZtMultiGridColumn(form);
+  text->SetFieldName(u"Text");
+  g->AddColumn(text);
+  g->SetDataSource(&source);
+  ZtSetMessageBoxHook([](const TZtMessageBoxRequest& r) { return Integer(r.Type == mdWarning ? vcl::mrYes : vcl::mrOk); });
+  ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
+  Word insert = vcl::VK_INSERT;
+  for (Integer i = 0; i < 3; ++i) {
+    insert = vcl::VK_INSERT;
+    g->KeyDown(insert, {});
+  }
+  ASSERT_EQ(g->SelectedRows()->Count(), 3);
+  g->DoDelete();
+  EXPECT_EQ(doc.ds->RecordCount(), 1);
+  EXPECT_EQ(refreshed.Changed, 1);
+  EXPECT_TRUE(doc.ds->UpdateHeaderDatasetFields());
+
+  doc.ds->SetUpdateHeaderDatasetFields(false);
+  doc.ds->First();
+  insert = vcl::VK_INSERT;
+  g->KeyDown(insert, {});
+  g->DoDelete();
+  EXPECT_EQ(doc.ds->RecordCount(), 0);
+  EXPECT_EQ(refreshed.Changed, 1);
+  EXPECT_FALSE(doc.ds->UpdateHeaderDatasetFields());
+  rtl::FreeObject(form);
 }
 
 TEST_F(ZtMultiGrid, TheRowCacheNeverShowsAStaleRowAfterTheDataChanges) {

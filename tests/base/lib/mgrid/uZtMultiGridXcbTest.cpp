@@ -33,6 +33,7 @@
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
@@ -569,68 +570,6 @@ TEST_F(ZtMultiGridXcb, EscapeRevertsTheTypedTextAndSpaceFlipsAFlag) {
   }
 }
 
-// Orders whose kind is a lookup field: the kind's key (DRUH_ID) is stored,
-// its name shown from a data set of twelve kinds.
-struct TMgXcbLookup {
-  TZtMemoryDataset Kinds, Orders;
-  vcl::TDataSource Source;
-  vcl::TForm* Form = nullptr;
-  TZtMultiGrid* Grid = nullptr;
-  TZtMultiGridColumn* Kind = nullptr;
-  TMgXcbLookup(const std::string& title) {
-    Kinds.FieldDefs()->Add(u"ID", vcl::ftInteger);
-    Kinds.FieldDefs()->Add(u"NAZOV", vcl::ftString, 20);
-    Kinds.Open();
-    Integer id = 1;
-    for (const char16_t* kind : {u"Hotovosť", u"Prevod", u"Karta", u"Šek", u"Inkaso", u"Zápočet", u"Dobropis",
-                                 u"Záloha", u"Splátka", u"Poplatok", u"Úrok", u"Iné"})
-      Kinds.AppendRecord({rtl::Variant(id++), rtl::Variant(kind)});
-    auto* number = rtl::NewObject<vcl::TIntegerField>(&Orders);
-    number->SetFieldName(u"CISLO");
-    number->SetDataSet(&Orders);
-    auto* key = rtl::NewObject<vcl::TIntegerField>(&Orders);
-    key->SetFieldName(u"DRUH_ID");
-    key->SetDataSet(&Orders);
-    auto* kind = rtl::NewObject<vcl::TStringField>(&Orders);
-    kind->SetFieldName(u"DRUH");
-    kind->SetSize(20);
-    kind->SetFieldKind(vcl::fkLookup);
-    kind->SetLookupDataSet(&Kinds);
-    kind->SetKeyFields(u"DRUH_ID");
-    kind->SetLookupKeyFields(u"ID");
-    kind->SetLookupResultField(u"NAZOV");
-    kind->SetDataSet(&Orders);
-    Orders.Open();
-    Orders.AppendRecord({rtl::Variant(1), rtl::Variant(1)});
-    Orders.AppendRecord({rtl::Variant(2), rtl::Variant(3)});
-    Orders.First();
-    Source.SetDataSet(&Orders);
-    Form = rtl::NewObject<vcl::TForm>(nullptr);
-    Form->SetCaption(rtl::Utf8ToString(title));
-    // Low: seven rows of the list pass the form's bottom edge.
-    Form->SetBounds(60, 60, 420, 150);
-    Grid = new TZtMultiGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(10, 10, 390, 90);
-    auto* numberColumn = new TZtMultiGridColumn(Form);
-    numberColumn->SetFieldName(u"CISLO");
-    numberColumn->SetCaption(u"Číslo");
-    numberColumn->SetWidth(60);
-    Grid->AddColumn(numberColumn);
-    Kind = new TZtMultiGridColumn(Form);
-    Kind->SetFieldName(u"DRUH");
-    Kind->SetCaption(u"Druh platby");
-    Kind->SetOrder(1);
-    Kind->SetWidth(150);
-    Grid->AddColumn(Kind);
-    Grid->SetDataSource(&Source);
-  }
-  ~TMgXcbLookup() { rtl::FreeObject(Form); }
-  TMgXcbLookup(const TMgXcbLookup&) = delete;
-  TMgXcbLookup& operator=(const TMgXcbLookup&) = delete;
-  Integer Key() { return Orders.FieldByName(u"DRUH_ID")->AsInteger(); }
-};
-
 // A lookup field's cell drops down the list of the lookup data set's names
 // (from its button and with Alt+Down), as a window of its own over the
 // desktop that passes the form's edge; Down and Enter take a name (its key
@@ -640,7 +579,7 @@ TEST_F(ZtMultiGridXcb, ALookupFieldsListFloatsOverTheFormAndTakesAKey) {
     SCOPED_TRACE(styled ? "Kestrix" : "system");
     UseLook(styled);
     const std::string title = styled ? "DruhyLookupStyled" : "DruhyLookup";
-    TMgXcbLookup t(title);
+    mgtest::TMgLookupOrders t(title);
     TZtMultiGrid* g = t.Grid;
     ASSERT_TRUE(ShowGrid(t.Form, g, title));
     const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
@@ -680,6 +619,165 @@ TEST_F(ZtMultiGridXcb, ALookupFieldsListFloatsOverTheFormAndTakesAKey) {
     ASSERT_TRUE(until([&] { return t.Orders.FieldByName(u"CISLO")->AsInteger() == 2 && t.Orders.State() == vcl::dsBrowse; }));
     t.Orders.First();
     EXPECT_EQ(t.Key(), 3);
+    EXPECT_EQ(rtl::StringToUtf8(t.Orders.FieldByName(u"DRUH")->AsString()), "Karta");
+  }
+}
+
+// Down on the last record and Tab on its last cell, with goAllowAppend and
+// without: with it each appends a record that stays for the person to fill
+// (a number typed into it and Down keep it, Escape drops an empty one);
+// without it Down stays on the last record and Tab takes the keyboard out
+// of the grid to the next control.
+TEST_F(ZtMultiGridXcb, DownAndTabAtTheEndAppendARecordThatStays) {
+  for (const bool styled : {false, true}) {
+    for (const bool append : {true, false}) {
+      SCOPED_TRACE(std::string(styled ? "Kestrix" : "system") + (append ? ", appending" : ", not appending"));
+      UseLook(styled);
+      mgtest::TMgForm f(3);
+      TZtMultiGrid* g = f.Grid;
+      const std::string title = std::string(append ? "Append" : "NoAppend") + (styled ? "Styled" : "");
+      f.Form->SetCaption(rtl::Utf8ToString(title));
+      f.Form->SetBounds(40, 40, 660, 330);
+      g->SetBounds(10, 10, 630, 240);
+      auto* next = new vcl::TEdit(f.Form);
+      next->SetParent(f.Form);
+      next->SetBounds(10, 260, 200, 24);
+      if (!append) g->SetOptions(g->Options() - TZtMultiGridOptions{goAllowAppend});
+      ASSERT_TRUE(ShowGrid(f.Form, g, title));
+      const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
+        return vcl::Application->ProcessMessagesUntil(condition, ms);
+      };
+      // What a while later still holds (nothing undid it meanwhile).
+      const auto stays = [&](auto condition) {
+        return !vcl::Application->ProcessMessagesUntil([&] { return !condition(); }, 500);
+      };
+      const auto inserting = [&] { return f.Data->State() == vcl::dsInsert; };
+
+      // End, F2 and Down on the last record.
+      ASSERT_TRUE(Keys({"End", "F2"}));
+      ASSERT_TRUE(until([&] { return f.Current() == 3 && g->EditMode() && g->InplaceEdit()->IsVisible(); }));
+      ASSERT_TRUE(Keys({"Down"}));
+      if (append) {
+        ASSERT_TRUE(until(inserting)) << "Down appended nothing";
+        EXPECT_TRUE(stays(inserting)) << "the appended record went again";
+        EXPECT_EQ(g->SelectedColumn(), f.Number);
+        TZtInplaceEdit* edit = g->InplaceEdit();
+        ASSERT_TRUE(until([&] { return edit->IsVisible() && edit->Focused(); }));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "60", "4"}));
+        ASSERT_TRUE(until([&] { return rtl::StringToUtf8(edit->Text()) == "4"; })) << rtl::StringToUtf8(edit->Text());
+        vcl::Application->ProcessMessages();
+        f.Form->Update();
+        EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(Png("multigrid-appended" + Look(styled)))));
+        // Down keeps the record typed into and appends the next one;
+        // Escape drops that empty one.
+        ASSERT_TRUE(Keys({"Down"}));
+        ASSERT_TRUE(until([&] { return f.Data->RecordCount() == 4 && inserting(); }));
+        ASSERT_TRUE(Keys({"Escape"}));
+        ASSERT_TRUE(until([&] { return f.Data->State() == vcl::dsBrowse; }));
+        EXPECT_EQ(f.Data->RecordCount(), 4);
+        f.Data->Last();
+        EXPECT_EQ(f.Current(), 4);
+      } else {
+        EXPECT_TRUE(stays([&] { return f.Current() == 3 && f.Data->State() != vcl::dsInsert; }));
+        EXPECT_EQ(f.Data->RecordCount(), 3);
+        ASSERT_TRUE(Keys({"Escape"}));
+      }
+      const Integer records = f.Data->RecordCount();
+
+      // F2 and Tab to the last cell (the paid flag) of the last record;
+      // Tab again.
+      ASSERT_TRUE(until([&] { return !g->EditMode(); }));
+      ASSERT_TRUE(Keys({"End", "F2"}));
+      ASSERT_TRUE(until([&] { return g->EditMode() && g->InplaceEdit()->IsVisible(); }));
+      ASSERT_TRUE(Keys({"Tab", "Tab", "Tab", "Tab"}));
+      ASSERT_TRUE(until([&] { return g->SelectedColumn() == f.Paid; })) << "Tab did not reach the last cell";
+      ASSERT_TRUE(Keys({"Tab"}));
+      if (append) {
+        ASSERT_TRUE(until([&] { return inserting() && g->SelectedColumn() == f.Number; })) << "Tab appended nothing";
+        EXPECT_TRUE(stays(inserting)) << "the appended record went again";
+        EXPECT_TRUE(g->InplaceEdit()->IsVisible());
+        vcl::Application->ProcessMessages();
+        f.Form->Update();
+        EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(),
+                                         rtl::Utf8ToString(Png("multigrid-appended-by-tab" + Look(styled)))));
+        ASSERT_TRUE(Keys({"Escape"}));
+        ASSERT_TRUE(until([&] { return f.Data->State() == vcl::dsBrowse; }));
+      } else {
+        ASSERT_TRUE(until([&] { return next->Focused(); })) << "Tab kept the keyboard in the grid";
+        EXPECT_NE(f.Data->State(), vcl::dsInsert);
+      }
+      EXPECT_EQ(f.Data->RecordCount(), records);
+    }
+  }
+}
+
+// A name typed into a lookup field's cell, as a person types it: a name of
+// the lookup data set in another case stores its key; a name that is none
+// of them is refused in a message box that Enter closes, and the record
+// keeps its key.
+TEST_F(ZtMultiGridXcb, ANameTypedIntoALookupFieldStoresItsKeyOrIsRefused) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    const std::string title = styled ? "DruhyPisaneStyled" : "DruhyPisane";
+    mgtest::TMgLookupOrders t(title);
+    t.Form->SetBounds(60, 60, 420, 200);
+    t.Grid->SetBounds(10, 10, 390, 140);
+    TZtMultiGrid* g = t.Grid;
+    ASSERT_TRUE(ShowGrid(t.Form, g, title));
+    const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
+      return vcl::Application->ProcessMessagesUntil(condition, ms);
+    };
+    const auto keyOf = [&](Integer number) {
+      return t.Orders.Lookup(u"CISLO", rtl::Variant(number), u"DRUH_ID").AsInteger();
+    };
+    std::vector<std::string> told;
+    ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+      told.push_back(rtl::StringToUtf8(r.Text));
+      return ZCLMessageBox::Show(r.Caption, r.Text, r.Type, r.Buttons, r.Default, r.Params, r.WithBeep, r.ParentForm,
+                                 r.HelpContext);
+    });
+
+    // "inkaso" on the first record: Inkaso's key (5) is stored.
+    ASSERT_TRUE(Keys({"F2", "Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == t.Kind && g->InplaceEdit()->IsVisible(); }));
+    TZtInplaceEdit* edit = g->InplaceEdit();
+    ASSERT_TRUE(until([&] { return edit->Focused(); }));
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "60", "inkaso"}));
+    ASSERT_TRUE(until([&] { return rtl::StringToUtf8(edit->Text()) == "inkaso"; })) << rtl::StringToUtf8(edit->Text());
+    vcl::Application->ProcessMessages();
+    t.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(t.Form->Handle(), rtl::Utf8ToString(Png("multigrid-lookup-typed" + Look(styled)))));
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(until([&] { return t.Orders.FieldByName(u"CISLO")->AsInteger() == 2 && t.Orders.State() == vcl::dsBrowse; }));
+    EXPECT_EQ(keyOf(1), 5);
+    EXPECT_TRUE(told.empty());
+
+    // "xyz" on the second: refused in a box Enter closes; the key stays.
+    ASSERT_TRUE(Keys({"F2", "Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == t.Kind && edit->IsVisible() && edit->Focused(); }));
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "60", "xyz"}));
+    ASSERT_TRUE(until([&] { return rtl::StringToUtf8(edit->Text()) == "xyz"; }));
+    bool answered = false;
+    {
+      TModalFormDriver<TZCLMessageBoxForm> driver(this, Png("multigrid-lookup-refused" + Look(styled)),
+                                                  [](TZCLMessageBoxForm*) { return ZtMgXcbKeysOnBox({"Return"}); });
+      ASSERT_TRUE(Keys({"Down"}));
+      answered = until([&] { return driver.Finished(); }, 20000);
+    }
+    ZtSetMessageBoxHook(nullptr);
+    EXPECT_TRUE(answered) << "the refusal was not shown";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Táto hodnota nie je povolená: xyz");
+    EXPECT_EQ(t.Orders.FieldByName(u"CISLO")->AsInteger(), 2) << "the refused name moved the record";
+    EXPECT_EQ(keyOf(2), 3);
+    // Escape brings the stored name back and cancels the record.
+    ASSERT_TRUE(until([&] { return g->Focused() || edit->Focused(); }, 5000));
+    ASSERT_TRUE(Keys({"Escape", "Escape"}));
+    ASSERT_TRUE(until([&] { return t.Orders.State() == vcl::dsBrowse; }));
+    EXPECT_EQ(keyOf(2), 3);
     EXPECT_EQ(rtl::StringToUtf8(t.Orders.FieldByName(u"DRUH")->AsString()), "Karta");
   }
 }
