@@ -2,9 +2,10 @@
 // component of the class it names, into a root made by its constructor and
 // into a form holding every control of the platform and the framework.
 // What reads is written again, and that stream reads back and writes the
-// very same bytes. EComponentReadError for bad
-// input is fine; any other error, a crash, a leak, a hang or memory beyond
-// the stream's size is not.
+// very same bytes; a stream refused while it is read into a root leaves the
+// root as it was (it writes what it wrote before). EComponentReadError for
+// bad input is fine; any other error, a crash, a leak, a hang or memory
+// beyond the stream's size is not.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,16 @@ void ReadAgain(TComponent* read) {
   if (!same) __builtin_trap();
 }
 
+// Reads the stream into `root`; a refusal must leave it writing `before`.
+void ReadIntoRoot(rtl::TStream& stream, TComponent* root, const std::string& before) {
+  stream.SetPosition(0);
+  try {
+    ReadComponentIntoRoot(&stream, root);
+  } catch (const EComponentReadError&) {
+    if (WrittenBytes(root) != before) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -60,18 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     rtl::FreeObject(read);
   } catch (const EComponentReadError&) {
   }
+  // The roots are made alike every time: what they write before is known.
+  static const std::string builtRoot = [] {
+    filertest::TFtBuiltRoot made(nullptr);
+    return WrittenBytes(&made);
+  }();
+  static const std::string everyControl = [] {
+    TForm* made = zclstreamtest::NewEveryControlForm();
+    std::string bytes = WrittenBytes(made);
+    rtl::FreeObject(made);
+    return bytes;
+  }();
   filertest::TFtBuiltRoot root(nullptr);
-  stream.SetPosition(0);
-  try {
-    ReadComponentIntoRoot(&stream, &root);
-  } catch (const EComponentReadError&) {
-  }
+  ReadIntoRoot(stream, &root, builtRoot);
   TForm* form = zclstreamtest::NewEveryControlForm();
-  stream.SetPosition(0);
-  try {
-    ReadComponentIntoRoot(&stream, form);
-  } catch (const EComponentReadError&) {
-  }
+  ReadIntoRoot(stream, form, everyControl);
   rtl::FreeObject(form);
   return 0;
 }
