@@ -285,7 +285,10 @@ TZtMultiGrid::~TZtMultiGrid() {
   // Marked first: freeing the columns rebuilds no layouts and tells no
   // listener.
   vcl::TCustomControl::Destroying();
-  for (TZtMultiGridCustomColumn* c : fHiddenColumns.ToVector()) rtl::FreeObject(c);
+  for (TZtMultiGridCustomColumn* c : fHiddenColumns.ToVector()) {
+    c->fAsideGrid = nullptr;
+    rtl::FreeObject(c);
+  }
   fHiddenColumns.Clear();
   if (fInfoGridPanel) fInfoGridPanel->RemoveFreeNotification(this);
   fInfoGridPanel = nullptr;
@@ -426,7 +429,7 @@ void TZtMultiGrid::DetachColumn(TZtMultiGridCustomColumn* column) {
     fGridState = gsNormal;
   }
   fColumns.Remove(column);
-  fHiddenColumns.Remove(column);
+  TakeBack(column);
   for (TZtColumnList& l : fLayouts) l.Remove(column);
   UpdateLayouts();
 }
@@ -437,9 +440,11 @@ void TZtMultiGrid::ColumnChanged(TZtMultiGridCustomColumn*) {
 
 void TZtMultiGrid::AddColumn(TZtMultiGridCustomColumn* column) {
   if (fVisibleLine < 0 || column->Line() == fVisibleLine) {
+    TakeBack(column);
     column->SetParentComponent(this);
-  } else {
-    fHiddenColumns.Add(column);
+  } else if (column->AsideGrid() != this) {
+    column->SetParentComponent(nullptr);
+    SetAside(column);
   }
 }
 
@@ -461,8 +466,17 @@ void TZtMultiGrid::IncrementOrders(Integer layout, Integer line, Integer from) {
     if ((*it)->Line() == line && (*it)->Order() >= from) (*it)->SetOrder((*it)->Order() + 1);
 }
 
+void TZtMultiGrid::SetAside(TZtMultiGridCustomColumn* column) {
+  fHiddenColumns.Add(column);
+  column->fAsideGrid = this;
+}
+
+void TZtMultiGrid::TakeBack(TZtMultiGridCustomColumn* column) {
+  if (fHiddenColumns.Remove(column)) column->fAsideGrid = nullptr;
+}
+
 void TZtMultiGrid::RemoveColumn(TZtMultiGridCustomColumn* column) {
-  fHiddenColumns.Remove(column);
+  TakeBack(column);
   column->SetParentComponent(nullptr);
 }
 
@@ -551,14 +565,14 @@ void TZtMultiGrid::SetVisibleLine(Integer value) {
     BeginLayout();
     for (TZtMultiGridCustomColumn* c : fHiddenColumns.ToVector())
       if (value < 0 || c->Line() == value) {
-        fHiddenColumns.Remove(c);
+        TakeBack(c);
         c->SetParentComponent(this);
       }
     if (value >= 0)
       for (TZtMultiGridCustomColumn* c : fColumns.ToVector())
         if (c->Line() != value) {
           c->SetParentComponent(nullptr);
-          fHiddenColumns.Add(c);
+          SetAside(c);
         }
     fVisibleLine = value;
     fLayoutSupressCount = std::max(0, fLayoutSupressCount - 1);

@@ -160,11 +160,16 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   ~TZtMultiGridCustomColumn() override;
 
   TZtMultiGrid* Grid() const { return fGrid; }
-  // Joins a grid (nil leaves it); anything but a multi grid raises
-  // ZtError 5400 "Grid is not TZtMultiGrid".
+  // The grid that set the column aside while it shows another line (the
+  // column is then in no grid's shown columns); nil otherwise.
+  TZtMultiGrid* AsideGrid() const { return fAsideGrid; }
+  // Joins a grid (nil leaves it, also the grid that set it aside); anything
+  // but a multi grid raises ZtError 5400 "Grid is not TZtMultiGrid". The
+  // grid that set the column aside keeps it so.
   void SetParentComponent(vcl::TComponent* value) override;
+  // The grid it is in, or the one that set it aside.
   vcl::TComponent* GetParentComponent() const override;
-  bool HasParent() const override { return fGrid != nullptr; }
+  bool HasParent() const override { return fGrid || fAsideGrid; }
   void Loaded() override;
 
   Integer Left() const { return fLeft; }
@@ -303,7 +308,9 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   // the field path) may close the field for editing.
   void ReadOnlyFromCurrentObject();
 
+  friend class TZtMultiGrid;
   TZtMultiGrid* fGrid = nullptr;
+  TZtMultiGrid* fAsideGrid = nullptr;
   Integer fTop = 0;
   Integer fLeft = 0;
   bool fVisible = true;
@@ -1156,11 +1163,16 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
 
  private:
   friend class TZtActiveRow;
+  friend class TZtMultiGridCustomColumn;
   // The selected items of a data data set in selection order, or in the
   // collection's order when `sorted`; the current item when none is
   // selected and `useRowSelect`. Nothing for another data set.
   std::optional<std::vector<TZtDataItem*>> SelectedItems(bool useRowSelect, bool sorted);
   void ClearLayouts();
+  // The hidden columns: set aside (the column knows its grid) and taken
+  // back (it no longer does).
+  void SetAside(TZtMultiGridCustomColumn* column);
+  void TakeBack(TZtMultiGridCustomColumn* column);
   void RenderRow(Integer row, bool header, bool current);
   void GetRowColors(Integer row, bool header, bool forcedRO, bool isGap, TColor& brush, TColor& pen, TColor& font);
   void PaintDataCell(vcl::TCanvas* canvas, TZtMultiGridCustomColumn* column, Integer row, const TRect& rect,

@@ -94,6 +94,15 @@ TZtMultiGridCustomColumn::~TZtMultiGridCustomColumn() {
 void TZtMultiGridCustomColumn::SetParentComponent(vcl::TComponent* value) {
   auto* grid = dynamic_cast<TZtMultiGrid*>(value);
   if (value && !grid) throw ZtError::Create(5400, SZtMultiGridNotGrid, esFatal);
+  if (fAsideGrid) {
+    // Set aside by this grid: it stays so; leaving it (for another grid or
+    // none) takes it out of the grid's hidden columns.
+    if (grid == fAsideGrid) {
+      BindDataLink();
+      return;
+    }
+    fAsideGrid->TakeBack(this);
+  }
   if (grid != fGrid) {
     if (fGrid) fGrid->DetachColumn(this);
     fGrid = grid;
@@ -102,7 +111,9 @@ void TZtMultiGridCustomColumn::SetParentComponent(vcl::TComponent* value) {
   BindDataLink();
 }
 
-vcl::TComponent* TZtMultiGridCustomColumn::GetParentComponent() const { return fGrid; }
+vcl::TComponent* TZtMultiGridCustomColumn::GetParentComponent() const {
+  return fGrid ? fGrid : fAsideGrid;
+}
 
 void TZtMultiGridCustomColumn::Loaded() {
   vcl::TComponent::Loaded();

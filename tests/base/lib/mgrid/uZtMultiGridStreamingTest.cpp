@@ -556,6 +556,46 @@ TEST(ZtMultiGridStreaming, HostileFormStreamsAreReadWholeOrRefusedLeavingTheForm
   }
 }
 
+// A form whose grid shows one line keeps the columns it set aside when a
+// stream of itself is read into it, and a refused stream that placed one
+// of them leaves the shown and the set-aside columns as they were.
+TEST(ZtMultiGridStreaming, ColumnsSetAsideStayAsideWhenAStreamIsReadIntoTheForm) {
+  TZtMultiGrid* grid = nullptr;
+  vcl::TForm* form = MgsNewForm(grid);
+  TZtMultiGridColumn* bottom = nullptr;
+  for (const auto& [name, line] : {std::pair{u"colTop", 0}, std::pair{u"colBottom", 1}}) {
+    auto* column = new TZtMultiGridColumn(form);
+    column->SetName(name);
+    column->SetLine(line);
+    column->SetParentComponent(grid);
+    if (line == 1) bottom = column;
+  }
+  grid->SetVisibleLine(0);
+  rtl::TMemoryStream own;
+  vcl::WriteComponentToStream(&own, form);
+  own.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&own, form);
+  EXPECT_EQ(grid->ColumnCount(), 1);
+  ASSERT_EQ(grid->HiddenColumns().size(), 1u);
+  EXPECT_EQ(bottom->AsideGrid(), grid);
+
+  const String before = filertest::DescribeTree(form);
+  const std::string hostile = MgsStream(
+      "object Root: TForm\n  Caption = 'HACKED'\n  object Grid: TZtMultiGrid\n"
+      "    object colBottom: TZtMultiGridColumn\n      Width = 70\n    end\n"
+      "    object colTop: TZtMultiGridColumn\n      Name = 'colBottom'\n    end\n  end\nend\n");
+  rtl::TMemoryStream stream;
+  stream.WriteBuffer(hostile.data(), Integer(hostile.size()));
+  stream.SetPosition(0);
+  EXPECT_THROW(vcl::ReadComponentIntoRoot(&stream, form), vcl::EComponentReadError);
+  EXPECT_EQ(filertest::DescribeTree(form), before);
+  EXPECT_EQ(grid->ColumnCount(), 1);
+  ASSERT_EQ(grid->HiddenColumns().size(), 1u);
+  EXPECT_EQ(bottom->AsideGrid(), grid);
+  EXPECT_EQ(bottom->Width(), 100);
+  rtl::FreeObject(form);
+}
+
 // The record-count panel is written by reference and read back bound.
 TEST(ZtMultiGridStreaming, TheRecordCountPanelReadsBackBoundToTheGrid) {
   TZtMultiGrid* grid = nullptr;

@@ -38,6 +38,7 @@
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclWindows.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/uImageListACe.h"
 #include "zt/zcl/uZCLImageList.h"
@@ -186,6 +187,37 @@ TEST_F(ZtMultiGrid, OneVisibleLineHidesTheOtherLinesWithoutFreeingThem) {
   EXPECT_TRUE(items->Items(2)->Checked());
   items->Items(1)->Click();
   EXPECT_EQ(g->VisibleLine(), 1);
+}
+
+// A column set aside by the visible line stays with its grid: placed
+// under it again it stays aside, freed by its owner the grid forgets it
+// (and frees nothing of it later), given no grid it leaves the grid's
+// hidden columns.
+TEST_F(ZtMultiGrid, AColumnSetAsideStaysWithItsGridUntilItLeaves) {
+  TMgForm f(5);
+  TZtMultiGrid* g = f.Grid;
+  g->SetVisibleLine(0);
+  ASSERT_EQ(g->HiddenColumns().size(), 2u);
+  EXPECT_EQ(f.Date->GetParentComponent(), g);
+  EXPECT_EQ(f.Date->Grid(), nullptr);
+  EXPECT_EQ(f.Date->AsideGrid(), g);
+  f.Date->SetParentComponent(g);
+  EXPECT_EQ(g->HiddenColumns().size(), 2u);
+  EXPECT_EQ(g->ColumnCount(), 3);
+  rtl::FreeObject(f.Paid);
+  f.Paid = nullptr;
+  EXPECT_EQ(g->HiddenColumns().size(), 1u);
+  f.Date->SetParentComponent(nullptr);
+  EXPECT_TRUE(g->HiddenColumns().empty());
+  EXPECT_EQ(f.Date->GetParentComponent(), nullptr);
+  g->SetVisibleLine(-1);
+  EXPECT_EQ(g->ColumnCount(), 3);
+  // Added again while the line shows, it shows.
+  f.Date->SetLine(0);
+  g->SetVisibleLine(0);
+  g->AddColumn(f.Date);
+  EXPECT_EQ(f.Date->Grid(), g);
+  EXPECT_EQ(g->ColumnCount(), 4);
 }
 
 TEST_F(ZtMultiGrid, GeometryOfRowsAndElasticColumns) {
@@ -790,6 +822,29 @@ TEST_F(ZtMultiGrid, ANameTypedIntoALookupFieldStoresItsKey) {
     }
     ZtSetMessageBoxHook(nullptr);
   }
+}
+
+// ZtDiscardPendingMessage takes one pending message of its number for the
+// window; a quit message taken in its place (a quit comes whatever the
+// numbers asked for) is posted again.
+TEST_F(ZtMultiGrid, DiscardingAPendingMessageKeepsTheQuitMessage) {
+  auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+  const vcl::HWND wnd = form->Handle();
+  vcl::PostMessage(wnd, vcl::WM_CHAR, u'a', 0);
+  vcl::PostMessage(wnd, vcl::WM_CHAR, u'b', 0);
+  vcl::PostQuitMessage(7);
+  ZtDiscardPendingMessage(wnd, vcl::WM_CHAR);
+  vcl::TMsg m;
+  ASSERT_TRUE(vcl::PeekMessage(m, wnd, vcl::WM_CHAR, vcl::WM_CHAR, vcl::PM_REMOVE));
+  EXPECT_EQ(m.message, vcl::WM_CHAR);
+  EXPECT_EQ(m.wParam, vcl::WPARAM(u'b'));
+  // Only the quit message is left: taken, it comes back.
+  ZtDiscardPendingMessage(wnd, vcl::WM_CHAR);
+  ASSERT_TRUE(vcl::PeekMessage(m, wnd, vcl::WM_CHAR, vcl::WM_CHAR, vcl::PM_REMOVE));
+  EXPECT_EQ(m.message, vcl::WM_QUIT);
+  EXPECT_EQ(m.wParam, vcl::WPARAM(7));
+  EXPECT_FALSE(vcl::PeekMessage(m, wnd, vcl::WM_CHAR, vcl::WM_CHAR, vcl::PM_REMOVE));
+  rtl::FreeObject(form);
 }
 
 TEST_F(ZtMultiGrid, OverManyRecordsTheLayoutFollowsTheRecordAndTheCalendarTakesADate) {
