@@ -1887,7 +1887,12 @@ void TZtDBGrid::DoDelete() {
             for (const TBookmark& b : list) {
               fDeleteAutoConfirmation->Update();
               try {
+                // A row gone meanwhile (deleted with another one) is passed
+                // over: the data set would stay on another row, which must
+                // not go in its place.
+                if (!ds->BookmarkValid(b)) continue;
                 ds->GotoBookmark(b);
+                if (ds->CompareBookmarks(ds->GetBookmark(), b) != 0) continue;
                 fActualConfirmationObjectName.clear();
                 if (objectDs)
                   if (const IPtr<IZtBusinessObject> object = objectDs->CurrentObject())

@@ -623,6 +623,41 @@ TEST_F(ZtDBGrid, ABulkDeleteKeepsTheMarksOfTheRowsItCouldNotDelete) {
   EXPECT_EQ(Selected(), (std::vector<Integer>{3}));
 }
 
+// A marked row that another row's delete takes with it is passed over by
+// the bulk delete: the data set would stay on a row nobody marked, which
+// must not go in its place.
+TEST_F(ZtDBGrid, ABulkDeletePassesOverAMarkedRowAlreadyGone) {
+  struct TCascade : rtl::TObject {
+    bool Done = false;
+    void AfterDelete(vcl::TDataSet* ds) {
+      if (Done) return;
+      Done = true;
+      // Deleting the first row takes the second with it.
+      if (ds->Locate(u"CISLO", rtl::Variant(2), {})) ds->Delete();
+    }
+  } cascade;
+  Key(vcl::VK_INSERT);  // record 1
+  Key(vcl::VK_INSERT);  // record 2
+  Key(vcl::VK_DOWN);
+  Key(vcl::VK_INSERT);  // record 4
+  ASSERT_EQ(Selected(), (std::vector<Integer>{1, 2, 4}));
+  Data->AfterDelete = rtl::MethodOf<&TCascade::AfterDelete>(&cascade);
+  std::vector<std::string> told;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    told.push_back(U8(r.Text));
+    return Integer(vcl::mrYes);
+  });
+  ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
+  Grid->DoDelete();
+  ZtSetMessageBoxHook(nullptr);
+  ZtSetShowModalHook(nullptr);
+  Data->AfterDelete = {};
+  EXPECT_EQ(Data->RecordCount(), 27);
+  EXPECT_TRUE(Data->Locate(u"CISLO", rtl::Variant(3), {})) << "the row nobody marked stays";
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1], "Počet zmazaných záznamov: 2");
+}
+
 TEST_F(ZtDBGrid, AnExpressionColumnShowsItsValueWithConditionalColours) {
   for (const char16_t* name : {u"CISLO", u"NAZOV"}) Grid->Columns()->Add()->SetFieldName(name);
   TZtColExtender* x = zttest::AddDoubleColumn(Grid)->ColExtender();
