@@ -2044,11 +2044,18 @@ void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericFie
     case cfProtected: out += u"\"*****\"\t"; break;
     case cfEmpty: out += u'\t'; break;
     case cfNumber:
-      // Integers as integers: a float would lose the digits of a long one.
-      if (integer)
+      // Integers as integers and decimals as decimals: a float would lose
+      // the digits of a long one.
+      if (integer) {
         AppendIntegerCell(out, field->IsNull() ? 0 : field->AsLargeInt(), numberFormat);
-      else
+      } else if (dynamic_cast<vcl::TBCDField*>(field)) {
+        const rtl::Currency value = field->IsNull() ? rtl::Currency{} : field->AsCurrency();
+        out += numberFormat.empty() ? rtl::CurrToStr(value, ZRLFormatSettings::Current())
+                                    : rtl::FormatCurr(numberFormat, value, ZRLFormatSettings::Current());
+        out += u'\t';
+      } else {
         AppendNumberCell(out, field->IsNull() ? 0.0 : field->AsFloat(), numberFormat);
+      }
       break;
     // Every quoted text, a memo's too, has its quotes doubled: a cell that
     // holds a quote and a TAB stays one cell when it is pasted.

@@ -122,10 +122,14 @@ void CellText(StringView text, bool lines, TCellText& out) {
     }
     char32_t code = c;
     if (c == u'\n' || c == u'\r') {
-      if (c == u'\n' || !lines) {
+      // A sheet's cell breaks its lines at LF: CR LF and a CR alone become
+      // LF (in a title, which does not wrap, they stay as they are).
+      if (!lines) {
         out.Utf8 += char(c);
+      } else if (c == u'\n' || i + 1 >= n || text[i + 1] != u'\n') {
+        out.Utf8 += '\n';
+        out.MultiLine = true;
       }
-      if (c == u'\n') out.MultiLine = true;
       out.Width = std::max(out.Width, line);
       line = 0;
       continue;
@@ -569,7 +573,7 @@ void TZtSheetWriter::Text(StringView text) { fState->WriteText(text); }
 
 void TZtSheetWriter::Value(StringView text) {
   TState& s = *fState;
-  if (text.empty() || s.TextColumn() || text.find(u'\n') != StringView::npos) {
+  if (text.empty() || s.TextColumn() || text.find_first_of(u"\r\n") != StringView::npos) {
     s.WriteText(text);
     return;
   }

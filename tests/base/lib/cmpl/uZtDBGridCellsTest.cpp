@@ -27,6 +27,8 @@
 #include "platform/graphics/GfxColors.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlCurrency.h"
+#include "zt/zrl/iFormatSettings.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
@@ -453,6 +455,37 @@ TEST(ZtDBGridCellText, WholeNumbersAreCopiedWithEveryDigit) {
   data.Post();
   EXPECT_EQ(U8(grid->GetFieldCellText(data.FieldByName(u"L"), &data)), "0\t") << "an empty value";
   EXPECT_EQ(U8(grid->GetFieldCellText(data.FieldByName(u"I"), &data)), "0\t");
+}
+
+// A decimal field is copied with every digit it holds, not through a
+// float: in the general format all of them, in a display format as many as
+// it shows.
+TEST(ZtDBGridCellText, ADecimalFieldIsCopiedWithEveryDigit) {
+  vcl::UseHeadlessBackend();
+  TZtMemoryDataset data;
+  data.FieldDefs()->Add(u"D", vcl::ftBCD, 4);
+  data.FieldDefs()->Add(u"F", vcl::ftBCD, 4);
+  data.Open();
+  static_cast<vcl::TNumericField*>(data.FieldByName(u"F"))->SetDisplayFormat(u"#,##0.00");
+  std::unique_ptr<vcl::TForm> form(rtl::NewObject<vcl::TForm>(nullptr));
+  auto* grid = new TZtDBGrid(form.get());
+  const String point(1, ZRLFormatSettings::Current().DecimalSeparator);
+  const struct {
+    Int64 Raw;
+    String General, Shown;
+  } cases[] = {
+      {Int64(9223372036854775807LL), u"922337203685477" + point + u"5807", u"922337203685477" + point + u"58"},
+      {-Int64(1234567890123456789LL), u"-123456789012345" + point + u"6789", u"-123456789012345" + point + u"68"},
+      {50000, u"5", u"5" + point + u"00"},
+  };
+  for (const auto& c : cases) {
+    data.Append();
+    data.FieldByName(u"D")->SetAsCurrency(rtl::Currency::FromRaw(c.Raw));
+    data.FieldByName(u"F")->SetAsCurrency(rtl::Currency::FromRaw(c.Raw));
+    data.Post();
+    EXPECT_EQ(U8(grid->GetFieldCellText(data.FieldByName(u"D"), &data)), U8(c.General + u"\t")) << c.Raw;
+    EXPECT_EQ(U8(grid->GetFieldCellText(data.FieldByName(u"F"), &data)), U8(c.Shown + u"\t")) << c.Raw;
+  }
 }
 
 }  // namespace

@@ -72,6 +72,9 @@ TEST(ZtSpreadsheetExport, CellsReachTheSheetAsTheyAre) {
   rows.Add(String(32767, u'y'), ZtExportCellText);
   rows.Add(String(32768, u'z'), ZtExportCellValue);
   rows.EndRow();
+  rows.Add(u"jeden\rdva", ZtExportCellText);
+  rows.Add(u"tri\r", ZtExportCellValue);
+  rows.EndRow();
   const std::string path = testing::TempDir() + "/plavex-export-cells.xlsx";
   const TZtExportNotes notes = ZtWriteSpreadsheetFile(rtl::Utf8ToString(path), rows, {});
   EXPECT_EQ(notes.Cut, 2) << "the cells cut";
@@ -92,6 +95,9 @@ TEST(ZtSpreadsheetExport, CellsReachTheSheetAsTheyAre) {
             "A4|str|'" + std::string(32766, 'x') + "'|General|\n"
             "B4|str|'" + std::string(32767, 'y') + "'|General|\n"
             "C4|str|'" + std::string(32767, 'z') + "'|General|\n"
+            // A CR alone breaks a line as well.
+            "A5|str|'jeden\\ndva'|General|wrap\n"
+            "B5|str|'tri\\n'|General|wrap\n"
             "width A 100.7109375\n"
             "width B 100.7109375\n"
             "width C 100.7109375\n");
