@@ -302,10 +302,11 @@ Integer TRxRecordList::PositionOf(const TMemoryRecord* record) const {
 void TRxRecordList::Append(TMemoryRecord* record) {
   const Integer slot = Integer(fSlots.size());
   fSlots.push_back(record);
-  if (fTree.empty()) fTree.push_back(0);
-  // The new entry counts the holes of the slots it covers besides its own.
-  const Integer node = slot + 1;
-  fTree.push_back(fHoles == 0 ? 0 : HolesBefore(node - 1) - HolesBefore(node - RxLowBit(node)));
+  if (fHoles > 0) {
+    // The new entry counts the holes of the slots it covers besides its own.
+    const Integer node = slot + 1;
+    fTree.push_back(HolesBefore(node - 1) - HolesBefore(node - RxLowBit(node)));
+  }
   record->fPos = slot;
   if (fHintsValid == slot) fHintsValid = slot + 1;
 }
@@ -314,7 +315,8 @@ void TRxRecordList::Remove(Integer position) {
   const Integer slot = SlotAt(position);
   fSlots[size_t(slot)]->fPos = TMemoryRecord::kDetached;
   fSlots[size_t(slot)] = nullptr;
-  ++fHoles;
+  // The tree is there while holes are.
+  if (fHoles++ == 0) fTree.assign(fSlots.size() + 1, 0);
   for (Integer i = slot + 1; i < Integer(fTree.size()); i += RxLowBit(i)) ++fTree[size_t(i)];
   // Holes at the end go with their entries (an entry covers no slot after
   // its own).
@@ -323,6 +325,7 @@ void TRxRecordList::Remove(Integer position) {
     fTree.pop_back();
     --fHoles;
   }
+  if (fHoles == 0) DropTree();
   fLastPosition = fLastSlot = -1;
   if (fSlots.size() < size_t(kRxHolesKeptFrom) || size_t(fHoles) * 2 > fSlots.size()) Compact();
 }
@@ -337,7 +340,7 @@ void TRxRecordList::Compact() {
       }
     fSlots.resize(to);
     fHoles = 0;
-    fTree.assign(fSlots.size() + 1, 0);
+    DropTree();
     fHintsValid = Integer(fSlots.size());
   }
   fLastPosition = fLastSlot = -1;
@@ -371,14 +374,19 @@ void TRxRecordList::Reorder(const std::vector<TMemoryRecord*>& records) {
   fSlots = records;
   for (size_t i = 0; i < fSlots.size(); ++i) fSlots[i]->fPos = Integer(i);
   fHoles = 0;
-  fTree.assign(fSlots.size() + 1, 0);
+  DropTree();
   fHintsValid = Integer(fSlots.size());
   fLastPosition = fLastSlot = -1;
 }
 
+void TRxRecordList::DropTree() {
+  fTree.clear();
+  fTree.shrink_to_fit();
+}
+
 void TRxRecordList::Clear() {
   fSlots.clear();
-  fTree.clear();
+  DropTree();
   fHoles = 0;
   fHintsValid = 0;
   fLastPosition = fLastSlot = -1;
@@ -387,7 +395,6 @@ void TRxRecordList::Clear() {
 void TRxRecordList::Reserve(Integer count) {
   if (count <= 0) return;
   fSlots.reserve(size_t(count));
-  fTree.reserve(size_t(count) + 1);
 }
 
 TRxBlob* TMemoryRecord::Blobs() const {

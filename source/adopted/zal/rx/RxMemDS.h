@@ -92,6 +92,7 @@ class TRxRecordList {
  private:
   // Squeezes the holes out; every hint is right afterwards.
   void Compact();
+  void DropTree();
   // The slot of the record at `position`.
   Integer SlotAt(Integer position) const;
   // The holes in the slots before `slot`.
@@ -102,8 +103,9 @@ class TRxRecordList {
   std::vector<TMemoryRecord*> fSlots;  // nil: a hole
   Integer fHoles = 0;
   // The holes' counts as a binary indexed tree over the slots (1-based:
-  // entry i counts the holes of slots i - (i & -i) .. i - 1); all zero while
-  // there are none.
+  // entry i counts the holes of slots i - (i & -i) .. i - 1), made with the
+  // first hole and dropped with the last, so that a list without holes
+  // costs nothing for it.
   std::vector<Integer> fTree;
   // The slots before this one have right hints.
   mutable Integer fHintsValid = 0;
