@@ -302,10 +302,10 @@ Integer TRxRecordList::PositionOf(const TMemoryRecord* record) const {
 void TRxRecordList::Append(TMemoryRecord* record) {
   const Integer slot = Integer(fSlots.size());
   fSlots.push_back(record);
-  if (fHoles > 0) {
+  if (!fTree.empty()) {
     // The new entry counts the holes of the slots it covers besides its own.
     const Integer node = slot + 1;
-    fTree.push_back(HolesBefore(node - 1) - HolesBefore(node - RxLowBit(node)));
+    fTree.push_back(fHoles == 0 ? 0 : HolesBefore(node - 1) - HolesBefore(node - RxLowBit(node)));
   }
   record->fPos = slot;
   if (fHintsValid == slot) fHintsValid = slot + 1;
@@ -315,19 +315,25 @@ void TRxRecordList::Remove(Integer position) {
   const Integer slot = SlotAt(position);
   fSlots[size_t(slot)]->fPos = TMemoryRecord::kDetached;
   fSlots[size_t(slot)] = nullptr;
-  // The tree is there while holes are.
-  if (fHoles++ == 0) fTree.assign(fSlots.size() + 1, 0);
-  for (Integer i = slot + 1; i < Integer(fTree.size()); i += RxLowBit(i)) ++fTree[size_t(i)];
-  // Holes at the end go with their entries (an entry covers no slot after
-  // its own).
-  while (!fSlots.empty() && !fSlots.back()) {
+  if (slot + 1 < Integer(fSlots.size())) {
+    // A hole; the tree is made with the first one.
+    if (fTree.empty()) fTree.assign(fSlots.size() + 1, 0);
+    ++fHoles;
+    for (Integer i = slot + 1; i < Integer(fTree.size()); i += RxLowBit(i)) ++fTree[size_t(i)];
+  } else {
+    // The last slot goes with its entry, and the holes before it with
+    // theirs (an entry covers no slot after its own, so the others stay
+    // right; with the last hole gone they are all zero).
     fSlots.pop_back();
-    fTree.pop_back();
-    --fHoles;
+    if (!fTree.empty()) fTree.pop_back();
+    while (!fSlots.empty() && !fSlots.back()) {
+      fSlots.pop_back();
+      fTree.pop_back();
+      --fHoles;
+    }
   }
-  if (fHoles == 0) DropTree();
   fLastPosition = fLastSlot = -1;
-  if (fSlots.size() < size_t(kRxHolesKeptFrom) || size_t(fHoles) * 2 > fSlots.size()) Compact();
+  if (fHoles > 0 && (fSlots.size() < size_t(kRxHolesKeptFrom) || size_t(fHoles) * 2 > fSlots.size())) Compact();
 }
 
 void TRxRecordList::Compact() {
@@ -340,9 +346,9 @@ void TRxRecordList::Compact() {
       }
     fSlots.resize(to);
     fHoles = 0;
-    DropTree();
     fHintsValid = Integer(fSlots.size());
   }
+  DropTree();
   fLastPosition = fLastSlot = -1;
 }
 

@@ -103,9 +103,10 @@ class TRxRecordList {
   std::vector<TMemoryRecord*> fSlots;  // nil: a hole
   Integer fHoles = 0;
   // The holes' counts as a binary indexed tree over the slots (1-based:
-  // entry i counts the holes of slots i - (i & -i) .. i - 1), made with the
-  // first hole and dropped with the last, so that a list without holes
-  // costs nothing for it.
+  // entry i counts the holes of slots i - (i & -i) .. i - 1): made with the
+  // first hole and dropped when the holes are squeezed out, so that a list
+  // that never had holes costs nothing for it; kept (all zero) when the
+  // holes left from the end, so that deletes there do not make it anew.
   std::vector<Integer> fTree;
   // The slots before this one have right hints.
   mutable Integer fHintsValid = 0;

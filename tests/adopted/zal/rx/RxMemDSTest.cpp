@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
@@ -666,6 +667,54 @@ TEST(RxMemDS, DeletingRecordsOneByOneStaysLinear) {
   EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), kRecords - 1);
   // Generous for a loaded machine and the sanitizers.
   EXPECT_LT(ms, 5000) << "deleting " << kRecords / 3 << " records took " << ms << " ms";
+}
+
+// Deleting the last record, again and again, or the one before it and then
+// the last, costs the same at any size: the list without holes makes no
+// tree of them for a record that leaves none, and keeps the tree once made
+// when the holes leave from its end. (Made with each first hole and
+// dropped with the last, it cost the whole table per delete: the same
+// deletes took twenty times as long in a table ten times as large.)
+TEST(RxMemDS, DeletingRecordsAtTheEndCostsTheSameAtAnySize) {
+  constexpr int kAtTheEnd = 60000, kPairs = 20000, kDeleted = kAtTheEnd + 2 * kPairs;
+  // Processor time, which a busy machine does not stretch as it does the
+  // clock on the wall; the best of two runs.
+  const auto deleteAtTheEnd = [](int records) {
+    double best = 1e9;
+    for (int run = 0; run < 2; ++run) {
+      TRxMemoryData ds;
+      ds.FieldDefs()->Add(u"SEQ", ftInteger);
+      ds.Open();
+      ds.DisableControls();
+      for (int i = 0; i < records; ++i) ds.AppendRecord({Variant(i)});
+      const std::clock_t started = std::clock();
+      for (int i = 0; i < kAtTheEnd; ++i) {
+        ds.Last();
+        ds.Delete();
+      }
+      for (int i = 0; i < kPairs; ++i) {
+        ds.Last();
+        ds.Prior();
+        ds.Delete();
+        ds.Last();
+        ds.Delete();
+      }
+      best = std::min(best, double(std::clock() - started) / CLOCKS_PER_SEC);
+      ds.EnableControls();
+      const int left = records - kDeleted;
+      EXPECT_EQ(ds.RecordCount(), left);
+      ds.Last();
+      EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), left - 1);
+      ds.SetRecNo(left / 2);
+      EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), left / 2 - 1);
+    }
+    return best;
+  };
+  const double small = deleteAtTheEnd(kDeleted + 10000);
+  const double large = deleteAtTheEnd(kDeleted + 1000000);
+  EXPECT_LT(large, 4 * small + 0.05) << "deleting " << kDeleted << " records at the end took " << large
+                                     << " s in a table of a million records more, " << small
+                                     << " s in one of ten thousand more";
 }
 
 // However large a record is (thousands to a block, two to a block, or
