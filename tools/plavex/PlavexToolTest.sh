@@ -891,9 +891,13 @@ if [ -n "$BUILD" ]; then
     "$EXAMPLES/../tests/hosts/InstalledHeaderHost.c" -o "$WORK/host" $CFLAGS
   printf '#include <Plavex.h>\nint main() { PlavexSendPaymentOrderFn send = &SendPaymentOrder; return send ? 0 : 1; }\n' \
     > "$WORK/host.cpp"
+  # Only the compiler's flags: a compiler that checks syntax alone counts
+  # the linker's -ldl as an unused argument, an error under -Werror.
+  expect 0 "pkg-config's compiler flags" -- pkg-config --cflags plavex
+  CXXFLAGS_ONLY=$(cat "$WORK/out")
   # shellcheck disable=SC2086
   expect 0 "the installed header compiled as C++" -- "$CXX" -std=c++17 -Wall -Wextra -Werror -fsyntax-only \
-    "$WORK/host.cpp" $CFLAGS
+    "$WORK/host.cpp" $CXXFLAGS_ONLY
   # A sanitized module needs its run-time in the host, which this one has not.
   if [ -z "$SANITIZE" ] || [ "$SANITIZE" = OFF ] || [ "$SANITIZE" = 0 ]; then
     mkdir -p "$WORK/hostout"

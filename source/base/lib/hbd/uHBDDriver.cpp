@@ -1099,8 +1099,9 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
   const bool oneByte = OneByteImportTable(table);
   const bool utf8 = !oneByte && ZtHBDEncodingCodePage(CFxHBDEncoding::ImportEncoding(
                                     TZtHBDEncodingSettings::Of(fSettings.get()), hbdWINDOWS_1250)) == 65001;
-  // A byte 0 is no text of a one-byte code page nor of UTF-8.
-  if (oneByte || utf8)
+  // A byte 0 is no text of a one-byte code page nor of UTF-8. (An empty
+  // file's buffer is no pointer memchr may be given.)
+  if ((oneByte || utf8) && !raw.empty())
     if (const void* nul = std::memchr(raw.data(), 0, raw.size())) {
       const size_t offset = size_t(static_cast<const Byte*>(nul) - raw.data());
       throw NulInStatement(fileName, LineOfByte(raw, offset), info.Encoding, offset);
