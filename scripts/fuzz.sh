@@ -94,8 +94,11 @@ run_target() {
   target=$1
   seeds="fuzz/corpus/${target#fuzz_}"
   mkdir -p "$work/$target"
+  # The target's options, one argument each whatever the paths hold
+  # (a TMPDIR or a clone with blanks in its name).
+  options=()
   dict="fuzz/dict/${target#fuzz_}.dict"
-  if [ -f "$dict" ]; then dict="-dict=$dict"; else dict=""; fi
+  if [ -f "$dict" ]; then options+=("-dict=$dict"); fi
   max_len=65536
   runs=20000
   if [ -f "fuzz/$target.options" ]; then
@@ -106,32 +109,34 @@ run_target() {
   fi
   # The seeds, named in a fixed order: libFuzzer shuffles them with its own
   # (seeded) generator, where a folder would give them in the order of the
-  # file system. New inputs go to the empty work folder, which is never read
-  # again (-reload=0).
+  # file system. They are named from the repository's root, where the
+  # targets run, as libFuzzer splits the list at commas, which the path of
+  # a clone may hold. New inputs go to the empty work folder, which is never
+  # read again (-reload=0).
   list="$work/$target.seeds"
   if [ -d "$seeds" ]; then
-    find "$PWD/$seeds" -type f | LC_ALL=C sort | paste -sd, - > "$list"
+    find "$seeds" -type f | LC_ALL=C sort | paste -sd, - > "$list"
   else
     : > "$list"
   fi
-  if [ -s "$list" ]; then seed_inputs="-seed_inputs=@$list"; else seed_inputs=""; fi
+  if [ -s "$list" ]; then options+=("-seed_inputs=@$list"); fi
   if [ "$CAMPAIGN" = 1 ]; then
     seed=${FUZZ_SEED:-$(( $(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 4294967295 + 1 ))}
-    bounds="-max_total_time=$SECONDS_EACH"
+    options+=("-max_total_time=$SECONDS_EACH")
     what="for ${SECONDS_EACH}s"
   else
     seed=${FUZZ_SEED:-1}
     # A generous bound on the time, only so that a machine that cannot
     # finish does not run on: not finishing the runs fails the target
     # (below) instead of ending it early with fewer runs.
-    bounds="-runs=$runs -max_total_time=1800"
+    options+=("-runs=$runs" "-max_total_time=1800")
     what="for $runs runs"
   fi
   {
     echo "fuzz: $target $what from seed $seed, inputs up to $max_len bytes (FUZZ_SEED=$seed repeats it)"
     # -timeout: one input may take at most 30 s; -rss_limit_mb bounds memory.
-    if ! $fixed "$bin/$target" -seed="$seed" $bounds -reload=0 -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 \
-         -print_final_stats=1 -artifact_prefix="$artifacts/$target-" $dict $seed_inputs "$work/$target" \
+    if ! $fixed "$bin/$target" -seed="$seed" -reload=0 -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 \
+         -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "${options[@]}" "$work/$target" \
          > "$work/$target.log" 2>&1; then
       tail -n 60 "$work/$target.log"
       touch "$work/$target.failed"
