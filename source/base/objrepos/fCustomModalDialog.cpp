@@ -1,5 +1,6 @@
 #include "base/objrepos/fCustomModalDialog.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/lib/Core/iObjectSpaces.h"
@@ -28,6 +29,14 @@ IPtr<IZtSimpleIOC> gModalDialogRegistry;
 inline constexpr char16_t kModalDialogKeyPrefix[] = u"CustModalDlg\\";
 
 }  // namespace
+
+Integer ZtMinStoredWidth(vcl::TControl* form) {
+  return std::max<Integer>(ZtMinStoredFormWidth, form ? form->Constraints()->MinWidth() : 0);
+}
+
+Integer ZtMinStoredHeight(vcl::TControl* form) {
+  return std::max<Integer>(ZtMinStoredFormHeight, form ? form->Constraints()->MinHeight() : 0);
+}
 
 // [SECTION] construction ------------------------------------------------------------------------
 
@@ -183,14 +192,15 @@ void TZtCustomModalDialog::SaveStoredProperties() {
 void TZtCustomModalDialog::LoadingProperties(TZtParameters* params) {
   if (!params) return;
   if (StoresSize()) {
-    // Each value on its own, only when it is below the screen's size.
+    // Each value on its own, only when it is below the screen's size and
+    // not below the form's minimum.
     if (params->ParamExist(u"FH")) {
       const Integer h = params->ParamAsInteger(u"FH", Height());
-      if (h < vcl::Screen->Height()) SetHeight(h);
+      if (h < vcl::Screen->Height() && h >= ZtMinStoredHeight(this)) SetHeight(h);
     }
     if (params->ParamExist(u"FW")) {
       const Integer w = params->ParamAsInteger(u"FW", Width());
-      if (w < vcl::Screen->Width()) SetWidth(w);
+      if (w < vcl::Screen->Width() && w >= ZtMinStoredWidth(this)) SetWidth(w);
     }
   }
   if (TZtParameter* rolls = params->ParamByName(u"RollComboEdits"))

@@ -3,7 +3,7 @@
 // form) and its object space, a root frame controller for the frames placed
 // on it, message boxes owned by the right form, and its own stored settings:
 // its size ("FH", "FW": only for a sizeable dialog, applied only when they
-// fit the screen), the settings of its roll combo edits ("RollComboEdits",
+// fit the screen and are not below the form's minimum), the settings of its roll combo edits ("RollComboEdits",
 // always written, empty when there are none) and of its frames ("Frames",
 // written by the frame controller only when there are frames).
 //
@@ -42,6 +42,16 @@ inline constexpr Integer ZtModalDialogNoAppContextCode = 1553;
 inline constexpr char16_t SZtModalDialogErrorCaption[] = u"Chyba";
 inline constexpr char16_t SZtModalDialogLoadFailed[] = u"Nepodarilo sa načítať parametre nastavenia.";
 inline constexpr char16_t SZtModalDialogSaveFailed[] = u"Nepodarilo sa uložiť parametre nastavenia.";
+
+// The smallest stored size a dialog takes (outer size, in pixels) where its
+// constraints ask for no more: anything smaller would leave a window too
+// small to find and use.
+inline constexpr Integer ZtMinStoredFormWidth = 100;
+inline constexpr Integer ZtMinStoredFormHeight = 80;
+// A form's minimum outer size for a stored size: its constraints, at least
+// the two values above.
+Integer ZtMinStoredWidth(vcl::TControl* form);
+Integer ZtMinStoredHeight(vcl::TControl* form);
 
 class TZtCustomModalDialog : public vcl::TForm,
                              public virtual IZtModalDialogLook,

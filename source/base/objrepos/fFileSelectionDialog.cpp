@@ -46,9 +46,6 @@ bool NameMatchesMasks(const String& name, StringView masks) {
 
 // The widest a column may be made from a stored width.
 constexpr Integer kMaxStoredColumnWidth = 10000;
-// The smallest stored size the form takes.
-constexpr Integer kMinStoredWidth = 100;
-constexpr Integer kMinStoredHeight = 80;
 // The width the last column keeps at least when it fills the grid.
 constexpr Integer kLastColumnWidth = 100;
 
@@ -174,8 +171,8 @@ void TZtFileSelectionDialog::ExchangeLayout(Integer direction) {
     // or when the stored size does not fit the work area.
     SetPosition(vcl::poDesigned);
     ZtSetFormPlacement(this, layout->ParamAsInteger(u"Top", Top()), layout->ParamAsInteger(u"Left", Left()),
-                       std::max<Integer>(layout->ParamAsInteger(u"Width", Width()), kMinStoredWidth),
-                       std::max<Integer>(layout->ParamAsInteger(u"Height", Height()), kMinStoredHeight),
+                       std::max<Integer>(layout->ParamAsInteger(u"Width", Width()), ZtMinStoredWidth(this)),
+                       std::max<Integer>(layout->ParamAsInteger(u"Height", Height()), ZtMinStoredHeight(this)),
                        layout->ParamAsInteger(u"State", 0));
     if (vcl::IsZoomed(Handle())) SetWindowState(vcl::wsMaximized);
     // One width per line; what is not a width is left alone.

@@ -1,5 +1,8 @@
 #include "base/objrepos/fModalDialog.h"
 
+#include <vector>
+
+#include "base/lib/cmpl/uCtlFunc.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/uZCLButton.h"
@@ -93,10 +96,9 @@ void TModalDialog::ShowHelp() {
 void TModalDialog::FillComboBox(vcl::TCustomComboBox* comboBox, std::initializer_list<StringView> items,
                                 Integer itemIndex) {
   if (!comboBox) return;
-  comboBox->Items()->BeginUpdate();
-  comboBox->Items()->Clear();
-  for (StringView item : items) comboBox->Items()->Add(String(item));
-  comboBox->Items()->EndUpdate();
+  // A bound framework combo box gets each text's index as its value, which
+  // is what its field stores.
+  ZtFillComboItems(comboBox, std::vector<String>(items.begin(), items.end()), false);
   comboBox->SetItemIndex(itemIndex);
 }
 

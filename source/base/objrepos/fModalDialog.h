@@ -58,7 +58,8 @@ class TModalDialog : public TZtCustomModalDialog {
   virtual void KeepOpenOnCancel(bool& keepOpen) { keepOpen = false; }
   virtual void KeepOpenOnOK(bool& keepOpen) { keepOpen = false; }
   virtual bool ValidateValues() { return true; }
-  // Fills the combo box with the texts and chooses `itemIndex`; nil: nothing.
+  // Fills the combo box with the texts (a bound framework combo box also
+  // with their indexes as values) and chooses `itemIndex`; nil: nothing.
   virtual void FillComboBox(vcl::TCustomComboBox* comboBox, std::initializer_list<StringView> items,
                             Integer itemIndex);
 

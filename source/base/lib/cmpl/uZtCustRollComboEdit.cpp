@@ -5,6 +5,7 @@
 #include "base/lib/Core/Backend.Types.h"
 #include "base/lib/Core/iBusinessObjects.h"
 #include "base/lib/Core/iFieldDescriptions.h"
+#include "base/lib/Core/iTCPComm.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
@@ -27,6 +28,7 @@
 #include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zcl/uZCLFunc.h"
 #include "zt/zrl/iZantorClientACe.h"
+#include "zt/zrl/uZRLLogs.h"
 #include "zt/zrl/uFunc.h"
 
 namespace zt {
@@ -347,7 +349,7 @@ void TZtCustRollComboEdit::UpdateData() {
 
 void TZtCustRollComboEdit::WriteDataTextToField() {
   ValidateEdit();
-  if (!Bound() || !DataLink()->Editing() || !Field()) return;
+  if (fRefreshingDataText || !Bound() || !DataLink()->Editing() || !Field()) return;
   TDataSet* ds = DataLink()->DataSet();
   if (!ds || (ds->State() != dsEdit && ds->State() != dsInsert && ds->State() != dsSetKey)) return;
   TField* field = Field();
@@ -1124,15 +1126,51 @@ void TZtCustRollComboEdit::SetPackedExtraProperties(const String& properties) {
   const String width = next();
   const String left = next();
   const String connectedWidth = rest.empty() ? String() : String(rest);
-  SetExtraProperties(textField, connectedControlField, CFxDPIScaling::Scale(number(width, 30)),
-                     CFxDPIScaling::Scale(number(left, 0)), CFxDPIScaling::Scale(number(connectedWidth, 0)));
+  // What the edit shows now, to go back to when the stored value cannot be
+  // applied (a roll that no longer has the field it names).
+  const bool hadDefaults = fIsDefaultsFilled;
+  const bool linkModified = Bound() && DataLink()->IsModified();
+  const String oldTextField = fTextField, oldConnectedControlField = fConnectedControlField;
+  const Integer oldWidth = GetControlForSizing()->Width();
+  const Integer oldLeft = fConnectedControl ? fConnectedControl->Left() : 0;
+  const Integer oldConnectedWidth = fConnectedControl ? fConnectedControl->Width() : 0;
+  try {
+    SetExtraProperties(textField, connectedControlField, CFxDPIScaling::Scale(number(width, 30)),
+                       CFxDPIScaling::Scale(number(left, 0)), CFxDPIScaling::Scale(number(connectedWidth, 0)));
+  } catch (const ETCPError&) {
+    throw;
+  } catch (const rtl::Exception& e) {
+    // Dropped: the edit keeps its fields and sizes, and an edit that was
+    // not changed before stores nothing.
+    if (LogSysLog) LogSysLog->WarningEvent(rtl::Format(SZtRollSettingDropped, {Name(), properties, e.Message()}));
+    SetExtraProperties(oldTextField, oldConnectedControlField, oldWidth, oldLeft, oldConnectedWidth);
+    if (!hadDefaults) fIsDefaultsFilled = false;
+    KeepLinkUnmodified(linkModified);
+  }
+}
+
+void TZtCustRollComboEdit::KeepLinkUnmodified(bool wasModified) {
+  // The field's own value shown again, and nothing left to write back.
+  if (!wasModified && Bound() && DataLink()->IsModified()) DataLink()->Reset();
 }
 
 void TZtCustRollComboEdit::RefreshDataText() {
   if (fClassID.IsNull()) return;
-  const String old = DataText();
-  SetDataText(String());
-  SetDataText(old);
+  // Looked up again with the fields now shown; the record keeps its value
+  // whatever the look-up does.
+  const String old = DataText(), own = fDataText;
+  const bool linkModified = Bound() && DataLink()->IsModified();
+  {
+    TRollFlagScope noWrite(fRefreshingDataText, true);
+    try {
+      SetDataText(String());
+      SetDataText(old);
+    } catch (...) {
+      fDataText = own;
+      throw;
+    }
+  }
+  KeepLinkUnmodified(linkModified);
 }
 
 namespace {
@@ -1146,6 +1184,9 @@ String RollSettingsPath(StringView path) {
 
 void RollSettingsWalk(TZtParameter* list, TControl* control, const String& path, bool collect) {
   if (auto* edit = dynamic_cast<TZtCustRollComboEdit*>(control)) {
+    // An edit without a name has no place of its own: it would share one
+    // with every other unnamed edit of its container.
+    if (edit->Name().empty()) return;
     const String name = RollSettingsPath(path) + edit->Name();
     if (collect) {
       if (edit->IsExtraPropertiesSet()) list->New<TZtStringParameter>(name)->SetAsString(edit->GetPackedExtraProperties());

@@ -65,6 +65,9 @@ inline constexpr char16_t SZtRollMenuDisplay[] = u"Nastaviť zobrazenie";
 inline constexpr char16_t SZtRollMenuDefaultDisplay[] = u"Východiskové nastavenie zobrazenia";
 inline constexpr char16_t SZtRollMenuDetail[] = u"Otvoriť agendu na vyhľadanie detailov";
 inline constexpr char16_t SZtRollMenuClear[] = u"Vyčistiť";
+// A stored display setting that the edit could not take (the log's line).
+inline constexpr char16_t SZtRollSettingDropped[] =
+    u"The roll combo edit %s cannot take its stored display setting \"%s\"; the setting is dropped: %s";
 inline constexpr char16_t SZtRollButtonHint[] =
     u"Pomocou pravého tlačidla myši môžete nastaviť vlastnosti číselníkovej položky.\r\nAktuálny zadávaný údaj "
     u"je %s.";
@@ -230,6 +233,8 @@ class TZtCustRollComboEdit : public TZtCustComboEdit {
   String GetNullDataText();
   void ClearConnectedCaption();
   void RefreshDataText();
+  // A bound edit whose link was not modified before a refresh leaves it so.
+  void KeepLinkUnmodified(bool wasModified);
   bool FindFirstSingle(const String& text);
   // The exact search finds a record for the text (nothing is changed).
   bool TextFindsRecord(const String& text);
@@ -278,6 +283,8 @@ class TZtCustRollComboEdit : public TZtCustComboEdit {
   bool fTextChanging = false;
   bool fBaseReadOnly = false;
   bool fDataTextChanged = false;
+  // The shown text is being looked up again: nothing goes to the field.
+  bool fRefreshingDataText = false;
   bool fWhisperer = true;
   vcl::TTimer* fChangeTimer = nullptr;
   IPtr<IZtProfiler> fProfiler;

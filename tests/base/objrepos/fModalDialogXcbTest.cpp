@@ -1,0 +1,326 @@
+// The modal dialog base on a real X11 display (Xvfb of the test's own), used
+// as a person uses it with xdotool, in the system look and the framework's
+// style, over the host stand-in's firms and the user's stored settings:
+// a stored display setting of a roll combo edit that names a field the
+// roll does not have is dropped with a line in the log (no error box, the
+// edit shows its record by the designed field, OK leaves the bound record
+// as it was, and nothing of it is stored again); roll combo edits without
+// a name keep nothing; stored sizes below the form's minimum leave the
+// designed size; a bound combo box the dialog fills stores the index of
+// the item the person picks. Every dialog is drawn as PNG. Skipped, with
+// the reason, without Xvfb or xdotool.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostRollTesting.h"
+#include "HostTesting.h"
+#include "adopted/zal/uZALMemoryData.h"
+#include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/RollComboEditTestSupport.h"
+#include "base/lib/cmpl/uZtCustRollComboEdit.h"
+#include "base/objrepos/fModalDialog.h"
+#include "host/HostComboDisplaySettings.h"
+#include "platform/db/DbFields.h"
+#include "platform/vcl/VclWindows.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
+#include "zt/zcl/uZCLPanel.h"
+#include "zt/zcl/uZtComboBox.h"
+#include "zt/zrl/iZRLMonitor.h"
+#include "zt/zrl/uZRLLogs.h"
+
+namespace {
+
+using namespace zt;
+
+// The system log's lines of the calling thread, kept in memory while the
+// object lives.
+class TModalDialogSysLog {
+ public:
+  TModalDialogSysLog()
+      : fEnabled(LogSysLog->GetEnabled()), fLevel(LogSysLog->GetLevel()), fTargets(LogSysLog->Targets()) {
+    LogSysLog->SetEnabled(true);
+    LogSysLog->SetLevel(logDebug);
+    LogSysLog->SetTargets(ZtLogTarget(ltMemory));
+    ZtMonitorList()->Get()->Clear();
+  }
+  ~TModalDialogSysLog() {
+    LogSysLog->SetEnabled(fEnabled);
+    LogSysLog->SetLevel(fLevel);
+    LogSysLog->SetTargets(fTargets);
+  }
+  static String Written() { return ZtMonitorList()->Summary(ZRLSystem::GetCurrentThreadId()); }
+
+ private:
+  bool fEnabled;
+  TZtLogLevel fLevel;
+  TZtLogTargets fTargets;
+};
+
+// Message boxes answered OK and counted, in place of windows.
+class TModalDialogBoxes {
+ public:
+  TModalDialogBoxes() {
+    ZtSetMessageBoxHook([this](const TZtMessageBoxRequest& r) {
+      Texts.push_back(r.Text);
+      return vcl::mrOk;
+    });
+  }
+  ~TModalDialogBoxes() { ZtSetMessageBoxHook(nullptr); }
+  std::vector<String> Texts;
+};
+
+class ModalDialogStoredXcb : public zcltest::X11FormTest {
+ public:
+  IPtr<IZtContext> UserContext(rtl::TObject*) { return Host->UserContext(); }
+
+ protected:
+  // What the company cache keeps for the dialog `name`, into `params`.
+  void Stored(StringView name, TZtParameters& params) {
+    Host->UserContext()->GetCompanyCache()->LoadProperties(u"CustModalDlg\\" + String(name) + u"\\", &params);
+  }
+  void Store(StringView name, TZtParameters& params) {
+    Host->UserContext()->GetCompanyCache()->SaveProperties(u"CustModalDlg\\" + String(name) + u"\\", &params);
+  }
+  // A dialog of the user's context named `name`, with the caption `caption`.
+  static TModalDialog* NewDialog(StringView name, const std::string& caption, IZtContext* context) {
+    auto* dialog = rtl::NewObject<TModalDialog>(nullptr);
+    dialog->SetName(name);
+    dialog->SetCaption(rtl::Utf8ToString(caption));
+    dialog->SetBounds(80, 80, 460, 220);
+    dialog->InitContext(context);
+    return dialog;
+  }
+  rolledittest::TFirmRollEdit* NewFirmEdit(TModalDialog* dialog, StringView name, Integer top) {
+    auto* edit = rtl::NewObject<rolledittest::TFirmRollEdit>(dialog);
+    edit->SetName(name);
+    edit->SetBounds(12, top, 200, 23);
+    edit->SetParent(dialog->pnClient);
+    edit->OnGetContext = rtl::MethodOf<&ModalDialogStoredXcb::UserContext>(this);
+    return edit;
+  }
+
+  host::THost* Host = nullptr;
+};
+
+// The firm's setting names a field the roll does not have: the dialog
+// opens without an error box, the edit shows the bound firm by its code,
+// the log says what was dropped, OK leaves the record's firm, and the
+// setting is not stored again.
+TEST_F(ModalDialogStoredXcb, AStoredSettingTheRollCannotTakeIsDroppedAndOKKeepsTheRecord) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system look");
+    UseLook(styled);
+    host::testing::THostFixtureBase f;
+    host::testing::LoadFirmsRoll(f.Host());
+    Host = &f.Host();
+    TZtParameters stored;
+    stored.NewFromDataType(dtList, u"RollComboEdits")
+        ->New<TZtStringParameter>(u"\\DlgFaktura\\pnClient\\edtFirma")
+        ->SetAsString(u"MESTO;;260;0;0");
+    Store(u"DlgFaktura", stored);
+
+    TZALMemoryDataset invoice;
+    invoice.FieldDefs()->Add(u"FIRMA", vcl::ftString, 10);
+    invoice.Open();
+    invoice.AppendRecord({rtl::Variant(u"0000000601")});
+    invoice.Edit();
+    const std::string title = styled ? "FakturaStyled" : "Faktura";
+    TModalDialog* dialog = NewDialog(u"DlgFaktura", title, f.Host().UserContext().get());
+    auto* source = rtl::NewObject<vcl::TDataSource>(dialog);
+    source->SetDataSet(&invoice);
+    rolledittest::TFirmRollEdit* edit = NewFirmEdit(dialog, u"edtFirma", 12);
+    edit->SetDataSource(source);
+    edit->SetDataField(u"FIRMA");
+
+    TModalDialogBoxes boxes;
+    TModalDialogSysLog log;
+    String shown;
+    {
+      TModalFormDriver<TModalDialog> person(this, Png("modal-dialog-dropped-setting" + Look(styled)),
+                                            [&](TModalDialog* form) {
+                                              shown = edit->Text();
+                                              return KeysOn(form->Caption(), {"Return"});
+                                            });
+      EXPECT_EQ(ZtRunModalForm(dialog, nullptr), vcl::mrOk);
+      EXPECT_TRUE(person.Finished());
+      EXPECT_TRUE(person.Saved());
+    }
+    EXPECT_EQ(boxes.Texts, std::vector<String>{});
+    EXPECT_EQ(shown, u"GAMA");
+    EXPECT_EQ(edit->TextField(), u"Code");
+    EXPECT_EQ(edit->Width(), 200);
+    EXPECT_EQ(invoice.FieldByName(u"FIRMA")->AsString(), u"0000000601");
+    const String written = TModalDialogSysLog::Written();
+    EXPECT_NE(written.find(u"edtFirma"), String::npos) << rtl::StringToUtf8(written);
+    EXPECT_NE(written.find(u"MESTO;;260;0;0"), String::npos) << rtl::StringToUtf8(written);
+    EXPECT_NE(written.find(u"is dropped"), String::npos) << rtl::StringToUtf8(written);
+    TZtParameters after;
+    Stored(u"DlgFaktura", after);
+    ASSERT_NE(after.ParamByName(u"RollComboEdits"), nullptr);
+    EXPECT_EQ(after.ParamByName(u"RollComboEdits")->AsList()->Count(), 0);
+    rtl::FreeObject(dialog);
+    invoice.Cancel();
+    Host = nullptr;
+  }
+}
+
+// Two roll combo edits without a name: the field the person chooses for
+// the first (the context menu, the host's display-settings dialog) is not
+// kept, so shown again both show their firms by code.
+TEST_F(ModalDialogStoredXcb, RollComboEditsWithoutANameKeepNothing) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system look");
+    UseLook(styled);
+    // The host in the top context, where the edit asks for the dialog.
+    host::testing::THostFixtureBase f({}, true);
+    host::testing::LoadFirmsRoll(f.Host());
+    Host = &f.Host();
+    vcltest::TQuitWatchdog watchdog(120);
+    const std::string title = styled ? "DlgDveStyled" : "DlgDve";
+    TModalDialog* dialog = nullptr;
+    rolledittest::TFirmRollEdit *first = nullptr, *second = nullptr;
+    const auto show = [&]() {
+      dialog = NewDialog(u"DlgDve", title, f.Host().UserContext().get());
+      first = NewFirmEdit(dialog, u"", 12);
+      second = NewFirmEdit(dialog, u"", 44);
+      first->SetDataText(u"0000000601");
+      second->SetDataText(u"0000000101");
+      dialog->Show();
+    };
+    show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(dialog->Handle()));
+    {
+      TModalFormDriver<host::THostComboDisplayForm> driver(
+          this, Png("modal-dialog-unnamed-display" + Look(styled)), {"n", "Return"}, 150);
+      const vcl::TPoint at = first->ClientToScreen(vcl::TPoint(20, 10));
+      Spawn({"mousemove", std::to_string(at.X), std::to_string(at.Y), "click", "3", "sleep", "0.6", "key",
+             "--delay", "150", "Down", "Down", "Down", "Return"});
+      ASSERT_TRUE(Until([&] { return first->TextField() == u"NAME"; }));
+      EXPECT_TRUE(driver.Finished());
+    }
+    EXPECT_EQ(first->Text(), u"Alžbeta Gama");
+    EXPECT_EQ(second->Text(), u"ALFA");
+    dialog->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(dialog->Handle(), rtl::Utf8ToString(Png("modal-dialog-unnamed" + Look(styled)))));
+    dialog->Close();
+    rtl::FreeObject(dialog);
+    vcl::Application->ProcessMessages();
+    Reap();
+    TZtParameters after;
+    Stored(u"DlgDve", after);
+    ASSERT_NE(after.ParamByName(u"RollComboEdits"), nullptr) << "the dialog stored its settings";
+    EXPECT_EQ(after.ParamByName(u"RollComboEdits")->AsList()->Count(), 0);
+
+    show();
+    ASSERT_TRUE(ShowsOnScreen(dialog->Handle()));
+    EXPECT_EQ(first->Text(), u"GAMA");
+    EXPECT_EQ(second->Text(), u"ALFA");
+    rtl::FreeObject(dialog);
+    vcl::Application->ProcessMessages();
+    watchdog.Stop();
+    EXPECT_FALSE(watchdog.Fired());
+    Host = nullptr;
+  }
+}
+
+// A sizeable dialog opens at its designed size where the stored height and
+// width are below its minimum (its constraints, at least 80 x 100), and at
+// the stored size where that is larger.
+TEST_F(ModalDialogStoredXcb, StoredSizesBelowTheMinimumLeaveTheDesignedSize) {
+  const struct {
+    const char* Case;
+    Integer StoredHeight, StoredWidth, MinHeight, Height, Width;
+  } cases[] = {
+      {"zero", 0, 0, 0, 220, 460},
+      {"one pixel", 1, 1, 0, 220, 460},
+      {"below zero", -40, -1, 0, 220, 460},
+      {"just below the floor", 79, 99, 0, 220, 460},
+      {"below the constraints", 150, 300, 160, 220, 300},
+      {"larger", 300, 520, 160, 300, 520},
+  };
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system look");
+    UseLook(styled);
+    host::testing::THostFixtureBase f;
+    Host = &f.Host();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Case);
+      TZtParameters stored;
+      stored.NewFromDataType(dtInteger, u"FH")->SetAsInteger(c.StoredHeight);
+      stored.NewFromDataType(dtInteger, u"FW")->SetAsInteger(c.StoredWidth);
+      Store(u"DlgVelkost", stored);
+      TModalDialog* dialog =
+          NewDialog(u"DlgVelkost", styled ? "VelkostStyled" : "Velkost", f.Host().UserContext().get());
+      dialog->SetBorderStyle(vcl::bsSizeable);
+      dialog->Constraints()->SetMinHeight(c.MinHeight);
+      vcl::TSize seen, drawn;
+      {
+        TModalFormDriver<TModalDialog> person(
+            this, Png(std::string("modal-dialog-size-") + (c.Case[0] == 'l' ? "larger" : "small") + Look(styled)),
+            [&](TModalDialog* form) {
+              seen = {form->Width(), form->Height()};
+              drawn = vcl::GetSurfaceRect(form->Handle()).Size();
+              return KeysOn(form->Caption(), {"Escape"});
+            });
+        EXPECT_EQ(ZtRunModalForm(dialog, nullptr), vcl::mrCancel);
+        EXPECT_TRUE(person.Finished());
+      }
+      EXPECT_EQ(seen.cx, c.Width);
+      EXPECT_EQ(seen.cy, c.Height);
+      EXPECT_GE(drawn.cx, 100);
+      EXPECT_GE(drawn.cy, 80);
+      rtl::FreeObject(dialog);
+    }
+    Host = nullptr;
+  }
+}
+
+// The dialog fills a bound combo box with the kinds of payment; the person
+// picks the second with Down and confirms with Enter: the field stores its
+// index, as the combo box's values say, not its text.
+TEST_F(ModalDialogStoredXcb, ABoundComboBoxTheDialogFillsStoresTheIndexOfThePickedItem) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system look");
+    UseLook(styled);
+    TZALMemoryDataset payment;
+    payment.FieldDefs()->Add(u"DRUH", vcl::ftString, 20);
+    payment.Open();
+    payment.AppendRecord({rtl::Variant(u"0")});
+    payment.Edit();
+    auto* dialog = rtl::NewObject<TModalDialog>(nullptr);
+    dialog->SetCaption(styled ? u"PlatbaStyled" : u"Platba");
+    dialog->SetBounds(80, 80, 360, 160);
+    auto* source = rtl::NewObject<vcl::TDataSource>(dialog);
+    source->SetDataSet(&payment);
+    auto* kind = rtl::NewObject<TZtComboBox>(dialog);
+    kind->SetName(u"cbDruh");
+    kind->SetParent(dialog->pnClient);
+    kind->SetBounds(12, 12, 200, 23);
+    kind->SetStyle(vcl::csDropDownList);
+    kind->SetDataSource(source);
+    kind->SetDataField(u"DRUH");
+    dialog->FillComboBox(kind, {u"Tuzemská", u"Zahraničná", u"SEPA"}, 0);
+    ASSERT_EQ(kind->Values()->Count(), 3);
+    {
+      TModalFormDriver<TModalDialog> person(this, Png("modal-dialog-combo" + Look(styled)),
+                                            [&](TModalDialog* form) {
+                                              if (kind->CanFocus()) kind->SetFocus();
+                                              return KeysOn(form->Caption(), {"Down", "Return"});
+                                            });
+      EXPECT_EQ(ZtRunModalForm(dialog, nullptr), vcl::mrOk);
+      EXPECT_TRUE(person.Finished());
+      EXPECT_TRUE(person.Saved());
+    }
+    EXPECT_EQ(kind->Text(), u"Zahraničná");
+    EXPECT_EQ(payment.FieldByName(u"DRUH")->AsString(), u"1");
+    rtl::FreeObject(dialog);
+    payment.Cancel();
+  }
+}
+
+}  // namespace
