@@ -7,6 +7,7 @@
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclMenus.h"
+#include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uZCLFunc.h"
 #include "zt/zcl/uZCLPopupMenu.h"
 #include "zt/zrl/iZRLStrings.h"
@@ -87,6 +88,10 @@ void TZCLMultiMenuControl::ActionChange(rtl::TObject* sender, bool checkDefaults
     SetItems(multi->Items());
     if (!checkDefaults || !OnClick) OnClick = multi->OnExecuteItem;
   }
+}
+
+void TZCLMultiMenuControl::ZtActionChange(rtl::TObject* sender, bool checkDefaults) {
+  TControlHelper::SyncEnabledFromAction(this, sender, checkDefaults);
 }
 
 void TZCLMultiMenuControl::ApplyExtendedShortCut(TMenuItem* item) {

@@ -72,6 +72,9 @@ class TZCLMultiMenuControl : public vcl::TControl {
   void Rebuild() { ItemsChanged(nullptr); }
   // A leaf takes the extended shortcut of its index when there is one.
   void ApplyExtendedShortCut(vcl::TMenuItem* item);
+  // The enabled state from `sender` when it is an action with Enabled
+  // (with `checkDefaults`, only while the control is enabled).
+  void ZtActionChange(rtl::TObject* sender, bool checkDefaults);
 
  protected:
   friend class TZCLMultiMenuActionLink;

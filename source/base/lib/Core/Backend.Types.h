@@ -413,7 +413,12 @@ struct IZtObjectFactoryACe : virtual IZtApplicationContextExtension {
   static constexpr TGUID IID = TGUID::Parse("{87AC64E0-87FF-4CA5-B81C-AD494942703D}");
   // A new object of the class registered under `classId`.
   virtual IPtr<IInterface> CreateObject(const TGUID& classId) = 0;
+  // The same, by the name the frames and dialogs call it.
+  IPtr<IInterface> CreateInstance(const TGUID& classId) { return CreateObject(classId); }
 };
+// The application context's class factory, as frames and dialogs know it:
+// the one object factory of the host.
+using IZtClassFactory = IZtObjectFactoryACe;
 
 // Class identifiers the framework asks the object factory for.
 inline constexpr TGUID CLSID_ZtBackendService = TGUID::Parse("{367F14E9-D501-4398-8A7A-359A269A6ED5}");

@@ -936,10 +936,11 @@ void TZtCustRollComboEdit::OpenRollDetailed() {
 }
 
 void TZtCustRollComboEdit::WMValidateRequestDone(vcl::TMessage& message) {
-  message.Result = 0;
+  TZtSiteRequestMessage answer(message);
+  answer.SetResult(0);
   if (!fInAsyncRequest) return;
   fInAsyncRequest = false;
-  auto* request = reinterpret_cast<IZtSiteRequest*>(message.WParam);
+  IZtSiteRequest* request = answer.Request();
   IPtr<IZtValidateRequest> validate;
   if (request && Supports(request, validate) && validate->GetResult()) {
     AfterValidate(vkList, validate->GetParams(), true);
@@ -1010,14 +1011,7 @@ void TZtCustRollComboEdit::MenuSelectAll(rtl::TObject*) {
   SelectAll();
 }
 
-void TZtCustRollComboEdit::MenuDisplay(rtl::TObject*) {
-  // The host's display-settings dialog: an object of its class factory.
-  IPtr<IZtObjectFactoryACe> factory = ContextQuery<IZtObjectFactoryACe>(ZtTopContext().get());
-  if (!factory) return;
-  IPtr<IZtComboDisplaySettings> settings =
-      IntfCast<IZtComboDisplaySettings>(factory->CreateObject(CLSID_ZtComboDisplaySettings));
-  settings->Show(GetContext().get(), this);
-}
+void TZtCustRollComboEdit::MenuDisplay(rtl::TObject*) { ZtShowComboDisplaySettings(GetContext().get(), this); }
 
 void TZtCustRollComboEdit::MenuDefaultDisplay(rtl::TObject*) { RevertToDefaultExtraProperties(); }
 

@@ -34,6 +34,7 @@
 #pragma once
 
 #include "base/lib/Core/Roll.Interfaces.h"
+#include "base/lib/cmpl/iDBComboDialog.h"
 #include "base/lib/cmpl/uZtCustComboEdit.h"
 #include "base/lib/cmpl/uZtRollComboEditPopup.h"
 #include "base/lib/cmpl/uZtRollService.h"
@@ -77,14 +78,6 @@ inline constexpr char16_t SZtRollButtonHint[] =
 bool ZtRollOIDIsUnset(StringView oid);
 
 class TZtCustRollComboEdit;
-
-// The host's dialog of a roll combo edit's display settings, made by the
-// class factory of the top context under CLSID_ZtComboDisplaySettings.
-inline constexpr TGUID CLSID_ZtComboDisplaySettings = TGUID::Parse("{AD9E9D2C-95BB-44B7-A272-FB1529A6EB20}");
-struct IZtComboDisplaySettings : virtual IInterface {
-  static constexpr TGUID IID = TGUID::Parse("{E574ED1F-A4A4-41B8-808A-EFC8D70B8997}");
-  virtual void Show(IZtContext* context, TZtCustRollComboEdit* edit) = 0;
-};
 
 using TEventValidate = rtl::TMethod<void(rtl::TObject*, bool, TZtParameters*, TZtValidate)>;
 using TEventRoll = rtl::TMethod<void(rtl::TObject*, IZtRoll*)>;

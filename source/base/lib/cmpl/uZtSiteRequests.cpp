@@ -21,10 +21,11 @@ void TZtSiteRequestItem::DispatchMessage(bool& dispatched) {
   vcl::TMessage message;
   message.Msg = fMsg;
   message.WParam = reinterpret_cast<NativeUInt>(fRequest.get());
-  message.Result = 0;
+  TZtSiteRequestMessage request(message);
+  request.SetResult(0);
   dispatched = false;
   vcl::Dispatch(fObject, message);
-  dispatched = message.Result == 0;
+  dispatched = request.Result() == 0;
 }
 
 TZtSiteRequestMessenger::~TZtSiteRequestMessenger() {

@@ -83,6 +83,23 @@ class TZtValidateRequest : public TZtCustomSiteRequest, public virtual IZtValida
   bool fResult = false;
 };
 
+// The message an object waiting for a request receives, read through the
+// message it came in: its number, the request (WParam), an unused word
+// (LParam) and the result (0 before dispatch; a handler that leaves it at
+// 0 is done with the request).
+class TZtSiteRequestMessage {
+ public:
+  explicit TZtSiteRequestMessage(vcl::TMessage& message) : fMessage(message) {}
+  Cardinal Msg() const { return fMessage.Msg; }
+  IZtSiteRequest* Request() const { return reinterpret_cast<IZtSiteRequest*>(fMessage.WParam); }
+  NativeInt Unused() const { return fMessage.LParam; }
+  NativeInt Result() const { return fMessage.Result; }
+  void SetResult(NativeInt value) { fMessage.Result = value; }
+
+ private:
+  vcl::TMessage& fMessage;
+};
+
 // One queued request and the object that waits for its answer (not owned).
 class TZtSiteRequestItem : public TObject {
  public:

@@ -19,6 +19,7 @@
 #include "RollComboEditTestSupport.h"
 #include "base/lib/Core/Roll.Interfaces.h"
 #include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
 #include "base/lib/cmpl/uZtPopupMenu.h"
 #include "base/lib/cmpl/uZtRollComboEditPopup.h"
@@ -99,6 +100,42 @@ class TRollEditRollWithForeignCaptions : public host::THostRoll {
     items->First();
     return items;
   }
+};
+
+// One host object that is both the roll combo edit's display-settings
+// dialog and the grids' find dialog, made for either class ID; it notes
+// which of its methods was called, and with what.
+class TRollEditBothDialogs : public rtl::TInterfacedObject,
+                             public virtual IZtComboDisplaySettings,
+                             public virtual IZtGridFindDialog {
+ public:
+  ZT_INTERFACE_TABLE(rtl::TInterfacedObject, IZtGridFindDialog, IZtComboDisplaySettings)
+  explicit TRollEditBothDialogs(std::vector<String>* calls) : fCalls(calls) {}
+  void Show(IZtContext*, TZtCustRollComboEdit* edit) override { fCalls->push_back(u"Show " + edit->Name()); }
+  void ExecuteDBGridFindDialog(IZtContext*, TObject* grid, StringView addFields) override {
+    // Read carefully: reached through the other table, the text is garbage.
+    auto* component = dynamic_cast<vcl::TComponent*>(grid);
+    fCalls->push_back(u"Find " + (component ? component->Name() : String()) + u" " +
+                      (addFields.size() <= 64 ? String(addFields) : String(u"?")));
+  }
+  void ExecuteMultiGridFindDialog(TObject*) override { fCalls->push_back(u"FindMulti"); }
+
+ private:
+  std::vector<String>* fCalls;
+};
+
+class TRollEditBothFactory : public TZtApplicationContextExtension, public virtual IZtObjectFactoryACe {
+ public:
+  using inherited = TZtApplicationContextExtension;
+  ZT_INTERFACE_TABLE(inherited, IZtObjectFactoryACe)
+  explicit TRollEditBothFactory(std::vector<String>* calls) : fCalls(calls) {}
+  IPtr<IInterface> CreateObject(const TGUID& classId) override {
+    if (classId != CLSID_ZtGridFindDialog && classId != CLSID_ZtComboDisplaySettings) return nullptr;
+    return IPtr<IInterface>(static_cast<IZtComboDisplaySettings*>(NewObject<TRollEditBothDialogs>(fCalls)));
+  }
+
+ private:
+  std::vector<String>* fCalls;
 };
 
 class RollComboEditUse : public rolledittest::TRollEditFormTest {
@@ -721,6 +758,26 @@ TEST_F(RollComboEditUse, TheContextMenuSetsAndResetsWhatTheEditShows) {
   EXPECT_EQ(Edit->Text(), u"GAMA");
   EXPECT_EQ(Edit->Width(), width);
   EXPECT_FALSE(Edit->IsExtraPropertiesSet());
+}
+
+// A host object serving both the display settings and the grids' find
+// dialog: "Nastaviť zobrazenie" reaches its display settings with the
+// edit, and the grids' find reaches its find with the grid and the fields,
+// each through its own interface (the two answer different identifiers).
+TEST_F(RollComboEditUse, OneHostObjectServingBothDialogsIsCalledThroughTheRightInterface) {
+  static_assert(!(IZtComboDisplaySettings::IID == IZtGridFindDialog::IID));
+  std::vector<String> calls;
+  IPtr<TRollEditBothFactory> factory(NewObject<TRollEditBothFactory>(&calls));
+  zcltest::TTopService service(IZtObjectFactoryACe::IID, static_cast<IZtObjectFactoryACe*>(factory.get()));
+  Choose(u"0000000601");
+  ASSERT_NE(Edit->PopupMenu(), nullptr);
+  Script(u"menu Nastaviť zobrazenie\n");
+  vcl::MouseClick(Edit->ClientToScreen(vcl::TPoint(20, 8)), vcl::mbRight);
+  Pump();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  Form->SetName(u"frmFaktura");
+  CFxGridFindDialog::ExecuteDBGridFindDialog(nullptr, Form, u"NAZOV;MESTO");
+  EXPECT_EQ(calls, (std::vector<String>{u"Show edtFirm", u"Find frmFaktura NAZOV;MESTO"}));
 }
 
 TEST_F(RollComboEditUse, AClickBelowTheSuggestionsRemovesTheHighlightAndAClickOnOnePicksIt) {
