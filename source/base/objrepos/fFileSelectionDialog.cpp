@@ -188,9 +188,11 @@ void TZtFileSelectionDialog::ExchangeLayout(Integer direction) {
   // The normal placement (what a maximised form comes back to) and the
   // window's state.
   ZtGetFormPlacement(this, layout);
+  // A hidden column keeps the width it shows with (Width answers -1 while
+  // it is hidden).
   String widths;
   for (Integer i = 0; i < grdList->Columns()->Count(); ++i)
-    widths += rtl::IntToStr(grdList->Columns()->GetColumn(i)->Width()) + u";";
+    widths += rtl::IntToStr(grdList->Columns()->GetColumn(i)->RealWidth()) + u";";
   layout->GetOrCreateParam(dtString, u"GridColumns")->SetAsString(widths);
 }
 

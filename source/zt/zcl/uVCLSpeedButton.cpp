@@ -170,9 +170,11 @@ TRect TVCLButtonGlyph::Draw(TCanvas* canvas, const TRect& client, const TPoint& 
                             TButtonLayout layout, Integer margin, Integer spacing, TButtonState state,
                             bool transparent, Cardinal textFlags, bool themed) {
   const TSize glyph = GlyphSize();
-  TRect textSize(0, 0, client.Width(), 0);
+  // Without a caption the text takes no room: a glyph alone is centred.
+  TRect textSize;
   if (!caption.empty()) {
     String s(caption);
+    textSize = TRect(0, 0, client.Width(), 0);
     DrawText(canvas->RequiredHandle(), s, textSize, DT_CALCRECT | textFlags);
     textSize = TRect(0, 0, textSize.Width(), textSize.Height());
   }

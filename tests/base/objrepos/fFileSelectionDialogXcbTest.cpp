@@ -18,10 +18,12 @@
 #include <string>
 
 #include "base/lib/Core/uParams.h"
+#include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/objrepos/fFileSelectionDialog.h"
+#include "host/HostGridFindDialog.h"
 #include "platform/db/DbFields.h"
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclX11PeerSupport.h"
@@ -33,6 +35,18 @@ using namespace zt;
 using rtl::String;
 
 constexpr char16_t kCaption[] = u"Vyberte výpis";
+
+// The host's find dialog, which the grids ask the top context's object
+// factory for.
+class TFileSelectionFindFactory : public TZtApplicationContextExtension, public virtual IZtObjectFactoryACe {
+ public:
+  using inherited = TZtApplicationContextExtension;
+  ZT_INTERFACE_TABLE(inherited, IZtObjectFactoryACe)
+  IPtr<IInterface> CreateObject(const TGUID& classId) override {
+    if (classId != CLSID_ZtGridFindDialog) return nullptr;
+    return IPtr<IInterface>(static_cast<IZtGridFindDialog*>(rtl::NewObject<host::THostGridFindDialog>()));
+  }
+};
 
 class FileSelectionXcb : public zcltest::StyledX11Test {
  protected:
@@ -61,7 +75,8 @@ class FileSelectionXcb : public zcltest::StyledX11Test {
   // the dialog shows on the display (it pumps while it waits) and ends
   // with what closes the dialog; when it gives up (false) the dialog is
   // cancelled so that the test goes on.
-  String Pick(TZtParameters* params, const std::function<bool(TZtFileSelectionDialog*)>& person) {
+  String Pick(TZtParameters* params, const std::function<bool(TZtFileSelectionDialog*)>& person,
+              bool described = true) {
     struct TPerson {
       std::function<bool(TZtFileSelectionDialog*)> Act;
       vcl::TTimer Timer;
@@ -82,7 +97,9 @@ class FileSelectionXcb : public zcltest::StyledX11Test {
     driver.Timer.SetOnTimer(rtl::MethodOf<&TPerson::Tick>(&driver));
     vcltest::TQuitWatchdog watchdog(120);
     const auto describe = [](StringView, const TZCLFileInfo&) { return String(u"Výpis z účtu"); };
-    const String chosen = ZtSelectFileInDirectory(nullptr, kCaption, Dir(), u"*.csv", describe, u"", params);
+    const String chosen = ZtSelectFileInDirectory(nullptr, kCaption, Dir(), u"*.csv",
+                                                  described ? TZtGetFileDescriptionRoutine(describe) : nullptr, u"",
+                                                  params);
     driver.Timer.SetEnabled(false);
     EXPECT_TRUE(driver.Ran) << "the dialog never showed";
     EXPECT_FALSE(watchdog.Fired());
@@ -236,6 +253,64 @@ TEST_F(FileSelectionXcb, MaximisedAndClosedItComesBackWithItsNormalSize) {
       ExpectFilled(form->grdList, "a stored width of 704");
       return Type({"Escape"});
     });
+  }
+}
+
+// "Hľadať" is enabled only where the grid's find dialog can be made: in a
+// tool without it the button is disabled and a click on it changes
+// nothing; with the host's dialog a click opens it over the list, where a
+// name typed and Enter find that file. Without a description routine the
+// description column is hidden, and the layout keeps the width it shows
+// with (not -1), also after it was restored.
+TEST_F(FileSelectionXcb, FindIsOfferedOnlyWhereTheFindDialogCanBeMade) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "framework style" : "system look");
+    UseLook(styled);
+    TZtParameters params;
+    params.GetOrCreateParam(dtList, SZtFileSelectionLayoutKey)
+        ->AsList()
+        ->GetOrCreateParam(dtString, u"GridColumns")
+        ->SetAsString(u"150;120;");
+    EXPECT_EQ(Pick(&params,
+                   [&](TZtFileSelectionDialog* form) {
+                     TZtDBNavigator* nav = form->dbNavigator;
+                     EXPECT_FALSE(form->grdList->Columns()->GetColumn(1)->Visible());
+                     EXPECT_TRUE(nav->GetButton(ztnbFind)->Visible());
+                     EXPECT_FALSE(nav->GetButton(ztnbFind)->Enabled());
+                     EXPECT_TRUE(nav->GetButton(ztnbNext)->Enabled());
+                     if (!Click(nav, ztnbFind)) return false;
+                     vcl::Application->ProcessMessagesUntil([] { return false; }, 500);
+                     EXPECT_EQ(Current(form), u"v01.csv");
+                     form->Update();
+                     vcl::Application->ProcessMessages();
+                     EXPECT_TRUE(vcl::SaveWindowToPng(
+                         form->Handle(), rtl::Utf8ToString(Png("file-selection-no-find" + Look(styled)))));
+                     return Type({"Return"});
+                   },
+                   false),
+              Dir("/v01.csv"));
+    TZtParameters* layout = params.ParamByName(SZtFileSelectionLayoutKey)->AsList();
+    const String widths = layout->ParamAsString(u"GridColumns", u"");
+    EXPECT_TRUE(widths.ends_with(u";120;")) << rtl::StringToUtf8(widths);
+
+    IPtr<TFileSelectionFindFactory> factory(rtl::NewObject<TFileSelectionFindFactory>());
+    zcltest::TTopService service(IZtObjectFactoryACe::IID, static_cast<IZtObjectFactoryACe*>(factory.get()));
+    EXPECT_EQ(Pick(&params,
+                   [&](TZtFileSelectionDialog* form) {
+                     TZtDBNavigator* nav = form->dbNavigator;
+                     EXPECT_TRUE(nav->GetButton(ztnbFind)->Enabled());
+                     TModalFormDriver<host::THostGridFindForm> driver(
+                         this, Png("file-selection-find" + Look(styled)), {"v", "0", "7", "Return", "Escape"}, 200);
+                     if (!Click(nav, ztnbFind) || !Until([&] { return driver.Started(); })) return false;
+                     EXPECT_TRUE(driver.Finished());
+                     EXPECT_TRUE(driver.Saved());
+                     if (!Until([&] { return Current(form) == u"v07.csv"; })) return false;
+                     return Type({"Return"});
+                   },
+                   false),
+              Dir("/v07.csv"));
+    EXPECT_TRUE(layout->ParamAsString(u"GridColumns", u"").ends_with(u";120;"))
+        << rtl::StringToUtf8(layout->ParamAsString(u"GridColumns", u""));
   }
 }
 

@@ -216,6 +216,37 @@ TEST_F(ZclSpeedButton, StateImagesComeFromTheirCells) {
 
 namespace {
 
+// A glyph on a button without a caption is drawn whole, in the middle of
+// the button (the record navigator's buttons are so): its 16 x 16 cell on
+// buttons of several sizes, also narrower than the glyph's whole strip.
+TEST_F(ZclSpeedButton, AGlyphWithoutACaptionIsDrawnWholeInTheMiddle) {
+  vcl::TBitmap glyph;
+  glyph.SetSize(64, 16);
+  glyph.Canvas()->Brush()->SetColor(vcl::clWhite);
+  glyph.Canvas()->FillRect(TRect(0, 0, 64, 16));
+  glyph.Canvas()->Brush()->SetColor(vcl::clRed);
+  glyph.Canvas()->FillRect(TRect(0, 0, 16, 15));  // the corner row stays white: transparent
+  for (const vcl::TSize size : {vcl::TSize{24, 28}, vcl::TSize{50, 25}, vcl::TSize{18, 18}}) {
+    SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+    auto* b = NewButton(u"");
+    b->SetBounds(20, 20, size.cx, size.cy);
+    b->SetGlyph(&glyph);
+    b->SetNumGlyphs(4);
+    TPaintRecord paint(Host);
+    Integer red = 0, left = 1000, top = 1000;
+    for (Integer y = 20; y < 20 + size.cy; ++y)
+      for (Integer x = 20; x < 20 + size.cx; ++x)
+        if (vcl::ColorToRGB(TColor(paint.Pixel(x, y))) == vcl::ColorToRGB(vcl::clRed)) {
+          ++red;
+          left = std::min(left, x);
+          top = std::min(top, y);
+        }
+    EXPECT_EQ(red, 16 * 15);
+    EXPECT_EQ(left, 20 + (size.cx - 16) / 2);
+    rtl::FreeObject(b);
+  }
+}
+
 TEST_F(ZclSpeedButton, GlyphsFromANamedImageList) {
   auto* b = NewButton(u"Ab");
   // Without a registry: the glyph stays, the glyph count cannot be asked.

@@ -22,4 +22,16 @@ void CFxGridFindDialog::ExecuteMultiGridFindDialog(TObject* grid) {
   MakeGridFindDialog()->ExecuteMultiGridFindDialog(grid);
 }
 
+bool CFxGridFindDialog::CanExecute() {
+  try {
+    const IPtr<IZtObjectFactoryACe> factory = ContextQuery<IZtObjectFactoryACe>(ZtTopContext().get());
+    if (!factory) return false;
+    const IPtr<IInterface> made = factory->CreateObject(CLSID_ZtGridFindDialog);
+    IPtr<IZtGridFindDialog> dialog;
+    return made && Supports(made.get(), dialog);
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+}
+
 }  // namespace zt

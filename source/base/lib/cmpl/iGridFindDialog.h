@@ -28,6 +28,10 @@ class CFxGridFindDialog {
   CFxGridFindDialog() = delete;
   static void ExecuteDBGridFindDialog(IZtContext* context, TObject* grid, StringView addFields);
   static void ExecuteMultiGridFindDialog(TObject* grid);
+  // The dialog can be made: the top context has the object factory, and
+  // what it makes under the class ID is the find dialog. Asks the factory
+  // for one (and drops it); raises nothing.
+  static bool CanExecute();
 };
 
 }  // namespace zt

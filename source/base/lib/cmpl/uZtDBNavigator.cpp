@@ -4,6 +4,7 @@
 
 #include "base/lib/Core/iMoveRecords.h"
 #include "base/lib/Core/iBusinessObjects.h"
+#include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uDataSet.h"
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
@@ -571,7 +572,9 @@ void TZtDBNavigator::DataChanged() {
   SetButtonEnabled(ztnbLast, down);
   SetButtonEnabled(ztnbUp, up && !fReadOnly);
   SetButtonEnabled(ztnbDown, down && !fReadOnly);
-  SetButtonEnabled(ztnbFind, active && hasRecord && (fZtMultiGrid || fZtDBGrid));
+  // Find only where the host can make the find dialog (a tool without it
+  // would answer the click with nothing but an error).
+  SetButtonEnabled(ztnbFind, active && hasRecord && (fZtMultiGrid || fZtDBGrid) && fFindDialogAvailable);
   SetButtonEnabled(ztnbDelete, !fReadOnly && Enabled() && dataSet && dataSet->CanModify() && hasRecord);
   SetButtonEnabled(ztnbInsert, !fReadOnly);
   SetButtonEnabled(ztnbAppend, !fReadOnly);
@@ -589,6 +592,7 @@ void TZtDBNavigator::EditingChanged() {
 void TZtDBNavigator::ActiveChanged() {
   if (!Buttons[ztnbFirst]) return;
   if (Enabled() && FDataLink->Active()) {
+    fFindDialogAvailable = (fZtMultiGrid || fZtDBGrid) && CFxGridFindDialog::CanExecute();
     DataChanged();
     EditingChanged();
   } else {

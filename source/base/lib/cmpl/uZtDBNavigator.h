@@ -280,6 +280,9 @@ class TZtDBNavigator : public TZtCustomDBNavigator, public virtual IZtDataLinkCo
   vcl::TPopupMenu* fDropDownMenu = nullptr;
   mg::TZtMultiGrid* fZtMultiGrid = nullptr;
   TZtDBGrid* fZtDBGrid = nullptr;
+  // The grids' find dialog can be made (asked when the navigator becomes
+  // active or gets another grid).
+  bool fFindDialogAvailable = false;
 };
 
 void InitializeZtDBNavigator();
