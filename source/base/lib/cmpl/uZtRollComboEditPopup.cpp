@@ -209,27 +209,68 @@ void TZtPopupRollListBox::DrawHighlightedText(const std::vector<String>& words, 
                                               const String& text) {
   TCanvas* canvas = Canvas();
   const TFontStyles base = fIsLoading ? TFontStyles{fsItalic} : TFontStyles{};
+  TFontStyles bold = base;
+  bold.Include(fsBold);
   Integer x = rect.Left + 10;
   const Integer bottom = top + canvas->TextHeight(u"W");
+  // Draws a run where the last one ended; false once the row's right edge
+  // is reached, after which nothing more shows. A run is measured and
+  // drawn only as far as the row can show it: no character is narrower
+  // than half a pixel, and a run cut short ends the line.
   const auto run = [&](StringView part, TFontStyles style) {
-    if (part.empty()) return;
+    if (part.empty()) return x < rect.Right;
+    if (x >= rect.Right) return false;
+    const size_t fits = size_t(rect.Right - x) * 2 + 8;
+    bool cut = false;
+    if (part.size() > fits) {
+      size_t end = fits;
+      if (end > 0 && part[end - 1] >= 0xD800 && part[end - 1] <= 0xDBFF) --end;  // keep a pair whole
+      part = part.substr(0, end);
+      cut = true;
+    }
     canvas->Font()->SetStyle(style);
     const Integer width = canvas->TextWidth(part);
     canvas->TextRect(TRect(x, top, std::min(x + width, rect.Right), bottom), x, top, part);
     x += width;
+    return !cut && x < rect.Right;
   };
-  StringView rest = text;
-  while (!rest.empty()) {
-    Integer length = 0;
-    const Integer at = ZtFindFilterWord(words, rest, length);
-    if (at == 0 || length <= 0) break;
-    run(rest.substr(0, size_t(at - 1)), base);
-    TFontStyles bold = base;
-    bold.Include(fsBold);
-    run(rest.substr(size_t(at - 1), size_t(length)), bold);
-    rest = rest.substr(std::min(rest.size(), size_t(at - 1 + length)));
+  const StringView whole = text;
+  size_t done = 0;  // the original text drawn so far
+  if (!words.empty()) {
+    // The text is folded once; each word's next place is searched from
+    // where the last match ended, so the whole line costs one pass per word.
+    const TRollPopupFolded folded = RollPopupFoldByCharacter(whole);
+    std::vector<size_t> next(words.size(), 0);
+    size_t from = 0;  // folded units before this place are drawn
+    for (size_t i = 0; i < words.size(); ++i)
+      next[i] = words[i].empty() ? String::npos : folded.Text.find(words[i]);
+    bool more = true;
+    while (more) {
+      size_t best = String::npos, bestLength = 0;
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (next[i] != String::npos && next[i] < from) next[i] = folded.Text.find(words[i], from);
+        if (next[i] == String::npos) continue;
+        if (best == String::npos || next[i] <= best) {
+          best = next[i];
+          bestLength = words[i].size();
+        }
+      }
+      if (best == String::npos) break;
+      // The whole original characters the match covers (a match that
+      // starts inside a character already drawn starts after it).
+      const size_t start = std::max(done, folded.Start[best]);
+      const size_t end = std::max(start, folded.End[best + bestLength - 1]);
+      more = run(whole.substr(done, start - done), base) && run(whole.substr(start, end - start), bold);
+      done = end;
+      from = best + bestLength;
+      while (from < folded.Start.size() && folded.Start[from] < done) ++from;
+    }
+    if (!more) {
+      canvas->Font()->SetStyle(TFontStyles{});
+      return;
+    }
   }
-  run(rest, base);
+  run(whole.substr(done), base);
   canvas->Font()->SetStyle(TFontStyles{});
 }
 

@@ -102,6 +102,24 @@ class TRollEditRollWithForeignCaptions : public host::THostRoll {
   }
 };
 
+// The host's roll suggesting one firm whose name is a very long text with
+// the searched word all through it, and a second row as long.
+class TRollEditRollWithALongCaption : public host::THostRoll {
+ public:
+  using host::THostRoll::THostRoll;
+  static String Caption() {
+    String text;
+    for (Integer i = 0; i < 12800; ++i) text += u"Gama ";  // 64,000 characters
+    return text;
+  }
+  IPtr<IZtWhispererItems> GetWhispererItems(const String&, bool, IZtBusinessObject*) override {
+    IPtr<IZtWhispererItems> items = TZtWhispererItems::New();
+    items->Add(NewObject<host::THostWhispererItem>(u"0000000601", Caption(), Caption(), u""));
+    items->First();
+    return items;
+  }
+};
+
 // One host object that is both the roll combo edit's display-settings
 // dialog and the grids' find dialog, made for either class ID; it notes
 // which of its methods was called, and with what.
@@ -140,6 +158,10 @@ class TRollEditBothFactory : public TZtApplicationContextExtension, public virtu
 
 class RollComboEditUse : public rolledittest::TRollEditFormTest {
  public:
+  IPtr<IZtRoll> RollWithALongCaption() {
+    return IPtr<IZtRoll>(NewObject<TRollEditRollWithALongCaption>(
+        &f.Host(), f.Host().Rolls().Definition(FirmsRollClass), Edit->SecurityMask()));
+  }
   // BETA chosen and `typed` typed over it; true once the suggestions show.
   bool SuggestOverBeta(StringView typed) {
     Choose(u"0000000201");
@@ -560,6 +582,37 @@ TEST_F(RollComboEditUse, SixSuggestionsAreInViewAndCtrlHomeAndEndWalkThemWithout
   EXPECT_EQ(Edit->Text(), u"KA1");
   Key(vcl::VK_RETURN);
   EXPECT_EQ(Edit->DataText(), u"0000000701");
+}
+
+// A caption of 64,000 characters with the searched word in every fifth
+// place is drawn as far as its line shows it: the runs drawn stop at the
+// line's right edge, bold words and plain text taking turns from the
+// start, whatever the length of the rest (drawing every run and searching
+// the rest anew for each word took minutes per line).
+TEST_F(RollComboEditUse, ALongCaptionIsDrawnOnlyAsFarAsItsLineShowsIt) {
+  TZtRollComboEditPopup* popup = Edit->SuggestionPopup();
+  ASSERT_NE(popup, nullptr);
+  popup->SetOnGetRollEvent(rtl::MethodOf<&RollComboEditUse::RollWithALongCaption>(this));
+  ASSERT_TRUE(SuggestOverBeta(u"ga"));
+  TZtPopupRollListBox* list = popup->List();
+  ASSERT_EQ(popup->ItemCount(), 1);
+  zcltest::TPaintRecord painted(list);
+  const vcl::TRect line = list->ItemRect(0);
+  size_t drawn = 0;
+  std::vector<String> first;
+  const std::vector<vcl::TDrawRecord> runs = painted.Of(u"TextOut");
+  for (const vcl::TDrawRecord& r : runs) {
+    drawn += r.Text.size();
+    EXPECT_LT(r.Rect.Left, line.Right) << "a run beyond the line's right edge";
+    if (first.size() < 4 && r.Rect.Top < line.Top + 5 + list->Canvas()->TextHeight(u"W"))
+      first.push_back(r.Text + (r.Line.find(u" bold") != String::npos ? u" *" : u""));
+  }
+  // Both rows: a few dozen short runs, not the 12,800 words of each.
+  EXPECT_LE(runs.size(), size_t(line.Width())) << painted.Text().substr(0, 2000);
+  EXPECT_LE(drawn, size_t(8 * line.Width()));
+  EXPECT_EQ(first, (std::vector<String>{u"Ga *", u"ma ", u"Ga *", u"ma "}));
+  Key(vcl::VK_RETURN);
+  EXPECT_EQ(Edit->DataText(), u"0000000601");
 }
 
 TEST_F(RollComboEditUse, WhileSuggestionsShowTheKeysTheListDoesNotUseWorkInTheEdit) {
