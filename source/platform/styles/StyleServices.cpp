@@ -805,6 +805,31 @@ void RepaintAll() {
   }
 }
 
+// Tells a control and everything inside it that the style changed
+// (CM_STYLECHANGED), parents before their children, so that what a control
+// keeps of the old style (glyphs, tab sizes) is made again at once.
+void NotifyStyleChanged(TControl* control) {
+  control->Perform(CM_STYLECHANGED, 0, 0);
+  auto* container = dynamic_cast<TWinControl*>(control);
+  if (!container) return;
+  std::vector<TControl*> children;
+  for (Integer i = 0; i < container->ControlCount(); ++i) children.push_back(container->Controls(i));
+  for (TControl* child : children) NotifyStyleChanged(child);
+}
+
+// Every window of the application: the forms, with or without a window
+// yet, and the other top-level windows (popups, dropped lists).
+void NotifyAllStyleChanged() {
+  std::vector<TWinControl*> roots;
+  const auto add = [&roots](TWinControl* root) {
+    if (root && std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+  };
+  if (Screen)
+    for (Integer i = 0; i < Screen->CustomFormCount(); ++i) add(Screen->CustomForms(i));
+  for (HWND wnd : GetTopLevelWindows()) add(FindControl(wnd));
+  for (TWinControl* root : roots) NotifyStyleChanged(root);
+}
+
 void RegisterDefaultHooks();
 
 // While a custom style is active its system colours replace the desktop's,
@@ -909,6 +934,7 @@ void TStyleManager::SetStyle(TCustomStyleServices* style) {
   ApplySystemColors(style);
   // Hooks are made again for the new style.
   if (M().Engine) M().Engine->FreeHooks(nullptr);
+  NotifyAllStyleChanged();
   RepaintAll();
 }
 

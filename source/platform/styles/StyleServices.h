@@ -277,7 +277,8 @@ class TStyleManager {
   static bool Enabled();
 
   // Makes `style` the active style (registering it when it is not). Every
-  // window is repainted.
+  // control of every window is told (CM_STYLECHANGED, parents first) and
+  // every window is repainted.
   static void SetStyle(TCustomStyleServices* style);
   // By registered name (ignoring case); EStyleEngineException when none.
   static void SetStyle(StringView name);

@@ -267,7 +267,8 @@ void TZCLPageControl::RegisterMessages() {
   RegisterMessageHandlers<TZCLPageControl, TPageControl>()
       .Handler(CM_MOUSEWHEEL, &TZCLPageControl::CMMouseWheel)
       .Handler(ZtWinMsgShowOverlap, &TZCLPageControl::CMRepaintOverlap)
-      .Handler(ZtWinMsgStyleChanged, &TZCLPageControl::CMStyleChanged);
+      .Handler(ZtWinMsgStyleChanged, &TZCLPageControl::CMStyleChanged)
+      .Handler(CM_STYLECHANGED, &TZCLPageControl::CMStyleChanged);
 }
 
 // [SECTION] the tab sheet -----------------------------------------------------------------------------

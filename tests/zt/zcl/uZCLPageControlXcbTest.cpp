@@ -22,6 +22,7 @@
 #include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zcl/fChoice.h"
 #include "zt/zcl/uZCLButton.h"
+#include "zt/zcl/uZCLEdit.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZtRadioGroup.h"
 
@@ -216,6 +217,66 @@ TEST_F(ZCLPageControlXcb, AMergedMenuIsUsedFromTheBarAndTakenOutAgain) {
     EXPECT_EQ(siteMenu->Items()->Items(1)->Caption(), u">&Nástroje");
     rtl::FreeObject(form);
     rtl::FreeObject(site);
+    vcl::Application->ProcessMessages();
+  }
+}
+
+// The look changed by the style manager alone while the window shows (the
+// framework's own "colours reloaded" message never comes): the page
+// control lays its tabs out in the new look at once, so that a click on
+// a tab where the person sees it switches the page, and an edit's button
+// gives up the other look's picture and colours. Both ways, drawn as PNG.
+class ZCLStyleChangeXcb : public zcltest::StyledX11Test {};
+
+TEST_F(ZCLStyleChangeXcb, ARunTimeStyleChangeReachesTheTabsAndAnEditsButtonAtOnce) {
+  for (const bool toStyled : {true, false}) {
+    SCOPED_TRACE(toStyled ? "system to Kestrix" : "Kestrix to system");
+    UseLook(!toStyled);
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string title = toStyled ? "StyleToKestrix" : "StyleToSystem";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(80, 80, 460, 300);
+    auto* pages = rtl::NewObject<TZtPageControl>(form);
+    pages->SetParent(form);
+    pages->SetAlign(vcl::alClient);
+    std::vector<TZtTabSheet*> sheets;
+    for (const char16_t* caption : {u"Platobné príkazy", u"Bankové výpisy", u"Podpis"}) {
+      auto* sheet = rtl::NewObject<TZtTabSheet>(form);
+      sheet->SetCaption(caption);
+      sheet->SetPageControl(pages);
+      sheets.push_back(sheet);
+    }
+    pages->SetActivePage(sheets[0]);
+    auto* edit = rtl::NewObject<TZCLEdit>(form);
+    edit->SetParent(sheets[0]);
+    edit->SetBounds(12, 12, 220, 23);
+    edit->SetText(u"C:\\Vypisy");
+    edit->Button()->SetVisible(true);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    const Integer tabHeight = pages->TabRect(0).Height();
+    EXPECT_EQ(edit->GetImages() != nullptr, !toStyled);
+    EXPECT_EQ(edit->EditButtonNormalColor() == vcl::clFuchsia, toStyled);
+
+    if (toStyled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    else
+      vcl::TStyleManager::SetStyle(static_cast<vcl::TCustomStyleServices*>(nullptr));
+    const vcl::TRect second = pages->TabRect(1);
+    // The styled tabs are the taller ones.
+    EXPECT_EQ(second.Height() > tabHeight, toStyled) << "the tabs keep the other look's size";
+    EXPECT_NE(second.Height(), tabHeight) << "the tabs keep the other look's size";
+    EXPECT_EQ(edit->GetImages() != nullptr, toStyled) << "the button's picture of the other look";
+    EXPECT_EQ(edit->EditButtonNormalColor() == vcl::clFuchsia, !toStyled);
+    ASSERT_TRUE(ClickAt(
+        pages->ClientToScreen(vcl::TPoint((second.Left + second.Right) / 2, second.Top + second.Height() / 2))));
+    ASSERT_TRUE(Until([&] { return pages->ActivePage() == sheets[1]; }));
+    pages->SetActivePage(sheets[0]);
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("style-changed" + Look(toStyled)))));
+    rtl::FreeObject(form);
     vcl::Application->ProcessMessages();
   }
 }
