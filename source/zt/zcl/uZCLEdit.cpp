@@ -490,6 +490,16 @@ void TZCLCustEdit::WndProc(vcl::TMessage& message) {
       TCustomMaskEdit::WndProc(message);
       PaintBevel();
       return;
+    case CN_CTLCOLORSTATIC:
+      // Asked for a read-only or disabled edit. In the system look a
+      // read-only edit in the window's colour shows the button face, as a
+      // disabled one does, so that it is told from an editable one (under a
+      // custom style the style hook answers with its own disabled look).
+      TCustomMaskEdit::WndProc(message);
+      if (HDC dc = reinterpret_cast<HDC>(message.WParam);
+          dc && Enabled() && Color() == clWindow && !TStyleManager::IsCustomStyleActive())
+        SetBkColor(dc, ColorToRGB(clBtnFace));
+      return;
     default: TCustomMaskEdit::WndProc(message);
   }
 }

@@ -46,6 +46,9 @@ class TZCLCustFileNameEdit : public TZCLCustButtonedEdit {
   // As the buttoned edit's; under a custom style the focused colour is
   // "qcl_EditBackFocused".
   void InitButtonColors() override;
+  // The button opens the dialog: it shows its picture in the system look
+  // too, not only under a custom style.
+  bool TakesComponentImages() override { return true; }
   // Shows the dialog starting from `fileName`; stores the choice there and
   // answers True, or answers False when the user cancelled. This class
   // shows nothing and answers True with the name unchanged.
