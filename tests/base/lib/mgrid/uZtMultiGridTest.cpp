@@ -255,7 +255,9 @@ TEST_F(ZtMultiGrid, GeometryOfRowsAndElasticColumns) {
 
 // Elastic columns on one line: the first in the line's order takes what
 // the others leave and the others lose the flag, in one pass that lays the
-// layouts out once, however many there are.
+// layouts out once, however many there are. A few are made elastic one by
+// one, each laying the layouts out; the many as a form being read sets
+// them, laid out once when it is loaded.
 TEST_F(ZtMultiGrid, OneElasticColumnALineInOnePass) {
   for (const Integer count : {2, 3, 2000}) {
     SCOPED_TRACE(count);
@@ -269,9 +271,17 @@ TEST_F(ZtMultiGrid, OneElasticColumnALineInOnePass) {
     g->EndLayout();
     TMgCounter counter;
     g->OnLayoutsChanged = rtl::MethodOf<&TMgCounter::OnChanged>(&counter);
+    const bool oneByOne = count < 10;
+    if (!oneByOne) g->BeginLoading();
     for (Integer i = 0; i < count; ++i) {
       columns[size_t(i)]->SetElastic(true);
-      ASSERT_EQ(counter.Changed, i + 1) << "column " << i;
+      if (oneByOne) {
+        ASSERT_EQ(counter.Changed, i + 1) << "column " << i;
+      }
+    }
+    if (!oneByOne) {
+      g->Loaded();
+      EXPECT_EQ(counter.Changed, 1);
     }
     EXPECT_TRUE(columns[0]->Elastic());
     EXPECT_EQ(std::count_if(columns.begin(), columns.end(), [](auto* c) { return c->Elastic(); }), 1);
