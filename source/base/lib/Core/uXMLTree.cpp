@@ -1255,6 +1255,16 @@ String Escape(StringView s, bool attribute, TEncodingHolds& holds) {
   return out;
 }
 
+// A name an encoding declaration can hold: a letter, then letters, digits,
+// ".", "_" and "-". A document declaring any other name is not well-formed.
+bool IsDeclarableEncodingName(StringView name) {
+  const auto letter = [](Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+  if (name.empty() || !letter(name[0])) return false;
+  for (Char c : name.substr(1))
+    if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'.' && c != u'_' && c != u'-') return false;
+  return true;
+}
+
 }  // namespace
 
 // The elements from the root down, without recursion (documents from
@@ -1318,6 +1328,7 @@ void TZtXMLTree::SaveToStream(TStream* stream, StringView encoding) {
                                                    : String(u"UTF-8");
   std::unique_ptr<TEncoding> enc;
   if (!SameText(name, u"UTF-16")) enc = ZRLEncoding::NewEncoding(name);
+  if (!IsDeclarableEncodingName(name)) throw EZtXMLTree(Format(SZtXMLTreeUndeclarableEncoding, {name}));
   TPieceWriter write(enc.get(), stream);
   write(Format(u"<?xml version=\"1.0\" encoding=\"%s\"?>", {name}) + u"\n");
   WriteElements(write, enc.get(), name);

@@ -62,6 +62,8 @@ inline constexpr char16_t SZtXMLTreeInvalidName[] = u"\"%s\" is not a valid XML 
 inline constexpr char16_t SZtXMLTreeInvalidCharacter[] = u"The character U+%s cannot be written in XML";
 inline constexpr char16_t SZtXMLTreeUnencodableName[] =
     u"The name \"%s\" cannot be written in the encoding \"%s\"";
+inline constexpr char16_t SZtXMLTreeUndeclarableEncoding[] =
+    u"The encoding \"%s\" cannot be named in an XML declaration";
 
 // ---------------------------------------------------------------------------
 // The parser library
@@ -301,8 +303,10 @@ class TZtXMLTree : public TObject {
   void LoadFromFile(StringView fileName, StringView encoding = StringView());
   // Writes the declaration and the elements at the stream's position in
   // `encoding`, else DocumentEncoding, else "UTF-8" (no byte-order mark;
-  // "UTF-16" as UTF-16LE). An unknown encoding raises EZRLEncoding before
-  // anything is written.
+  // "UTF-16" as UTF-16LE). An unknown encoding raises EZRLEncoding, and a
+  // name a declaration cannot hold (one that is not letters, digits, ".",
+  // "_" and "-" from a letter on, as "895   (Kamenicky)") EZtXMLTree, both
+  // before anything is written: no reader could read the document again.
   void SaveToStream(TStream* stream, StringView encoding = StringView());
   // An existing file is emptied and rewritten, else created.
   void SaveToFile(StringView fileName, StringView encoding = StringView());

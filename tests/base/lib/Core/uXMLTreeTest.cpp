@@ -738,6 +738,38 @@ TEST(XmlTreeSave, AnUnknownEncodingWritesNothing) {
   EXPECT_THROW(t.GetPreviewString(), EZRLEncoding);
 }
 
+// Code page 895 is known to the framework only as "895   (Kamenicky)",
+// which an encoding declaration cannot hold: a document saved under it
+// would be read by no one, the tree itself included. A tree read in that
+// page (a document without a declaration) is refused when it is saved as
+// it was read, and so is the name given to the save.
+TEST(XmlTreeSave, AnEncodingADeclarationCannotNameWritesNothing) {
+  auto tree = LoadBytes(Bytes("<R a=\"\x9F\">\xA7</R>"), u"895   (Kamenicky)");
+  ASSERT_EQ(tree->DocumentEncoding(), u"895   (Kamenicky)");
+  TBytesStream stream;
+  try {
+    tree->SaveToStream(&stream);
+    ADD_FAILURE() << "saved: " << Text(TBytes(stream.Bytes().begin(), stream.Bytes().begin() + stream.Size()));
+  } catch (const EZtXMLTree& e) {
+    EXPECT_EQ(e.Message(), u"The encoding \"895   (Kamenicky)\" cannot be named in an XML declaration");
+  }
+  EXPECT_EQ(stream.Size(), 0);
+  TZtXMLTree t;
+  t.NewRootElement(u"R");
+  TBytesStream out;
+  EXPECT_THROW(t.SaveToStream(&out, u"895   (Kamenicky)"), EZtXMLTree);
+  EXPECT_EQ(out.Size(), 0);
+  // Every other name the framework knows reads back as it was saved.
+  for (StringView name :
+       {u"utf8", u"latin1", u"ascii", u"unicode", u"unicodefffe", u"x-cp1250", u"latin2", u"ibm852"}) {
+    t.SetElementText(u"\u017E\u00E9");
+    const std::string saved = Saved(t, name);
+    auto back = LoadBytes(TBytes(saved.begin(), saved.end()));
+    EXPECT_EQ(back->DocumentEncoding(), name);
+    EXPECT_EQ(back->ElementText(), u"\u017E\u00E9") << rtl::StringToUtf8(name);
+  }
+}
+
 TEST(XmlTreeSave, PreviewAndSavingRestoreTheCursor) {
   // 0x8D is "Ť" in windows-1250.
   auto t = LoadTree("<?xml version=\"1.0\" encoding=\"windows-1250\"?><r><c a='1' b='2'>\x8D" "ava</c></r>");
