@@ -307,6 +307,9 @@ void CFxFile::Copy(StringView sourceFile, StringView targetFile, bool canOverwri
     if (to.Get() < 0) RaiseErrno();
     try {
       CopyBytes(from.Get(), to.Get());
+      // The source's mode, which the process's umask took bits from at the
+      // open, where the file system keeps modes.
+      (void)::fchmod(to.Get(), mode);
       to.Close();
     } catch (...) {
       ::unlink(target.c_str());

@@ -72,6 +72,9 @@ TMoveResult CopyIntoFolder(const std::string& source, int dirFd, const std::stri
     }
   }
   if (ok) {
+    // The source's mode, which the process's umask took bits from at the
+    // open, where the file system keeps modes.
+    (void)::fchmod(out.Get(), st.st_mode & 0777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.Get(), times);  // times are kept where the file system allows
     ok = ::fsync(out.Get()) == 0;

@@ -202,6 +202,12 @@ TEST(FileHelpers, NamesAndCharacters) {
 }
 
 TEST(FileHelpers, CopyMoveRenameDelete) {
+  // A copy has its source's mode whatever the process's umask would take
+  // from a new file's (a umask of 077 took the group's read from the copy).
+  struct TUmask077 {
+    const mode_t Before = ::umask(077);
+    ~TUmask077() { ::umask(Before); }
+  } umask077;
   ScratchDir dir;
   Write(dir.Join("src"), "hello");
   ::chmod(dir.Join("src").c_str(), 0640);

@@ -403,6 +403,12 @@ TEST_F(StatementFiles, MoveRefusedIsReportedAndLeavesEverythingInPlace) {
 }
 
 TEST_F(StatementFiles, MoveAcrossFileSystemsCopiesAndDeletes) {
+  // The moved statement keeps its mode whatever the process's umask would
+  // take from a new file's (a umask of 077 took the group's read).
+  struct TUmask077 {
+    const mode_t Before = ::umask(077);
+    ~TUmask077() { ::umask(Before); }
+  } umask077;
   struct stat shm{}, scratch{};
   if (::stat("/dev/shm", &shm) != 0 || ::stat(fDir.Path().c_str(), &scratch) != 0 ||
       shm.st_dev == scratch.st_dev)
