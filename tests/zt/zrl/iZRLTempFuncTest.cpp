@@ -122,6 +122,7 @@ TEST_F(ZRLTempFuncCollisions, ATakenNameIsNeverReused) {
   gFixedCalls = 0;
   const String takenDir = dir.U() + u"/" + ZRLGuid::Pack(FixedThenNew());
   ::mkdir(StringToUtf8(takenDir).c_str(), 0755);
+  ::chmod(StringToUtf8(takenDir).c_str(), 0755);  // whatever the umask took from it
   gFixedCalls = 0;
   String path;
   ASSERT_TRUE(ZRLTempFunc::CreateTempDir(path));
