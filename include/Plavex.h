@@ -9,7 +9,9 @@
    Strings from the host are zero-terminated UTF-16; a null pointer counts as
    the empty string. Buffers are a pointer and a size in bytes; the module
    never allocates memory for the host and keeps no host pointer after a
-   call. No function lets an exception or signal of the module's own making
+   call. Calls from several threads of the host run one after the other
+   (the module has one set of settings and one received statement). No
+   function lets an exception or signal of the module's own making
    reach the host: a failure gives 0.
 
    What happened is left in two settings, which the host reads back with

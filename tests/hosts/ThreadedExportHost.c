@@ -11,7 +11,15 @@
  * took>", and writes the module's settings blob after the call into OUT.
  * A call that has not returned after 20 seconds ends the process with
  * status 3. It declares nothing of the module's own: the types come from
- * the module's header, compiled as C. */
+ * the module's header, compiled as C.
+ *
+ *   plavex_threaded_export_host --many MODULE ORDER.xml FOLDER STATEMENT ROUNDS
+ *
+ * A host whose threads call at once: two threads export the order into
+ * FOLDER, two import the statement and fetch the document, ROUNDS times
+ * each, and all of them read the settings back and now and then hand in
+ * empty settings. Prints "exports=<calls that returned 1> imports=<calls
+ * that returned the first import's size and delivered it whole>". */
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
@@ -63,7 +71,113 @@ static void* Bind(void* module, const char* name) {
   return f;
 }
 
+struct TMany {
+  PlavexSendPaymentOrderFn SendPaymentOrder;
+  PlavexSetExtraPropertyFn SetExtraProperty;
+  PlavexReceiveBankStatementFn ReceiveBankStatement;
+  PlavexGetReceivedDataFn GetReceivedData;
+  PlavexGetPropertiesSizeFn GetPropertiesSize;
+  PlavexGetPropertiesDataFn GetPropertiesData;
+  PlavexInitDriverPropertiesFn InitDriverProperties;
+  const uint8_t* Order;
+  int32_t OrderSize;
+  const char16_t* Folder;
+  const char16_t* Statement;
+  int Rounds;
+  int32_t StatementSize; /* of the first import, made before the threads */
+  const uint8_t* StatementData;
+};
+
+struct TManyThread {
+  struct TMany* Many;
+  int Exports; /* 1: exports, 0: imports */
+  int Done;
+};
+
+/* UTF-16 of an ASCII path (at most 1023 characters). */
+static char16_t* Utf16Of(const char* text) {
+  const size_t n = strlen(text);
+  char16_t* out = (char16_t*)calloc(n + 1, sizeof(char16_t));
+  for (size_t i = 0; i < n && i < 1023; ++i) out[i] = (char16_t)(unsigned char)text[i];
+  return out;
+}
+
+static void* ManyWork(void* arg) {
+  struct TManyThread* t = (struct TManyThread*)arg;
+  struct TMany* m = t->Many;
+  uint8_t* data = (uint8_t*)malloc((size_t)m->StatementSize + 1);
+  uint8_t blob[65536];
+  for (int round = 0; round < m->Rounds; ++round) {
+    if (t->Exports) {
+      m->SetExtraProperty(u"ExportPath", m->Folder);
+      if (m->SendPaymentOrder(m->Order, m->OrderSize) == 1) ++t->Done;
+    } else {
+      m->SetExtraProperty(u"ImportFile", m->Statement);
+      const int32_t size = m->ReceiveBankStatement();
+      if (size == m->StatementSize && m->GetReceivedData(data, size) == size &&
+          memcmp(data, m->StatementData, (size_t)size) == 0)
+        ++t->Done;
+    }
+    const int32_t size = m->GetPropertiesSize();
+    if (size > 0 && size <= (int32_t)sizeof blob) m->GetPropertiesData(blob, size);
+    if (round % 5 == 4) m->InitDriverProperties(NULL, 0);
+  }
+  free(data);
+  return NULL;
+}
+
+
+static int Many(int argc, char** argv) {
+  if (argc != 7) {
+    fprintf(stderr, "usage: %s --many MODULE ORDER.xml FOLDER STATEMENT ROUNDS\n", argv[0]);
+    return 2;
+  }
+  void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    fprintf(stderr, "dlopen: %s\n", dlerror());
+    return 2;
+  }
+  struct TMany m;
+  memset(&m, 0, sizeof m);
+  *(void**)&m.SendPaymentOrder = Bind(module, "SendPaymentOrder");
+  *(void**)&m.SetExtraProperty = Bind(module, "SetExtraProperty");
+  *(void**)&m.ReceiveBankStatement = Bind(module, "ReceiveBankStatement");
+  *(void**)&m.GetReceivedData = Bind(module, "GetReceivedData");
+  *(void**)&m.GetPropertiesSize = Bind(module, "GetPropertiesSize");
+  *(void**)&m.GetPropertiesData = Bind(module, "GetPropertiesData");
+  *(void**)&m.InitDriverProperties = Bind(module, "InitDriverProperties");
+  FILE* in = fopen(argv[3], "rb");
+  if (!in) return 2;
+  static uint8_t order[1 << 20];
+  m.OrderSize = (int32_t)fread(order, 1, sizeof order, in);
+  fclose(in);
+  m.Order = order;
+  m.Folder = Utf16Of(argv[4]);
+  m.Statement = Utf16Of(argv[5]);
+  m.Rounds = atoi(argv[6]);
+  m.SetExtraProperty(u"ImportFile", m.Statement);
+  m.StatementSize = m.ReceiveBankStatement();
+  if (m.StatementSize <= 0) return 2;
+  uint8_t* first = (uint8_t*)malloc((size_t)m.StatementSize);
+  if (m.GetReceivedData(first, m.StatementSize) != m.StatementSize) return 2;
+  m.StatementData = first;
+
+  struct TManyThread threads[4];
+  pthread_t ids[4];
+  for (int i = 0; i < 4; ++i) {
+    threads[i].Many = &m;
+    threads[i].Exports = i % 2 == 0;
+    threads[i].Done = 0;
+    if (pthread_create(&ids[i], NULL, ManyWork, &threads[i]) != 0) return 2;
+  }
+  for (int i = 0; i < 4; ++i) pthread_join(ids[i], NULL);
+  printf("exports=%d imports=%d\n", threads[0].Done + threads[2].Done, threads[1].Done + threads[3].Done);
+  fflush(stdout);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--many") == 0) return Many(argc, argv);
   if (argc != 3) {
     fprintf(stderr, "usage: %s MODULE OUT\n", argv[0]);
     return 2;

@@ -96,13 +96,16 @@ extern "C" void __cxa_pure_virtual() {
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "base/lib/Core/uMixFuncHBD.h"
 #include "base/lib/Core/uXML.h"
 #include "base/lib/hbd/iZRLPCharBuffers.h"
 #include "base/lib/hbd/uVUBDriver.h"
 #include "Plavex.h"
+#include "platform/classes/ClassesThread.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclBackend.h"
@@ -121,9 +124,39 @@ TZtHBDDriver& Driver() {
   return *driver;
 }
 
+// The module has one driver object: its settings, extra properties and
+// received statement are read and written by every call. The calls of a
+// host's threads therefore run one after the other. A thread's own call
+// made from a window of its call (a host's timer in a modal loop) goes on.
+std::recursive_timed_mutex gCallLock;
+
+class TOneCallAtATime {
+ public:
+  TOneCallAtATime() {
+    if (gCallLock.try_lock()) return;
+    if (!vcl::IsMainThread()) {
+      gCallLock.lock();
+      return;
+    }
+    // The thread whose windows the module shows: the call it waits for may
+    // wait for it to show a window (a notice, a question), so it shows them
+    // while it waits.
+    while (!gCallLock.try_lock_for(std::chrono::milliseconds(10))) {
+      try {
+        vcl::CheckSynchronize();
+      } catch (...) {
+      }
+    }
+  }
+  ~TOneCallAtATime() { gCallLock.unlock(); }
+  TOneCallAtATime(const TOneCallAtATime&) = delete;
+  TOneCallAtATime& operator=(const TOneCallAtATime&) = delete;
+};
+
 template <class F>
 int32_t Guarded(F&& work) noexcept {
   try {
+    const TOneCallAtATime one;
     return work();
   } catch (...) {
     return 0;
@@ -162,6 +195,7 @@ __attribute__((visibility("default"))) void GetDriverID(uint8_t guid[16]) {
   if (guid == nullptr) return;
   std::array<rtl::Byte, 16> bytes{};
   try {
+    const TOneCallAtATime one;
     bytes = Driver().GetDriverID().ToBytes();
   } catch (...) {
     bytes.fill(0);

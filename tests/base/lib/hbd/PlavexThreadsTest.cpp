@@ -211,3 +211,38 @@ TEST(PlavexThreads, TheResponderScriptAnswersOnlyWhenTheHostAllowsIt) {
 }
 
 }  // namespace
+
+// A host whose threads call the module at once - two export, two import
+// and fetch the statement, all read the settings back and hand in empty
+// ones - gets from every call what it would get alone: the module has one
+// driver object, and calls that shared it at once crashed the host or
+// reported a written order as failed.
+TEST(PlavexThreads, CallsFromManyThreadsAtOnceGiveWhatEachGivesAlone) {
+  if (const std::string missing = ModuleMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  const std::string host = ThreadedHost();
+  if (host.empty()) GTEST_SKIP() << "no threaded host: set PLAVEX_THREADED_HOST";
+  ModuleFolder folder("");
+  Scratch dir;
+  const std::string order = dir.Join("order.xml");
+  WriteAll(order, SampleOrder());
+  const std::string statement = dir.Join("statement.csv");
+  std::string lines;
+  for (int i = 0; i < 50; ++i)
+    lines += "01.03.24,19-1234567899/0200,Platba " + std::to_string(i) + ",2000145399,0200,\"-" + std::to_string(i + 1) +
+             ",50\",EUR," + std::to_string(i) + ",0308,,01.03.24,x\r\n";
+  WriteAll(statement, lines);
+  const std::string exports = dir.MakeDir("out");
+  constexpr int kRounds = 100;
+  int status = 0;
+  const std::string out =
+      RunHost({host, "--many", folder.Module(), order, exports, statement, std::to_string(kRounds)}, {}, status);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "host status " << status << ": " << out;
+  int exported = -1, imported = -1;
+  ASSERT_EQ(std::sscanf(out.c_str(), "exports=%d imports=%d", &exported, &imported), 2) << out;
+  EXPECT_EQ(exported, 2 * kRounds);
+  EXPECT_EQ(imported, 2 * kRounds);
+  // Two files an export, each under a name of its own.
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(exports)) ++files;
+  EXPECT_EQ(files, size_t(4 * kRounds));
+}
