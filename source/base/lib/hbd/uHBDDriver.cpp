@@ -211,13 +211,23 @@ class TBlobSink : public TStream {
 
 }  // namespace
 
+void TZtHBDDriver::RefuseSettingsBlob(StringView reason) {
+  const String text = Format(SZtHBDSettingsRefused, {reason});
+  ZtAppendErrorMessageNV(fSettings.get(), text);
+  ZtLogProjectEvent(llWarning, GetDriverName() + u": " + text);
+  throw EReadError(text);
+}
+
 void TZtHBDDriver::LoadSettingsBlob(const Byte* data, Integer size) {
   if (size < 0) throw EReadError(String(SReadError));
   if (size == 0) {
     fSettings->Clear();
     return;
   }
-  if (size >= 2) {
+  // Every blob holds at least its version and member count: a shorter one
+  // is cut short, refused as one read to its end would be.
+  if (size == 1) RefuseSettingsBlob(Format(SZtHBDSettingsDamaged, {String(SReadError)}));
+  {
     // Read into a new list first, so that a damaged blob loses nothing; it
     // is taken only when read whole, to its last byte (a member count made
     // smaller would otherwise read as fewer settings).
@@ -231,12 +241,7 @@ void TZtHBDDriver::LoadSettingsBlob(const Byte* data, Integer size) {
     } catch (const std::exception& e) {
       reason = Format(SZtHBDSettingsDamaged, {MessageOf(e)});
     }
-    if (!reason.empty()) {
-      const String text = Format(SZtHBDSettingsRefused, {reason});
-      ZtAppendErrorMessageNV(fSettings.get(), text);
-      ZtLogProjectEvent(llWarning, GetDriverName() + u": " + text);
-      throw EReadError(text);
-    }
+    if (!reason.empty()) RefuseSettingsBlob(reason);
     fSettings = std::move(loaded);
   }
   fSettings->GetOrCreateParam(dtInteger, u"SupportNonVisualExecution")->SetAsInteger(11);

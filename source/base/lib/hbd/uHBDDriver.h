@@ -307,12 +307,15 @@ class TZtHBDDriver : public TObject {
   // that cannot be read to its last byte (cut short, damaged, or followed
   // by bytes that are no part of it) is refused: the settings stay as they
   // were, the reason is appended to their "ErrorMessage_NV" and logged, and
-  // EReadError is raised with it. A blob of fewer than 2 bytes changes
-  // nothing. Afterwards "SupportNonVisualExecution" is 11 (not for an empty
-  // blob).
+  // EReadError is raised with it; so is a blob of one byte, which no
+  // settings make. Afterwards "SupportNonVisualExecution" is 11 (not for an
+  // empty blob).
   // The blob is read where it lies and written straight into the host's
   // buffer: the settings cost their objects, no copy of the blob.
   void LoadSettingsBlob(const Byte* data, Integer size);
+  // Appends the refusal of a blob with its reason to "ErrorMessage_NV",
+  // logs it and raises EReadError with it.
+  [[noreturn]] void RefuseSettingsBlob(StringView reason);
   // The size of the settings' blob, and its first `size` bytes written to
   // `buffer` (the bytes written).
   Int64 SettingsBlobSize();

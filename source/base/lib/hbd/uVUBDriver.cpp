@@ -34,6 +34,8 @@ constexpr Integer kCandidates = 1000;
 constexpr char16_t SZtVUBBadAmount[] = u"Suma \"%s\" (položka č.5) na riadku %d nie je číslo.";
 constexpr char16_t SZtVUBLineAmountDecimals[] =
     u"Suma \"%s\" (položka č.5) na riadku %d má viac ako dve desatinné miesta.";
+constexpr char16_t SZtVUBLineAmountTooLarge[] =
+    u"Suma \"%s\" (položka č.5) na riadku %d je v absolútnej hodnote väčšia ako 9999999999999,99.";
 // Statement lines whose amount is empty, read as 0.
 constexpr char16_t SZtVUBEmptyAmounts[] = u"Upozornenie: prázdna suma (položka č.5) bola načítaná ako 0: %s.";
 constexpr char16_t SZtVUBLineNamed[] = u"riadok %d";
@@ -958,6 +960,10 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
         decimals = DecimalsWritten(text, u',');
       }
       if (decimals > 2) throw EConvertError(Format(SZtVUBLineAmountDecimals, {text, lineIndex}));
+      // Beyond it the hundredths are no longer held, and the statement
+      // would carry another amount than the bank wrote.
+      if (!(std::fabs(amount) < kAmountLimit))
+        throw EConvertError(Format(SZtVUBLineAmountTooLarge, {text, lineIndex}));
       // A whole number of hundredths: a credit when above 0.
       row->SetCredit(amount > 0);
       row->SetAmount(std::fabs(amount));

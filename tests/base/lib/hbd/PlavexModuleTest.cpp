@@ -396,12 +396,16 @@ TEST_F(PlavexModule, DamagedBlobsLeaveTheSettingsAsTheyWere) {
   EXPECT_NE(Setting(u"ErrorMessage_NV").find(u"za koncom nastavení sú ďalšie bajty (3), ktoré k nim nepatria"),
             String::npos)
       << U8(Setting(u"ErrorMessage_NV"));
-  // One byte is too short to be read: the settings stay, the flag is set.
+  // One byte is no blob at all (a blob holds its version and its count):
+  // a host that hands it in learns that its settings were not taken, and
+  // the settings stay.
   Init({Str(u"ExportPath", u"/kept"), Str(u"ImportPath", u"/kept/in")});
-  const uint8_t byte = 7;
-  EXPECT_EQ(M.InitDriverProperties(&byte, 1), 1);
-  EXPECT_EQ(Setting(u"ExportPath"), u"/kept");
-  EXPECT_EQ(Settings()->ParamAsInteger(u"SupportNonVisualExecution", 0), 11);
+  for (const uint8_t byte : {uint8_t(7), good[0]}) {
+    EXPECT_EQ(M.InitDriverProperties(&byte, 1), 0);
+    EXPECT_EQ(Setting(u"ExportPath"), u"/kept");
+    EXPECT_TRUE(Setting(u"ErrorMessage_NV").starts_with(u"Nastavenia neboli prevzaté, platia doterajšie: "))
+        << U8(Setting(u"ErrorMessage_NV"));
+  }
   EXPECT_EQ(M.InitDriverProperties(good.data(), -4), 0);
   EXPECT_EQ(M.InitDriverProperties(nullptr, 10), 0);
   if (std::getenv("PLAVEX_DAMAGED_BLOB_LOG") != nullptr) return;
@@ -2148,6 +2152,18 @@ TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
       {"many decimals", "01.03.24", "", "\"1,0000000001\"", nullptr,
        "Suma \"1,0000000001\" (položka č.5) na riadku 1 má viac ako dve desatinné miesta."},
       {"an exponent", "01.03.24", "", "\"1,5E2\"", nullptr, "Suma \"1,5E2\" (položka č.5) na riadku 1 nie je číslo."},
+      // Beyond 13 digits before the comma a double no longer holds the
+      // hundredths: the statement would carry 100000000000000 or
+      // 12345678901234600.
+      {"the largest amount", "01.03.24", "", "\"-9999999999999,99\"", "20240301", nullptr},
+      {"fourteen digits", "01.03.24", "", "\"99999999999999,99\"", nullptr,
+       "Suma \"99999999999999,99\" (položka č.5) na riadku 1 je v absolútnej hodnote väčšia ako 9999999999999,99."},
+      {"seventeen digits", "01.03.24", "", "\"-12345678901234567,89\"", nullptr,
+       "Suma \"-12345678901234567,89\" (položka č.5) na riadku 1 je v absolútnej hodnote väčšia ako "
+       "9999999999999,99."},
+      {"a sign and many digits", "01.03.24", "", "\"+100000000000000000000000\"", nullptr,
+       "Suma \"+100000000000000000000000\" (položka č.5) na riadku 1 je v absolútnej hodnote väčšia ako "
+       "9999999999999,99."},
   };
   for (const auto& c : cases) {
     Init({});
