@@ -47,6 +47,9 @@ constexpr char16_t SZtVUBOrderRefused[] = u"Platobný príkaz nie je možné exp
 constexpr char16_t SZtVUBNoDueDate[] = u"Platobný príkaz nemá dátum splatnosti (DueDate).";
 constexpr char16_t SZtVUBOwnAccount[] = u"Vlastný účet \"%s\" (BankAccount)";
 constexpr char16_t SZtVUBNoOwnAccount[] = u"Platobný príkaz nemá vlastný účet (BankAccount).";
+constexpr char16_t SZtVUBOwnAccountElsewhere[] =
+    u"je účet banky s kódom %s; súbory banky s kódom %s zapisujú vlastný účet bez kódu banky, banka by ho čítala ako "
+    u"svoj účet.";
 constexpr char16_t SZtVUBTargetAccount[] = u"Účet príjemcu \"%s\" (TargetBankAccount) na riadku %d platobného príkazu";
 constexpr char16_t SZtVUBNoTargetAccount[] = u"Na riadku %d platobného príkazu chýba účet príjemcu (TargetBankAccount).";
 constexpr char16_t SZtVUBNotAnAccount[] = u"nie je číslo účtu v tvare [predčíslie-]číslo/kód banky ani IBAN.";
@@ -567,6 +570,14 @@ bool InTwoDigitYears(TDateTime date) {
   return year >= 2000 && year <= 2099;
 }
 
+// The bank code an account names: an IBAN's, or the one after the slash
+// of the domestic form; empty when it names none.
+String OwnAccountBankCode(const String& account) {
+  if (ZtLooksLikeIBAN(account)) return ZtAccountNumberPiece(account, ibpBankCode);
+  if (account.find(u'/') == String::npos) return String();
+  return ZtAccountNumberPiece(account, ibpBankCode);
+}
+
 // The reason a repeated element gives.
 String RepeatedReason(const TZtHBDOrderFault& fault) {
   const String values =
@@ -603,6 +614,11 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     reasons.emplace_back(SZtVUBNoOwnAccount);
   else if (const String text = AccountFaultText(ownFault, own); !text.empty())
     reasons.push_back(Format(SZtVUBOwnAccount, {Shown(own)}) + u" " + text);
+  else if (const String code = OwnAccountBankCode(own); !code.empty() && code != CFxHBDBank::BankCode(hbbVUB_SK))
+    // The lines carry the own account without its bank code: the bank
+    // would take the payments from its own account of that number.
+    reasons.push_back(Format(SZtVUBOwnAccount, {Shown(own)}) + u" " +
+                      Format(SZtVUBOwnAccountElsewhere, {code, CFxHBDBank::BankCode(hbbVUB_SK)}));
   for (; nextFault < faults.size() && faults[nextFault].Row < 0; ++nextFault)
     reasons.push_back(RepeatedReason(faults[nextFault]));
 

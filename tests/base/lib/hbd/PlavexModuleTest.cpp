@@ -1268,6 +1268,18 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
        "Vlastný účet \"26-1234567899/0200\" (BankAccount) " + kPrefixCheck},
       {"own account abroad", Order(kDomestic, "20240305", "AT611904300234573201"),
        "Vlastný účet \"AT611904300234573201\" (BankAccount) je IBAN, z ktorého nie je možné zostaviť tuzemský účet."},
+      // The lines carry the own account without its bank code: an account
+      // of another bank would be read as the bank's own account of that
+      // number, which the order did not name.
+      {"own account of another bank", Order(kDomestic, "20240305", "19-1234567899/1100"),
+       "Vlastný účet \"19-1234567899/1100\" (BankAccount) je účet banky s kódom 1100; súbory banky s kódom 0200 "
+       "zapisujú vlastný účet bez kódu banky, banka by ho čítala ako svoj účet."},
+      {"own IBAN of another bank", Order(kForeign, "20240305", "SK0811000000191234567899"),
+       "Vlastný účet \"SK0811000000191234567899\" (BankAccount) je účet banky s kódom 1100; súbory banky s kódom 0200 "
+       "zapisujú vlastný účet bez kódu banky, banka by ho čítala ako svoj účet."},
+      {"own Czech IBAN", Order(kDomestic, "20240305", "CZ6508000000192000145399"),
+       "Vlastný účet \"CZ6508000000192000145399\" (BankAccount) je účet banky s kódom 0800; súbory banky s kódom 0200 "
+       "zapisujú vlastný účet bez kódu banky, banka by ho čítala ako svoj účet."},
       {"IBAN with wrong check digits", Order(RowOf(With(d, "TargetBankAccount", "SK0012000000198742637541"))),
        AccountReason("SK0012000000198742637541", 0, kBadIBAN)},
       {"no account at all", Order(RowOf(With(d, "TargetBankAccount", "hello"))), AccountReason("hello", 0, kNotAnAccount)},

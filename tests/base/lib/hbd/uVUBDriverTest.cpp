@@ -682,11 +682,24 @@ TEST_F(Driver, PlainAmountsReadAsThePlatformReadsThem) {
   comma.DecimalSeparator = u',';
   std::mt19937_64 random(38);
   std::vector<std::string> texts = {"0",     "-0",      "-0,00",  "0,04",  "0,05",   "0,15", "-0,05",
-                                    "007,50", "1,1",    "99,99", "123456789012345", "1234567890123456",
-                                    "12345678901234,5", "1,01", "9007199254740993"};
+                                    "007,50", "1,1",    "99,99", "9999999999999,99", "-1234567890123",
+                                    "0001234567890123,45", "1,01"};
+  // Up to thirteen digits before the comma: beyond them the hundredths
+  // are no longer exact, and the line fails (the platform would round
+  // 9007199254740993 to 9007199254740992).
+  for (const char* large : {"123456789012345", "1234567890123456", "12345678901234,5", "9007199254740993",
+                            "-10000000000000"}) {
+    try {
+      Parse(std::string("01.03.24,1-2/0200,a,1,0200,\"") + large + "\",EUR,1,2,3,,x");
+      ADD_FAILURE() << large;
+    } catch (const EConvertError& e) {
+      EXPECT_NE(e.Message().find(u"je v absolútnej hodnote väčšia ako 9999999999999,99."), String::npos)
+          << U8(e.Message());
+    }
+  }
   for (int i = 0; i < 3000; ++i) {
     std::string t = random() % 2 ? "-" : "";
-    const int digits = 1 + int(random() % 16);
+    const int digits = 1 + int(random() % 13);
     for (int d = 0; d < digits; ++d) t += char('0' + random() % 10);
     const int decimals = int(random() % 3);
     if (decimals > 0) {
