@@ -135,12 +135,23 @@ StringView Flat(StringView text, String& scratch) {
   return scratch;
 }
 
+// The end of at most `count` units of the text from `from`, before a
+// character written as two UTF-16 units rather than through it: half of
+// one is no character in any encoding of the bank's files.
+size_t WholeEnd(StringView text, size_t from, size_t count) {
+  size_t end = std::min(text.size(), from + std::min(count, text.size()));
+  if (end > from && end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF &&
+      text[end] >= 0xDC00 && text[end] <= 0xDFFF)
+    --end;
+  return end;
+}
+
 // [first..first+count-1] of the text made one line (Flat), 1-based; fewer
-// at its end.
+// at its end, and one fewer where the last would be half a character.
 StringView TextPart(StringView text, size_t first, size_t count, String& scratch) {
   const StringView flat = Flat(text, scratch);
   if (first < 1 || first > flat.size()) return {};
-  return flat.substr(first - 1, count);
+  return flat.substr(first - 1, WholeEnd(flat, first - 1, count) - (first - 1));
 }
 
 // Post code and city joined by one blank, or the one that is not empty.
@@ -545,8 +556,14 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
       // The description in four sub-fields of 35 characters (one flat copy
       // serves them all).
       const StringView flat = Flat(description, part1);
-      const auto slice = [&](size_t first) { return first > flat.size() ? StringView() : flat.substr(first - 1, 35); };
-      TSubFields(account) << slice(1) << slice(36) << slice(71) << slice(106);
+      size_t from = 0;
+      const auto slice = [&] {
+        const size_t end = WholeEnd(flat, from, 35);
+        const StringView piece = flat.substr(from, end - from);
+        from = end;
+        return piece;
+      };
+      TSubFields(account) << slice() << slice() << slice() << slice();
       abroad.Value(account);
       abroad.Value(date(dueText, order->DueDate()));
       abroad.Value(date(docText, order->DocDate()));

@@ -1658,6 +1658,47 @@ namespace {
 
 // The remainder by 97 of an IBAN's digits with letters as two digits (A is
 // 10), the BBAN first, then the country and the check digits.
+// A text cut to the bank's field never ends in half of a character
+// written as two UTF-16 units (an emoji, a rare letter): in UTF-16LE the
+// file held a lone surrogate no reader takes, in UTF-8 a replacement
+// character. The field ends before such a character instead; the four
+// pieces of a foreign description likewise.
+TEST_F(PlavexModule, TextsAreCutBetweenCharactersNotInsideThem) {
+  const std::string a34(34, 'a'), b33(33, 'b');
+  const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+  const std::string domesticOrder = Order(RowOf(With(DomesticFields(), "Description", a34 + emoji + "xyz")));
+  const std::string foreignOrder = Order(RowOf(With(ForeignFields(), "Description", a34 + emoji + b33 + "xyz")));
+  for (const int encoding : {1, 5}) {
+    SCOPED_TRACE(encoding);
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"txt"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", encoding)});
+    Set(u"ExportPath", dir.MakeDir("domestic"));
+    ASSERT_EQ(Send(domesticOrder), 1) << U8(Setting(u"ErrorMessage_NV"));
+    Set(u"ExportPath", dir.MakeDir("foreign"));
+    ASSERT_EQ(Send(foreignOrder), 1) << U8(Setting(u"ErrorMessage_NV"));
+    const auto text = [&](const std::string& file) {
+      const std::string bytes = ReadAll(dir.Join(file));
+      if (encoding == 1) return bytes;
+      std::u16string units(bytes.size() / 2, u'\0');
+      std::memcpy(units.data(), bytes.data(), units.size() * 2);
+      for (size_t i = 0; i < units.size(); ++i) {
+        const bool high = units[i] >= 0xD800 && units[i] <= 0xDBFF;
+        const bool low = units[i] >= 0xDC00 && units[i] <= 0xDFFF;
+        EXPECT_FALSE(low) << "a lone second half at " << i;
+        if (high) EXPECT_TRUE(i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) << i;
+        if (high) ++i;
+      }
+      return U8(String(units.begin(), units.end()));
+    };
+    // Domestic: 34 letters, then the emoji would have been cut in half.
+    EXPECT_NE(text("domestic/T05032024.txt").find("," + a34 + "\r\n"), std::string::npos);
+    // Foreign: the first piece ends before the emoji, the second starts
+    // with it and holds 35 units.
+    EXPECT_NE(text("foreign/Z05032024.txt").find(a34 + "\x1B" + emoji + b33 + "\x1B" + "xyz"), std::string::npos)
+        << text("foreign/Z05032024.txt");
+  }
+}
+
 int IbanRemainder(const std::string& iban) {
   const std::string moved = iban.substr(4) + iban.substr(0, 4);
   int r = 0;
