@@ -283,21 +283,26 @@ void TZCLCustStringGrid::SortRows() {
     }
     return false;
   });
-  // The rows move through a copy of their cells; the fixed rows stay.
-  std::vector<std::vector<String>> copy(static_cast<size_t>(count));
+  // The rows move through a copy of their cells, texts and objects; the
+  // fixed rows stay.
+  std::vector<std::vector<std::pair<String, TObject*>>> copy(static_cast<size_t>(count));
   fSortedList->Reset();
   for (Integer i = 0; i < count; ++i) {
     const Integer from = first + order[size_t(i)];
     String text;
     for (Integer c = 0; c < cols; ++c) {
-      copy[size_t(i)].push_back(Cells(c, from));
-      text += copy[size_t(i)].back();
+      copy[size_t(i)].emplace_back(Cells(c, from), Objects(c, from));
+      text += copy[size_t(i)].back().first;
       text += u'\n';
     }
     fSortedList->Add(std::move(text), from);
   }
   for (Integer i = 0; i < count; ++i)
-    for (Integer c = 0; c < cols; ++c) SetCells(c, first + i, copy[size_t(i)][size_t(c)]);
+    for (Integer c = 0; c < cols; ++c) {
+      const auto& [cellText, object] = copy[size_t(i)][size_t(c)];
+      SetCells(c, first + i, cellText);
+      SetObjects(c, first + i, object);
+    }
   const Integer current = Row();
   for (Integer i = 0; i < count; ++i)
     if (first + order[size_t(i)] == current) {

@@ -160,6 +160,28 @@ TEST_F(ZclStringGridTest, BlanksGoLastAndEveryCellStaysInItsRow) {
   }
 }
 
+// The objects a program hangs on the cells (a record behind each row, say)
+// go with their rows when the rows are sorted, as the texts do; the fixed
+// row keeps its own.
+TEST_F(ZclStringGridTest, TheCellsObjectsGoWithTheirRows) {
+  Fill({{u"30", u"c"}, {u"10", u"a"}, {u"", u"d"}, {u"20", u"b"}});
+  std::vector<rtl::TObject> things(10);
+  const auto thing = [&](Integer col, Integer row) { return &things[size_t(row * 2 + col)]; };
+  for (Integer r = 0; r < fGrid->RowCount(); ++r)
+    for (Integer c = 0; c < 2; ++c)
+      if (!(r == 3 && c == 1)) fGrid->SetObjects(c, r, thing(c, r));
+  SortBy(0);
+  fGrid->SortByOptions();
+  ASSERT_EQ(Column(1), (std::vector<String>{u"a", u"b", u"c", u"d"}));
+  // Row 2 held "10", row 4 "20", row 1 "30", row 3 the blank (its second
+  // cell without an object).
+  const Integer from[] = {0, 2, 4, 1, 3};
+  for (Integer r = 0; r < fGrid->RowCount(); ++r) {
+    EXPECT_EQ(fGrid->Objects(0, r), thing(0, from[r])) << "row " << r;
+    EXPECT_EQ(fGrid->Objects(1, r), from[r] == 3 ? nullptr : thing(1, from[r])) << "row " << r;
+  }
+}
+
 // A long column of numbers, blanks and texts sorts into an order that every
 // pair of neighbours keeps (the comparison is a total order).
 TEST_F(ZclStringGridTest, ALongMixedColumnSortsIntoAConsistentOrder) {
