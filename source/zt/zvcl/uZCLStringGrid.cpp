@@ -324,11 +324,18 @@ void TZCLCustStringGrid::InsertRow(Integer aIndex, rtl::TStrings* aStrings) {
   if (aIndex < 0 || aIndex > last) {
     aIndex = last;
   } else {
+    // The rows below move down, the objects on their cells with them.
     for (Integer r = last; r > aIndex; --r)
-      for (Integer c = 0; c < ColCount(); ++c) SetCells(c, r, Cells(c, r - 1));
+      for (Integer c = 0; c < ColCount(); ++c) {
+        SetCells(c, r, Cells(c, r - 1));
+        SetObjects(c, r, Objects(c, r - 1));
+      }
   }
-  for (Integer c = 0; c < ColCount(); ++c)
-    SetCells(c, aIndex, aStrings && c < aStrings->Count() ? aStrings->Strings(c) : String());
+  for (Integer c = 0; c < ColCount(); ++c) {
+    const bool given = aStrings && c < aStrings->Count();
+    SetCells(c, aIndex, given ? aStrings->Strings(c) : String());
+    SetObjects(c, aIndex, given ? aStrings->Objects(c) : nullptr);
+  }
 }
 
 void TZCLCustStringGrid::DeleteRow(Integer aIndex) {

@@ -262,6 +262,26 @@ TEST_F(ZclStringGridTest, RowsAreInsertedAndDeleted) {
   EXPECT_EQ(Column(0), (std::vector<String>{u"", u"b", u"new"}));
   fGrid->DeleteRow(fGrid->RowCount());
   EXPECT_EQ(fGrid->RowCount(), 4);
+
+  // The objects hung on the cells go with their rows, and a row inserted
+  // from a list takes the list's objects.
+  rtl::TObject first, second, given;
+  fGrid->SetObjects(0, 2, &first);
+  fGrid->SetObjects(0, 3, &second);
+  values->Clear();
+  values->AddObject(u"given", &given);
+  fGrid->InsertRow(2, values.get());
+  EXPECT_EQ(Column(0), (std::vector<String>{u"", u"given", u"b", u"new"}));
+  EXPECT_EQ(fGrid->Objects(0, 1), nullptr);
+  EXPECT_EQ(fGrid->Objects(0, 2), &given);
+  EXPECT_EQ(fGrid->Objects(0, 3), &first);
+  EXPECT_EQ(fGrid->Objects(0, 4), &second);
+  fGrid->InsertRow(1, nullptr);
+  EXPECT_EQ(fGrid->Objects(0, 1), nullptr);
+  EXPECT_EQ(fGrid->Objects(0, 3), &given);
+  fGrid->DeleteRow(3);
+  EXPECT_EQ(fGrid->Objects(0, 3), &first);
+  EXPECT_EQ(fGrid->Objects(0, 4), &second);
 }
 
 TEST_F(ZclStringGridTest, ResizableColumnsShareTheWidth) {
