@@ -2,6 +2,7 @@
 // tables, RtlIcu.h).
 #include "platform/rtl/RtlCharacter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -44,7 +45,9 @@ bool IsWellFormed(StringView s) {
 
 }  // namespace
 
-TUnicodeCategory GetUnicodeCategory(Char c) {
+TUnicodeCategory GetUnicodeCategory(Char c) { return GetCodePointCategory(char32_t(c)); }
+
+TUnicodeCategory GetCodePointCategory(char32_t c) {
   switch (IcuUc().u_charType(UChar32(c))) {
     case U_UNASSIGNED: return TUnicodeCategory::ucUnassigned;
     case U_UPPERCASE_LETTER: return TUnicodeCategory::ucUppercaseLetter;
@@ -78,6 +81,143 @@ TUnicodeCategory GetUnicodeCategory(Char c) {
     case U_FINAL_PUNCTUATION: return TUnicodeCategory::ucFinalPunctuation;
     default: return TUnicodeCategory::ucUnassigned;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Whole characters and clusters
+
+namespace {
+
+bool IsHigh(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+constexpr char32_t kZeroWidthJoiner = 0x200D;
+
+bool IsRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+// The code point joins the character before it: a combining mark (also a
+// variation selector), a zero-width non-joiner or joiner, an emoji skin
+// tone, a tag. Below U+0300 nothing does, so plain Latin text asks nothing
+// of the Unicode tables.
+bool Extends(char32_t c) {
+  if (c < 0x300) return false;
+  if (c == 0x200C || c == kZeroWidthJoiner) return true;
+  if (c >= 0x1F3FB && c <= 0x1F3FF) return true;
+  if (c >= 0xE0020 && c <= 0xE007F) return true;
+  switch (GetCodePointCategory(c)) {
+    case TUnicodeCategory::ucNonSpacingMark:
+    case TUnicodeCategory::ucCombiningMark:
+    case TUnicodeCategory::ucEnclosingMark: return true;
+    default: return false;
+  }
+}
+
+// A line break or another control character: nothing joins it (CR LF
+// apart).
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; }
+
+// The cluster that holds the unit at `position` (position < size): its
+// start and end.
+std::pair<size_t, size_t> ClusterAround(StringView text, size_t position) {
+  // Back to a character that surely starts a cluster: one that joins
+  // nothing before it, after no joiner, not a regional indicator (whose
+  // pairs are counted from the start of their run), not the LF of CR LF.
+  size_t safe = position;
+  if (safe > 0 && IsLow(text[safe]) && IsHigh(text[safe - 1])) --safe;
+  while (safe > 0) {
+    const char32_t c = CodePointAt(text, safe);
+    const size_t before = CharStartBefore(text, safe);
+    const char32_t previous = CodePointAt(text, before);
+    const bool joins = (!IsControl(previous) && (Extends(c) || previous == kZeroWidthJoiner)) ||
+                       IsRegionalIndicator(c) || (previous == u'\r' && c == u'\n');
+    if (!joins) break;
+    safe = before;
+  }
+  size_t start = safe;
+  while (true) {
+    const size_t end = ClusterEndAfter(text, start);
+    if (end > position) return {start, end};
+    start = end;
+  }
+}
+
+}  // namespace
+
+char32_t CodePointAt(StringView text, size_t i, size_t* units) {
+  if (i >= text.size()) {
+    if (units) *units = 0;
+    return 0;
+  }
+  const Char c = text[i];
+  if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
+    if (units) *units = 2;
+    return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+  }
+  if (units) *units = 1;
+  return c;
+}
+
+size_t CharStartBefore(StringView text, size_t position) {
+  position = std::min(position, text.size());
+  if (position == 0) return 0;
+  return position >= 2 && IsLow(text[position - 1]) && IsHigh(text[position - 2]) ? position - 2 : position - 1;
+}
+
+size_t CharEndAfter(StringView text, size_t position) {
+  if (position >= text.size()) return text.size();
+  return IsHigh(text[position]) && position + 1 < text.size() && IsLow(text[position + 1]) ? position + 2
+                                                                                          : position + 1;
+}
+
+size_t CharCount(StringView text) {
+  size_t count = text.size();
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (IsHigh(text[i]) && IsLow(text[i + 1])) {
+      --count;
+      ++i;
+    }
+  return count;
+}
+
+size_t UnitsOfChars(StringView text, size_t chars) {
+  size_t i = 0;
+  for (; chars > 0 && i < text.size(); --chars) i = CharEndAfter(text, i);
+  return i;
+}
+
+size_t ClusterEndAfter(StringView text, size_t position) {
+  const size_t n = text.size();
+  if (position >= n) return n;
+  size_t units = 1;
+  const char32_t first = CodePointAt(text, position, &units);
+  size_t i = position + units;
+  if (first == u'\r' && i < n && text[i] == u'\n') return i + 1;
+  if (IsControl(first)) return i;
+  bool flagOpen = IsRegionalIndicator(first);
+  char32_t previous = first;
+  while (i < n) {
+    const char32_t c = CodePointAt(text, i, &units);
+    if (flagOpen && IsRegionalIndicator(c)) {
+      flagOpen = false;
+    } else if (IsControl(c) || !(Extends(c) || previous == kZeroWidthJoiner)) {
+      break;
+    }
+    i += units;
+    previous = c;
+  }
+  return i;
+}
+
+size_t ClusterStartBefore(StringView text, size_t position) {
+  position = std::min(position, text.size());
+  if (position == 0) return 0;
+  return ClusterAround(text, position - 1).first;
+}
+
+size_t ClusterBoundaryAtOrBefore(StringView text, size_t position) {
+  if (position == 0 || position >= text.size()) return std::min(position, text.size());
+  const auto [start, end] = ClusterAround(text, position);
+  return start;
 }
 
 Integer NormalizeString(TNormalizationForm form, StringView source, String& dest) {

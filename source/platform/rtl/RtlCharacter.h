@@ -51,9 +51,38 @@ enum class TUnicodeCategory : Byte {
 };
 
 TUnicodeCategory GetUnicodeCategory(Char c);
+// The category of a whole character (a code point beyond the basic plane
+// too).
+TUnicodeCategory GetCodePointCategory(char32_t c);
 inline bool IsDecimalDigit(Char c) { return GetUnicodeCategory(c) == TUnicodeCategory::ucDecimalNumber; }
 inline bool IsUpperLetter(Char c) { return GetUnicodeCategory(c) == TUnicodeCategory::ucUppercaseLetter; }
 inline bool IsLowerLetter(Char c) { return GetUnicodeCategory(c) == TUnicodeCategory::ucLowercaseLetter; }
+
+// Whole characters in UTF-16 text, as text controls count and move by
+// them. A character is one code point: a surrogate pair is one character
+// (a lone surrogate counts as one too). A cluster is what a person sees as
+// one character: a character with the combining marks that follow it (and
+// variation selectors, emoji skin tones and tags), characters joined by a
+// zero-width joiner, two regional indicators (a flag), and CR LF. Positions
+// are in UTF-16 units; a position past the end is taken as the end.
+
+// The code point at `i` and how many units it takes (1 or 2).
+char32_t CodePointAt(StringView text, size_t i, size_t* units = nullptr);
+// The start of the character that ends at `position` (0 at the start).
+size_t CharStartBefore(StringView text, size_t position);
+// The end of the character that starts at `position`.
+size_t CharEndAfter(StringView text, size_t position);
+// The number of characters.
+size_t CharCount(StringView text);
+// The units the first `chars` characters of the text take.
+size_t UnitsOfChars(StringView text, size_t chars);
+// The start of the cluster that ends at `position`, and the end of the one
+// that starts there.
+size_t ClusterStartBefore(StringView text, size_t position);
+size_t ClusterEndAfter(StringView text, size_t position);
+// The last cluster boundary at or before `position` (the start and the end
+// of the text are boundaries).
+size_t ClusterBoundaryAtOrBefore(StringView text, size_t position);
 
 enum class TNormalizationForm : Byte { nfC, nfD, nfKC, nfKD };
 

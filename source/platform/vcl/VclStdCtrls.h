@@ -16,6 +16,15 @@
 // extends the selection), Ctrl+C/X/V/Z copy, cut, paste and undo through
 // the clipboard; a read-only edit changes nothing. OnChange follows every
 // change of the text, also one made by the program.
+//
+// What a person does works in whole characters (RtlCharacter.h): the caret
+// never stops inside a cluster (a character with its combining marks, a
+// surrogate pair, an emoji sequence); Backspace and Delete remove a whole
+// cluster, word moves and deletions take a base character and its marks
+// together; a character beyond the basic plane typed as its two halves is
+// inserted whole when the second half comes, or not at all. MaxLength
+// counts characters (a surrogate pair is one) and TextCapacity UTF-16
+// units; typed or pasted text is cut to both at a cluster's edge.
 #pragma once
 
 #include "platform/rtl/RtlStringList.h"
@@ -226,9 +235,13 @@ class TCustomEdit : public TCustomControl {
   void SelectAll();
   void ClearSelection();
   void Clear() { SetText(u""); }
-  // 0: no limit.
+  // Characters (a surrogate pair is one); 0: no limit.
   Integer MaxLength() const { return fMaxLength; }
   void SetMaxLength(Integer value);
+  // UTF-16 units the user's input may make the text take (0: no limit):
+  // what a data-aware control's field holds.
+  Integer TextCapacity() const { return fTextCapacity; }
+  void SetTextCapacity(Integer value) { fTextCapacity = std::max(0, value); }
   bool ReadOnly() const { return fReadOnly; }
   void SetReadOnly(bool value);
   bool Modified() const { return fModified; }
@@ -299,12 +312,19 @@ class TCustomEdit : public TCustomControl {
   virtual Integer CharAtPoint(TPoint p) { return PositionAt(p.X); }
 
   // Words for Ctrl+Left/Right, Ctrl+Backspace/Delete and the double click:
-  // runs of letters, digits and "_"; blanks between them belong to the
-  // word before. The start of the word before `position`, and the start
-  // of the word after it.
+  // runs of letters, digits and "_"; blanks (and line breaks) between them
+  // belong to the word before. A cluster is of the kind of its first
+  // character, so a letter keeps its marks. The start of the word before
+  // `position`, and the start of the word after it.
   Integer WordStartBefore(Integer position) const;
   Integer WordStartAfter(Integer position) const;
-  static Integer CharKind(rtl::Char c);
+  static Integer CharKind(char32_t c);
+  // The kind of the cluster that starts at `position`.
+  Integer ClusterKind(Integer position) const;
+  // The caret's step back and forth: the edge of the cluster before and
+  // after `position`.
+  Integer ClusterBefore(Integer position) const;
+  Integer ClusterAfter(Integer position) const;
 
   // Replaces the selection (cut to MaxLength, cased by CharCase); the caret
   // ends after the new text. OnChange follows a change.
@@ -359,6 +379,9 @@ class TCustomEdit : public TCustomControl {
   TCaretXs fCaretXs;
 
   Integer fMaxLength = 0;
+  Integer fTextCapacity = 0;
+  // The first half of a surrogate pair typed, waiting for the second.
+  rtl::Char fTypedHigh = 0;
   bool fReadOnly = false;
   bool fModified = false;
   rtl::Char fPasswordChar = 0;
@@ -669,6 +692,8 @@ class TComboBoxEdit : public TCustomEdit {
  protected:
   bool ShowsFocus() override;
   void Change() override;
+  // The combo box decides (TCustomComboBox::CanModifyText).
+  bool CanModifyText() override;
 
  private:
   // The edit's own handling, handed to the combo box's ComboWndProc.
@@ -745,10 +770,14 @@ class TCustomComboBox : public TCustomControl {
   // 0: no limit (the inner edit's).
   Integer MaxLength() const { return fMaxLength; }
   void SetMaxLength(Integer value);
+  // The inner edit's TextCapacity.
+  Integer TextCapacity() const { return fTextCapacity; }
+  void SetTextCapacity(Integer value);
   TEditCharCase CharCase() const { return fCharCase; }
   void SetCharCase(TEditCharCase value);
   bool Sorted() const { return fSorted; }
-  void SetSorted(bool value);
+  // Switching on sorts the items (KeepItemsSorted).
+  virtual void SetSorted(bool value);
   bool DroppedDown() const;
   void SetDroppedDown(bool value);
   // The width of the list (CB_SETDROPPEDWIDTH; never below the box's).
@@ -792,6 +821,12 @@ class TCustomComboBox : public TCustomControl {
   void DestroyWnd() override;
   void Paint() override;
   virtual void Change();
+  // Asked before the user's typing, deleting, cutting or pasting changes
+  // the inner edit's text; false drops the input.
+  virtual bool CanModifyText() { return true; }
+  // Sorted changed: the item list sorts itself from now on (or no longer),
+  // the chosen item staying chosen.
+  virtual void KeepItemsSorted(bool sorted);
   // A choice of the user was made (after Click): OnSelect, or OnChange
   // when there is no OnSelect.
   virtual void Select();
@@ -860,6 +895,7 @@ class TCustomComboBox : public TCustomControl {
   Integer fDropDownCount = 8;
   Integer fItemHeight = 0;
   Integer fMaxLength = 0;
+  Integer fTextCapacity = 0;
   TEditCharCase fCharCase = ecNormal;
   bool fSorted = false;
   Integer fDroppedWidth = 0;

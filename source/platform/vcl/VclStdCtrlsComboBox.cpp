@@ -33,6 +33,8 @@ void TComboBoxEdit::Change() {
   fCombo->EditChanged();
 }
 
+bool TComboBoxEdit::CanModifyText() { return fCombo->CanModifyText(); }
+
 void TComboBoxEdit::WndProc(TMessage& message) {
   const TWndMethod proc = rtl::MethodOf<&TComboBoxEdit::EditWndProc>(this);
   switch (message.Msg) {
@@ -226,6 +228,11 @@ void TCustomComboBox::SetMaxLength(Integer value) {
   if (fEdit) fEdit->SetMaxLength(fMaxLength);
 }
 
+void TCustomComboBox::SetTextCapacity(Integer value) {
+  fTextCapacity = std::max(0, value);
+  if (fEdit) fEdit->SetTextCapacity(fTextCapacity);
+}
+
 void TCustomComboBox::SetCharCase(TEditCharCase value) {
   fCharCase = value;
   if (fEdit) fEdit->SetCharCase(value);
@@ -234,10 +241,14 @@ void TCustomComboBox::SetCharCase(TEditCharCase value) {
 void TCustomComboBox::SetSorted(bool value) {
   if (fSorted == value) return;
   fSorted = value;
-  const String current = ItemIndex() >= 0 ? fItems->Strings(ItemIndex()) : String();
-  fItems->SetSorted(value);
-  if (!current.empty()) fItemIndex = fItems->IndexOf(current);
+  KeepItemsSorted(value);
   Invalidate();
+}
+
+void TCustomComboBox::KeepItemsSorted(bool sorted) {
+  const String current = ItemIndex() >= 0 ? fItems->Strings(ItemIndex()) : String();
+  fItems->SetSorted(sorted);
+  if (!current.empty()) fItemIndex = fItems->IndexOf(current);
 }
 
 Integer TCustomComboBox::FindItem(StringView text, Integer start) const {
@@ -361,6 +372,7 @@ void TCustomComboBox::UpdateEdit() {
   fEdit->SetColor(fColor);
   fEdit->SetEnabled(Enabled());
   fEdit->SetMaxLength(fMaxLength);
+  fEdit->SetTextCapacity(fTextCapacity);
   fEdit->SetCharCase(fCharCase);
   fEdit->SetBounds(1, 1, std::max(0, r.Width() - kComboButtonWidth - 2), std::max(0, r.Height() - 2));
   if (fEdit->Text() != fText) {
@@ -423,7 +435,7 @@ void TCustomComboBox::SearchKey(rtl::Char key) {
   if (now - fLastTime >= fAutoCompleteDelay) fFilter.clear();
   fLastTime = now;
   if (key == u'\b') {
-    if (!fFilter.empty()) fFilter.pop_back();
+    fFilter.resize(rtl::ClusterStartBefore(fFilter, fFilter.size()));
     return;
   }
   if (key < 0x20) return;
@@ -456,7 +468,8 @@ void TCustomComboBox::ComboWndProc(TMessage& message, HWND, const TWndMethod& pr
   if (message.Msg == WM_CHAR && fAutoComplete && !fCompleting && HasEdit()) {
     // Completion of typed text from the first item starting with it.
     const rtl::Char ch = rtl::Char(message.WParam);
-    if (ch < 0x20 || ch == 0x7F) return;
+    // The first half of a pair typed nothing yet.
+    if (ch < 0x20 || ch == 0x7F || (ch >= 0xD800 && ch <= 0xDBFF)) return;
     const Integer typed = fEdit->SelStart();
     if (fEdit->SelLength() != 0 || typed != Integer(fEdit->Text().size())) return;
     const String prefix = fEdit->Text();

@@ -142,9 +142,22 @@ void TCustomEdit::Replace(StringView text, bool canUndo) {
   String insert(text);
   if (fCharCase == ecUpperCase) insert = rtl::AnsiUpperCase(insert);
   else if (fCharCase == ecLowerCase) insert = rtl::AnsiLowerCase(insert);
-  if (fMaxLength > 0) {
-    const Integer room = fMaxLength - (Integer(fText.size()) - SelLength());
-    if (room < Integer(insert.size())) insert.resize(size_t(std::max(0, room)));
+  if (fMaxLength > 0 || fTextCapacity > 0) {
+    // What fits of the new text in whole clusters: the characters left
+    // under MaxLength, the units left under TextCapacity.
+    size_t fit = insert.size();
+    const StringView kept = fText;
+    const size_t selStart = size_t(SelStart()), selLength = size_t(SelLength());
+    if (fMaxLength > 0) {
+      const size_t chars = rtl::CharCount(kept) - rtl::CharCount(kept.substr(selStart, selLength));
+      const size_t room = size_t(fMaxLength) > chars ? size_t(fMaxLength) - chars : 0;
+      fit = std::min(fit, rtl::UnitsOfChars(insert, room));
+    }
+    if (fTextCapacity > 0) {
+      const size_t units = kept.size() - selLength;
+      fit = std::min(fit, size_t(fTextCapacity) > units ? size_t(fTextCapacity) - units : 0);
+    }
+    if (fit < insert.size()) insert.resize(rtl::ClusterBoundaryAtOrBefore(insert, fit));
   }
   if (insert.empty() && SelLength() == 0) return;
   if (canUndo) Remember();
@@ -202,6 +215,22 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
     case WM_CHAR: {
       const rtl::Char ch = rtl::Char(message.WParam);
       message.Result = 0;
+      // A character beyond the basic plane comes in two halves: the first
+      // waits for the second, and the two go in together or not at all.
+      const rtl::Char high = fTypedHigh;
+      fTypedHigh = 0;
+      if (ch >= 0xD800 && ch <= 0xDBFF) {
+        fTypedHigh = ch;
+        return;
+      }
+      rtl::Char typed[2] = {ch, 0};
+      size_t count = 1;
+      if (ch >= 0xDC00 && ch <= 0xDFFF) {
+        if (!high) return;
+        typed[0] = high;
+        typed[1] = ch;
+        count = 2;
+      }
       switch (ch) {
         case 3: Perform(WM_COPY); return;
         case 22: Perform(WM_PASTE); return;
@@ -215,12 +244,11 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
       if (ch == u'\b' && GetKeyState(VK_CONTROL) < 0) return;
       if (!CanModifyText()) return;
       if (ch == u'\b') {
-        if (SelLength() == 0 && fCaret > 0) fAnchor = fCaret - 1;
+        if (SelLength() == 0 && fCaret > 0) fAnchor = ClusterBefore(fCaret);
         Replace(u"", true);
         return;
       }
-      if (ch < 0x20 || ch == 0x7F) return;
-      Replace(StringView(&ch, 1), true);
+      Replace(StringView(typed, count), true);
       return;
     }
     case WM_KEYDOWN: {
@@ -231,12 +259,12 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
         case VK_LEFT:
           if (ctrl) Move(WordStartBefore(fCaret), shift);
           else if (!shift && SelLength() > 0) Move(SelStart(), false);
-          else Move(fCaret - 1, shift);
+          else Move(ClusterBefore(fCaret), shift);
           return;
         case VK_RIGHT:
           if (ctrl) Move(WordStartAfter(fCaret), shift);
           else if (!shift && SelLength() > 0) Move(SelStart() + SelLength(), false);
-          else Move(fCaret + 1, shift);
+          else Move(ClusterAfter(fCaret), shift);
           return;
         case VK_HOME: Move(0, shift); return;
         case VK_END: Move(Integer(fText.size()), shift); return;
@@ -246,7 +274,7 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
           } else if (!fReadOnly && CanModifyText()) {
             // Ctrl+Delete: to the start of the next word.
             if (SelLength() == 0 && fCaret < Integer(fText.size()))
-              fAnchor = ctrl ? WordStartAfter(fCaret) : fCaret + 1;
+              fAnchor = ctrl ? WordStartAfter(fCaret) : ClusterAfter(fCaret);
             Replace(u"", true);
           }
           return;
@@ -419,12 +447,12 @@ void TCustomEdit::WMLButtonDblClk(TMessage& m) {
     end = n;
     start = 0;
   } else if (n > 0) {
-    const Integer probe = at < n ? at : at - 1;
-    const Integer kind = CharKind(fText[size_t(probe)]);
+    const Integer probe = at < n ? at : ClusterBefore(at);
+    const Integer kind = ClusterKind(probe);
     start = probe;
-    end = probe + 1;
-    while (start > 0 && CharKind(fText[size_t(start - 1)]) == kind) --start;
-    while (end < n && CharKind(fText[size_t(end)]) == kind) ++end;
+    end = ClusterAfter(probe);
+    while (start > 0 && ClusterKind(ClusterBefore(start)) == kind) start = ClusterBefore(start);
+    while (end < n && ClusterKind(end) == kind) end = ClusterAfter(end);
   }
   fAnchor = start;
   fCaret = end;
@@ -438,14 +466,14 @@ void TCustomEdit::WMLButtonDblClk(TMessage& m) {
   fControlState.Exclude(csLButtonDown);
 }
 
-// 0: blank, 1: a word's character (letters, digits, marks, "_"), 2: any
-// other character.
-Integer TCustomEdit::CharKind(rtl::Char c) {
-  if (c == u' ' || c == u'\t' || c == 0xA0) return 0;
+// 0: blank (a line break too), 1: a word's character (letters, digits,
+// marks, "_"), 2: any other character.
+Integer TCustomEdit::CharKind(char32_t c) {
+  if (c == u' ' || c == u'\t' || c == 0xA0 || c == u'\r' || c == u'\n') return 0;
   if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_') return 1;
   if (c < 0x80) return 2;
   using rtl::TUnicodeCategory;
-  switch (rtl::GetUnicodeCategory(c)) {
+  switch (rtl::GetCodePointCategory(c)) {
     case TUnicodeCategory::ucSpaceSeparator: return 0;
     case TUnicodeCategory::ucLowercaseLetter:
     case TUnicodeCategory::ucUppercaseLetter:
@@ -462,25 +490,37 @@ Integer TCustomEdit::CharKind(rtl::Char c) {
   }
 }
 
+Integer TCustomEdit::ClusterKind(Integer position) const {
+  return CharKind(rtl::CodePointAt(fText, size_t(std::max(0, position))));
+}
+
+Integer TCustomEdit::ClusterBefore(Integer position) const {
+  return Integer(rtl::ClusterStartBefore(fText, size_t(std::max(0, position))));
+}
+
+Integer TCustomEdit::ClusterAfter(Integer position) const {
+  return Integer(rtl::ClusterEndAfter(fText, size_t(std::max(0, position))));
+}
+
 Integer TCustomEdit::WordStartBefore(Integer position) const {
   if (fPasswordChar) return 0;  // a password shows no words
   Integer i = std::clamp(position, 0, Integer(fText.size()));
-  while (i > 0 && CharKind(fText[size_t(i - 1)]) == 0) --i;
+  while (i > 0 && ClusterKind(ClusterBefore(i)) == 0) i = ClusterBefore(i);
   if (i == 0) return 0;
-  const Integer kind = CharKind(fText[size_t(i - 1)]);
-  while (i > 0 && CharKind(fText[size_t(i - 1)]) == kind) --i;
+  const Integer kind = ClusterKind(ClusterBefore(i));
+  while (i > 0 && ClusterKind(ClusterBefore(i)) == kind) i = ClusterBefore(i);
   return i;
 }
 
 Integer TCustomEdit::WordStartAfter(Integer position) const {
   const Integer n = Integer(fText.size());
   if (fPasswordChar) return n;
-  Integer i = std::clamp(position, 0, n);
-  if (i < n && CharKind(fText[size_t(i)]) != 0) {
-    const Integer kind = CharKind(fText[size_t(i)]);
-    while (i < n && CharKind(fText[size_t(i)]) == kind) ++i;
+  Integer i = Integer(rtl::ClusterBoundaryAtOrBefore(fText, size_t(std::clamp(position, 0, n))));
+  if (i < n && ClusterKind(i) != 0) {
+    const Integer kind = ClusterKind(i);
+    while (i < n && ClusterKind(i) == kind) i = ClusterAfter(i);
   }
-  while (i < n && CharKind(fText[size_t(i)]) == 0) ++i;
+  while (i < n && ClusterKind(i) == 0) i = ClusterAfter(i);
   return i;
 }
 
@@ -491,6 +531,7 @@ void TCustomEdit::WMMouseMove(TMessage& m) {
 }
 
 void TCustomEdit::WMFocusChanged(TMessage& m) {
+  fTypedHigh = 0;
   Invalidate();
   DefaultHandler(m);
 }
@@ -631,8 +672,13 @@ Integer TCustomEdit::PositionAt(Integer x) {
   const auto right = std::lower_bound(xs.begin(), xs.end(), target);
   if (right == xs.begin()) return 0;
   const auto left = std::lower_bound(xs.begin(), right, *(right - 1));
-  if (right == xs.end() || target - *left <= *right - target) return Integer(left - xs.begin());
-  return Integer(right - xs.begin());
+  const size_t at = right == xs.end() || target - *left <= *right - target ? size_t(left - xs.begin())
+                                                                           : size_t(right - xs.begin());
+  // Never inside a cluster: the edge nearer to x.
+  const size_t start = rtl::ClusterBoundaryAtOrBefore(fText, at);
+  if (start == at) return Integer(at);
+  const size_t end = rtl::ClusterEndAfter(fText, start);
+  return Integer(target - xs[start] <= xs[std::min(end, xs.size() - 1)] - target ? start : end);
 }
 
 void TCustomEdit::Paint() {
@@ -964,12 +1010,17 @@ const std::vector<TCustomMemo::TShownLine>& TCustomMemo::ShownLines() {
         // The longest run from `from` that fits, broken after a blank
         // when there is one.
         Integer fit = from;
-        while (fit < end && x(fit + 1) - x(from) <= width) ++fit;
+        while (fit < end) {
+          const Integer next = std::min(end, Integer(rtl::ClusterEndAfter(text, size_t(fit))));
+          if (x(next) - x(from) > width) break;
+          fit = next;
+        }
         if (fit == end) {
           result.push_back({from, end - from});
           break;
         }
-        if (fit == from) fit = from + 1;  // one character wider than the area
+        // One cluster wider than the area.
+        if (fit == from) fit = std::min(end, Integer(rtl::ClusterEndAfter(text, size_t(from))));
         Integer cut = fit;
         for (Integer k = fit; k > from; --k)
           if (text[size_t(k - 1)] == u' ' || text[size_t(k - 1)] == u'\t') {
@@ -1002,12 +1053,16 @@ std::vector<Integer> TCustomMemo::LineXs(const TShownLine& line) {
 
 Integer TCustomMemo::NearestInLine(const TShownLine& line, Integer x) {
   const std::vector<Integer> xs = LineXs(line);
+  // Among the cluster edges of the line only.
   Integer best = 0, bestDistance = 0x7FFFFFFF;
-  for (Integer k = 0; k < Integer(xs.size()); ++k)
+  for (Integer k = 0; k < Integer(xs.size());) {
     if (std::abs(xs[size_t(k)] - x) < bestDistance) {
       bestDistance = std::abs(xs[size_t(k)] - x);
       best = k;
     }
+    if (k == line.Length) break;
+    k = std::min(line.Length, Integer(rtl::ClusterEndAfter(fText, size_t(line.Start + k))) - line.Start);
+  }
   return line.Start + best;
 }
 
@@ -1080,12 +1135,14 @@ void TCustomMemo::KeyDown(Word& key, TShiftState shift) {
   const Integer n = Integer(fText.size());
   switch (key) {
     case VK_LEFT:
-      if (!extend && SelLength() > 0) Move(SelStart(), false);
-      else Move(fCaret >= 2 && fText.compare(size_t(fCaret - 2), 2, u"\r\n") == 0 ? fCaret - 2 : fCaret - 1, extend);
+      if (ctrl) Move(WordStartBefore(fCaret), extend);
+      else if (!extend && SelLength() > 0) Move(SelStart(), false);
+      else Move(ClusterBefore(fCaret), extend);  // CR LF is one cluster
       break;
     case VK_RIGHT:
-      if (!extend && SelLength() > 0) Move(SelStart() + SelLength(), false);
-      else Move(fCaret + std::max<Integer>(1, BreakLength(fText, fCaret)), extend);
+      if (ctrl) Move(WordStartAfter(fCaret), extend);
+      else if (!extend && SelLength() > 0) Move(SelStart() + SelLength(), false);
+      else Move(ClusterAfter(fCaret), extend);
       break;
     case VK_UP:
     case VK_DOWN:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlRandom.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -33,6 +36,59 @@ TEST(RtlCharacter, Categories) {
   EXPECT_FALSE(IsDecimalDigit(u'\u00BD'));
   EXPECT_TRUE(IsUpperLetter(u'\u017D'));
   EXPECT_TRUE(IsLowerLetter(u'\u00DF'));
+}
+
+// Whole characters and clusters: every way through a text stops at the
+// same edges, never inside a surrogate pair, a letter with its marks or an
+// emoji sequence.
+TEST(RtlCharacter, WholeCharactersAndClusters) {
+  struct Case {
+    const char* Name;
+    const char16_t* Text;
+    std::vector<size_t> Edges;  // the cluster edges, the start and the end too
+    size_t Chars;
+  };
+  const Case cases[] = {
+      {"plain", u"ab", {0, 1, 2}, 2},
+      {"a surrogate pair", u"a\U0001F600b", {0, 1, 3, 4}, 3},
+      {"a letter and its mark", u"e\u0301x", {0, 2, 3}, 3},
+      {"two marks", u"a\u0301\u0323", {0, 3}, 3},
+      {"a mark beyond the basic plane", u"a\U0001D167b", {0, 3, 4}, 3},
+      {"a variation selector", u"\u2764\uFE0F!", {0, 2, 3}, 3},
+      {"a skin tone", u"\U0001F44D\U0001F3FD", {0, 4}, 2},
+      {"a joined family", u"\U0001F468\u200D\U0001F469\u200D\U0001F467", {0, 8}, 5},
+      {"two flags", u"\U0001F1F8\U0001F1F0\U0001F1E8\U0001F1FF", {0, 4, 8}, 4},
+      {"three regional indicators", u"\U0001F1F8\U0001F1F0\U0001F1E8", {0, 4, 6}, 3},
+      {"CR LF", u"a\r\nb", {0, 1, 3, 4}, 4},
+      {"a mark after a control joins nothing", u"\t\u0301", {0, 1, 2}, 2},
+      {"a lone first half", u"\xD83Dx", {0, 1, 2}, 2},
+      {"a lone second half", u"x\xDE00", {0, 1, 2}, 2},
+      {"empty", u"", {0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const StringView text = c.Text;
+    std::vector<size_t> forward{0};
+    for (size_t i = 0; i < text.size();) forward.push_back(i = ClusterEndAfter(text, i));
+    EXPECT_EQ(forward, c.Edges);
+    std::vector<size_t> backward{text.size()};
+    for (size_t i = text.size(); i > 0;) backward.insert(backward.begin(), i = ClusterStartBefore(text, i));
+    EXPECT_EQ(backward, c.Edges);
+    for (size_t i = 0; i <= text.size(); ++i) {
+      const size_t expected = *(std::upper_bound(c.Edges.begin(), c.Edges.end(), i) - 1);
+      EXPECT_EQ(ClusterBoundaryAtOrBefore(text, i), expected) << i;
+    }
+    EXPECT_EQ(CharCount(text), c.Chars);
+    EXPECT_EQ(UnitsOfChars(text, c.Chars), text.size());
+  }
+  EXPECT_EQ(UnitsOfChars(u"a\U0001F600b", 2), 3u);
+  EXPECT_EQ(CharStartBefore(u"a\U0001F600", 3), 1u);
+  EXPECT_EQ(CharEndAfter(u"a\U0001F600", 1), 3u);
+  size_t units = 0;
+  EXPECT_EQ(CodePointAt(u"\U0001F600", 0, &units), char32_t(0x1F600));
+  EXPECT_EQ(units, 2u);
+  EXPECT_EQ(GetCodePointCategory(0x1D400), UC::ucUppercaseLetter);  // mathematical bold A
+  EXPECT_EQ(GetCodePointCategory(0x1F600), UC::ucOtherSymbol);
 }
 
 TEST(RtlCharacter, Normalisation) {

@@ -405,6 +405,35 @@ TEST_F(StdCtrlsResponderTest, TypingIntoTheEdit) {
        u"a12", nullptr},
       {"read-only", [](TEdit* e) { e->SetText(u"fixed"); e->SetReadOnly(true); },
        u"type x\nkey BkSp\nkey Ctrl+V\nkey Enter", u"fixed", nullptr},
+      // Whole characters: a surrogate pair, a letter with its marks, an
+      // emoji sequence is one for the caret, deleting and the limits.
+      {"backspace takes a pair whole", nullptr, u"type x\U0001F600\nkey BkSp\nkey Enter", u"x", nullptr},
+      {"left steps over a pair", nullptr, u"type x\U0001F600y\nkey Left\nkey Left\nkey BkSp\nkey Enter",
+       u"\U0001F600y", nullptr},
+      {"delete takes a letter with its marks", nullptr, u"type ae\u0301\u0323b\nkey Home\nkey Right\nkey Del\nkey Enter",
+       u"ab", nullptr},
+      {"backspace takes an emoji with its skin tone", nullptr,
+       u"type a\U0001F44D\U0001F3FD\nkey BkSp\nkey Enter", u"a", nullptr},
+      {"shift+left selects a pair whole", nullptr, u"type ab\U0001F600\nkey Shift+Left\ntype c\nkey Enter", u"abc",
+       nullptr},
+      {"ctrl+backspace takes a word with its marks", nullptr, u"type ab cafe\u0301\nkey Ctrl+BkSp\nkey Enter",
+       u"ab ", nullptr},
+      {"ctrl+backspace takes a symbol with its selector", nullptr, u"type ab \u2764\uFE0F\nkey Ctrl+BkSp\nkey Enter",
+       u"ab ", nullptr},
+      {"max length counts characters", [](TEdit* e) { e->SetMaxLength(4); },
+       u"type abc\U0001F600d\nkey Enter", u"abc\U0001F600", nullptr},
+      {"max length never parts a letter from its marks", [](TEdit* e) {
+         e->SetMaxLength(3);
+         Clipboard()->SetAsText(u"ae\u0301");
+       },
+       u"type x\nkey Ctrl+V\nkey Enter", u"xa", nullptr},
+      {"typed past the capacity, never half", [](TEdit* e) { e->SetTextCapacity(4); },
+       u"type abc\U0001F600\nkey Enter", u"abc", nullptr},
+      {"pasted past the capacity, never half", [](TEdit* e) {
+         e->SetTextCapacity(4);
+         Clipboard()->SetAsText(u"ab\U0001F600cd");
+       },
+       u"type x\nkey Ctrl+V\nkey Enter", u"xab", nullptr},
   };
   for (const TCase& c : cases) {
     Clipboard()->SetAsText(u"before");
