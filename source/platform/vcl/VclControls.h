@@ -319,7 +319,7 @@ class TControl : public TComponent {
   // ParentFont); CM_COLORCHANGED / CM_FONTCHANGED follow every change, and
   // window controls pass them on to the children that take their parent's.
   TColor Color() const { return fColor; }
-  void SetColor(TColor value);
+  virtual void SetColor(TColor value);
   bool ParentColor() const { return fParentColor; }
   void SetParentColor(bool value);
   TFont* Font() const { return fFont; }
@@ -620,7 +620,7 @@ class TWinControl : public TControl {
   // -1 (or beyond the end): last.
   void SetTabOrder(TTabOrder value);
   bool TabStop() const { return fTabStop; }
-  void SetTabStop(bool value);
+  virtual void SetTabStop(bool value);
   // Window controls inside in tab order, depth first.
   void GetTabOrderList(std::vector<TWinControl*>& list);
   // The control after (or before) `current` in the tab order of this

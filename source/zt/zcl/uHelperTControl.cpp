@@ -122,6 +122,17 @@ void TComponentHelper::ApplyDataLinkReadOnly(vcl::TComponent* component, vcl::TD
   if (!component->ComponentState().Contains(vcl::csLoading)) SetDataLinkReadOnly(link, value);
 }
 
+Integer TComponentHelper::FieldTextCapacity(vcl::TField* field) {
+  if (!field || field->IsBlob()) return 0;
+  switch (field->DataType()) {
+    case vcl::ftString:
+    case vcl::ftWideString:
+    case vcl::ftFixedChar:
+    case vcl::ftFixedWideChar: return field->Size();
+    default: return 0;
+  }
+}
+
 bool TComponentHelper::IsDefaultCaption(vcl::TComponent* component, const vcl::TDataLink*, StringView caption) {
   return component->ComponentState().Contains(vcl::csDesigning) && caption.empty();
 }

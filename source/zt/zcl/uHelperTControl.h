@@ -72,6 +72,10 @@ struct TComponentHelper {
   static void SetDataLinkReadOnly(vcl::TDataLink* link, bool value);
   // SetDataLinkReadOnly unless the component is loading.
   static void ApplyDataLinkReadOnly(vcl::TComponent* component, vcl::TDataLink* link, bool value);
+  // The UTF-16 units a text field's value takes at most (its size), the
+  // limit of a control that edits it as text; 0 for other fields (blobs,
+  // numbers, nil).
+  static Integer FieldTextCapacity(vcl::TField* field);
   // Designed and the caption empty.
   static bool IsDefaultCaption(vcl::TComponent* component, const vcl::TDataLink* link, StringView caption);
   // The link is not usable and the caption is neither empty nor the

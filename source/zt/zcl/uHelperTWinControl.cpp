@@ -1,6 +1,9 @@
 // Framework operations on the platform's controls and forms.
 #include "zt/zcl/uHelperTWinControl.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/styles/StyleServices.h"
 #include "zt/zcl/iShowWindowsACe.h"
 #include "zt/zrl/iZantorClientACe.h"
@@ -98,6 +101,27 @@ bool ContainsActiveWindow(vcl::TWinControl* control) {
 
 void CallSelectNext(vcl::TWinControl* container, vcl::TWinControl* current, bool goForward, bool checkTabStop) {
   if (container) container->SelectNext(current, goForward, checkTabStop);
+}
+
+void FocusNextBeforeDisabling(vcl::TWinControl* control) {
+  if (!control || !control->Enabled()) return;
+  vcl::TCustomForm* form = vcl::GetParentForm(control);
+  if (!form) return;
+  vcl::TWinControl* active = form->ActiveControl();
+  if (!active || !(active == control || control->ContainsControl(active))) return;
+  // The first control after it in the tab order (wrapping) that lies
+  // outside it and can take the focus.
+  std::vector<vcl::TWinControl*> list;
+  form->GetTabOrderList(list);
+  const auto at = std::find(list.begin(), list.end(), control);
+  if (at == list.end()) return;
+  const size_t start = size_t(at - list.begin());
+  for (size_t k = 1; k < list.size(); ++k) {
+    vcl::TWinControl* next = list[(start + k) % list.size()];
+    if (next == control || control->ContainsControl(next) || !next->TabStop() || !CanFocusInForm(next)) continue;
+    next->SetFocus();
+    return;
+  }
 }
 
 void DestroyHandleForRecreate(vcl::TWinControl* control) {

@@ -57,6 +57,11 @@ bool ContainsControl(vcl::TWinControl* container, vcl::TControl* control);
 // window or the window of one of its parents.
 bool ContainsActiveWindow(vcl::TWinControl* control);
 void CallSelectNext(vcl::TWinControl* container, vcl::TWinControl* current, bool goForward, bool checkTabStop);
+// Before a control that is enabled and holds its form's focus (itself or a
+// control inside it) is disabled: the focus moves on to the next control
+// of the form's tab order that can take it, so that the person keeps a
+// focused control. Nothing when there is none.
+void FocusNextBeforeDisabling(vcl::TWinControl* control);
 // Destroys the window handle, marked as recreating meanwhile (unless it
 // has none or is recreating already).
 void DestroyHandleForRecreate(vcl::TWinControl* control);

@@ -7,6 +7,7 @@
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zcl/uZCLFxFunc.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zrl/uAppContext.h"
@@ -107,12 +108,14 @@ void TZCLCustCheckBox::SetReadOnly(bool value) {
   fBaseReadOnly = value;
   fHiddenApplied = !TComponentHelper::DataLinkAccessible(fDataLink);
   fReadOnly = value || fHiddenApplied;
+  if (fReadOnly) FocusNextBeforeDisabling(this);
   TCustomCheckBox::SetEnabled(fBaseEnabled && !fReadOnly);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, fReadOnly);
 }
 
 void TZCLCustCheckBox::SetEnabled(bool value) {
   fBaseEnabled = value;
+  if (!value || fReadOnly) FocusNextBeforeDisabling(this);
   TCustomCheckBox::SetEnabled(value && !fReadOnly);
 }
 

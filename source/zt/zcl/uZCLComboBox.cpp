@@ -5,13 +5,18 @@
 #include <vector>
 
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxColorNames.h"
 #include "platform/graphics/GfxDC.h"
 #include "platform/graphics/GfxImageList.h"
+#include "platform/rtl/RtlCharacter.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlLocale.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iImageListACe.h"
 #include "zt/zcl/iVeltoStylesACe.h"
-#include "zt/zcl/uZCLImageList.h"
 #include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uHelperTWinControl.h"
+#include "zt/zcl/uZCLImageList.h"
 #include "zt/zrl/uAppContext.h"
 
 namespace zt {
@@ -20,24 +25,14 @@ using namespace vcl;
 
 // [SECTION] construction, values ----------------------------------------------------------------
 
-namespace {
-
-bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// The code units of the character that ends at `end` of `text`: 2 for a
-// surrogate pair, else 1 (0 at the start).
-size_t CharacterBefore(const String& text, size_t end) {
-  if (end == 0) return 0;
-  return end >= 2 && IsLowSurrogate(text[end - 1]) && IsHighSurrogate(text[end - 2]) ? 2 : 1;
-}
-
-}  // namespace
-
 TZCLCustComboBox::TZCLCustComboBox(TComponent* owner) : TCustomComboBox(owner) {
   fControlStyle.Include(csReplicatable);
   fValues = new rtl::TStringList;
   fValues->SetOnChange(rtl::MethodOf<&TZCLCustComboBox::ValuesChanged>(this));
+  if (auto* items = dynamic_cast<rtl::TStringList*>(Items()))
+    items->SetOnChange(rtl::MethodOf<&TZCLCustComboBox::ItemsChanged>(this));
+  fBaseColor = Color();
+  fBaseTabStop = TabStop();
   SetStyle(csDropDown);
   fOrigComboBoxStyle = csDropDown;
 }
@@ -52,7 +47,13 @@ TZCLCustComboBox::~TZCLCustComboBox() {
 void TZCLCustComboBox::SetValues(rtl::TStrings* value) { fValues->Assign(value); }
 
 void TZCLCustComboBox::ValuesChanged(rtl::TObject*) {
+  if (fSortingPairs) return;
+  SortWhenAligned();
   if (EnableValues() && Bound()) DataChange();
+}
+
+void TZCLCustComboBox::ItemsChanged(rtl::TObject*) {
+  if (!fSortingPairs) SortWhenAligned();
 }
 
 void TZCLCustComboBox::SetItems(rtl::TStrings* value) {
@@ -60,29 +61,64 @@ void TZCLCustComboBox::SetItems(rtl::TStrings* value) {
   DataChange();
 }
 
-void TZCLCustComboBox::SortItems() {
-  // Each item carries its index, so that its object and its value move
-  // with it: a value left in place would stand for another item.
-  rtl::TStringList sorted;
-  const Integer count = Items()->Count();
-  for (Integer i = 0; i < count; ++i)
-    sorted.AddObject(Items()->Strings(i), reinterpret_cast<rtl::TObject*>(static_cast<NativeInt>(i)));
-  sorted.Sort();
+void TZCLCustComboBox::SortItems() { SortPairs(); }
+
+void TZCLCustComboBox::KeepItemsSorted(bool sorted) {
+  // The item list never sorts itself: its values would stay behind.
+  if (sorted) SortPairs();
+}
+
+void TZCLCustComboBox::SortWhenAligned() {
+  if (Sorted() && (fValues->Count() == 0 || fValues->Count() == Items()->Count())) SortPairs();
+}
+
+void TZCLCustComboBox::SortPairs() {
+  rtl::TStrings* items = Items();
+  const Integer count = items->Count();
+  std::vector<Integer> order(static_cast<size_t>(count));
+  for (Integer i = 0; i < count; ++i) order[size_t(i)] = i;
+  std::vector<String> texts;
+  texts.reserve(size_t(count));
+  for (Integer i = 0; i < count; ++i) texts.push_back(items->Strings(i));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](Integer a, Integer b) { return items->CompareStrings(texts[size_t(a)], texts[size_t(b)]) < 0; });
+  bool moved = false;
+  for (Integer i = 0; i < count && !moved; ++i) moved = order[size_t(i)] != i;
+  if (!moved) return;
   std::vector<rtl::TObject*> objects;
-  for (Integer i = 0; i < count; ++i) objects.push_back(Items()->Objects(i));
-  rtl::TStringList values;
-  for (Integer i = 0; i < count && EnableValues(); ++i) {
-    const auto from = Integer(reinterpret_cast<NativeInt>(sorted.Objects(i)));
-    values.Add(from < fValues->Count() ? fValues->Strings(from) : String());
+  for (Integer i = 0; i < count; ++i) objects.push_back(items->Objects(i));
+  const bool withValues = EnableValues();
+  std::vector<String> values;
+  for (Integer i = 0; i < fValues->Count(); ++i) values.push_back(fValues->Strings(i));
+  const Integer chosen = ItemIndex();
+  fSortingPairs = true;
+  try {
+    items->BeginUpdate();
+    try {
+      items->Clear();
+      for (const Integer from : order) items->AddObject(texts[size_t(from)], objects[size_t(from)]);
+    } catch (...) {
+      items->EndUpdate();
+      throw;
+    }
+    items->EndUpdate();
+    if (withValues) {
+      // A value past the items stays behind them.
+      rtl::TStringList sortedValues;
+      for (const Integer from : order) sortedValues.Add(from < Integer(values.size()) ? values[size_t(from)] : String());
+      for (size_t i = size_t(count); i < values.size(); ++i) sortedValues.Add(values[i]);
+      fValues->Assign(&sortedValues);
+    }
+  } catch (...) {
+    fSortingPairs = false;
+    throw;
   }
-  // Values beyond the items stay behind them.
-  for (Integer i = count; i < fValues->Count(); ++i) values.Add(fValues->Strings(i));
-  Items()->BeginUpdate();
-  Items()->Clear();
-  for (Integer i = 0; i < count; ++i)
-    Items()->AddObject(sorted.Strings(i), objects[size_t(reinterpret_cast<NativeInt>(sorted.Objects(i)))]);
-  Items()->EndUpdate();
-  if (EnableValues()) fValues->Assign(&values);
+  fSortingPairs = false;
+  if (chosen >= 0) {
+    const Integer at = Integer(std::find(order.begin(), order.end(), chosen) - order.begin());
+    TCustomComboBox::SetItemIndex(at);
+  }
+  Invalidate();
 }
 
 // [SECTION] data link ---------------------------------------------------------------------------
@@ -104,6 +140,8 @@ void TZCLCustComboBox::SetDataField(StringView value) {
   EnsureDataLink();
   fDataLink->SetFieldName(value);
   FollowProtection();
+  SetEditReadOnly();
+  UpdateTextCapacity();
 }
 
 TDataSource* TZCLCustComboBox::DataSource() const { return fDataLink ? fDataLink->DataSource() : nullptr; }
@@ -115,11 +153,21 @@ void TZCLCustComboBox::SetDataSource(TDataSource* value) {
   fDataLink->SetDataSource(value);
   if (value) value->FreeNotification(this);
   FollowProtection();
+  SetEditReadOnly();
+  UpdateTextCapacity();
 }
 
 void TZCLCustComboBox::LinkDataChange(rtl::TObject*) {
   FollowProtection();
+  SetEditReadOnly();
+  UpdateTextCapacity();
   DataChange();
+}
+
+void TZCLCustComboBox::UpdateTextCapacity() {
+  // With values the field holds a value, not the text shown.
+  TField* field = Bound() && !EnableValues() ? fDataLink->Field() : nullptr;
+  SetTextCapacity(field ? TComponentHelper::FieldTextCapacity(field) : 0);
 }
 
 void TZCLCustComboBox::FollowProtection() {
@@ -158,7 +206,7 @@ String TZCLCustComboBox::GetComboText() {
 }
 
 void TZCLCustComboBox::SetComboText(StringView value, bool force) {
-  if (!force && value == GetComboText()) return;
+  if (!force && !fRestoringText && value == GetComboText()) return;
   const TComboBoxStyle style = Style();
   if (style != csDropDown) {
     const bool redraw = style != csSimple && HandleAllocated();
@@ -221,21 +269,35 @@ void TZCLCustComboBox::DataChange() {
 }
 
 void TZCLCustComboBox::UpdateData() {
-  if (Bound() && fDataLink->Field()) fDataLink->Field()->SetText(GetComboText());
+  if (!Bound() || !fDataLink->Field()) return;
+  const TComboBoxStyle style = Style();
+  const bool typed = (style == csDropDown || style == csSimple) && EnableValues() && ItemIndex() < 0;
+  fDataLink->Field()->SetText(typed ? TypedValue() : GetComboText());
+}
+
+String TZCLCustComboBox::TypedValue() {
+  const String text = Text();
+  if (text.empty()) return String();
+  for (Integer i = 0; i < Items()->Count() && i < fValues->Count(); ++i)
+    if (rtl::AnsiSameText(Items()->Strings(i), text)) return fValues->Strings(i);
+  // A value shown as it stands (a field's value that names no item).
+  if (fValues->IndexOf(text) >= 0) return text;
+  throw rtl::Exception(rtl::Format(SZCLComboBoxNotAnItem, {text}));
 }
 
 void TZCLCustComboBox::EditingChange() { SetEditReadOnly(); }
 
 void TZCLCustComboBox::SetEditReadOnly() {
-  if (!Bound()) return;
-  if ((Style() == csDropDown || Style() == csSimple) && Edit() && Edit()->HandleAllocated())
-    Edit()->Perform(EM_SETREADONLY, fDataLink->Editing() ? 0 : 1);
+  if (!Edit() || !Edit()->HandleAllocated() || (Style() != csDropDown && Style() != csSimple)) return;
+  // Typing asks the link into edit mode (CanModifyText); a field that
+  // cannot be modified at all makes the edit read-only.
+  const bool readOnly = fReadOnly || (Bound() && !fDataLink->CanModify());
+  Edit()->Perform(EM_SETREADONLY, readOnly ? 1 : 0);
 }
 
 void TZCLCustComboBox::CreateWnd() {
   TCustomComboBox::CreateWnd();
   SetEditReadOnly();
-  if (fReadOnly && Edit()) Edit()->Perform(EM_SETREADONLY, 1);
 }
 
 // [SECTION] read-only state ---------------------------------------------------------------------
@@ -246,16 +308,43 @@ void TZCLCustComboBox::SetReadOnly(bool value) {
   fBaseReadOnly = value;
   fHiddenApplied = !TComponentHelper::DataLinkAccessible(fDataLink);
   fReadOnly = value || fHiddenApplied;
-  if (Edit() && Edit()->HandleAllocated()) Edit()->Perform(EM_SETREADONLY, fReadOnly ? 1 : 0);
-  SetColor(fReadOnly ? cl3DLight : clWindow);
-  TCustomComboBox::SetEnabled(fBaseEnabled && !fReadOnly);
-  SetTabStop(!fReadOnly);
+  SetEditReadOnly();
+  // The read-only look over the program's own colour (or its parent's) and
+  // tab stop, which stay.
+  const bool parentColor = ParentColor();
+  if (fReadOnly && !fReadOnlyLook) {
+    fReadOnlyLook = true;
+    fBaseParentColor = parentColor;
+  } else if (fReadOnlyLook && parentColor) {
+    fBaseParentColor = true;  // asked for while the look was on
+  }
+  TCustomComboBox::SetColor(fReadOnly ? cl3DLight : fBaseColor);
+  if (!fReadOnly && fReadOnlyLook) {
+    fReadOnlyLook = false;
+    if (fBaseParentColor) SetParentColor(true);
+  }
+  TCustomComboBox::SetTabStop(fBaseTabStop && !fReadOnly);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, fReadOnly);
+  const bool enabled = fBaseEnabled && !fReadOnly;
+  if (!enabled) FocusNextBeforeDisabling(this);
+  TCustomComboBox::SetEnabled(enabled);
 }
 
 void TZCLCustComboBox::SetEnabled(bool value) {
   fBaseEnabled = value;
+  if (!(value && !fReadOnly)) FocusNextBeforeDisabling(this);
   TCustomComboBox::SetEnabled(value && !fReadOnly);
+}
+
+void TZCLCustComboBox::SetColor(TColor value) {
+  fBaseColor = value;
+  fBaseParentColor = false;
+  TCustomComboBox::SetColor(fReadOnly ? cl3DLight : value);
+}
+
+void TZCLCustComboBox::SetTabStop(bool value) {
+  fBaseTabStop = value;
+  TCustomComboBox::SetTabStop(value && !fReadOnly);
 }
 
 void TZCLCustComboBox::SetStyle(TComboBoxStyle value) {
@@ -278,17 +367,35 @@ void TZCLCustComboBox::SetItemIndex(Integer value) {
 
 void TZCLCustComboBox::Change() {
   const bool bound = Bound();
-  if (bound) fDataLink->Edit();
+  if (bound && !fRestoringText && !fDataLink->Edit()) {
+    // A change the record refuses: its text comes back.
+    fRestoringText = true;
+    try {
+      DataChange();
+    } catch (...) {
+      fRestoringText = false;
+      throw;
+    }
+    fRestoringText = false;
+    return;
+  }
   TCustomComboBox::Change();
   if (bound) fDataLink->Modified();
   DoValueChanged();
+}
+
+bool TZCLCustComboBox::CanModifyText() {
+  if (!Bound()) return true;
+  return !ReadOnly() && fDataLink->Edit();
 }
 
 void TZCLCustComboBox::Click() {
   const bool bound = Bound();
   if (bound) fDataLink->Edit();
   TCustomComboBox::Click();
-  if (bound && fDataLink->Editing()) {
+  // A choice from the list reaches the field at once; text the typing
+  // completed waits for the box to be left.
+  if (bound && fDataLink->Editing() && !fCompletingTyped) {
     fDataLink->Modified();
     fDataLink->UpdateRecord();
   }
@@ -313,7 +420,8 @@ bool TZCLCustComboBox::SelectItem(const String& text) {
   const String item = Items()->Strings(idx);
   if (AutoCloseUp() && rtl::SameText(item, text) && item.size() == text.size()) SetDroppedDown(false);
   const Integer former = ItemIndex();
-  if (Style() == csDropDown || Style() == csSimple) {
+  const bool typed = Style() == csDropDown || Style() == csSimple;
+  if (typed) {
     SetItemIndex(idx);
     // The typed part in the item's own letter case, the rest selected.
     SetText(item);
@@ -324,8 +432,15 @@ bool TZCLCustComboBox::SelectItem(const String& text) {
     fFilter = text;
   }
   if (idx != former) {
-    Click();
-    Select();
+    fCompletingTyped = typed;
+    try {
+      Click();
+      Select();
+    } catch (...) {
+      fCompletingTyped = false;
+      throw;
+    }
+    fCompletingTyped = false;
   }
   return true;
 }
@@ -357,13 +472,13 @@ void TZCLCustComboBox::CorrectCaseKeyPress(rtl::Char& key) {
       } else if (hasEdit && !Text().empty() && SelStart() > 0) {
         String t = Text();
         const size_t end = std::min(size_t(SelStart()), t.size());
-        const size_t at = end - CharacterBefore(t, end);
+        const size_t at = rtl::ClusterStartBefore(t, end);
         t.erase(at, end - at);
         SetText(t);
         SetSelStart(Integer(at));
         fFilter = t;
       } else if (!fFilter.empty()) {
-        fFilter.erase(fFilter.size() - CharacterBefore(fFilter, fFilter.size()));
+        fFilter.resize(rtl::ClusterStartBefore(fFilter, fFilter.size()));
       }
       key = 0;
       Change();
@@ -380,12 +495,12 @@ void TZCLCustComboBox::CorrectCaseKeyPress(rtl::Char& key) {
     search = fFilter.substr(0, size_t(s)) + key + (size_t(e) < fFilter.size() ? fFilter.substr(size_t(e)) : String());
   else
     search = fFilter + key;
-  if (IsHighSurrogate(key)) {
+  if (key >= 0xD800 && key <= 0xDBFF) {
     // Half a character: the search takes the other half from the next
     // WM_CHAR, which is used up when the whole character finds an item.
     TMsg next;
-    if (HandleAllocated() && PeekMessage(next, 0, WM_CHAR, WM_CHAR, PM_NOREMOVE) && IsLowSurrogate(Char(next.wParam)) &&
-        SelectItem(search + Char(next.wParam))) {
+    if (HandleAllocated() && PeekMessage(next, 0, WM_CHAR, WM_CHAR, PM_NOREMOVE) && next.wParam >= 0xDC00 &&
+        next.wParam <= 0xDFFF && SelectItem(search + Char(next.wParam))) {
       PeekMessage(next, 0, WM_CHAR, WM_CHAR, PM_REMOVE);
       key = 0;
     }
@@ -395,34 +510,29 @@ void TZCLCustComboBox::CorrectCaseKeyPress(rtl::Char& key) {
 }
 
 void TZCLCustComboBox::KeyPress(rtl::Char& key) {
+  const bool bound = Bound();
+  // The record is asked before the key changes anything: a character the
+  // field rejects beeps (with values the text names an item, whose value
+  // the field gets, so any character may be typed), and an editing key the
+  // record refuses (it cannot edit) is dropped.
+  if (bound) {
+    if (key >= 32 && !EnableValues() && fDataLink->Field() && !fDataLink->Field()->IsValidChar(key)) {
+      MessageBeep(0);
+      key = 0;
+    } else if ((key == u'\b' || key == 22 || key == 24 || key >= 32) && (ReadOnly() || !fDataLink->Edit())) {
+      key = 0;
+    }
+    if (key == 0) return;
+  }
   if (fCorrectCaseByList) {
     CorrectCaseKeyPress(key);
     if (key != 0 && OnKeyPress) OnKeyPress(this, key);
   } else {
     TCustomComboBox::KeyPress(key);
   }
-  if (!Bound()) return;
-  if (key >= 32 && fDataLink->Field() && !fDataLink->Field()->IsValidChar(key)) {
-    MessageBeep(0);
-    key = 0;
-  }
-  switch (key) {
-    case u'\b':
-    case 22:
-    case 24:
-      if (!fDataLink->Edit()) key = 0;
-      break;
-    case u'\x1B':
-      fDataLink->Reset();
-      SelectAll();
-      break;
-    default:
-      if (key >= 32 && !fDataLink->Edit()) key = 0;
-      break;
-  }
-  if (fDataLink->Editing()) {
-    fDataLink->Modified();
-    fDataLink->UpdateRecord();
+  if (bound && key == u'\x1B') {
+    fDataLink->Reset();
+    SelectAll();
   }
 }
 
@@ -1294,6 +1404,10 @@ void InitializeZCLComboBox() {
       .Default(false)
       .Property(u"Enabled", &TZCLComboBox::RequestedEnabled, &TZCLComboBox::SetEnabled)
       .Default(true)
+      // The program's colour and tab stop, not the read-only look.
+      .Property(u"Color", &TZCLComboBox::RequestedColor, &TZCLComboBox::SetColor, TypeInfoTColor())
+      .Stored([](TZCLComboBox* c) { return !c->ParentColor(); })
+      .Property(u"TabStop", &TZCLComboBox::RequestedTabStop, &TZCLComboBox::SetTabStop)
       .Property(u"Values", &TZCLComboBox::Values, &TZCLComboBox::SetValues)
       .Stored(&TZCLComboBox::EnableValues)
       .Property(u"DroppedWidth", &TZCLComboBox::DroppedWidth, &TZCLComboBox::SetDroppedWidth)

@@ -11,11 +11,32 @@
 // data protection shows "*****" and makes the control read-only, disabled
 // and no tab stop; a list-style box shows it as a drop-down box meanwhile.
 //
-// Bound editing: a choice from the list and every accepted key press write
-// the field at once while the link edits; Esc puts the field's value back;
-// leaving the control writes the record while the data set edits, inserts
-// or sets a key. Cut, paste, undo and clear on a read-only box are dropped;
-// a failing one puts the text back and raises nothing.
+// Bound editing: a key, cut, paste, undo or clear first asks the link into
+// edit mode and is dropped when the record refuses (a change that got
+// through another way is undone: the record's text comes back); a choice
+// from the list writes the field at once, typed text is written when the
+// box is left (or the record posted), as the edit does, so the field's
+// checks see whole values; Esc puts the field's value back. While the box
+// shows a text field's value, it takes no more than the field holds (its
+// size, TextCapacity). A drop-down box with values writes the value of the
+// chosen item, of the item whose text was typed, or a value typed as it
+// stands; an empty text clears the field, and any other text is refused
+// (an error naming it when the box is left, the focus staying).
+// Cut, paste, undo and clear on a read-only box are dropped; a failing one
+// puts the text back and raises nothing.
+//
+// Sorted: the items are sorted with their values (and objects), the chosen
+// item staying chosen. While a sorted box has values, an item added waits
+// at the end until it has its value (the count of values reaches the count
+// of items), then the pairs are sorted; without values the items sort at
+// once. So items and values added in turn, or both lists given whole with
+// each value at its item's place, end sorted together.
+//
+// Read-only (the program's ReadOnly or data protection) shows the box in
+// cl3DLight, disabled and out of the tab order; the program's own Color,
+// TabStop and Enabled are kept apart and come back with the read-only
+// state's end (RequestedColor, RequestedTabStop, RequestedEnabled). A box
+// that has the focus when it is disabled hands it to the next control.
 //
 // The style hook (under a custom style only) frames the box in the named
 // colour of its state, fills it with the named background colour and draws
@@ -37,6 +58,8 @@ namespace zt {
 
 inline constexpr char16_t SZCLComboBoxProtectedText[] = u"*****";
 inline constexpr char16_t SZCLComboBoxInCtrlGrid[] = u"Control cannot be used in a DBCtrlGrid";
+// A drop-down box with values left with a text that names no item.
+inline constexpr char16_t SZCLComboBoxNotAnItem[] = u"Text „%s“ nie je medzi položkami zoznamu.";
 
 class TZCLCustComboBox : public vcl::TCustomComboBox,
                          public virtual IZtCorrectDataProtectionAccessible,
@@ -52,9 +75,12 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   // protection, applied again on binding and on every record shown. A
   // read-only box is cl3DLight, disabled and no tab stop.
   void SetReadOnly(bool value);
-  // What the program asked of Enabled (stored with the form); the box is
-  // enabled only while it is also not read-only.
+  // What the program asked of Enabled, Color and TabStop (stored with the
+  // form); the box is enabled and a tab stop only while it is also not
+  // read-only, and read-only it is cl3DLight.
   bool RequestedEnabled() const { return fBaseEnabled; }
+  vcl::TColor RequestedColor() const { return fBaseColor; }
+  bool RequestedTabStop() const { return fBaseTabStop; }
   bool ShowFrameOnFocus() const { return fShowFrameOnFocus; }
   void SetShowFrameOnFocus(bool value) { fShowFrameOnFocus = value; }
 
@@ -91,6 +117,8 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   void SetItemIndex(Integer value) override;
   void SetStyle(vcl::TComboBoxStyle value) override;
   void SetEnabled(bool value) override;
+  void SetColor(vcl::TColor value) override;
+  void SetTabStop(bool value) override;
 
   // IZtCorrectDataProtectionAccessible
   void ReapplyReadOnly() override { SetReadOnly(fBaseReadOnly); }
@@ -118,6 +146,8 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
 
  protected:
   void Change() override;
+  bool CanModifyText() override;
+  void KeepItemsSorted(bool sorted) override;
   void Click() override;
   void DropDown() override;
   void KeyDown(Word& key, vcl::TShiftState shift) override;
@@ -144,7 +174,20 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   void LinkUpdateData(rtl::TObject*) { UpdateData(); }
   void LinkEditingChange(rtl::TObject*) { EditingChange(); }
   void ValuesChanged(rtl::TObject*);
+  void ItemsChanged(rtl::TObject*);
+  // Sorts the items with their values and objects (stably, by the item
+  // list's comparison); the chosen item stays chosen.
+  void SortPairs();
+  // A sorted box sorts its pairs while the values are none or as many as
+  // the items.
+  void SortWhenAligned();
+  // The inner edit is read-only while the box is, or the link cannot
+  // modify the field.
   void SetEditReadOnly();
+  // The text the field gets from a drop-down box with values (see the top).
+  String TypedValue();
+  // The field's size while the box shows a text field's value, else 0.
+  void UpdateTextCapacity();
   void CorrectCaseKeyPress(rtl::Char& key);
   enum class TClip : Byte { Cut, Paste, Undo, Clear };
   // The hooks around a cut, paste, undo or clear the inner edit has done;
@@ -158,6 +201,13 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   bool fReadOnly = false;
   bool fBaseReadOnly = false;
   bool fBaseEnabled = true;
+  vcl::TColor fBaseColor = vcl::clWindow;
+  bool fBaseTabStop = true;
+  bool fReadOnlyLook = false;      // cl3DLight stands for the program's colour
+  bool fBaseParentColor = false;   // the colour was the parent's before
+  bool fSortingPairs = false;
+  bool fCompletingTyped = false;   // typed text is completed from the list
+  bool fRestoringText = false;     // the record's text is shown again
   bool fHiddenApplied = false;  // the field was hidden when ReadOnly was last applied
   // The text before the inner edit's clipboard operation that is being
   // handed to the box (empty: the box's own message).

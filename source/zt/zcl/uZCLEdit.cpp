@@ -104,6 +104,7 @@ void TZCLCustEdit::UpdateData() {
 void TZCLCustEdit::DataChange() {
   TField* field = fDataLink->Field();
   if (!field) {
+    SetTextCapacity(0);
     SetAlignment(rtl::taLeftJustify);
     SetEditMask(u"");
     SetEditText(ComponentState().Contains(csDesigning) ? Name() : String());
@@ -122,6 +123,9 @@ void TZCLCustEdit::DataChange() {
   if (!ComponentState().Contains(csDesigning) &&
       (field->DataType() == ftString || field->DataType() == ftWideString) && MaxLength() == 0)
     SetMaxLength(field->Size());
+  // MaxLength counts characters, the field UTF-16 units: typed text never
+  // takes more than the field holds.
+  SetTextCapacity(TComponentHelper::FieldTextCapacity(field));
   if (Focused() && fDataLink->CanModify()) {
     SetText(field->Text());
   } else {
@@ -149,12 +153,15 @@ void TZCLCustEdit::SetReadOnly(bool value) {
   const bool state = value || fHiddenApplied;
   SetPlatformReadOnly(state);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, state);
+  if (fHiddenApplied) FocusNextBeforeDisabling(this);
   TCustomMaskEdit::SetEnabled(fBaseEnabled && !fHiddenApplied);
 }
 
 void TZCLCustEdit::SetEnabled(bool value) {
   fBaseEnabled = value;
-  TCustomMaskEdit::SetEnabled(value && TComponentHelper::DataLinkAccessible(fDataLink));
+  const bool enabled = value && TComponentHelper::DataLinkAccessible(fDataLink);
+  if (!enabled) FocusNextBeforeDisabling(this);
+  TCustomMaskEdit::SetEnabled(enabled);
 }
 
 void TZCLCustEdit::FollowProtection() {

@@ -57,6 +57,7 @@ void TZCLCustMemo::SetDataField(StringView value) {
   EnsureDataLink();
   fDataLink->SetFieldName(value);
   FollowProtection();
+  ApplyPlatformReadOnly();
 }
 
 TDataSource* TZCLCustMemo::DataSource() const { return fDataLink ? fDataLink->DataSource() : nullptr; }
@@ -68,11 +69,13 @@ void TZCLCustMemo::SetDataSource(TDataSource* value) {
   fDataLink->SetDataSource(value);
   if (value) value->FreeNotification(this);
   FollowProtection();
+  ApplyPlatformReadOnly();
 }
 
 void TZCLCustMemo::LinkDataChange(rtl::TObject*) {
   FollowProtection();
   DataChange();
+  ApplyPlatformReadOnly();
 }
 
 void TZCLCustMemo::FollowProtection() {
@@ -104,7 +107,8 @@ void TZCLCustMemo::Notification(TComponent* component, TOperation operation) {
 
 void TZCLCustMemo::Loaded() {
   TCustomMemo::Loaded();
-  TComponentHelper::SetDataLinkReadOnly(fDataLink, TCustomMemo::ReadOnly());
+  // What was asked of ReadOnly (the window's state holds more while bound).
+  TComponentHelper::SetDataLinkReadOnly(fDataLink, fBaseReadOnly || fHiddenApplied);
   if (ComponentState().Contains(csDesigning)) DataChange();
 }
 
@@ -116,8 +120,21 @@ void TZCLCustMemo::SetReadOnly(bool value) {
   fBaseReadOnly = value;
   fHiddenApplied = !TComponentHelper::DataLinkAccessible(fDataLink);
   const bool readOnly = value || fHiddenApplied;
-  SetPlatformReadOnly(readOnly);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, readOnly);
+  ApplyPlatformReadOnly();
+}
+
+void TZCLCustMemo::ApplyPlatformReadOnly() {
+  // Bound: a value not loaded, or a field that cannot be modified, cannot
+  // be typed into; a modifiable one asks the link into edit mode at the
+  // first change (CanModifyText).
+  const bool bound = Bound();
+  SetPlatformReadOnly(fBaseReadOnly || fHiddenApplied || (bound && (!fMemoLoaded || !fDataLink->CanModify())));
+}
+
+bool TZCLCustMemo::CanModifyText() {
+  if (!Bound()) return true;
+  return fMemoLoaded && !ReadOnly() && fDataLink->Edit();
 }
 
 void TZCLCustMemo::SetAutoDisplay(bool value) {
@@ -130,6 +147,8 @@ void TZCLCustMemo::SetAutoDisplay(bool value) {
 
 void TZCLCustMemo::DataChange() {
   TField* field = Field();
+  // Typed text never takes more than a text field holds.
+  SetTextCapacity(TComponentHelper::FieldTextCapacity(field));
   if (field && !TComponentHelper::DataLinkAccessible(fDataLink)) {
     if (field->IsBlob() && (fAutoDisplay || (fDataLink->Editing() && fMemoLoaded))) Lines()->SetText(SZCLMemoProtectedText);
     else SetText(SZCLMemoProtectedText);
@@ -168,9 +187,7 @@ void TZCLCustMemo::LoadMemo() {
   EditingChange();
 }
 
-void TZCLCustMemo::EditingChange() {
-  if (Bound()) SetPlatformReadOnly(!(fDataLink->Editing() && fMemoLoaded));
-}
+void TZCLCustMemo::EditingChange() { ApplyPlatformReadOnly(); }
 
 void TZCLCustMemo::UpdateData() {
   if (TField* field = Field()) field->SetText(Text());
@@ -187,9 +204,9 @@ void TZCLCustMemo::SetFocused(bool value) {
 void TZCLCustMemo::CMEnter(TMessage& message) {
   SetFocused(true);
   TCustomMemo::WndProc(message);
-  // Writable only while the link edits a loaded value: typed into a blob not
-  // loaded yet, the text would replace its caption and be written as its
-  // value. The first key puts the link into edit mode.
+  // Writable only with a loaded value: typed into a blob not loaded yet,
+  // the text would replace its caption and be written as its value. The
+  // first change puts the link into edit mode.
   if (Bound() && fDataLink->CanModify()) EditingChange();
 }
 

@@ -9,8 +9,10 @@
 // protection shows "*****" and cannot be typed into. A field that goes away
 // (the data set closed or freed) leaves the memo empty.
 //
-// Bound editing: typing, Delete, Shift+Insert and the clipboard put the
-// data set into edit mode first and are dropped when it cannot edit;
+// Bound editing: every change a person makes (typing, Backspace, Delete,
+// Ctrl+Backspace, the clipboard) puts the data set into edit mode first
+// and is dropped when it cannot edit; typed text never takes more than a
+// text field holds (its size, TextCapacity);
 // leaving the memo writes the record while the data set edits, inserts or
 // sets a key (a failure keeps the focus in the memo and is raised again).
 // Esc neither resets the field nor reaches OnKeyPress. Cut, paste, undo and
@@ -112,6 +114,7 @@ class TZCLCustMemo : public vcl::TCustomMemo,
  protected:
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
   void Change() override;
+  bool CanModifyText() override;
   void KeyDown(Word& key, vcl::TShiftState shift) override;
   void KeyPress(rtl::Char& key) override;
   void DataChange();
@@ -129,6 +132,9 @@ class TZCLCustMemo : public vcl::TCustomMemo,
   bool BlobField() const;
   void SetFocused(bool value);
   void SetPlatformReadOnly(bool value) { vcl::TCustomMemo::SetReadOnly(value); }
+  // The window's read-only state: the program's ReadOnly, the field hidden,
+  // or (bound) a value not loaded or a field that cannot be modified.
+  void ApplyPlatformReadOnly();
   enum class TClip : Byte { Cut, Paste, Undo, Clear };
   void Clipboard(vcl::TMessage& message, TClip kind);
   void CMEnter(vcl::TMessage& message);

@@ -6,6 +6,7 @@
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/iVeltoStylesACe.h"
 #include "zt/zcl/uHelperTControl.h"
+#include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zcl/uZCLFxFunc.h"
 #include "zt/zrl/uAppContext.h"
 
@@ -80,12 +81,14 @@ void TZCLRadioGroup::SetReadOnly(bool value) {
   fBaseReadOnly = value;
   fHiddenApplied = !TComponentHelper::DataLinkAccessible(fDataLink);
   fReadOnly = value || fHiddenApplied;
+  if (fReadOnly) FocusNextBeforeDisabling(this);
   TCustomRadioGroup::SetEnabled(fBaseEnabled && !fReadOnly);
   TComponentHelper::ApplyDataLinkReadOnly(this, fDataLink, fReadOnly);
 }
 
 void TZCLRadioGroup::SetEnabled(bool value) {
   fBaseEnabled = value;
+  if (!value || fReadOnly) FocusNextBeforeDisabling(this);
   TCustomRadioGroup::SetEnabled(value && !fReadOnly);
 }
 

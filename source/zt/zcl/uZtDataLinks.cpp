@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vcl/VclControls.h"
+#include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uHelperTWinControl.h"
 
 namespace zt {
@@ -34,7 +35,9 @@ void TZtFieldDataLink::DoEditingChange() {
 }
 
 void TZtFieldDataLink::DoUpdateData() {
-  if (fEnabled) vcl::TFieldDataLink::DoUpdateData();
+  // A field that data protection hides is never written: the control
+  // shows "*****" in its place, not the value.
+  if (fEnabled && TComponentHelper::DataLinkAccessible(this)) vcl::TFieldDataLink::DoUpdateData();
 }
 
 void TZtFieldDataLink::DoActiveChange() {

@@ -9,6 +9,9 @@
 // refreshes the owner once (the field link: a reset and an editing
 // change; the general link: a data-set change and an editing change).
 //
+// The field link never writes a field that the data set's data protection
+// hides (UpdateData does nothing then).
+//
 // Both links hand themselves out as interfaces without counting: the owner
 // (the control) frees them, interface references never keep them alive.
 #pragma once

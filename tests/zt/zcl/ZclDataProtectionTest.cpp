@@ -39,6 +39,9 @@ struct TControlKind {
   const char16_t* HiddenShows;  // what it shows on a hidden record
   const char16_t* Written;      // the field's text after Use on record 2
   bool Disables = true;         // a hidden field disables it (the memo stays enabled)
+  // The program changes what the control shows (and the control marks its
+  // link modified where such a change is the control's value).
+  std::function<void(vcl::TWinControl*)> Program = nullptr;
 };
 
 template <class C>
@@ -76,7 +79,7 @@ const TControlKind kKinds[] = {
        vcl::TypeText(u"x");
        Pump();
      },
-     u"*****", u"Name 2x"},
+     u"*****", u"Name 2x", true, [](vcl::TWinControl* c) { c->SetText(u"Program"); }},
     {"memo", u"NAME",
      [](vcl::TForm* f, vcl::TDataSource* s) { return Bound<TZtMemo>(f, s, u"NAME", 60); },
      [](vcl::TWinControl* c) { return c->Text(); },
@@ -88,7 +91,7 @@ const TControlKind kKinds[] = {
        vcl::TypeText(u"x");
        Pump();
      },
-     u"*****", u"Name 2x", false},
+     u"*****", u"Name 2x", false, [](vcl::TWinControl* c) { c->SetText(u"Program"); }},
     {"drop-down combo box", u"NAME",
      [](vcl::TForm* f, vcl::TDataSource* s) { return Bound<TZtComboBox>(f, s, u"NAME"); },
      [](vcl::TWinControl* c) { return c->Text(); },
@@ -100,7 +103,7 @@ const TControlKind kKinds[] = {
        vcl::TypeText(u"x");
        Pump();
      },
-     u"*****", u"Name 2x"},
+     u"*****", u"Name 2x", true, [](vcl::TWinControl* c) { c->SetText(u"Program"); }},
     {"list combo box with values", u"TYP",
      [](vcl::TForm* f, vcl::TDataSource* s) {
        auto* c = rtl::NewObject<TZtComboBox>(f);
@@ -124,7 +127,7 @@ const TControlKind kKinds[] = {
        vcl::TypeKey(vcl::VK_HOME);
        Pump();
      },
-     u"*****", u"0"},
+     u"*****", u"0", true, [](vcl::TWinControl* c) { static_cast<TZtComboBox*>(c)->SetItemIndex(2); }},
     {"check box", u"FLAG",
      [](vcl::TForm* f, vcl::TDataSource* s) { return Bound<TZtCheckBox>(f, s, u"FLAG"); },
      [](vcl::TWinControl* c) {
@@ -134,7 +137,7 @@ const TControlKind kKinds[] = {
      [](vcl::TWinControl* c) { return static_cast<TZtCheckBox*>(c)->ReadOnly(); },
      [](vcl::TWinControl* c, bool v) { static_cast<TZtCheckBox*>(c)->SetReadOnly(v); },
      [](vcl::TWinControl* c) { ClickOn(c); },
-     u"grayed", u"True"},
+     u"grayed", u"True", true, [](vcl::TWinControl* c) { static_cast<TZtCheckBox*>(c)->SetChecked(false); }},
     {"radio group", u"TYP",
      [](vcl::TForm* f, vcl::TDataSource* s) {
        auto* c = rtl::NewObject<TZtRadioGroup>(f);
@@ -151,7 +154,7 @@ const TControlKind kKinds[] = {
      [](vcl::TWinControl* c) { return static_cast<TZtRadioGroup*>(c)->ReadOnly(); },
      [](vcl::TWinControl* c, bool v) { static_cast<TZtRadioGroup*>(c)->SetReadOnly(v); },
      [](vcl::TWinControl* c) { ClickOn(static_cast<TZtRadioGroup*>(c)->Buttons(0)); },
-     u"*****", u"0"},
+     u"*****", u"0", true, [](vcl::TWinControl* c) { static_cast<TZtRadioGroup*>(c)->SetItemIndex(2); }},
 };
 
 class ZclDataProtection : public ::testing::TestWithParam<TControlKind> {
@@ -253,6 +256,40 @@ TEST_P(ZclDataProtection, OnARecordThatShowsTheFieldTheControlIsAsTheProgramLeft
   control->SetEnabled(true);
   EXPECT_TRUE(kind.ReadOnly(control));
   EXPECT_EQ(control->Enabled(), !kind.Disables);
+}
+
+// Posting writes no hidden field, whatever the program made the control
+// show meanwhile.
+TEST_P(ZclDataProtection, APostNeverWritesAHiddenField) {
+  const TControlKind& kind = GetParam();
+  TRecordProtectingDataSet data(1, {kind.Field}, {1});
+  Source.SetDataSet(&data);
+  vcl::TWinControl* control = kind.Make(Form.get(), &Source);
+  vcl::TField* field = data.FieldByName(kind.Field);
+  const String before = field->Text();
+  data.Edit();
+  kind.Program(control);
+  data.Post();
+  EXPECT_EQ(field->Text(), before);
+}
+
+// A control that has the focus when a record hides its field and disables
+// it hands the focus on to the next control; the memo, which stays
+// enabled, keeps it.
+TEST_P(ZclDataProtection, TheFocusMovesOnFromAControlARecordDisables) {
+  const TControlKind& kind = GetParam();
+  TRecordProtectingDataSet data(2, {kind.Field}, {2});
+  Source.SetDataSet(&data);
+  vcl::TWinControl* control = kind.Make(Form.get(), &Source);
+  control->SetFocus();
+  Pump();
+  ASSERT_EQ(Form->ActiveControl(), control);
+  data.Next();
+  Pump();
+  EXPECT_EQ(control->Enabled(), !kind.Disables);
+  EXPECT_EQ(Form->ActiveControl(), kind.Disables ? static_cast<vcl::TWinControl*>(Other) : control);
+  EXPECT_TRUE(Other->Focused() || !kind.Disables);
+  EXPECT_EQ(data.State(), vcl::dsBrowse);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ZclDataProtection, ::testing::ValuesIn(kKinds),

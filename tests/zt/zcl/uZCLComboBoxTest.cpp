@@ -298,6 +298,167 @@ TEST_F(ZCLChoiceControlsInUse, SortedItemsKeepTheirValues) {
   EXPECT_EQ(data.FieldByName(u"TYP")->AsString(), u"2");
 }
 
+// Sorted keeps each value with its item, whether the box is sorted after
+// it was filled or filled (items and values in turn) while sorted: the
+// item chosen with the keys is the value written, the chosen item stays
+// chosen, and the stream gives the same pairs back.
+TEST_F(ZCLChoiceControlsInUse, ASortedBoxKeepsEachValueWithItsItem) {
+  const char16_t* const items[] = {u"Zahraničná", u"Interná", u"Tuzemská"};
+  const char16_t* const values[] = {u"1", u"2", u"0"};
+  for (const bool sortedFirst : {false, true}) {
+    SCOPED_TRACE(sortedFirst ? "filled while sorted" : "sorted after filling");
+    TRecordProtectingDataSet data(1, {}, {});  // TYP 1
+    auto* combo = Add<TZtComboBox>();
+    combo->SetName(u"Typ");
+    combo->SetBounds(10, 10, 200, 23);
+    combo->SetStyle(vcl::csDropDownList);
+    if (sortedFirst) combo->SetSorted(true);
+    for (size_t i = 0; i < 3; ++i) {
+      combo->Items()->Add(items[i]);
+      combo->Values()->Add(values[i]);
+    }
+    Bind(combo, &data, u"TYP");
+    if (!sortedFirst) combo->SetSorted(true);
+    EXPECT_EQ(combo->Items()->Text(), u"Interná\r\nTuzemská\r\nZahraničná\r\n");
+    EXPECT_EQ(combo->Values()->Text(), u"2\r\n0\r\n1\r\n");
+    EXPECT_EQ(combo->Text(), u"Zahraničná") << "TYP 1 shows its own item";
+    combo->SetFocus();
+    Key(vcl::VK_HOME);
+    EXPECT_EQ(combo->Text(), u"Interná");
+    EXPECT_EQ(data.FieldByName(u"TYP")->AsString(), u"2");
+    Key(vcl::VK_DOWN);
+    EXPECT_EQ(combo->Text(), u"Tuzemská");
+    EXPECT_EQ(data.FieldByName(u"TYP")->AsString(), u"0");
+    data.Post();
+    // Read back from the stream: the same pairs.
+    combo->SetDataSource(nullptr);
+    Other->SetName(u"Other");
+    Form->SetName(u"Root");
+    TOwned<vcl::TForm> copy = StreamedCopy(Form.get());
+    auto* read = dynamic_cast<TZtComboBox*>(copy->FindComponent(u"Typ"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->Sorted());
+    EXPECT_EQ(read->Items()->Text(), combo->Items()->Text());
+    EXPECT_EQ(read->Values()->Text(), combo->Values()->Text());
+    Form->SetName(u"");
+    rtl::FreeObject(combo);
+  }
+}
+
+// A drop-down box with values writes the value of the item its text names
+// (or a value typed as it stands); an empty text clears the field; a text
+// that names no item is refused when the box is left, the focus staying
+// and the field keeping its value, and Esc shows the field's value again.
+TEST_F(ZCLChoiceControlsInUse, ADropDownBoxWithValuesRefusesTextThatIsNoItem) {
+  TRecordProtectingDataSet data(1, {}, {});  // TYP 1
+  auto* combo = Add<TZtComboBox>();
+  combo->SetBounds(10, 10, 200, 23);
+  rtl::TStringList values;
+  Fill(combo->Items(), {u"Tuzemská", u"Zahraničná", u"Interná"});
+  Fill(&values, {u"0", u"1", u"2"});
+  combo->SetValues(&values);
+  Bind(combo, &data, u"TYP");
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  vcl::TField* typ = data.FieldByName(u"TYP");
+  EXPECT_EQ(combo->Text(), u"1");
+
+  combo->SetFocus();
+  Pump();
+  Key(vcl::VK_END);
+  Type(u"2");
+  EXPECT_EQ(combo->Text(), u"12");
+  Key(vcl::VK_TAB);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], rtl::Format(SZCLComboBoxNotAnItem, {String(u"12")}));
+  EXPECT_TRUE(combo->Focused());
+  EXPECT_EQ(typ->AsString(), u"1");
+  Key(vcl::VK_ESCAPE);
+  EXPECT_EQ(combo->Text(), u"1");
+
+  const struct {
+    const char* Name;
+    std::function<void()> Use;
+    const char16_t* Written;  // nullptr: the field is null
+  } uses[] = {
+      {"an item's text typed", [&] { Type(u"interná"); }, u"2"},
+      {"a value typed", [&] { Type(u"0"); }, u"0"},
+      {"the text deleted", [&] { Key(vcl::VK_DELETE); }, nullptr},
+      {"an item chosen", [&] { Key(vcl::VK_DOWN); }, u"0"},
+  };
+  for (const auto& use : uses) {
+    SCOPED_TRACE(use.Name);
+    combo->SetFocus();
+    Pump();
+    combo->SelectAll();
+    use.Use();
+    Leave();
+    EXPECT_EQ(errors.size(), 1u);
+    if (use.Written) EXPECT_EQ(typ->AsString(), use.Written);
+    else EXPECT_TRUE(typ->IsNull());
+    data.Post();
+  }
+  vcl::Application->OnException = nullptr;
+}
+
+// Read-only (the program's or data protection's) shows the box in
+// cl3DLight and out of the tab order, over the program's own colour and
+// tab stop, which come back when it ends and are what the stream keeps.
+TEST_F(ZCLChoiceControlsInUse, ReadOnlyKeepsTheProgramsColourAndTabStop) {
+  // The name is hidden on record 1.
+  TRecordProtectingDataSet data(2, {u"NAME"}, {1});
+  auto* combo = Add<TZtComboBox>();
+  combo->SetName(u"Box");
+  combo->SetBounds(10, 10, 200, 23);
+  combo->SetColor(vcl::clYellow);
+  combo->SetTabStop(false);
+  const auto expect = [&](bool readOnly, vcl::TColor color, bool tabStop) {
+    EXPECT_EQ(combo->ReadOnly(), readOnly);
+    EXPECT_EQ(combo->Color(), color);
+    EXPECT_EQ(combo->TabStop(), tabStop);
+    EXPECT_EQ(combo->Enabled(), !readOnly);
+  };
+  combo->SetReadOnly(true);
+  expect(true, vcl::cl3DLight, false);
+  combo->SetReadOnly(false);
+  expect(false, vcl::clYellow, false);
+
+  // A colour and tab stop set while read-only wait for its end.
+  combo->SetReadOnly(true);
+  combo->SetColor(vcl::clAqua);
+  combo->SetTabStop(true);
+  expect(true, vcl::cl3DLight, false);
+  // The stream keeps the program's values.
+  Other->SetName(u"Other");
+  Form->SetName(u"Root");
+  {
+    TOwned<vcl::TForm> copy = StreamedCopy(Form.get());
+    auto* read = dynamic_cast<TZtComboBox*>(copy->FindComponent(u"Box"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->RequestedColor(), vcl::clAqua);
+    EXPECT_TRUE(read->RequestedTabStop());
+    EXPECT_EQ(read->Color(), vcl::cl3DLight);
+    read->SetReadOnly(false);
+    EXPECT_EQ(read->Color(), vcl::clAqua);
+    EXPECT_TRUE(read->TabStop());
+  }
+  Form->SetName(u"");
+  combo->SetReadOnly(false);
+  expect(false, vcl::clAqua, true);
+
+  // Data protection: locked on record 1, the program's look on record 2.
+  Bind(combo, &data, u"NAME");
+  expect(true, vcl::cl3DLight, false);
+  data.Next();
+  expect(false, vcl::clAqua, true);
+  data.Prior();
+  expect(true, vcl::cl3DLight, false);
+}
+
 // Typing into a combo box: the platform's completion, or with
 // CorrectCaseByList the list entry's own letter case; Backspace takes
 // whole characters; Esc gives the bound field's value back.

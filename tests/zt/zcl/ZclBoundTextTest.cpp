@@ -1,0 +1,302 @@
+// The framework's text controls bound to a data set keep exactly what a
+// person types: the edit, the drop-down combo box and the memo, each
+// typed, deleted and pasted into with keys on a form of the headless
+// back-end, and the stored field read afterwards. Whole characters (a
+// surrogate pair, a letter with its marks) go in and out together; a text
+// field takes no more than its size; a data set that refuses editing
+// keeps its record and the control shows it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/DbTestSupport.h"
+#include "platform/graphics/GfxFonts.h"
+#include "platform/vcl/VclClipboard.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclKeyInputSupport.h"
+#include "platform/vcl/VclWindows.h"
+#include "zt/zcl/ZclTestSupport.h"
+#include "zt/zcl/uZtComboBox.h"
+#include "zt/zcl/uZtEdit.h"
+#include "zt/zcl/uZtMemo.h"
+
+namespace {
+
+using namespace zcltest;
+using vcltest::TRefDataSet;
+
+enum class TTextKind { Edit, Combo, Memo };
+
+const char* KindName(TTextKind kind) {
+  switch (kind) {
+    case TTextKind::Edit: return "edit";
+    case TTextKind::Combo: return "combo box";
+    case TTextKind::Memo: return "memo";
+  }
+  return "";
+}
+
+// A key with its modifiers, text typed, or text pasted with Ctrl+V.
+struct TStep {
+  Word Key = 0;
+  vcl::TShiftState Shift{};
+  const char16_t* Typed = nullptr;
+  const char16_t* Pasted = nullptr;
+};
+TStep K(Word key, vcl::TShiftState shift = {}) { return {key, shift, nullptr, nullptr}; }
+TStep T(const char16_t* text) { return {0, {}, text, nullptr}; }
+TStep P(const char16_t* text) { return {0, {}, nullptr, text}; }
+
+class ZclBoundText : public ::testing::Test, protected vcltest::TKeyTyping {
+ protected:
+  void SetUp() override {
+    vcl::UseHeadlessBackend();
+    Data.FieldDefs()->Add(u"NAME", vcl::ftWideString, 30);
+    Data.FieldDefs()->Add(u"SHORT", vcl::ftWideString, 4);
+    Data.FieldDefs()->Add(u"NUM", vcl::ftInteger);
+    Data.Open();
+    Data.AppendRecord({rtl::Variant(u"Name 1"), rtl::Variant(u""), rtl::Variant(15)});
+    Data.First();
+    Source.SetDataSet(&Data);
+    Form = Make<vcl::TForm>(nullptr);
+    Form->SetBounds(100, 100, 400, 300);
+    Other = rtl::NewObject<vcl::TEdit>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(10, 200, 100, 23);
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    Form.reset();
+    Source.SetDataSet(nullptr);
+  }
+
+  // The control of the kind on the form, with MaxLength `maxLength` (0:
+  // none), bound to `field`.
+  vcl::TWinControl* MakeControl(TTextKind kind, const char16_t* field, Integer maxLength = 0) {
+    vcl::TWinControl* c = nullptr;
+    switch (kind) {
+      case TTextKind::Edit: {
+        auto* e = rtl::NewObject<TZtEdit>(Form.get());
+        e->SetMaxLength(maxLength);
+        e->SetDataSource(&Source);
+        e->SetDataField(field);
+        c = e;
+        break;
+      }
+      case TTextKind::Combo: {
+        auto* b = rtl::NewObject<TZtComboBox>(Form.get());
+        for (const char16_t* item : {u"Tuzemská", u"Zahraničná"}) b->Items()->Add(item);
+        b->SetMaxLength(maxLength);
+        b->SetDataSource(&Source);
+        b->SetDataField(field);
+        c = b;
+        break;
+      }
+      case TTextKind::Memo: {
+        auto* m = rtl::NewObject<TZtMemo>(Form.get());
+        m->SetMaxLength(maxLength);
+        m->SetDataSource(&Source);
+        m->SetDataField(field);
+        c = m;
+        break;
+      }
+    }
+    c->SetParent(Form.get());
+    c->SetBounds(10, 10, 300, kind == TTextKind::Memo ? 80 : 23);
+    Pump();
+    return c;
+  }
+  // Focuses the control with a click, the caret at the end of its text.
+  void Enter(vcl::TWinControl* control) {
+    vcl::MouseClick(vcl::WindowCenter(control->Handle()));
+    Pump();
+    Key(vcl::VK_END, {vcl::ssCtrl});
+  }
+  void Do(const std::vector<TStep>& steps) {
+    for (const TStep& s : steps) {
+      if (s.Typed) {
+        Type(s.Typed);
+      } else if (s.Pasted) {
+        vcl::Clipboard()->SetAsText(s.Pasted);
+        Key(u'V', {vcl::ssCtrl});
+      } else {
+        Key(s.Key, s.Shift);
+      }
+    }
+  }
+  void Leave() {
+    Other->SetFocus();
+    Pump();
+  }
+  // Starts the record's field with `value`.
+  void Store(const char16_t* field, const char16_t* value) {
+    Data.Edit();
+    Data.FieldByName(field)->SetAsString(value);
+    Data.Post();
+  }
+
+  vcl::TTestFontScope Font;
+  TRefDataSet Data;
+  vcl::TDataSource Source;
+  TOwned<vcl::TForm> Form;
+  vcl::TEdit* Other = nullptr;
+};
+
+constexpr TTextKind kTextKinds[] = {TTextKind::Edit, TTextKind::Combo, TTextKind::Memo};
+
+// Typed, deleted and pasted text with surrogate pairs and combining marks
+// reaches the field as the person sees it in the control.
+TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Field;
+    const char16_t* Start;  // the field's value before
+    Integer MaxLength;
+    std::vector<TStep> Steps;
+    const char16_t* Stored;
+  };
+  using vcl::VK_BACK, vcl::VK_DELETE, vcl::VK_LEFT, vcl::VK_HOME, vcl::ssCtrl, vcl::ssShift;
+  const String fifty(50, u'x');
+  const TCase cases[] = {
+      {"Backspace after a pair", u"NAME", u"Name 1", 0, {T(u"x\U0001F600"), K(VK_BACK)}, u"Name 1x"},
+      {"Left, then Backspace", u"NAME", u"Name 1", 0, {T(u"x\U0001F600"), K(VK_LEFT), K(VK_BACK)},
+       u"Name 1\U0001F600"},
+      {"Backspace after a letter with its mark", u"NAME", u"Name 1", 0, {T(u" e\u0301"), K(VK_BACK)}, u"Name 1 "},
+      {"Ctrl+Backspace takes a word with its marks", u"NAME", u"Name 1", 0, {T(u" cafe\u0301"), K(VK_BACK, {ssCtrl})},
+       u"Name 1 "},
+      {"Shift+Left takes a pair whole", u"NAME", u"Name 1", 0, {T(u"\U0001F600"), K(VK_LEFT, {ssShift}), T(u"y")},
+       u"Name 1y"},
+      {"Delete before a pair", u"NAME", u"\U0001F600ab", 0, {K(VK_HOME), K(VK_DELETE)}, u"ab"},
+      {"a paste with pairs and marks", u"NAME", u"Name 1", 0, {P(u"a\U0001F600e\u0301")}, u"Name 1a\U0001F600e\u0301"},
+      {"MaxLength counts characters", u"NAME", u"Name 1", 8, {T(u"\U0001F600\U0001F600\U0001F600")},
+       u"Name 1\U0001F600\U0001F600"},
+      // The field holds 4 UTF-16 units.
+      {"typed past the field's size", u"SHORT", u"", 0, {T(u"abc\U0001F600")}, u"abc"},
+      {"pasted past the field's size", u"SHORT", u"", 0, {P(u"ab\U0001F600cd")}, u"ab\U0001F600"},
+      {"fifty typed into thirty", u"NAME", u"Name 1", 0, {T(fifty.c_str())}, nullptr},
+  };
+  for (const TTextKind kind : kTextKinds) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(KindName(kind)) + ": " + c.Name);
+      Store(c.Field, c.Start);
+      vcl::TWinControl* control = MakeControl(kind, c.Field, c.MaxLength);
+      Enter(control);
+      Do(c.Steps);
+      Leave();
+      if (Data.State() != vcl::dsBrowse) Data.Post();
+      const String stored = Data.FieldByName(c.Field)->AsString();
+      const String expected = c.Stored ? String(c.Stored) : (u"Name 1" + fifty).substr(0, 30);
+      EXPECT_EQ(stored, expected) << rtl::StringToUtf8(stored);
+      EXPECT_EQ(control->Text(), expected) << "the control shows what was stored";
+      rtl::FreeObject(control);
+    }
+  }
+}
+
+// A data set that refuses editing (read-only, or one whose BeforeEdit
+// aborts) keeps its record: no key, cut or paste changes the control's
+// text, before or after the control is left and entered again.
+TEST_F(ZclBoundText, ARefusingDataSetKeepsItsRecordAndTheControlShowsIt) {
+  struct TAbortEdit {
+    void BeforeEdit(vcl::TDataSet*) { rtl::Abort(); }
+  } abort;
+  struct TRefusal {
+    const char* Name;
+    std::function<void()> Apply;
+  };
+  const TRefusal refusals[] = {
+      {"read-only", [&] { Data.SetReadOnly(true); }},
+      {"BeforeEdit aborts", [&] { Data.BeforeEdit = rtl::MethodOf<&TAbortEdit::BeforeEdit>(&abort); }},
+  };
+  using vcl::VK_BACK, vcl::VK_DELETE, vcl::VK_HOME, vcl::VK_INSERT, vcl::VK_LEFT, vcl::ssCtrl, vcl::ssShift;
+  const struct {
+    const char* Name;
+    std::vector<TStep> Steps;
+  } uses[] = {
+      {"Delete", {K(VK_HOME), K(VK_DELETE)}},
+      {"Backspace", {K(VK_BACK)}},
+      {"Ctrl+Backspace", {K(VK_BACK, {ssCtrl})}},
+      {"Shift+Insert", {K(VK_INSERT, {ssShift})}},
+      {"Shift+Delete", {K(VK_LEFT, {ssShift}), K(VK_LEFT, {ssShift}), K(VK_DELETE, {ssShift})}},
+      {"Ctrl+X", {K(VK_LEFT, {ssShift}), K(u'X', {ssCtrl})}},
+      {"Ctrl+V", {K(u'V', {ssCtrl})}},
+      {"typing", {T(u"x\U0001F600")}},
+  };
+  for (const TRefusal& refusal : refusals) {
+    refusal.Apply();
+    for (const TTextKind kind : kTextKinds) {
+      vcl::TWinControl* control = MakeControl(kind, u"NAME");
+      for (const auto& use : uses) {
+        SCOPED_TRACE(std::string(refusal.Name) + ", " + KindName(kind) + ": " + use.Name);
+        vcl::Clipboard()->SetAsText(u"VLOZENE");
+        Enter(control);
+        Do(use.Steps);
+        EXPECT_EQ(control->Text(), u"Name 1");
+        Leave();
+        EXPECT_EQ(control->Text(), u"Name 1");
+        EXPECT_EQ(Data.State(), vcl::dsBrowse);
+        EXPECT_EQ(Data.FieldByName(u"NAME")->AsString(), u"Name 1");
+        Enter(control);
+        EXPECT_EQ(control->Text(), u"Name 1") << "coming back";
+        Leave();
+      }
+      rtl::FreeObject(control);
+    }
+    Data.SetReadOnly(false);
+    Data.BeforeEdit = nullptr;
+  }
+}
+
+// A bound combo box writes typed text when it is left, as the edit does:
+// the field's checks see the whole value, never half of it.
+TEST_F(ZclBoundText, AComboBoxWritesTypedTextWhenLeft) {
+  auto* num = static_cast<vcl::TIntegerField*>(Data.FieldByName(u"NUM"));
+  num->SetMinValue(10);
+  num->SetMaxValue(99);
+  struct TSeen {
+    std::vector<String> Validated, Changed;
+    void Validate(vcl::TField* f) { Validated.push_back(f->AsString()); }
+    void Change(vcl::TField* f) { Changed.push_back(f->AsString()); }
+  } seen;
+  num->OnValidate = rtl::MethodOf<&TSeen::Validate>(&seen);
+  num->OnChange = rtl::MethodOf<&TSeen::Change>(&seen);
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+
+  auto* combo = static_cast<TZtComboBox*>(MakeControl(TTextKind::Combo, u"NUM"));
+  EXPECT_EQ(combo->Text(), u"15");
+  Enter(combo);
+  combo->SelectAll();
+  Type(u"42");
+  EXPECT_EQ(combo->Text(), u"42");
+  EXPECT_EQ(num->AsInteger(), 15) << "nothing is written while typing";
+  EXPECT_TRUE(seen.Validated.empty());
+  Key(vcl::VK_TAB);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(num->AsInteger(), 42);
+  EXPECT_EQ(seen.Validated, std::vector<String>{u"42"});
+  EXPECT_EQ(seen.Changed, std::vector<String>{u"42"});
+  Data.Post();
+
+  // A value out of range is refused when the box is left: the focus stays,
+  // Esc gives the field's value back.
+  Enter(combo);
+  combo->SelectAll();
+  Type(u"4");
+  Key(vcl::VK_TAB);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(combo->Focused());
+  EXPECT_EQ(num->AsInteger(), 42);
+  Key(vcl::VK_ESCAPE);
+  EXPECT_EQ(combo->Text(), u"42");
+  vcl::Application->OnException = nullptr;
+}
+
+}  // namespace

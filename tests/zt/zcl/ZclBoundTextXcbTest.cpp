@@ -1,0 +1,147 @@
+// The framework's edit, drop-down combo box and memo bound to a data set on
+// a real X11 display (Xvfb of the test's own), typed into with xdotool as a
+// person would, characters beyond the basic plane and Backspace among the
+// keys: the fields get whole characters only. Beside them two combo boxes
+// of the program's yellow: one made read-only and free again, which is
+// yellow once more, and one read-only still. The form is drawn as PNG in
+// the system look and the framework's style. Skipped, with the reason,
+// without Xvfb or xdotool.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/db/DbTestSupport.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "zt/zcl/ZclXvfbFormSupport.h"
+#include "zt/zcl/uZCLComboBox.h"
+#include "zt/zcl/uZCLEdit.h"
+#include "zt/zcl/uZCLMemo.h"
+#include "zt/zcl/uZtComboBox.h"
+#include "zt/zcl/uZtEdit.h"
+#include "zt/zcl/uZtMemo.h"
+
+namespace {
+
+using namespace zt;
+
+class ZclBoundTextXcb : public zcltest::StyledX11Test {
+ protected:
+  static vcl::TPoint Middle(vcl::TControl* c) { return c->ClientToScreen(vcl::TPoint(c->Width() / 2, c->Height() / 2)); }
+  template <class C>
+  static C* Place(vcl::TForm* form, Integer top, Integer height = 23) {
+    auto* c = new C(form);
+    c->SetParent(form);
+    c->SetBounds(12, top, 260, height);
+    return c;
+  }
+};
+
+TEST_F(ZclBoundTextXcb, TypedCharactersBeyondTheBasicPlaneAndBackspaceStoreWholeCharacters) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    const std::string suffix = Look(styled);
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"NAME", vcl::ftWideString, 30);
+    data.FieldDefs()->Add(u"CITY", vcl::ftWideString, 30);
+    data.FieldDefs()->Add(u"NOTE", vcl::ftWideString, 60);
+    data.Open();
+    data.AppendRecord({rtl::Variant(u"Meno"), rtl::Variant(u"Mesto"), rtl::Variant(u"Poznámka")});
+    data.First();
+    vcl::TDataSource source;
+    source.SetDataSet(&data);
+    zcltest::TOwned<vcl::TForm> form = zcltest::Make<vcl::TForm>(nullptr);
+    const std::string title = styled ? "ZnakyStyled" : "Znaky";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(80, 80, 300, 300);
+    auto* edit = Place<TZtEdit>(form.get(), 12);
+    edit->SetDataSource(&source);
+    edit->SetDataField(u"NAME");
+    auto* combo = Place<TZtComboBox>(form.get(), 44);
+    for (const char16_t* item : {u"Bratislava", u"Košice"}) combo->Items()->Add(item);
+    combo->SetDataSource(&source);
+    combo->SetDataField(u"CITY");
+    auto* memo = Place<TZtMemo>(form.get(), 76, 60);
+    memo->SetDataSource(&source);
+    memo->SetDataField(u"NOTE");
+    // The program's yellow, out of the tab order: read-only and free again,
+    // and read-only still.
+    auto* freed = Place<TZtComboBox>(form.get(), 148);
+    freed->SetText(u"Žltý");
+    freed->SetColor(vcl::clYellow);
+    freed->SetTabStop(false);
+    freed->SetReadOnly(true);
+    freed->SetReadOnly(false);
+    auto* locked = Place<TZtComboBox>(form.get(), 180);
+    locked->SetText(u"Zamknutý");
+    locked->SetColor(vcl::clYellow);
+    locked->SetReadOnly(true);
+    auto* other = Place<vcl::TEdit>(form.get(), 220);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    EXPECT_EQ(freed->Color(), vcl::clYellow);
+    EXPECT_FALSE(freed->TabStop());
+    EXPECT_TRUE(freed->Enabled());
+    EXPECT_EQ(locked->Color(), vcl::cl3DLight);
+
+    // In each: " 😀x😀", Backspace takes the last 😀 whole; Left steps
+    // over x, Backspace takes the first 😀 whole. Each piece is typed once
+    // the control shows the one before. xdotool lends a character that the
+    // keyboard's map lacks a spare key only for the moment of its press: a
+    // display client that reads the map after it was given back finds no
+    // character on that key, and the press types nothing (never half a
+    // character); such a piece is typed again.
+    const struct {
+      vcl::TWinControl* Control;
+      const char16_t* Field;
+      const char16_t* Start;
+    } controls[] = {
+        {edit, u"NAME", u"Meno"},
+        {combo, u"CITY", u"Mesto"},
+        {memo, u"NOTE", u"Poznámka"},
+    };
+    const String emoji = u"\U0001F600";
+    for (const auto& c : controls) {
+      SCOPED_TRACE(rtl::StringToUtf8(c.Field));
+      const String start = c.Start;
+      ASSERT_TRUE(ClickAt(Middle(c.Control)));
+      ASSERT_TRUE(Keys({"ctrl+End"}));
+      const struct {
+        const char* Typed;
+        String Shown;
+      } pieces[] = {
+          {" ", start + u" "},
+          {"\xF0\x9F\x98\x80", start + u" " + emoji},
+          {"x", start + u" " + emoji + u"x"},
+          {"\xF0\x9F\x98\x80", start + u" " + emoji + u"x" + emoji},
+      };
+      for (const auto& piece : pieces) {
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+          const String before = c.Control->Text();
+          ASSERT_TRUE(Xdotool({"type", piece.Typed}));
+          shown = vcl::Application->ProcessMessagesUntil([&] { return c.Control->Text() == piece.Shown; }, 3000);
+          if (!shown) ASSERT_EQ(c.Control->Text(), before) << "a lost press types nothing";
+        }
+        ASSERT_TRUE(shown) << rtl::StringToUtf8(c.Control->Text());
+      }
+      ASSERT_TRUE(Keys({"BackSpace", "Left", "BackSpace"}));
+      ASSERT_TRUE(Until([&] { return c.Control->Text() == start + u" x"; })) << rtl::StringToUtf8(c.Control->Text());
+      ASSERT_TRUE(ClickAt(Middle(other)));
+      ASSERT_TRUE(Until([&] { return data.FieldByName(c.Field)->AsString() == start + u" x"; }))
+          << rtl::StringToUtf8(data.FieldByName(c.Field)->AsString());
+    }
+    data.Post();
+    EXPECT_EQ(edit->Text(), u"Meno x");
+    EXPECT_EQ(combo->Text(), u"Mesto x");
+    EXPECT_EQ(memo->Text(), u"Poznámka x");
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("zcl-bound-text" + suffix))));
+    form.reset();
+    vcl::Application->ProcessMessages();
+  }
+}
+
+}  // namespace
