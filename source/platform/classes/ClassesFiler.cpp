@@ -1237,7 +1237,12 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   // A value that cannot be taken (its getter fails, the writer refuses
   // it) cannot be put back either: the read goes on without it.
   void SaveProperty(TObject* object, rtl::PPropInfo prop, const TComponent* component, bool inItem) {
-    if (!Journaled(component, inItem) || !prop->Get || !prop->Set || !FirstChange(object, prop)) return;
+    if (!Journaled(component, inItem)) return;
+    // The component's own values too: a value read into an object it holds
+    // (its font) may change the component (no longer the parent's font).
+    SaveSimpleProperties(const_cast<TComponent*>(component));
+    SaveSimpleProperties(object);
+    if (!prop->Get || !prop->Set || !FirstChange(object, prop)) return;
     rtl::TPropValue was;
     try {
       was = prop->Get(object);
@@ -1245,6 +1250,58 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
       return;
     }
     fUndo.push_back([object, prop, was = std::move(was)] { prop->Set(object, was); });
+  }
+
+  // A setter may change other properties of its object too (a flag that
+  // excludes another, a size that follows a kind): the first time the read
+  // changes a property of `object`, every plain value it publishes (numbers,
+  // enumerations, sets, texts) is kept, and put back after the changes read
+  // (in the order published, only those that differ), so a refused read
+  // also undoes what the setters changed on their own.
+  void SaveSimpleProperties(TObject* object) {
+    if (!FirstChange(object, &kSavedSimple)) return;
+    std::vector<std::pair<rtl::PPropInfo, rtl::TPropValue>> kept;
+    for (rtl::PPropInfo p : rtl::GetPropList(object)) {
+      if (!p->Get || !p->Set || !p->PropType || !IsSimpleKind(p->PropType->Kind)) continue;
+      try {
+        kept.emplace_back(p, p->Get(object));
+      } catch (...) {
+      }
+    }
+    if (kept.empty()) return;
+    fUndo.push_back([object, kept = std::move(kept)] {
+      for (const auto& [p, was] : kept) {
+        try {
+          if (!SamePlainValue(p->Get(object), was)) p->Set(object, was);
+        } catch (...) {
+        }
+      }
+    });
+  }
+  static bool IsSimpleKind(rtl::TTypeKind kind) {
+    switch (kind) {
+      case rtl::tkInteger:
+      case rtl::tkChar:
+      case rtl::tkWChar:
+      case rtl::tkInt64:
+      case rtl::tkEnumeration:
+      case rtl::tkSet:
+      case rtl::tkFloat:
+      case rtl::tkString:
+      case rtl::tkLString:
+      case rtl::tkWString:
+      case rtl::tkUString:
+        return true;
+      default:
+        return false;
+    }
+  }
+  static bool SamePlainValue(const rtl::TPropValue& a, const rtl::TPropValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* i = std::get_if<Int64>(&a)) return *i == std::get<Int64>(b);
+    if (const auto* d = std::get_if<double>(&a)) return *d == std::get<double>(b);
+    if (const auto* t = std::get_if<String>(&a)) return *t == std::get<String>(b);
+    return true;
   }
 
   void SaveCollection(TCollection* collection) {
@@ -1360,7 +1417,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   };
   std::unordered_set<std::pair<const void*, const void*>, TSavedHash> fSaved;
   std::set<std::pair<const TObject*, String>> fSavedDefined;
-  static constexpr char kSavedName = 'n', kSavedParent = 'p', kSavedItems = 'i';
+  static constexpr char kSavedName = 'n', kSavedParent = 'p', kSavedItems = 'i', kSavedSimple = 's';
   TObject* fDefinedObject = nullptr;
   // The components read, in their order and as a set.
   std::vector<TComponent*> fLoaded;

@@ -15,6 +15,7 @@
 
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
+#include "base/lib/mgrid/MultiGridTestSupport.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
 #include "platform/classes/ClassesFiler.h"
 #include "platform/classes/ClassesFilerTestSupport.h"
@@ -646,6 +647,39 @@ TEST(ZtMultiGridStreaming, BorderStyleGivesTheWindowASunkenEdge) {
     EXPECT_NE(params.Style & vcl::WS_CLIPCHILDREN, 0u);
     EXPECT_EQ(params.WindowClassStyle & (vcl::CS_HREDRAW | vcl::CS_VREDRAW), 0u) << "no full redraw on resizing";
   }
+}
+
+// A refused read into a form undoes what the setters it ran changed on
+// their own: an elastic column is not sized by its text, so making one
+// elastic takes its AutoSize off; the stream is refused later (a field
+// the bound data set lacks, which only the form's own grid sees) and the
+// column is sized by its text again. The form writes what it wrote.
+std::string ZtMgSideEffectBytes(vcl::TComponent* root) {
+  rtl::TMemoryStream m;
+  vcl::WriteComponentToStream(&m, root);
+  return std::string(static_cast<const char*>(m.Memory()), size_t(m.Size()));
+}
+
+TEST(ZtMultiGridStreamingSideEffects, ARefusedReadPutsBackWhatASetterChangedOnItsOwn) {
+  mgtest::TMgForm form(3), other(3);
+  form.Number->SetAutoSize(true);
+  form.Amount->SetElastic(true);
+  // The other form's stream: the number column elastic, the amount one
+  // sized by its text, and a column bound to a field the payments lack.
+  other.Grid->SetDataSource(nullptr);
+  other.Number->SetElastic(true);
+  other.Amount->SetAutoSize(true);
+  other.Paid->SetFieldName(u"CHYBA");
+  const std::string stream = ZtMgSideEffectBytes(other.Form), before = ZtMgSideEffectBytes(form.Form);
+  rtl::TMemoryStream in;
+  in.WriteBuffer(stream.data(), Integer(stream.size()));
+  in.SetPosition(0);
+  EXPECT_THROW(vcl::ReadComponentIntoRoot(&in, form.Form), vcl::EReadError);
+  EXPECT_TRUE(form.Number->AutoSize());
+  EXPECT_FALSE(form.Number->Elastic());
+  EXPECT_TRUE(form.Amount->Elastic());
+  EXPECT_FALSE(form.Amount->AutoSize());
+  EXPECT_TRUE(ZtMgSideEffectBytes(form.Form) == before) << "the refused read changed the form";
 }
 
 }  // namespace
