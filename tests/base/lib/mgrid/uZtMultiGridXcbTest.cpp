@@ -86,12 +86,17 @@ std::vector<std::string> ZtMgXcbKeysOnBox(const std::vector<std::string>& keys) 
 class ZtMultiGridXcb : public zcltest::StyledX11Test {
  protected:
   // Shows the form, waits until it is on screen with the keyboard and
-  // gives the grid the focus.
+  // gives the grid the focus. The display gives the window the keyboard
+  // before the program hears of it: a key pressed before the form took
+  // the activation (on a busy machine, much later) would be followed by
+  // the activation's own focus, which closes an editor the key opened.
   bool ShowGrid(vcl::TForm* form, TZtMultiGrid* grid, const std::string& title) {
     form->Show();
     if (!FocusWindow(title) || !ShowsOnScreen(form->Handle())) return false;
+    if (!vcl::Application->ProcessMessagesUntil([&] { return vcltest::ShownWithKeyboard(form->Handle()); }, 20000))
+      return false;
     grid->SetFocus();
-    return true;
+    return vcl::Application->ProcessMessagesUntil([&] { return grid->Focused(); }, 20000);
   }
   // Clicks the middle of the editor's button.
   bool ClickEditorButton(TZtInplaceEdit* edit) {
@@ -370,10 +375,13 @@ TEST_F(ZtMultiGridXcb, ARollColumnTakesASuggestion) {
       return vcl::Application->ProcessMessagesUntil(condition, ms);
     };
 
-    // F2 and Tab to the firm; part of a name typed: ALFA by its code and
-    // GAMA by its name (Alžbeta Gama) show after the pause.
-    ASSERT_TRUE(Keys({"F2", "Tab"}));
-    ASSERT_TRUE(until([&] { return g->SelectedColumn() == firm && g->InplaceEdit()->IsVisible(); }));
+    // F2 and Tab to the firm, each key once the one before took effect;
+    // part of a name typed: ALFA by its code and GAMA by its name
+    // (Alžbeta Gama) show after the pause.
+    ASSERT_TRUE(Keys({"F2"}));
+    ASSERT_TRUE(until([&] { return g->InplaceEdit() && g->InplaceEdit()->IsVisible(); }, 20000)) << "F2 opened no editor";
+    ASSERT_TRUE(Keys({"Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == firm && g->InplaceEdit()->IsVisible(); }, 20000));
     TZtInplaceEdit* edit = g->InplaceEdit();
     EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "ALFA");
     // The editor's button shows its arrow in both looks: the glyph's
