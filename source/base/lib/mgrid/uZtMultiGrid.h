@@ -177,6 +177,8 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   Integer Top() const { return fTop; }
   void SetTop(Integer value) { fTop = value; }
   Integer Width() const { return fWidth; }
+  // The width stored: a hidden column's is the one it shows with again.
+  Integer StoredWidth() const { return fVisible ? fWidth : fSaveWidth; }
   void SetWidth(Integer value);
   // Stored width without telling the grid (the elastic pass).
   void StoreWidth(Integer value) { fWidth = value; }

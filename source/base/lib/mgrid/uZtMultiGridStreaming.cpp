@@ -85,7 +85,7 @@ void RegisterColumnBase() {
   rtl::TPublishedClass<C> base = rtl::RegisterPublishedClass<C, vcl::TComponent>();
   base.Property(u"Caption", &C::Caption, &C::SetCaption)
       .Property(u"Hint", &C::Hint, &C::SetHint)
-      .Property(u"Width", &C::Width, &C::SetWidth)
+      .Property(u"Width", &C::StoredWidth, &C::SetWidth)
       .Default(100)
       .Property(u"Height", &C::StoredHeight, &C::SetHeight)
       .Default(19)
@@ -147,7 +147,7 @@ void RegisterColumnTables() {
   RegisterEditingKind(plain);
   using B = TZtMultiGridBooleanColumn;
   rtl::TPublishedClass<B> flag = rtl::RegisterPublishedClass<B, C>();
-  flag.Property(u"Width", &C::Width, &C::SetWidth).Default(50);
+  flag.Property(u"Width", &C::StoredWidth, &C::SetWidth).Default(50);
   flag.FieldProperty<&C::OnUserActionEvent>(u"OnUserActionEvent");
   using D = TZtMultiGridDateColumn;
   rtl::TPublishedClass<D> date = rtl::RegisterPublishedClass<D, C>();

@@ -682,4 +682,39 @@ TEST(ZtMultiGridStreamingSideEffects, ARefusedReadPutsBackWhatASetterChangedOnIt
   EXPECT_TRUE(ZtMgSideEffectBytes(form.Form) == before) << "the refused read changed the form";
 }
 
+// A hidden column keeps the width it shows with again: it is what the
+// stream holds, so a form read back, or a refused read that had set it,
+// leaves the column as wide as it was when it shows.
+TEST(ZtMultiGridStreamingSideEffects, AHiddenColumnKeepsTheWidthItShowsWith) {
+  {
+    mgtest::TMgForm form(3), other(3);
+    form.Amount->SetVisible(false);
+    other.Grid->SetDataSource(nullptr);
+    other.Amount->SetWidth(50);
+    other.Paid->SetFieldName(u"CHYBA");
+    const std::string stream = ZtMgSideEffectBytes(other.Form);
+    rtl::TMemoryStream in;
+    in.WriteBuffer(stream.data(), Integer(stream.size()));
+    in.SetPosition(0);
+    EXPECT_THROW(vcl::ReadComponentIntoRoot(&in, form.Form), vcl::EReadError);
+    form.Amount->SetVisible(true);
+    EXPECT_EQ(form.Amount->Width(), 120) << "after a refused read";
+  }
+  {
+    mgtest::TMgForm form(3), fresh(3);
+    form.Amount->SetVisible(false);
+    form.Paid->SetVisible(false);
+    const std::string stream = ZtMgSideEffectBytes(form.Form);
+    rtl::TMemoryStream in;
+    in.WriteBuffer(stream.data(), Integer(stream.size()));
+    in.SetPosition(0);
+    vcl::ReadComponentIntoRoot(&in, fresh.Form);
+    EXPECT_FALSE(fresh.Amount->Visible());
+    fresh.Amount->SetVisible(true);
+    fresh.Paid->SetVisible(true);
+    EXPECT_EQ(fresh.Amount->Width(), 120) << "read into another form";
+    EXPECT_EQ(fresh.Paid->Width(), 80) << "read into another form";
+  }
+}
+
 }  // namespace
