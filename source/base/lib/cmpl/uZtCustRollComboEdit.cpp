@@ -38,6 +38,8 @@ using namespace vcl;
 namespace {
 
 constexpr Integer kRollMenuClearTag = 100;
+// The largest stored width or place a display setting may give.
+constexpr Integer kMaxRollSettingPixels = 32767;
 
 // Guards a flag for a scope.
 struct TRollFlagScope {
@@ -1111,9 +1113,12 @@ void TZtCustRollComboEdit::SetPackedExtraProperties(const String& properties) {
     rest = semicolon == StringView::npos ? StringView() : rest.substr(semicolon + 1);
     return value;
   };
+  // A size or place that no window can have (past the window system's
+  // 32767 pixels) is no setting either: it would overflow the control's
+  // bounds and, scaled, its conversion.
   const auto number = [](const String& text, Integer def) {
     const Integer value = StrToIntDef(text, 0);
-    return value > 0 ? value : def;
+    return value > 0 && value <= kMaxRollSettingPixels ? value : def;
   };
   const String textField = next();
   const String connectedControlField = next();

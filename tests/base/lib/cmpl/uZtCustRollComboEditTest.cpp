@@ -31,6 +31,7 @@
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclExtCtrls.h"
+#include "zt/zcl/iDPIScaling.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
@@ -556,6 +557,28 @@ TEST(RollComboEditParts, PackedDisplaySettingsReadWithDefaults) {
   ZtApplyRollComboEditSettings(&stored, form, u"");
   EXPECT_EQ(edit->Width(), 200);
   rtl::FreeObject(form);
+}
+
+// A stored width or place past any window (a hand-edited or damaged
+// setting) is taken as no value: the edit and its label keep sizes a
+// window can have, instead of bounds that overflow.
+TEST_F(RollComboEdit, StoredSizesPastAnyWindowGiveTheDefaults) {
+  String field, connectedField;
+  Integer width = 0, left = 0, connectedWidth = 0;
+  Edit->GetExtraProperties(field, connectedField, width, left, connectedWidth);
+  const String fields = field + u";" + connectedField + u";";
+  for (const char16_t* numbers : {u"2147483647;2147483000;2147483647", u"32768;40000;99999", u"-1;-2147483648;0"}) {
+    SCOPED_TRACE(rtl::StringToUtf8(numbers));
+    Edit->SetPackedExtraProperties(fields + numbers);
+    Pump();
+    EXPECT_EQ(Edit->GetControlForSizing()->Width(), CFxDPIScaling::Scale(30));
+    EXPECT_EQ(Label->Left(), 0);
+    EXPECT_EQ(Label->Width(), 0);
+  }
+  Edit->SetPackedExtraProperties(fields + u"400;300;120");
+  EXPECT_EQ(Edit->GetControlForSizing()->Width(), CFxDPIScaling::Scale(400));
+  EXPECT_EQ(Label->Left(), CFxDPIScaling::Scale(300));
+  EXPECT_EQ(Label->Width(), CFxDPIScaling::Scale(120));
 }
 
 }  // namespace
