@@ -169,6 +169,25 @@ bool SheetNumber(double v) {
          (magnitude == 0 || magnitude >= std::numeric_limits<double>::min());
 }
 
+// Whether a number read from the text keeps every digit the text shows: a
+// sheet's number holds fifteen significant digits (1234567890123456789
+// would come back as 1234567890123460000), and a text with a digit other
+// than 0 that reads as zero (below a double's range) is no such number.
+bool KeepsDigits(StringView text, double number) {
+  size_t first = StringView::npos, last = 0, k = 0;
+  for (const Char c : text) {
+    if (c == u'e' || c == u'E') break;
+    if (c < u'0' || c > u'9') continue;
+    if (c != u'0') {
+      if (first == StringView::npos) first = k;
+      last = k;
+    }
+    ++k;
+  }
+  if (first == StringView::npos) return true;
+  return number != 0 && last - first < 15;
+}
+
 // A date as a sheet's day number. The sheet counts its days from 1 January
 // 1900 as day 1 and knows a 29 February 1900 that never was, so the days
 // before 1 March 1900 are one less than their TDateTime, and a day before
@@ -579,7 +598,7 @@ void TZtSheetWriter::Value(StringView text) {
   }
   double number = 0, serial = 0;
   String dateShown;
-  if (rtl::TryStrToFloat(text, number) && SheetNumber(number)) {
+  if (rtl::TryStrToFloat(text, number) && SheetNumber(number) && KeepsDigits(text, number)) {
     s.WriteNumber(number, s.CellFormat(false), text.size());
   } else if (ZtExportDateCell(text, rtl::FormatSettings, number, dateShown) &&
              SheetSerial(number, dateShown.find(u'y') == String::npos, serial)) {
