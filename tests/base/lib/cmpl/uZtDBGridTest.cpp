@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -582,10 +583,11 @@ TEST_F(ZtDBGrid, DeletingAHundredThousandMarkedRowsStaysLinear) {
   });
   ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
   Log.Notices = 0;
-  const auto started = std::chrono::steady_clock::now();
+  // The processor time the program spent, which a busy machine does not
+  // stretch as it stretches the clock on the wall.
+  const std::clock_t started = std::clock();
   Grid->DoDelete();
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  const auto ms = long(double(std::clock() - started) * 1000 / CLOCKS_PER_SEC);
   ZtSetMessageBoxHook(nullptr);
   ZtSetShowModalHook(nullptr);
   EXPECT_EQ(asked, (std::vector<std::string>{"Naozaj chcete vymazať 100000 označených záznamov?",
@@ -596,8 +598,8 @@ TEST_F(ZtDBGrid, DeletingAHundredThousandMarkedRowsStaysLinear) {
   EXPECT_EQ(Log.Notices, 1) << "the change of the selection told once";
   big->First();
   for (Integer n = 1; !big->Eof(); n += 6, big->Next()) ASSERT_EQ(big->FieldByName(u"CISLO")->AsInteger(), n);
-  // Generous for a loaded machine and the sanitizers.
-  EXPECT_LT(ms, 15000) << "deleting 100,000 marked rows took " << ms << " ms";
+  // Generous for the sanitizers; the fault missed it by minutes.
+  EXPECT_LT(ms, 15000) << "deleting 100,000 marked rows took " << ms << " ms of processor time";
   Source.SetDataSet(Data.get());
 }
 

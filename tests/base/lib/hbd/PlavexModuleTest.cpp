@@ -1685,8 +1685,10 @@ TEST_F(PlavexModule, TextsAreCutBetweenCharactersNotInsideThem) {
         const bool high = units[i] >= 0xD800 && units[i] <= 0xDBFF;
         const bool low = units[i] >= 0xDC00 && units[i] <= 0xDFFF;
         EXPECT_FALSE(low) << "a lone second half at " << i;
-        if (high) EXPECT_TRUE(i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) << i;
-        if (high) ++i;
+        if (high) {
+          EXPECT_TRUE(i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) << i;
+          ++i;
+        }
       }
       return U8(String(units.begin(), units.end()));
     };
