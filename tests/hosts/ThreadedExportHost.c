@@ -173,6 +173,9 @@ static int Many(int argc, char** argv) {
   for (int i = 0; i < 4; ++i) pthread_join(ids[i], NULL);
   printf("exports=%d imports=%d\n", threads[0].Done + threads[2].Done, threads[1].Done + threads[3].Done);
   fflush(stdout);
+  free(first);
+  free((void*)m.Folder);
+  free((void*)m.Statement);
   return 0;
 }
 
