@@ -5,6 +5,7 @@
 // ends a modal loop nobody answers.
 #pragma once
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <chrono>
@@ -220,6 +222,67 @@ inline bool RunOnDisplay(const std::vector<std::string>& args, const std::string
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Gives `keysym` a key of its own on the keyboard of `display` (a key that
+// had no symbol), unless a key has it already; true when one has it.
+// xdotool types a character that the keyboard's map lacks by lending it a
+// spare key for the moment of its press and taking it back at once: a
+// client that reads the map only after it was taken back finds nothing on
+// that key, so the press is lost, the more often the busier the machine.
+// With the character on a key of its own xdotool presses that key, and
+// every press lands. libxcb is opened here, as the window kernel opens it.
+inline bool BindKeysym(const std::string& display, std::uint32_t keysym) {
+  void* lib = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return false;
+  auto sym = [lib](const char* name) { return ::dlsym(lib, name); };
+  const auto connect = reinterpret_cast<decltype(&::xcb_connect)>(sym("xcb_connect"));
+  const auto hasError = reinterpret_cast<decltype(&::xcb_connection_has_error)>(sym("xcb_connection_has_error"));
+  const auto disconnect = reinterpret_cast<decltype(&::xcb_disconnect)>(sym("xcb_disconnect"));
+  const auto setupOf = reinterpret_cast<decltype(&::xcb_get_setup)>(sym("xcb_get_setup"));
+  const auto getMap = reinterpret_cast<decltype(&::xcb_get_keyboard_mapping)>(sym("xcb_get_keyboard_mapping"));
+  const auto getMapReply =
+      reinterpret_cast<decltype(&::xcb_get_keyboard_mapping_reply)>(sym("xcb_get_keyboard_mapping_reply"));
+  const auto mapSyms =
+      reinterpret_cast<decltype(&::xcb_get_keyboard_mapping_keysyms)>(sym("xcb_get_keyboard_mapping_keysyms"));
+  const auto changeMap = reinterpret_cast<decltype(&::xcb_change_keyboard_mapping_checked)>(
+      sym("xcb_change_keyboard_mapping_checked"));
+  const auto check = reinterpret_cast<decltype(&::xcb_request_check)>(sym("xcb_request_check"));
+  bool bound = false;
+  if (connect && hasError && disconnect && setupOf && getMap && getMapReply && mapSyms && changeMap && check) {
+    xcb_connection_t* conn = connect(display.c_str(), nullptr);
+    if (!hasError(conn)) {
+      const xcb_setup_t* setup = setupOf(conn);
+      const std::uint8_t first = setup->min_keycode;
+      const int count = int(setup->max_keycode) - int(first) + 1;
+      if (xcb_get_keyboard_mapping_reply_t* map = getMapReply(conn, getMap(conn, first, std::uint8_t(count)), nullptr)) {
+        const int per = map->keysyms_per_keycode;
+        const xcb_keysym_t* syms = mapSyms(map);
+        int spare = -1;
+        for (int k = 0; k < count && !bound; ++k) {
+          bool empty = true;
+          for (int i = 0; i < per; ++i) {
+            if (syms[k * per + i] == keysym) bound = true;
+            if (syms[k * per + i] != 0) empty = false;
+          }
+          if (empty && spare < 0) spare = k;
+        }
+        if (!bound && spare >= 0 && per > 0) {
+          std::vector<xcb_keysym_t> row(size_t(per), xcb_keysym_t(0));
+          row[0] = keysym;
+          if (per > 1) row[1] = keysym;
+          xcb_generic_error_t* error =
+              check(conn, changeMap(conn, 1, std::uint8_t(first + spare), std::uint8_t(per), row.data()));
+          bound = !error;
+          std::free(error);
+        }
+        std::free(map);
+      }
+    }
+    disconnect(conn);
+  }
+  ::dlclose(lib);
+  return bound;
+}
+
 // Posts WM_QUIT when not stopped within its time: a modal loop that nobody
 // answers ends (with mrCancel) instead of hanging the test. Stopping
 // drops a WM_QUIT it posted, so that the tests after it run.
@@ -299,6 +362,11 @@ class X11Test : public ::testing::Test {
   // Moves the pointer to a screen point and clicks `button` there.
   bool ClickAt(vcl::TPoint p, int button = 1) {
     return Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y), "click", std::to_string(button)});
+  }
+  // Gives a character a key of its own on the display (BindKeysym), so
+  // that xdotool types it with every press.
+  bool BindCharacter(char32_t c) {
+    return BindKeysym(Server.Display, c < 0x100 ? std::uint32_t(c) : 0x01000000u | std::uint32_t(c));
   }
   // Presses keys (xdotool's names) with a pause between them.
   bool Keys(std::vector<std::string> keys) {

@@ -87,11 +87,11 @@ TEST_F(ZclBoundTextXcb, TypedCharactersBeyondTheBasicPlaneAndBackspaceStoreWhole
 
     // In each: " 😀x😀", Backspace takes the last 😀 whole; Left steps
     // over x, Backspace takes the first 😀 whole. Each piece is typed once
-    // the control shows the one before. xdotool lends a character that the
-    // keyboard's map lacks a spare key only for the moment of its press: a
-    // display client that reads the map after it was given back finds no
-    // character on that key, and the press types nothing (never half a
-    // character); such a piece is typed again.
+    // the control shows the one before. The emoji has a key of its own on
+    // the display's keyboard, so that every press types it; a press that
+    // is lost all the same types nothing (never half a character), and the
+    // piece is typed again.
+    ASSERT_TRUE(BindCharacter(U'\U0001F600'));
     const struct {
       vcl::TWinControl* Control;
       const char16_t* Field;
@@ -122,7 +122,9 @@ TEST_F(ZclBoundTextXcb, TypedCharactersBeyondTheBasicPlaneAndBackspaceStoreWhole
           const String before = c.Control->Text();
           ASSERT_TRUE(Xdotool({"type", piece.Typed}));
           shown = vcl::Application->ProcessMessagesUntil([&] { return c.Control->Text() == piece.Shown; }, 3000);
-          if (!shown) ASSERT_EQ(c.Control->Text(), before) << "a lost press types nothing";
+          if (!shown) {
+            ASSERT_EQ(c.Control->Text(), before) << "a lost press types nothing";
+          }
         }
         ASSERT_TRUE(shown) << rtl::StringToUtf8(c.Control->Text());
       }
