@@ -55,15 +55,32 @@ inline std::string FindProgram(const std::string& name) {
   return {};
 }
 
-// `output`: a file that takes the program's standard output ("": ours).
+// This process's environment with `env` ("NAME=value" each) in it: a
+// variable named there replaces the one of the same name (DISPLAY above
+// all: with two, a program takes the first, which would be the display of
+// the person who started the tests), the others are added.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& env) {
+  const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = nameOf(entry);
+    bool replaced = false;
+    for (const std::string& own : env) replaced = replaced || nameOf(own) == name;
+    if (!replaced) out.push_back(entry);
+  }
+  out.insert(out.end(), env.begin(), env.end());
+  return out;
+}
+
+// `env`: variables set for the program (see EnvironmentWith). `output`: a
+// file that takes the program's standard output ("": ours).
 inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                    const std::string& output = {}) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  std::vector<std::string> envCopy;
-  for (char** e = environ; *e; ++e) envCopy.emplace_back(*e);
-  for (const std::string& e : env) envCopy.push_back(e);
+  std::vector<std::string> envCopy = EnvironmentWith(env);
   std::vector<char*> envp;
   for (std::string& e : envCopy) envp.push_back(e.data());
   envp.push_back(nullptr);
