@@ -2,11 +2,11 @@
 // method texts of the persistence, server, TCP and scripting areas, the
 // parameter layout of the persistence detail, the hex dump of TCP data, the
 // thread list and the export cells. Allowed failures: a scripting method
-// text of another form (the assertion "RegEx: ... doesnt match ..."), a
-// script kind that does not convert (EConvertError), and a text the
-// expression engine gives up on (EZtRegex past its match limit: long texts
-// of many question marks, which the seeds hold). Any other exception, a
-// crash or a hang is a finding.
+// text of another form (the assertion "RegEx: ... doesnt match ...") and a
+// script kind that does not convert (EConvertError). The decoders' patterns
+// cost a text its length, so the expression engine never gives up on one
+// (the seeds hold long texts of many question marks): any other exception,
+// the engine's error included, a crash or a hang is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,21 +31,6 @@ IPtr<srvwrapper::IZtMethodDecoder> gSrv;
 IPtr<tcpwrapper::IZtMethodDecoder> gTcp;
 IPtr<TZtProfilerAreaSCR> gScr;
 
-// The engine giving up on a text (its match, depth or heap limit).
-void GivenUp(const EZtRegex& e) {
-  if (e.Message().find(u"limit") == String::npos) std::abort();
-}
-
-// Runs one decoder's step; the engine may give up on the text.
-template <class F>
-void Decoding(F&& step) {
-  try {
-    step();
-  } catch (const EZtRegex& e) {
-    GivenUp(e);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -65,38 +50,32 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const String text = DecodeFuzzText(data, size);
-  Decoding([&] {
-    if (!gPsa->Decode(text)) return;
+  if (gPsa->Decode(text)) {
     (void)gPsa->GetMethodName();
     (void)gPsa->GetIsObjectAction();
     if (gPsa->GetActionCode() < -1) std::abort();
     (void)TZtProfilerPSAAreaForm::FormatParams(gPsa->GetParams());
-  });
+  }
   (void)TZtProfilerPSAAreaForm::FormatParams(text);
-  Decoding([&] {
-    // Every text but the empty one decodes (no expression accepts an empty
-    // match).
-    if (!gSrv->Decode(text) && !text.empty()) std::abort();
-    (void)gSrv->GetMethodName();
-    (void)srvwrapper::IsBatchName(gSrv->GetMethodName());
-  });
-  Decoding([&] {
-    if (!gTcp->Decode(text)) return;
+  // Every text but the empty one decodes (no expression accepts an empty
+  // match).
+  if (!gSrv->Decode(text) && !text.empty()) std::abort();
+  (void)gSrv->GetMethodName();
+  (void)srvwrapper::IsBatchName(gSrv->GetMethodName());
+  if (gTcp->Decode(text)) {
     (void)gTcp->GetClassMethod();
     (void)gTcp->GetCommandName();
     const TBytes bytes = TZtProfilerTCPAreaForm::HexBytes(gTcp->GetData());
     if (bytes.size() > gTcp->GetData().size() / 2) std::abort();
     const TZtHexDumpRows rows = TZtProfilerTCPAreaForm::HexDump(bytes, 26);
     if (rows.size() != (bytes.size() + 23) / 24) std::abort();
-  });
+  }
   IPtr<IZtProfilerMathodCallData> call = NewObject<TZtProfilerMathodCallData>(u"SCR", u"Class", text, 1);
   try {
     (void)gScr->GetMethodCaption(call.get());
   } catch (const EAssertionFailed& e) {
     if (e.Message().find(u"doesnt match") == String::npos) std::abort();
   } catch (const EConvertError&) {
-  } catch (const EZtRegex& e) {
-    GivenUp(e);
   }
   (void)ZtProfilerThreadIds(text);
   (void)ZtProfilerExportRow({text, text});

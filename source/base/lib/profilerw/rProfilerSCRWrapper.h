@@ -28,7 +28,12 @@ class TZtProfilerSCRAreaForm : public TZtProfilerAreaForm {
 
 class TZtProfilerAreaSCR : public TZtProfilerAreaFrame {
  public:
-  static constexpr char16_t Pattern[] = u"(\\S+)\\?(\\S*)\\?(-?\\d+)";
+  // Class, method and kind of the first word (a run of characters that are
+  // not blanks) that holds "?" and later "?kind": the kind after the last
+  // such "?", the method between it and the "?" before it, the class all
+  // before that. Matched from word starts only, the method holding no "?"
+  // and taking what it holds (possessive), so that a text costs its length.
+  static constexpr char16_t Pattern[] = u"(?<!\\S)(\\S+)\\?([^?\\s]*+)\\?(-?\\d+)";
 
   TZtProfilerAreaSCR();
   ~TZtProfilerAreaSCR() override;

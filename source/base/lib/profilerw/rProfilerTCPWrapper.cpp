@@ -60,7 +60,12 @@ String TZtProfilerAreaTCP::GetClassCaption(IZtProfilerMathodCallData* aCallData)
 String TZtProfilerAreaTCP::GetMethodCaption(IZtProfilerMathodCallData* aCallData) {
   ZT_ASSERT(aCallData);
   const String method = aCallData->GetMethod();
-  if (!fMethodDecoder->Decode(method)) return method;
+  try {
+    if (!fMethodDecoder->Decode(method)) return method;
+  } catch (const EZtRegex&) {
+    // The engine gave up on the text (a limit of its own): as recorded.
+    return method;
+  }
   return fMethodDecoder->GetClassMethod() + u"." + fMethodDecoder->GetCommandName();
 }
 
@@ -143,7 +148,7 @@ void TZtProfilerTCPAreaForm::DoUpdateData(IZtMethodStatistics* aStatistics) {
   try {
     if (fMethodDecoder->Decode(aStatistics->GetHashedData()->GetMethod())) hex = fMethodDecoder->GetData();
   } catch (const EZtRegex&) {
-    // Past the engine's match limit (a long text of many question marks).
+    // The engine gave up on the text (a limit of its own): no bytes.
   }
   ShowHexData(hex);
 }

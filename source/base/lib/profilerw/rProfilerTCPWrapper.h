@@ -8,9 +8,10 @@
 // CastObject, Ping, Result, Check; Unknown for any other code). The detail
 // form shows the data bytes as a hex dump: per row the offset, one cell per
 // byte and the bytes as characters. Data that are not hexadecimal throughout
-// show the bytes of their leading pairs of digits (none: no dump); a method
-// text the decoder cannot take apart within the expression engine's limits
-// shows no bytes, as one it does not match.
+// show the bytes of their leading pairs of digits (none: no dump). A method
+// text the decoder cannot take apart (within the expression engine's
+// limits, which its pattern keeps far from) shows as recorded and with no
+// bytes, as one it does not match.
 #pragma once
 
 #include <memory>
@@ -43,7 +44,14 @@ struct IZtMethodDecoder : virtual IZtProfilerDataDecoder {
 class TZtMethodDecoder : public TZtCustomDataDecoder, public virtual IZtMethodDecoder {
  public:
   ZT_INTERFACE_TABLE(TZtCustomDataDecoder, IZtMethodDecoder)
-  static constexpr char16_t Pattern[] = u"(.*)\\?(.*)\\?(\\d+)\\?(.*)";
+  // Class, method, command and data of the first line that holds
+  // "?digits?" after another "?": the data are the rest of the line after
+  // the last such command, the method what lies between it and the "?"
+  // before it, the class all before that. Matched from line starts only,
+  // the method holding no "?" and the repeats taking what they hold
+  // (possessive), so that a text costs its length: a long run of "?" is
+  // given up on at once instead of being tried at every pair of them.
+  static constexpr char16_t Pattern[] = u"(?m)^(\\N*)\\?([^?\\v]*+)\\?(\\d++)\\?(\\N*)";
 
   bool Decode(StringView aText) override { return TZtCustomDataDecoder::Decode(aText); }
   String GetClassMethod() override { return Group(1) + u"." + Group(2); }

@@ -14,6 +14,8 @@
 #include "base/lib/profilerw/iProfilerAreas.h"
 #include "zt/profilere/ProfilerTestSupport.h"
 #include "zt/zrl/iZRLGuids.h"
+#include "platform/rtl/RtlConvert.h"
+#include "zt/zrl/uRegex.h"
 
 namespace profareastest {
 
@@ -63,5 +65,41 @@ class AreasFixture : public proftest::ServiceFixture {
   std::unique_ptr<host::testing::THostFixtureBase> fHost;
   std::vector<IPtr<IZtProfilerOutput>> fOutputs;
 };
+
+// The groups of the first match of `regex` in `text`, with where the match
+// starts; empty when it does not match.
+inline std::vector<String> MatchGroups(TZtRegEx& regex, const String& text) {
+  regex.SetSubject(text);
+  if (!regex.Match()) return {};
+  std::vector<String> groups{rtl::IntToStr(regex.MatchedOffset())};
+  for (Integer i = 1; i <= regex.SubExpressionCount(); ++i) groups.push_back(regex.GetSubExpressions(i));
+  return groups;
+}
+
+// Every text of up to `length` characters of `alphabet` matched by two
+// patterns: the first text on which they differ (where they start, or a
+// group), "" when none.
+inline std::string FirstDifference(StringView patternA, StringView patternB, StringView alphabet, size_t length) {
+  TZtRegEx a, b;
+  a.SetRegEx(patternA);
+  b.SetRegEx(patternB);
+  std::vector<size_t> digits;
+  String text;
+  for (;;) {
+    if (MatchGroups(a, text) != MatchGroups(b, text)) return rtl::StringToUtf8(text);
+    // The next text: counting in the alphabet's digits, one longer after
+    // the last of a length.
+    size_t i = 0;
+    while (i < digits.size() && digits[i] + 1 == alphabet.size()) digits[i++] = 0;
+    if (i == digits.size()) {
+      if (digits.size() == length) return {};
+      digits.push_back(0);
+    } else {
+      ++digits[i];
+    }
+    text.resize(digits.size());
+    for (size_t k = 0; k < digits.size(); ++k) text[k] = alphabet[digits[k]];
+  }
+}
 
 }  // namespace profareastest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ProfilerAreasTestSupport.h"
 #include "base/lib/profilerw/rProfilerArea.h"
 #include "base/lib/profilerw/rProfilerSGWrapper.h"
@@ -53,6 +55,26 @@ TEST_F(ProfilerAreas, EveryAreaIsRegisteredWithItsNameAndColours) {
   // Every code is held once: registering again is refused.
   EXPECT_ANY_THROW(ZtRegisterProfilerAreas(fService.get()));
   EXPECT_ANY_THROW(ZtRegisterProfilerAreas(nullptr));
+}
+
+// No area's caption of a long method text (a run of question marks and
+// digits around the marks the decoders look for) is the expression
+// engine's error: every pattern costs a text its length. Such a text shows
+// by its parts, as recorded, or (scripting) as a text of another form.
+TEST_F(ProfilerAreas, NoCaptionOfALongTextIsTheExpressionEnginesError) {
+  const String marks(200000, u'?');
+  const std::vector<String> methods = {marks, u"TFoo" + marks + u"x?1?" + marks, u"Load" + marks + u"O12",
+                                       u"a?" + marks + u"?C7x=1", String(100000, u'1') + u"?" + marks};
+  for (const char16_t* code : {u"BO", u"PA", u"SCR", u"TCP", u"ROL", u"SRV", u"SG", u"DT", u"E"}) {
+    for (const String& method : methods) {
+      SCOPED_TRACE(rtl::StringToUtf8(String(code) + u" " + method.substr(0, 12)));
+      const String shown = Display(code, u"C", method);
+      EXPECT_EQ(shown.find(u"Chyba pri uskutočňovaní regulárneho výrazu"), String::npos)
+          << rtl::StringToUtf8(shown.substr(0, 200));
+      EXPECT_TRUE(shown.starts_with(String(code) + u".C.") || shown.find(u"doesnt match") != String::npos)
+          << rtl::StringToUtf8(shown.substr(0, 200));
+    }
+  }
 }
 
 TEST_F(ProfilerAreas, CodesAreCaseSensitiveAndUnknownCodesGetANullArea) {

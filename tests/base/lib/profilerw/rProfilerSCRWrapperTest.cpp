@@ -46,6 +46,22 @@ TEST_F(ScriptArea, MethodCaptionsCarryTheScriptKind) {
   EXPECT_EQ(huge.find(u"SCR."), String::npos) << rtl::StringToUtf8(huge);
 }
 
+// The area's pattern takes a method text apart as the plain pattern
+// "(\S+)\?(\S*)\?(-?\d+)" would, on every short text of the characters that
+// matter (marks, signs, digits, other characters, blanks of two kinds),
+// and costs a long text its length: a long run of marks is refused as of
+// another form, never by the engine's error.
+TEST_F(ScriptArea, MethodTextsSplitAsTheGreedyPatternWithinTheTextsLength) {
+  EXPECT_EQ(profareastest::FirstDifference(TZtProfilerAreaSCR::Pattern, u"(\\S+)\\?(\\S*)\\?(-?\\d+)",
+                                           u"?1-a \u3000", 7),
+            "");
+  const String marks(300000, u'?');
+  EXPECT_EQ(Display(u"SCR", u"Script", u"TFoo" + marks + u"Run?4"),
+            u"SCR.Script.TFoo" + marks.substr(1) + u".Run.documentImportManager");
+  const String wrong = Display(u"SCR", u"Script", marks);
+  EXPECT_NE(wrong.find(u"doesnt match"), String::npos) << rtl::StringToUtf8(wrong.substr(0, 100));
+}
+
 TEST_F(ScriptArea, OnlyPackedGuidsAreLookedUp) {
   StoreClass(kScrClass, u"TInvoiceScript");
   const String packed = ZRLGuid::Pack(kScrClass);

@@ -34,6 +34,42 @@ TEST_F(TcpArea, MethodCaptionsNameTheCommand) {
   }
 }
 
+// The area's pattern takes a method text apart as the plain pattern
+// "(.*)\?(.*)\?(\d+)\?(.*)" would, on every short text of the characters
+// that matter (marks, digits of two scripts, other characters, line
+// breaks), and costs a long text its length: where the plain one gives up
+// past the engine's match limit, it answers.
+TEST(TcpPattern, TakesTextsApartAsTheGreedyPatternWithinTheTextsLength) {
+  EXPECT_EQ(profareastest::FirstDifference(tcpwrapper::TZtMethodDecoder::Pattern, u"(.*)\\?(.*)\\?(\\d+)\\?(.*)",
+                                           u"?1a\n\r\u0663", 7),
+            "");
+  IPtr<tcpwrapper::IZtMethodDecoder> decoder = NewObject<tcpwrapper::TZtMethodDecoder>();
+  const String marks(1000000, u'?');
+  bool decoded = true;
+  ASSERT_NO_THROW(decoded = decoder->Decode(marks));
+  EXPECT_FALSE(decoded);
+  ASSERT_NO_THROW(decoded = decoder->Decode(u"TFoo" + marks + u"x?12?" + marks + u"\nA?b?3?41"));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoder->GetClassMethod(), u"TFoo" + String(999999, u'?') + u".x");
+  EXPECT_EQ(decoder->GetCommand(), 12);
+  EXPECT_EQ(decoder->GetData(), marks);
+  String runs;
+  for (int i = 0; i < 200000; ++i) runs += u"?1";
+  ASSERT_NO_THROW(decoded = decoder->Decode(runs + u"?"));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoder->GetClassMethod(), runs.substr(0, runs.size() - 4) + u".1");
+  EXPECT_EQ(decoder->GetCommand(), 1);
+  EXPECT_EQ(decoder->GetData(), u"");
+}
+
+// A long run of marks around a call is captioned by its parts, as a short
+// one: never by the engine's error.
+TEST_F(TcpArea, ALongRunOfMarksIsCaptionedByItsParts) {
+  const String marks(300000, u'?');
+  EXPECT_EQ(Display(u"TCP", u"C", u"TFoo" + marks + u"x?3?" + marks), u"TCP.C.TFoo" + marks.substr(1) + u".x.CallMethod");
+  EXPECT_EQ(Display(u"TCP", u"C", marks), u"TCP.C." + marks);
+}
+
 TEST_F(TcpArea, ClassCaptionsTryTheClassThenThePersistenceDefinition) {
   StoreClass(kTcpClass, u"TRemote");
   StoreClass(kTcpPersist, u"");
