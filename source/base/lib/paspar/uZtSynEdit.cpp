@@ -168,6 +168,7 @@ void TZtCustomSynEdit::MouseDown(TMouseButton button, TShiftState shift, Integer
 
 void TZtCustomSynEdit::KeyDown(Word& key, TShiftState shift) {
   const bool escape = key == VK_ESCAPE;
+  if (key < fChordKeys.size()) fChordKeys[key] = shift.Contains(ssCtrl) || shift.Contains(ssAlt);
   HandleKeyDown(key, shift);
   fEscapeTaken = escape && key == 0;
 }
@@ -309,11 +310,16 @@ void TZtCustomSynEdit::KeyPress(rtl::Char& key) {
 }
 
 void TZtCustomSynEdit::KeyUp(Word& key, TShiftState shift) {
+  const Word released = key;
   if (fCompletionEnabled && !Designing() && !fIncrementalSearching && key != VK_PRIOR && key != VK_NEXT &&
       key != VK_UP && key != VK_DOWN) {
     StopTimer();
     const TShiftState mods = shift * TShiftState{ssShift, ssCtrl, ssAlt};
-    if (key == VK_OEM_PERIOD || key == VK_BACK || (key >= u'A' && mods.Empty() && !ZtSynEditIsModifierKey(key)))
+    // Only typing opens the list: a key that went down with Ctrl or Alt
+    // never does, whatever is still held when it comes up.
+    const bool chord = key < fChordKeys.size() && fChordKeys[key];
+    if (!chord &&
+        (key == VK_OEM_PERIOD || key == VK_BACK || (key >= u'A' && mods.Empty() && !ZtSynEditIsModifierKey(key))))
       StartTimer();
     // Space let go after Ctrl still ends a Ctrl+Space.
     const bool ctrlSpace = key == VK_SPACE && (mods == TShiftState{ssCtrl} || fCtrlSpace);
@@ -323,6 +329,7 @@ void TZtCustomSynEdit::KeyUp(Word& key, TShiftState shift) {
       key = 0;
     }
   }
+  if (released < fChordKeys.size()) fChordKeys[released] = false;
   if (key == 0) return;
   TZALSynEdit::KeyUp(key, shift);
 }

@@ -43,6 +43,7 @@
 // editors of the process.
 #pragma once
 
+#include <bitset>
 #include <memory>
 
 #include "adopted/zal/uZALSynEdit.h"
@@ -184,6 +185,10 @@ class TZtCustomSynEdit : public TZALSynEdit {
   // Space went down with Ctrl alone: its release completes a Ctrl+Space
   // even when Ctrl was let go first.
   bool fCtrlSpace = false;
+  // The keys that went down with Ctrl or Alt and are not up yet: a
+  // shortcut, not typing, even when the modifier is let go first
+  // (Ctrl+S released as S after Ctrl): their release opens no list.
+  std::bitset<256> fChordKeys;
   // Escape went down and was taken (the list or the parameter hint closed,
   // the search ended): its character is swallowed and does not bring the
   // field's text back.

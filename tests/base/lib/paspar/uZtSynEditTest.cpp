@@ -224,6 +224,56 @@ TEST_F(ZtSynEditTest, CtrlSpaceListsAtOnceWithoutABlankAndADigitCloses) {
   EXPECT_EQ(Line(12), "  ob");
 }
 
+// Only a character typed without Ctrl or Alt opens the list: a shortcut
+// pressed after a word (Ctrl+S, Alt+X, Ctrl+Backspace) starts no delay,
+// whichever key comes up first, so nothing lists after it; a letter typed
+// alone does.
+TEST_F(ZtSynEditTest, AShortcutAfterAWordOpensNoListWhicheverKeyComesUpFirst) {
+  // A word typed, its delay ended by Escape.
+  const auto word = [&] {
+    Edit->SetText(kZtSynTestScript);
+    Edit->SetCaretXY(BufferCoord(3, 12));
+    Type(u"ob");
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(Edit->InsightTimerRunning());
+  };
+  const struct {
+    const char* Name;
+    Word Modifier, ModifierScan, Key, KeyScan;
+    const char16_t* Chars;
+    bool ModifierUpFirst;
+  } cases[] = {
+      {"Ctrl+S, Ctrl up first", VK_CONTROL, 0x1D, u'S', 0x1F, u"\x13", true},
+      {"Ctrl+S, S up first", VK_CONTROL, 0x1D, u'S', 0x1F, u"\x13", false},
+      {"Alt+X, Alt up first", VK_MENU, 0x38, u'X', 0x2D, u"", true},
+      {"Ctrl+Backspace, Ctrl up first", VK_CONTROL, 0x1D, VK_BACK, 0x0E, u"\x7F", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    word();
+    InputKey({c.Modifier, c.ModifierScan, true, false, {}});
+    InputKey({c.Key, c.KeyScan, true, false, c.Chars});
+    if (c.ModifierUpFirst) InputKey({c.Modifier, c.ModifierScan, false, false, {}});
+    InputKey({c.Key, c.KeyScan, false, false, {}});
+    if (!c.ModifierUpFirst) InputKey({c.Modifier, c.ModifierScan, false, false, {}});
+    Pump();
+    EXPECT_FALSE(Edit->InsightTimerRunning());
+    EXPECT_FALSE(ListShows());
+  }
+  // A letter typed alone lists after the delay, also when it comes up
+  // after a key that went down with Ctrl.
+  word();
+  InputKey({VK_CONTROL, 0x1D, true, false, {}});
+  InputKey({VK_CONTROL, 0x1D, false, false, {}});
+  InputKey({u'J', 0x24, true, false, u"j"});
+  InputKey({u'J', 0x24, false, false, {}});
+  Pump();
+  EXPECT_TRUE(Edit->InsightTimerRunning());
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return ListShows(); }, 3000));
+  EXPECT_EQ(Line(12), "  obj");
+  EXPECT_EQ(Listed(), std::vector<std::string>{"obj"});
+}
+
 // The list is the popup's focused control, yet the keyboard stays in the
 // editor: a click on a row selects it without taking the keys, Enter then
 // inserts it, a double click inserts at once; should the popup hold the
