@@ -4,6 +4,17 @@
 // tokenises, measures and paints only the lines the key touched and the
 // rows in view, so the two should cost the same (limit 2x). Counters per
 // key: rows painted, lines tokenised and lines measured for word wrap.
+//
+// One long wrapped line: a text of one line of N characters (1,000 and
+// 1,000,000), seen at its end, with a click into the view and its repaint
+// (BM_LongLineClick) or a key typed at the line's end and its repaint,
+// then taken back (BM_LongLineKey); argument 2 is the line's kind: 0 one
+// word (a single token), 1 words and blanks. The highlighter goes on from
+// the point it kept before each painted row and a column is found from the
+// line's tabs, so a click costs the rows in view at any length; a key keeps
+// the points and rows before it and finds the rest again only until they
+// meet the old ones, so it costs the same. Counter per_op: the cost of one
+// click or key (the ratio sweep sets the two lengths side by side).
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
@@ -52,6 +63,60 @@ void TypeAndRepaint(benchmark::State& state, Integer lines) {
   rtl::FreeObject(form);
   Application->ProcessMessages();
 }
+
+void LongLine(benchmark::State& state, bool typing) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  auto* form = new TForm;
+  // Narrow enough for 1,000 characters to fill the view: both lengths
+  // paint the same rows.
+  form->SetBounds(0, 0, 300, 400);
+  auto* edit = new TSynEdit(form);
+  edit->SetParent(form);
+  edit->SetAlign(alClient);
+  edit->SetHighlighter(new TSynScriptSyn(form));
+  const Integer length = Integer(state.range(0));
+  String text;
+  text.reserve(size_t(length));
+  if (state.range(1) == 0) {
+    text.assign(size_t(length), u'x');
+  } else {
+    static constexpr char16_t kWords[] = u"total := total + Compute(i, 'item') * 2; ";
+    while (text.size() < size_t(length)) text += kWords;
+    text.resize(size_t(length));
+  }
+  edit->SetText(text);
+  edit->SetWordWrap(true);
+  form->Show();
+  Application->ProcessMessages();
+  edit->SetCaretXY(BufferCoord(length + 1, 1));
+  edit->Update();
+  // Two points in the view, clicked in turn.
+  const LPARAM points[2] = {MakeLParam(100, 100), MakeLParam(200, 200)};
+  Int64 ops = 0;
+  for (auto _ : state) {
+    if (typing) {
+      edit->CommandProcessor(ecChar, u'q');
+      edit->Update();
+      edit->CommandProcessor(ecDeleteLastChar);
+      edit->Update();
+    } else {
+      edit->Perform(WM_LBUTTONDOWN, MK_LBUTTON, points[ops % 2]);
+      edit->Perform(WM_LBUTTONUP, 0, points[ops % 2]);
+      edit->Update();
+    }
+    ++ops;
+  }
+  state.counters["per_op"] = benchmark::Counter(double(ops) * (typing ? 2 : 1),
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  rtl::FreeObject(form);
+  Application->ProcessMessages();
+}
+
+void BM_LongLineClick(benchmark::State& state) { LongLine(state, false); }
+void BM_LongLineKey(benchmark::State& state) { LongLine(state, true); }
+
+BENCHMARK(BM_LongLineClick)->ArgsProduct({{1000, 1000000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineKey)->ArgsProduct({{1000, 1000000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_TypeKey_Ours(benchmark::State& state) { TypeAndRepaint(state, 100000); }
 void BM_TypeKey_Base(benchmark::State& state) { TypeAndRepaint(state, 1000); }

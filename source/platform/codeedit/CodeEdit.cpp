@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "platform/classes/ClassesMessages.h"
 #include "platform/graphics/GfxDC.h"
@@ -32,6 +33,10 @@ namespace {
 
 // How far bracket matching looks for the partner (lines either way).
 constexpr Integer kCodeEditBracketLines = 5000;
+// Along a line of at least kCodeEditLongLine characters the highlighter's
+// state is kept every kCodeEditStateStep characters.
+constexpr Integer kCodeEditStateStep = 512;
+constexpr size_t kCodeEditLongLine = 4096;
 
 bool CodeEditIsBlank(Char c) { return c == u' ' || c == u'\t'; }
 
@@ -84,15 +89,17 @@ Integer CodeEditIndexAt(StringView line, Integer column, Integer tabWidth, bool 
 }
 
 // The columns of a line's characters, counted on from the one asked for
-// before (asked for in order, each costs one step).
+// before (asked for in order, each costs one step); a jump back or ahead
+// asks `columnOf`.
 struct TCodeEditColumnWalk {
   StringView Line;
   Integer TabWidth;
+  std::function<Integer(Integer)> ColumnOf;
   Integer Index = 0, Column = 0;
   Integer At(Integer i) {
     if (i < Index || (Index == 0 && i > 0)) {
       Index = i;
-      Column = CodeEditColumnOf(Line, i, TabWidth);
+      Column = ColumnOf(i);
     }
     for (; Index < i; ++Index)
       Column = Index < Integer(Line.size()) ? CodeEditNextColumn(Line[size_t(Index)], Column, TabWidth) : Column + 1;
@@ -291,6 +298,7 @@ void TCustomSynEdit::SetHighlighter(TSynCustomHighlighter* value) {
   fHighlighter = value;
   if (fHighlighter) fHighlighter->FreeNotification(this);
   fRangesValid = 1;
+  ForgetLineStates();
   Invalidate();
 }
 
@@ -298,6 +306,7 @@ void TCustomSynEdit::Notification(TComponent* component, TOperation operation) {
   TCustomControl::Notification(component, operation);
   if (operation == opRemove && component == fHighlighter) {
     fHighlighter = nullptr;
+    ForgetLineStates();
     fRangesValid = 1;
     Invalidate();
   }
@@ -310,7 +319,7 @@ void TCustomSynEdit::TextChanged(Integer fromLine) {
   ++fChangeStamp;
 }
 
-void TCustomSynEdit::RowsReplaced(Integer first, Integer removed, Integer inserted) {
+void TCustomSynEdit::RowsReplaced(Integer first, Integer removed, Integer inserted, Integer knownRows) {
   if (!fRowsValid) return;
   // Without word wrap the table is not read: it is built afresh when wrap
   // comes on.
@@ -334,7 +343,7 @@ void TCustomSynEdit::RowsReplaced(Integer first, Integer removed, Integer insert
   Integer row = fRowStarts[size_t(first)];
   for (Integer i = first; i < first + inserted; ++i) {
     fRowStarts[size_t(i)] = row;
-    row += CodeEditRowsOf(lines[size_t(i)], fRowsWidth, fTabWidth);
+    row += i == first && knownRows > 0 ? knownRows : CodeEditRowsOf(lines[size_t(i)], fRowsWidth, fTabWidth);
   }
   fMeasuredLines += inserted;
   const Integer delta = row - fRowStarts[size_t(first)] - before;
@@ -342,7 +351,40 @@ void TCustomSynEdit::RowsReplaced(Integer first, Integer removed, Integer insert
     for (size_t i = size_t(first + inserted); i < fRowStarts.size(); ++i) fRowStarts[i] += delta;
 }
 
-void TCustomSynEdit::LinesReplaced(Integer first, Integer removed, Integer inserted) {
+void TCustomSynEdit::LinesReplaced(Integer first, Integer removed, Integer inserted, const TLineEdit* edit) {
+  // The first line keeps what the highlighter found before the edit (its
+  // start and its characters up to there stay): the points whose token
+  // ended before it. The lines after it are found afresh.
+  for (TLineStates& states : fLineStates) {
+    if (states.Line < first) continue;
+    if (states.Line == first && edit && edit->Char >= 0) {
+      std::vector<TSynTokenState>& v = states.States;
+      if (states.EditedFrom >= 0) {
+        // An edit before the end was found again: from the earlier one on.
+        states.EditedFrom = std::min(states.EditedFrom, edit->Char);
+      }
+      const Integer from = states.EditedFrom >= 0 ? states.EditedFrom : edit->Char;
+      auto cut = std::find_if(v.begin(), v.end(), [&](const TSynTokenState& t) { return t.Run >= from; });
+      // A word or blanks that began before the edit keep their start: the
+      // points in them stay, their end to be found again.
+      if (cut != v.end() && cut->TokenPos < from && TSynCustomHighlighter::EndFoundAgain(cut->Kind)) {
+        const Integer tokenPos = cut->TokenPos;
+        auto end = std::find_if(cut, v.end(), [&](const TSynTokenState& t) { return t.TokenPos != tokenPos; });
+        v.erase(end, v.end());
+        states.EditedFrom = from;
+      } else {
+        v.erase(cut, v.end());
+        states.EditedFrom = -1;
+      }
+      continue;
+    }
+    states = TLineStates();
+  }
+  const Int64 stampBefore = fChangeStamp;
+  Integer knownRows = -1;
+  if (edit && edit->Within && removed == 1 && inserted == 1 && fWordWrap && fRowsValid &&
+      BreaksFollowEdit(first, *edit, stampBefore))
+    knownRows = Integer(fBreaks.size());
   // A line's range is the one at its start: the first line's own stays,
   // the ones after it shift with the lines; all after the first line are
   // scanned again, as its end may open or close a comment.
@@ -352,7 +394,55 @@ void TCustomSynEdit::LinesReplaced(Integer first, Integer removed, Integer inser
   else if (removed > inserted)
     fRanges.erase(fRanges.begin() + at, fRanges.begin() + std::min(fRanges.size(), at + size_t(removed - inserted)));
   TextChanged(first);
-  RowsReplaced(first, removed, inserted);
+  if (knownRows > 0) {
+    // The rows and tabs found for the line follow the edit.
+    fBreaksStamp = fChangeStamp;
+    for (TLineTabs& tabs : fLineTabs)
+      if (tabs.Line == first && tabs.Stamp == stampBefore) tabs.Stamp = fChangeStamp;
+  }
+  RowsReplaced(first, removed, inserted, knownRows);
+}
+
+bool TCustomSynEdit::BreaksFollowEdit(Integer index, const TLineEdit& edit, Int64 stampBefore) {
+  if (fBreaksLine != index || fBreaksStamp != stampBefore || fBreaksWidth != fRowsWidth || edit.InsertedTab)
+    return false;
+  // The line had no tab (its tabs found at the same text) and gained none.
+  const TLineTabs* tabs = nullptr;
+  for (const TLineTabs& t : fLineTabs)
+    if (t.Line == index && t.Stamp == stampBefore && t.TabWidth == fTabWidth) tabs = &t;
+  if (!tabs || !tabs->Pos.empty()) return false;
+  const StringView line = fLines->fLines[size_t(index)];
+  const Integer width = fRowsWidth, p = edit.Char, delta = edit.Inserted - edit.Removed;
+  std::vector<Integer>& breaks = fBreaks;
+  // A row's end is found from its start and the characters up to a width
+  // after it: the rows that end before the edit could see it stay.
+  size_t keep = 1;
+  while (keep < breaks.size() && breaks[keep - 1] + width < p) ++keep;
+  const std::vector<Integer> old(breaks.begin() + Integer(keep), breaks.end());
+  breaks.resize(keep);
+  // Rows anew from the last kept start, until one starts past the inserted
+  // text where a row started before: from there on the rows are the old
+  // ones, moved by the edit.
+  size_t start = size_t(breaks.back());
+  const auto afterBlank = [&](size_t next) {
+    for (size_t j = next; j > start + 1; --j)
+      if (CodeEditIsBlank(line[j - 1])) return j;
+    return next;
+  };
+  while (line.size() - start > size_t(width)) {
+    const size_t next = afterBlank(start + size_t(width));
+    breaks.push_back(Integer(next));
+    start = next;
+    if (Integer(next) >= p + edit.Inserted) {
+      const auto same = std::lower_bound(old.begin(), old.end(), Integer(next) - delta);
+      if (same != old.end() && *same == Integer(next) - delta) {
+        for (auto it = same + 1; it != old.end(); ++it) breaks.push_back(*it + delta);
+        break;
+      }
+    }
+  }
+  ++fMeasuredLines;
+  return true;
 }
 
 // The lines were changed from outside the editor: positions in the undo
@@ -361,6 +451,7 @@ void TCustomSynEdit::LinesReplaced(Integer first, Integer removed, Integer inser
 void TCustomSynEdit::LinesChanged() {
   fRanges.assign(std::max<size_t>(1, fLines->fLines.size() + 1), 0);
   fRangesValid = 1;
+  ForgetLineStates();
   fRowsValid = false;
   ++fChangeStamp;
   ClearUndo();
@@ -411,13 +502,15 @@ TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
   if (parts.size() == 1) {
     end = {Integer(line.size()) + 1, pos.Line};
     line += tail;
-    LinesReplaced(pos.Line - 1, 1, 1);
+    const TLineEdit edit{pos.Char - 1, true, 0, Integer(parts[0].size()), parts[0].find(u'\t') != String::npos};
+    LinesReplaced(pos.Line - 1, 1, 1, &edit);
   } else {
     end = {Integer(parts.back().size()) + 1, pos.Line + Integer(parts.size()) - 1};
     parts.back() += tail;
     lines.insert(lines.begin() + pos.Line, std::make_move_iterator(parts.begin() + 1),
                  std::make_move_iterator(parts.end()));
-    LinesReplaced(pos.Line - 1, 1, Integer(parts.size()));
+    const TLineEdit edit{pos.Char - 1};
+    LinesReplaced(pos.Line - 1, 1, Integer(parts.size()), &edit);
   }
   if (!fUndoing) {
     TUndoItem item;
@@ -445,7 +538,8 @@ String TCustomSynEdit::DeleteTextBetween(TBufferCoord from, TBufferCoord to) {
   if (from.Line == to.Line) {
     removed = first.substr(size_t(from.Char - 1), size_t(to.Char - from.Char));
     first.erase(size_t(from.Char - 1), size_t(to.Char - from.Char));
-    LinesReplaced(from.Line - 1, 1, 1);
+    const TLineEdit edit{from.Char - 1, true, to.Char - from.Char, 0, false};
+    LinesReplaced(from.Line - 1, 1, 1, &edit);
   } else {
     removed = first.substr(size_t(from.Char - 1));
     for (Integer l = from.Line + 1; l < to.Line; ++l) {
@@ -458,7 +552,8 @@ String TCustomSynEdit::DeleteTextBetween(TBufferCoord from, TBufferCoord to) {
     first.erase(size_t(from.Char - 1));
     first += last.substr(size_t(to.Char - 1));
     lines.erase(lines.begin() + from.Line, lines.begin() + to.Line);
-    LinesReplaced(from.Line - 1, to.Line - from.Line + 1, 1);
+    const TLineEdit edit{from.Char - 1};
+    LinesReplaced(from.Line - 1, to.Line - from.Line + 1, 1, &edit);
   }
   if (!fUndoing) {
     TUndoItem item;
@@ -604,24 +699,24 @@ bool TCustomSynEdit::IsIdentChar(rtl::Char c) const {
 }
 
 TBufferCoord TCustomSynEdit::WordStartEx(TBufferCoord pos) const {
-  const String line = LineText(pos.Line);
+  const StringView line = LineView(pos.Line);
   Integer i = std::clamp<Integer>(pos.Char - 1, 0, Integer(line.size()));
   while (i > 0 && IsIdentChar(line[size_t(i - 1)])) --i;
   return {i + 1, pos.Line};
 }
 
 TBufferCoord TCustomSynEdit::WordEndEx(TBufferCoord pos) const {
-  const String line = LineText(pos.Line);
+  const StringView line = LineView(pos.Line);
   Integer i = std::clamp<Integer>(pos.Char - 1, 0, Integer(line.size()));
   while (i < Integer(line.size()) && IsIdentChar(line[size_t(i)])) ++i;
   return {i + 1, pos.Line};
 }
 
 String TCustomSynEdit::GetWordAtRowCol(TBufferCoord pos) const {
-  const String line = LineText(pos.Line);
+  const StringView line = LineView(pos.Line);
   if (pos.Char < 1 || pos.Char - 1 > Integer(line.size())) return {};
   const TBufferCoord b = WordStartEx(pos), e = WordEndEx(pos);
-  return line.substr(size_t(b.Char - 1), size_t(e.Char - b.Char));
+  return String(line.substr(size_t(b.Char - 1), size_t(e.Char - b.Char)));
 }
 
 TBufferCoord TCustomSynEdit::NextWordPos(TBufferCoord pos) const {
@@ -643,7 +738,7 @@ TBufferCoord TCustomSynEdit::NextWordPos(TBufferCoord pos) const {
 TBufferCoord TCustomSynEdit::PrevWordPos(TBufferCoord pos) const {
   if (fLines->GetCount() == 0) return {1, 1};
   pos = NormalizePos(pos, false);
-  if (pos.Char == 1) return pos.Line > 1 ? TBufferCoord{Integer(LineText(pos.Line - 1).size()) + 1, pos.Line - 1} : pos;
+  if (pos.Char == 1) return pos.Line > 1 ? TBufferCoord{Integer(LineView(pos.Line - 1).size()) + 1, pos.Line - 1} : pos;
   const String& line = fLines->fLines[size_t(pos.Line - 1)];
   Integer i = pos.Char - 1;
   while (i > 0 && CodeEditIsBlank(line[size_t(i - 1)])) --i;
@@ -665,8 +760,15 @@ Integer TCustomSynEdit::RangeAtLine(Integer index) {
   fRanges[0] = 0;
   while (fRangesValid <= index) {
     const Integer prev = fRangesValid - 1;
-    fHighlighter->SetRange(fRanges[size_t(prev)]);
-    fHighlighter->SetLine(fLines->fLines[size_t(prev)]);
+    const String& line = fLines->fLines[size_t(prev)];
+    if (line.size() >= kCodeEditLongLine) {
+      // From the last point kept along it.
+      const TLineStates& states = LineStatesUpTo(prev, fRanges[size_t(prev)], Integer(line.size()) - 1);
+      fHighlighter->ResumeLine(line, states.States.back());
+    } else {
+      fHighlighter->SetRange(fRanges[size_t(prev)]);
+      fHighlighter->SetLineView(line);
+    }
     while (!fHighlighter->GetEol()) fHighlighter->Next();
     fRanges[size_t(fRangesValid)] = fHighlighter->GetRange();
     ++fRangesValid;
@@ -675,14 +777,76 @@ Integer TCustomSynEdit::RangeAtLine(Integer index) {
   return fRanges[size_t(index)];
 }
 
+void TCustomSynEdit::HighlighterAt(Integer index, Integer pos) {
+  const String& line = fLines->fLines[size_t(index)];
+  const Integer range = RangeAtLine(index);
+  if (line.size() < kCodeEditLongLine || pos < kCodeEditStateStep) {
+    fHighlighter->SetRange(range);
+    fHighlighter->SetLineView(line);
+    return;
+  }
+  pos = std::min<Integer>(pos, Integer(line.size()) - 1);
+  const TLineStates& states = LineStatesUpTo(index, range, pos);
+  fHighlighter->ResumeLine(line, states.States[size_t(pos / kCodeEditStateStep)]);
+}
+
+TCustomSynEdit::TLineStates& TCustomSynEdit::LineStatesUpTo(Integer index, Integer startRange, Integer pos) {
+  TLineStates* states = nullptr;
+  for (TLineStates& s : fLineStates)
+    if (s.Line == index) states = &s;
+  if (!states) {
+    states = &*std::min_element(fLineStates.begin(), fLineStates.end(),
+                                [](const TLineStates& a, const TLineStates& b) { return a.LastUse < b.LastUse; });
+    *states = TLineStates();
+    states->Line = index;
+    states->StartRange = startRange;
+  }
+  if (states->StartRange != startRange) {
+    states->States.clear();
+    states->StartRange = startRange;
+  }
+  states->LastUse = ++fLineStatesUse;
+  const String& line = fLines->fLines[size_t(index)];
+  pos = std::clamp<Integer>(pos, 0, Integer(line.size()) - 1);
+  std::vector<TSynTokenState>& v = states->States;
+  if (states->EditedFrom >= 0) {
+    // The edited token's end, looked for from the edit on; the points it
+    // no longer covers go.
+    if (!v.empty()) {
+      fHighlighter->ResumeEditedToken(line, v.back(), states->EditedFrom);
+      const TSynTokenState found = fHighlighter->SaveState();
+      for (size_t k = 0; k < v.size(); ++k)
+        if (v[k].TokenPos == found.TokenPos) v[k] = found;
+      while (v.size() > 1 && Integer(v.size() - 1) * kCodeEditStateStep >= found.Run) v.pop_back();
+    }
+    states->EditedFrom = -1;
+  }
+  const size_t want = size_t(pos / kCodeEditStateStep);
+  if (v.size() > want) return *states;
+  if (v.empty()) {
+    fHighlighter->SetRange(startRange);
+    fHighlighter->SetLineView(line);
+    v.push_back(fHighlighter->SaveState());
+  } else {
+    fHighlighter->ResumeLine(line, v.back());
+  }
+  while (v.size() <= want) {
+    const Integer at = Integer(v.size()) * kCodeEditStateStep;
+    while (fHighlighter->GetTokenPos() + fHighlighter->GetTokenLength() <= at) fHighlighter->Next();
+    v.push_back(fHighlighter->SaveState());
+  }
+  return *states;
+}
+
+void TCustomSynEdit::ForgetLineStates() { fLineStates.fill(TLineStates()); }
+
 bool TCustomSynEdit::GetHighlighterAttriAtRowCol(TBufferCoord pos, String& token, TSynHighlighterAttributes*& attri) {
   token.clear();
   attri = nullptr;
   if (!fHighlighter || pos.Line < 1 || pos.Line > fLines->GetCount()) return false;
   const String& line = fLines->fLines[size_t(pos.Line - 1)];
   if (pos.Char < 1 || pos.Char > Integer(line.size())) return false;
-  fHighlighter->SetRange(RangeAtLine(pos.Line - 1));
-  fHighlighter->SetLine(line);
+  HighlighterAt(pos.Line - 1, pos.Char - 1);
   while (!fHighlighter->GetEol()) {
     const Integer start = fHighlighter->GetTokenPos();
     if (pos.Char - 1 >= start && pos.Char - 1 < start + fHighlighter->GetTokenLength()) {
@@ -699,7 +863,7 @@ TBufferCoord TCustomSynEdit::GetMatchingBracketEx(TBufferCoord pos) {
   static constexpr char16_t kBrackets[] = u"()[]{}<>";
   ++fBracketSearches;
   const TBufferCoord none{0, 0};
-  const String line = LineText(pos.Line);
+  const StringView line = LineView(pos.Line);
   if (pos.Char < 1 || pos.Char > Integer(line.size())) return none;
   const Char original = line[size_t(pos.Char - 1)];
   const char16_t* at = std::char_traits<char16_t>::find(kBrackets, 8, original);
@@ -718,7 +882,7 @@ TBufferCoord TCustomSynEdit::GetMatchingBracketEx(TBufferCoord pos) {
       return out;
     }
     fHighlighter->SetRange(RangeAtLine(lineNo - 1));
-    fHighlighter->SetLine(text);
+    fHighlighter->SetLineView(text);
     while (!fHighlighter->GetEol()) {
       if (fHighlighter->GetTokenKind() == TSynTokenKind::Symbol) {
         const Char c = text[size_t(fHighlighter->GetTokenPos())];
@@ -819,7 +983,8 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
   const bool select = command > ecSelection && command < ecSelectAll;
   const TSynEditorCommand move = select ? TSynEditorCommand(command - ecSelection) : command;
   const Integer count = fLines->GetCount();
-  const String line = LineText(fCaret.Line);
+  // Read before any edit of the command (a view: no copy of a long line).
+  const StringView line = LineView(fCaret.Line);
   const Integer len = Integer(line.size());
   // Movements.
   if (move >= ecLeft && move <= ecGotoXY) {
@@ -827,7 +992,7 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
     switch (move) {
       case ecLeft:
         if (fCaret.Char > 1) to.Char = std::min(fCaret.Char, len + 2) - 1;
-        else if (fCaret.Line > 1) to = {Integer(LineText(fCaret.Line - 1).size()) + 1, fCaret.Line - 1};
+        else if (fCaret.Line > 1) to = {Integer(LineView(fCaret.Line - 1).size()) + 1, fCaret.Line - 1};
         break;
       case ecRight:
         if (fCaret.Char <= len) ++to.Char;
@@ -852,7 +1017,7 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
       case ecLineStart: to.Char = 1; break;
       case ecLineEnd: to.Char = len + 1; break;
       case ecEditorTop: to = {1, 1}; break;
-      case ecEditorBottom: to = {Integer(LineText(count).size()) + 1, std::max(1, count)}; break;
+      case ecEditorBottom: to = {Integer(LineView(count).size()) + 1, std::max(1, count)}; break;
       default: break;
     }
     MoveCaret(to, select);
@@ -861,7 +1026,7 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
   switch (command) {
     case ecSelectAll:
       fBlockAnchor = {1, 1};
-      fCaret = count > 0 ? TBufferCoord{Integer(LineText(count).size()) + 1, count} : TBufferCoord{};
+      fCaret = count > 0 ? TBufferCoord{Integer(LineView(count).size()) + 1, count} : TBufferCoord{};
       return;
     case ecCopy:
       if (SelAvail()) Clipboard()->SetAsText(SelText());
@@ -893,7 +1058,7 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
         DeleteTextBetween({fCaret.Char - 1, fCaret.Line}, fCaret);
         MoveCaret({fCaret.Char - 1, fCaret.Line}, false);
       } else if (fCaret.Line > 1) {
-        const TBufferCoord to{Integer(LineText(fCaret.Line - 1).size()) + 1, fCaret.Line - 1};
+        const TBufferCoord to{Integer(LineView(fCaret.Line - 1).size()) + 1, fCaret.Line - 1};
         DeleteTextBetween(to, fCaret);
         MoveCaret(to, false);
       }
@@ -943,13 +1108,13 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
       if (count == 0) break;
       if (fCaret.Line < count) DeleteTextBetween({1, fCaret.Line}, {1, fCaret.Line + 1});
       else if (fCaret.Line > 1)
-        DeleteTextBetween({Integer(LineText(fCaret.Line - 1).size()) + 1, fCaret.Line - 1}, {len + 1, fCaret.Line});
+        DeleteTextBetween({Integer(LineView(fCaret.Line - 1).size()) + 1, fCaret.Line - 1}, {len + 1, fCaret.Line});
       else
         DeleteTextBetween({1, 1}, {len + 1, 1});
       MoveCaret({1, std::min(fCaret.Line, std::max(1, fLines->GetCount()))}, false);
       break;
     case ecClearAll:
-      if (count > 0) DeleteTextBetween({1, 1}, {Integer(LineText(count).size()) + 1, count});
+      if (count > 0) DeleteTextBetween({1, 1}, {Integer(LineView(count).size()) + 1, count});
       MoveCaret({1, 1}, false);
       break;
     case ecLineBreak:
@@ -970,7 +1135,7 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
     }
     case ecTab:
       if (fOptions.Contains(eoTabsToSpaces)) {
-        const Integer column = CodeEditColumnOf(line, fCaret.Char - 1, fTabWidth);
+        const Integer column = ColumnOf(fCaret.Line - 1, fCaret.Char - 1);
         InsertAtCaret(String(size_t(fTabWidth - column % fTabWidth), u' '));
       } else {
         InsertAtCaret(u"\t");
@@ -1232,12 +1397,76 @@ const std::vector<Integer>& TCustomSynEdit::RowBreaksOf(Integer index) {
   return fBreaks;
 }
 
+// The tabs of a long line: where each is and the columns it takes, so that
+// a column and a character's place convert at any point of the line in the
+// time of a binary search instead of a walk from the line's start.
+void TCustomSynEdit::TLineTabs::Build(StringView line, Integer tabWidth) {
+  Pos.clear();
+  ColStart.clear();
+  ColEnd.clear();
+  Integer column = 0;
+  size_t from = 0;
+  for (size_t at = line.find(u'\t'); at != StringView::npos; at = line.find(u'\t', at + 1)) {
+    column += Integer(at - from);
+    Pos.push_back(Integer(at));
+    ColStart.push_back(column);
+    column = (column / tabWidth + 1) * tabWidth;
+    ColEnd.push_back(column);
+    from = at + 1;
+  }
+}
+
+Integer TCustomSynEdit::TLineTabs::ColumnOf(Integer index) const {
+  index = std::max<Integer>(0, index);
+  const size_t k = size_t(std::lower_bound(Pos.begin(), Pos.end(), index) - Pos.begin());
+  return k == 0 ? index : ColEnd[k - 1] + (index - Pos[k - 1] - 1);
+}
+
+Integer TCustomSynEdit::TLineTabs::IndexAt(Integer column, bool nearest) const {
+  column = std::max<Integer>(0, column);
+  const size_t j = size_t(std::upper_bound(ColStart.begin(), ColStart.end(), column) - ColStart.begin());
+  if (j == 0) return column;
+  const size_t t = j - 1;
+  if (column < ColEnd[t]) return Pos[t] + (nearest && column - ColStart[t] > ColEnd[t] - column ? 1 : 0);
+  return Pos[t] + 1 + (column - ColEnd[t]);
+}
+
+const TCustomSynEdit::TLineTabs* TCustomSynEdit::TabsOf(Integer index) {
+  const String& line = fLines->fLines[size_t(index)];
+  if (line.size() < kCodeEditLongLine) return nullptr;
+  TLineTabs* tabs = nullptr;
+  for (TLineTabs& t : fLineTabs)
+    if (t.Line == index && t.Stamp == fChangeStamp && t.TabWidth == fTabWidth) tabs = &t;
+  if (!tabs) {
+    tabs = &*std::min_element(fLineTabs.begin(), fLineTabs.end(),
+                              [](const TLineTabs& a, const TLineTabs& b) { return a.LastUse < b.LastUse; });
+    tabs->Build(line, fTabWidth);
+    tabs->Line = index;
+    tabs->Stamp = fChangeStamp;
+    tabs->TabWidth = fTabWidth;
+  }
+  tabs->LastUse = ++fLineStatesUse;
+  return tabs;
+}
+
+Integer TCustomSynEdit::ColumnOf(Integer index, Integer charIndex) {
+  if (index < 0 || index >= fLines->GetCount()) return std::max<Integer>(0, charIndex);
+  if (const TLineTabs* tabs = TabsOf(index)) return tabs->ColumnOf(charIndex);
+  return CodeEditColumnOf(fLines->fLines[size_t(index)], charIndex, fTabWidth);
+}
+
+Integer TCustomSynEdit::IndexAt(Integer index, Integer column, bool nearest) {
+  if (index < 0 || index >= fLines->GetCount()) return std::max<Integer>(0, column);
+  if (const TLineTabs* tabs = TabsOf(index)) return tabs->IndexAt(column, nearest);
+  return CodeEditIndexAt(fLines->fLines[size_t(index)], column, fTabWidth, nearest);
+}
+
 StringView TCustomSynEdit::LineView(Integer line) const {
   return line >= 1 && line <= fLines->GetCount() ? StringView(fLines->fLines[size_t(line - 1)]) : StringView();
 }
 
 TDisplayCoord TCustomSynEdit::BufferToDisplayPos(TBufferCoord pos) {
-  if (!fWordWrap) return {CodeEditColumnOf(LineView(pos.Line), pos.Char - 1, fTabWidth) + 1, pos.Line};
+  if (!fWordWrap) return {ColumnOf(pos.Line - 1, pos.Char - 1) + 1, pos.Line};
   const Integer count = fLines->GetCount();
   if (count == 0) return {pos.Char, 1};
   const Integer index = std::clamp<Integer>(pos.Line, 1, count) - 1;
@@ -1245,15 +1474,13 @@ TDisplayCoord TCustomSynEdit::BufferToDisplayPos(TBufferCoord pos) {
   const std::vector<Integer>& breaks = RowBreaksOf(index);
   const Integer sub =
       std::max<Integer>(0, Integer(std::upper_bound(breaks.begin(), breaks.end(), pos.Char - 1) - breaks.begin()) - 1);
-  const StringView line = fLines->fLines[size_t(index)];
-  return {CodeEditColumnOf(line, pos.Char - 1, fTabWidth) - CodeEditColumnOf(line, breaks[size_t(sub)], fTabWidth) + 1,
-          first + sub + 1};
+  return {ColumnOf(index, pos.Char - 1) - ColumnOf(index, breaks[size_t(sub)]) + 1, first + sub + 1};
 }
 
 TBufferCoord TCustomSynEdit::DisplayToBufferPos(TDisplayCoord pos) {
   if (!fWordWrap) {
     const Integer row = std::max<Integer>(1, pos.Row);
-    return {CodeEditIndexAt(LineView(row), pos.Column - 1, fTabWidth, true) + 1, row};
+    return {IndexAt(row - 1, pos.Column - 1, true) + 1, row};
   }
   const Integer count = fLines->GetCount();
   if (count == 0) return {std::max<Integer>(1, pos.Column), 1};
@@ -1263,9 +1490,8 @@ TBufferCoord TCustomSynEdit::DisplayToBufferPos(TDisplayCoord pos) {
   const Integer index = Integer(it - fRowStarts.begin()) - 1;
   const std::vector<Integer>& breaks = RowBreaksOf(index);
   const size_t sub = std::min(size_t(row - fRowStarts[size_t(index)]), breaks.size() - 1);
-  const StringView line = fLines->fLines[size_t(index)];
-  const Integer rowColumn = CodeEditColumnOf(line, breaks[sub], fTabWidth);
-  Integer at = std::max(breaks[sub], CodeEditIndexAt(line, rowColumn + std::max<Integer>(1, pos.Column) - 1, fTabWidth, true));
+  const Integer rowColumn = ColumnOf(index, breaks[sub]);
+  Integer at = std::max(breaks[sub], IndexAt(index, rowColumn + std::max<Integer>(1, pos.Column) - 1, true));
   // Inside a wrapped row the caret stays before the row's end.
   if (sub + 1 < breaks.size()) at = std::min(at, breaks[sub + 1] - 1);
   return {at + 1, index + 1};
@@ -1485,16 +1711,15 @@ void TCustomSynEdit::PaintRow(TCanvas* c, Integer row, const TRect& rect) {
     const std::vector<Integer>& breaks = RowBreaksOf(index);
     const auto next = std::upper_bound(breaks.begin(), breaks.end(), from);
     to = next == breaks.end() ? Integer(line.size()) : *next;
-    firstColumn = CodeEditColumnOf(line, from, fTabWidth);
+    firstColumn = ColumnOf(index, from);
   } else {
     firstColumn = fLeftChar - 1;
-    from = std::min<Integer>(Integer(line.size()), CodeEditIndexAt(line, firstColumn, fTabWidth, false));
-    to = std::min<Integer>(Integer(line.size()),
-                           CodeEditIndexAt(line, firstColumn + CharsInWindow() + 1, fTabWidth, false) + 1);
+    from = std::min<Integer>(Integer(line.size()), IndexAt(index, firstColumn, false));
+    to = std::min<Integer>(Integer(line.size()), IndexAt(index, firstColumn + CharsInWindow() + 1, false) + 1);
   }
   // The left edge of a character of the line: its column is counted on
   // from the last one asked for (the row is drawn left to right).
-  TCodeEditColumnWalk walk{line, fTabWidth};
+  TCodeEditColumnWalk walk{line, fTabWidth, [&](Integer i) { return ColumnOf(index, i); }};
   const auto xOf = [&](Integer i) { return rect.Left + 2 + (walk.At(i) - firstColumn) * cw; };
   // The selected characters of this line: [selFrom, selTo).
   Integer selFrom = 0, selTo = 0;
@@ -1539,8 +1764,7 @@ void TCustomSynEdit::PaintRow(TCanvas* c, Integer row, const TRect& rect) {
   if (!fHighlighter) {
     drawRun(from, to, nullptr);
   } else {
-    fHighlighter->SetRange(RangeAtLine(index));
-    fHighlighter->SetLine(line);
+    HighlighterAt(index, from);
     while (!fHighlighter->GetEol()) {
       const Integer a = fHighlighter->GetTokenPos(), b = a + fHighlighter->GetTokenLength();
       if (b > from && a < to) drawRun(std::max(a, from), std::min(b, to), fHighlighter->GetTokenAttribute());

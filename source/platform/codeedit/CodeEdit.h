@@ -51,6 +51,7 @@
 // before the editor handles it and each command after it ran.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -398,13 +399,31 @@ class TCustomSynEdit : public TCustomControl {
   String DeleteTextBetween(TBufferCoord from, TBufferCoord to);
   void RecordUndo(TUndoItem item);
   void ApplyUndo(bool redo);
+  // Where an edit changed its first line: from character Char (0-based)
+  // on; within that one line alone (Within), Removed characters gave way
+  // to Inserted ones, a tab among them or not.
+  struct TLineEdit {
+    Integer Char = -1;
+    bool Within = false;
+    Integer Removed = 0, Inserted = 0;
+    bool InsertedTab = false;
+  };
   // Lines [first, first + removed) of the text before an edit became lines
   // [first, first + inserted): the highlighter's ranges are scanned again
   // from the first of them, their rows are measured again and the rows
-  // after them move by the difference.
-  void LinesReplaced(Integer first, Integer removed, Integer inserted);
+  // after them move by the difference. `edit`: where in the first line the
+  // edit began, so that what the highlighter found before it is kept, and,
+  // for an edit within that line, its rows follow from those it had (a
+  // long line costs the rows about the edit, not its length); nil: nothing
+  // of the line is kept.
+  void LinesReplaced(Integer first, Integer removed, Integer inserted, const TLineEdit* edit = nullptr);
+  // The rows of the line of fBreaks after an edit within it, from those it
+  // had: false when they must be measured anew (tabs, another line).
+  bool BreaksFollowEdit(Integer index, const TLineEdit& edit, Int64 stampBefore);
   void TextChanged(Integer fromLine);
-  void RowsReplaced(Integer first, Integer removed, Integer inserted);
+  // `knownRows`: the rows of the first line when they are known already
+  // (-1: measured here).
+  void RowsReplaced(Integer first, Integer removed, Integer inserted, Integer knownRows = -1);
   void DeleteSelection();
   // The caret to a client point (selecting from the anchor with `select`).
   void PlaceCaretAt(Integer x, Integer y, bool select);
@@ -419,6 +438,44 @@ class TCustomSynEdit : public TCustomControl {
   TBufferCoord NextWordPos(TBufferCoord pos) const;
   TBufferCoord PrevWordPos(TBufferCoord pos) const;
   Integer RangeAtLine(Integer index);
+  // The highlighter on a 0-based line at the token that covers its 0-based
+  // character `pos`, or earlier: at the line's first token for a short
+  // line, at the kept point before `pos` for a long one.
+  void HighlighterAt(Integer index, Integer pos);
+  // Where the highlighter stood along a long line (see fLineStates),
+  // extended as far as the point that covers `pos`; made afresh when the
+  // line starts in another range than they were found from.
+  struct TLineStates {
+    Integer Line = -1;  // 0-based; -1: unused
+    Integer StartRange = 0;
+    std::vector<TSynTokenState> States;
+    Int64 LastUse = 0;
+    // An edit went into the token of the last points (a word or blanks
+    // before it, going on into it): their token's end is looked for again
+    // from EditedFrom before they are used; -1: none.
+    Integer EditedFrom = -1;
+  };
+  TLineStates& LineStatesUpTo(Integer index, Integer startRange, Integer pos);
+  void ForgetLineStates();
+  // The tabs of a long line (nil for a short one, whose columns are counted
+  // from its start), kept for the last few lines asked while the text and
+  // the tab width stay.
+  struct TLineTabs {
+    Integer Line = -1;
+    Int64 Stamp = -1;
+    Integer TabWidth = 0;
+    Int64 LastUse = 0;
+    std::vector<Integer> Pos, ColStart, ColEnd;
+    void Build(StringView line, Integer tabWidth);
+    Integer ColumnOf(Integer index) const;
+    Integer IndexAt(Integer column, bool nearest) const;
+  };
+  const TLineTabs* TabsOf(Integer index);
+  // The 0-based column where character `charIndex` of 0-based line `index`
+  // starts, tabs expanded, and the character at a column (see
+  // CodeEditIndexAt): in the time of a search on a long line.
+  Integer ColumnOf(Integer index, Integer charIndex);
+  Integer IndexAt(Integer index, Integer column, bool nearest);
   void BuildRows();
   Integer RowOfLine(Integer index);
   // Where the rows of a 0-based line start (kept for the line asked last).
@@ -453,6 +510,14 @@ class TCustomSynEdit : public TCustomControl {
   std::vector<Integer> fRowStarts;
   bool fRowsValid = false;
   Integer fRowsWidth = 0;
+  // Along each of the last few long lines painted: the highlighter's state
+  // at the token that covers every kCodeEditStateStep-th character, found
+  // as far as painting needed. A row of a long line starts tokenising at
+  // the point before it instead of at the line's start; an edit keeps the
+  // points before it.
+  std::array<TLineStates, 4> fLineStates;
+  std::array<TLineTabs, 4> fLineTabs;
+  Int64 fLineStatesUse = 0;
   std::vector<Integer> fBreaks;
   Integer fBreaksLine = -1;
   Int64 fBreaksStamp = -1;

@@ -1,6 +1,8 @@
 // The code editor's highlighters: one tokeniser, configured per language.
 #include "platform/codeedit/CodeEditHighlighter.h"
 
+#include <algorithm>
+
 #include "platform/graphics/GfxColors.h"
 #include "platform/rtl/RtlUnicode.h"
 
@@ -55,21 +57,55 @@ bool TSynCustomHighlighter::IsIdentChar(Char c) const {
 }
 
 void TSynCustomHighlighter::SetKeywords(std::initializer_list<const char16_t*> words) {
-  for (const char16_t* w : words) fKeywords.insert(rtl::UpperCase(w));
+  for (const char16_t* w : words) {
+    fKeywords.insert(rtl::UpperCase(w));
+    fLongestKeyword = std::max(fLongestKeyword, std::char_traits<char16_t>::length(w));
+  }
 }
 
-bool TSynCustomHighlighter::IsKeyword(StringView word) const { return fKeywords.count(rtl::UpperCase(word)) > 0; }
+bool TSynCustomHighlighter::IsKeyword(StringView word) const {
+  return word.size() <= fLongestKeyword && fKeywords.count(rtl::UpperCase(word)) > 0;
+}
 
 bool TSynCustomHighlighter::StartsAt(Integer pos, StringView text) const {
-  return !text.empty() && size_t(pos) + text.size() <= fLine.size() &&
-         StringView(fLine).substr(size_t(pos), text.size()) == text;
+  return !text.empty() && size_t(pos) + text.size() <= fLine.size() && fLine.substr(size_t(pos), text.size()) == text;
 }
 
 void TSynCustomHighlighter::SetLine(StringView line) {
-  fLine.assign(line);
+  fOwnLine.assign(line);
+  SetLineView(fOwnLine);
+}
+
+void TSynCustomHighlighter::SetLineView(StringView line) {
+  fLine = line;
   fRun = 0;
   fTokenPos = 0;
   Next();
+}
+
+void TSynCustomHighlighter::ResumeLine(StringView line, const TSynTokenState& state) {
+  fLine = line;
+  fTokenPos = state.TokenPos;
+  fRun = state.Run;
+  fRange = state.Range;
+  fKind = state.Kind;
+}
+
+void TSynCustomHighlighter::ResumeEditedToken(StringView line, const TSynTokenState& state, Integer knownTo) {
+  fLine = line;
+  fTokenPos = state.TokenPos;
+  fRange = state.Range;
+  fRun = std::clamp<Integer>(knownTo, state.TokenPos, Integer(line.size()));
+  const Integer n = Integer(line.size());
+  if (state.Kind == TSynTokenKind::Space) {
+    fKind = TSynTokenKind::Space;
+    while (fRun < n && CodeEditIsSpace(fLine[size_t(fRun)])) ++fRun;
+  } else {
+    while (fRun < n && IsIdentChar(fLine[size_t(fRun)])) ++fRun;
+    fKind = IsKeyword(fLine.substr(size_t(fTokenPos), size_t(fRun - fTokenPos))) ? TSynTokenKind::Key
+                                                                                 : TSynTokenKind::Identifier;
+  }
+  fTokenisedChars += fRun - std::min(fRun, knownTo);
 }
 
 // The rest of a block comment: up to and with its closing text, or to the
@@ -89,6 +125,11 @@ void TSynCustomHighlighter::ReadComment(Integer block) {
 }
 
 void TSynCustomHighlighter::Next() {
+  ReadToken();
+  fTokenisedChars += fRun - fTokenPos;
+}
+
+void TSynCustomHighlighter::ReadToken() {
   fTokenPos = fRun;
   const Integer n = Integer(fLine.size());
   if (fRun >= n) return;
@@ -175,8 +216,8 @@ void TSynCustomHighlighter::Next() {
   }
   if (IsIdentChar(c)) {
     while (fRun < n && IsIdentChar(fLine[size_t(fRun)])) ++fRun;
-    fKind = IsKeyword(StringView(fLine).substr(size_t(fTokenPos), size_t(fRun - fTokenPos))) ? TSynTokenKind::Key
-                                                                                              : TSynTokenKind::Identifier;
+    fKind = IsKeyword(fLine.substr(size_t(fTokenPos), size_t(fRun - fTokenPos))) ? TSynTokenKind::Key
+                                                                                 : TSynTokenKind::Identifier;
     return;
   }
   // One symbol character per token: brackets stand alone for matching.

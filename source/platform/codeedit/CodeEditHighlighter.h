@@ -5,7 +5,10 @@
 // if any) that the line before it ended in: `SetRange` before `SetLine`,
 // `GetRange` after the last token. The editor keeps the range at the start
 // of each line, so that a change needs only the lines from the changed one
-// down to the first whose starting range stays the same.
+// down to the first whose starting range stays the same. Within a long
+// line it keeps where the tokeniser stood at points along it
+// (`SaveState`), and goes on from the one before the part it paints
+// (`ResumeLine`) instead of from the line's start.
 //
 // Two languages: the script language (`TSynScriptSyn`: "{ }", "(* *)" and
 // "//" comments, '...' strings with #nn character codes, $hex numbers, the
@@ -45,6 +48,15 @@ class TSynHighlighterAttributes : public TObject {
 
 enum class TSynTokenKind : Byte { Space, Identifier, Key, Number, String, Comment, Symbol, Unknown };
 
+// Where the tokeniser stands in a line: the current token ([TokenPos,
+// Run), of its kind) and the range after it.
+struct TSynTokenState {
+  Integer TokenPos = 0;
+  Integer Run = 0;
+  Integer Range = 0;
+  TSynTokenKind Kind = TSynTokenKind::Space;
+};
+
 class TSynCustomHighlighter : public TComponent {
   VCL_CLASS(TSynCustomHighlighter, TComponent)
   explicit TSynCustomHighlighter(TComponent* owner = nullptr);
@@ -57,13 +69,30 @@ class TSynCustomHighlighter : public TComponent {
   void SetRange(Integer value) { fRange = value; }
   // Starts a line (the text is copied) and reads its first token.
   void SetLine(StringView line);
+  // The same without a copy: the text must stay as it is while it is
+  // tokenised.
+  void SetLineView(StringView line);
+  // Where the tokeniser stands (the current token and the range after it).
+  TSynTokenState SaveState() const { return {fTokenPos, fRun, fRange, fKind}; }
+  // Goes on in `line` (not copied, as SetLineView) from where SaveState
+  // said it stood in the same text: that token is the current one.
+  void ResumeLine(StringView line, const TSynTokenState& state);
+  // The same where an edit changed the line from `knownTo` on, inside or
+  // right after the state's token: a run of one character class (blanks,
+  // a word) that starts before the edit still starts there, and its end is
+  // looked for from `knownTo` on instead of from its start. False for a
+  // token of another kind, which must be read again from before it.
+  static bool EndFoundAgain(TSynTokenKind kind) {
+    return kind == TSynTokenKind::Space || kind == TSynTokenKind::Identifier || kind == TSynTokenKind::Key;
+  }
+  void ResumeEditedToken(StringView line, const TSynTokenState& state, Integer knownTo);
   bool GetEol() const { return fTokenPos >= Integer(fLine.size()); }
   // Reads the next token.
   void Next();
   // 0-based position and text of the current token.
   Integer GetTokenPos() const { return fTokenPos; }
   Integer GetTokenLength() const { return fRun - fTokenPos; }
-  String GetToken() const { return fLine.substr(size_t(fTokenPos), size_t(fRun - fTokenPos)); }
+  String GetToken() const { return String(fLine.substr(size_t(fTokenPos), size_t(fRun - fTokenPos))); }
   TSynTokenKind GetTokenKind() const { return fKind; }
   TSynHighlighterAttributes* GetTokenAttribute() const;
 
@@ -82,7 +111,12 @@ class TSynCustomHighlighter : public TComponent {
 
   // Letters, digits and "_" (any letter of the alphabet, not only A-Z).
   virtual bool IsIdentChar(rtl::Char c) const;
-  // The word is one of the language's reserved words (any letter case).
+  // Characters read into tokens by Next since the highlighter was made (the
+  // work the editor's painting asks of it).
+  Int64 TokenisedChars() const { return fTokenisedChars; }
+
+  // The word is one of the language's reserved words (any letter case); a
+  // word longer than the longest of them is none, without a look.
   bool IsKeyword(StringView word) const;
 
  protected:
@@ -100,13 +134,19 @@ class TSynCustomHighlighter : public TComponent {
  private:
   bool StartsAt(Integer pos, StringView text) const;
   void ReadComment(Integer block);
+  // The token at fRun (Next without its count).
+  void ReadToken();
 
-  String fLine;
+  // The line being tokenised: fOwnLine (SetLine) or the caller's text.
+  StringView fLine;
+  String fOwnLine;
   Integer fRun = 0;
   Integer fTokenPos = 0;
+  Int64 fTokenisedChars = 0;
   Integer fRange = 0;
   TSynTokenKind fKind = TSynTokenKind::Space;
   std::unordered_set<String> fKeywords;  // upper-cased
+  size_t fLongestKeyword = 0;
   std::unique_ptr<TSynHighlighterAttributes> fComment, fIdentifier, fKey, fNumber, fString, fSymbol, fSpace;
 };
 

@@ -388,6 +388,155 @@ TEST_F(CodeEditTest, WordWrapMovesWholeWordsToTheNextRow) {
 
 // With word wrap each edit measures the lines it touched and moves the rows
 // after them; the rows always agree with the lines' lengths.
+// One long wrapped line, seen at its end: a repaint tokenises about the
+// rows in view, not the line from its start for each row, whether the line
+// is one long word or words and blanks; a key typed there and its repaint
+// likewise (the word the key goes on is read on from the key, not again
+// from its start).
+TEST_F(CodeEditTest, ARepaintAtTheEndOfALongWrappedLineTokenisesTheRowsInView) {
+  const Integer length = 200000;
+  String words;
+  while (words.size() < size_t(length)) words += u"total := total + Compute(i, 'item') * 2; ";
+  words.resize(size_t(length));
+  for (const String& text : {String(size_t(length), u'x'), words}) {
+    SCOPED_TRACE(text[1] == u'x' ? "one word" : "words");
+    Edit->SetText(text);
+    Edit->SetWordWrap(true);
+    Edit->SetCaretXY(BufferCoord(length + 1, 1));
+    Edit->Update();
+    const Int64 rows = Edit->ClientHeight() / Edit->LineHeight() + 1;
+    // The characters of the rows in view, and of the points kept on the way.
+    const Int64 most = rows * Edit->CharsInWindow() + 8 * 512;
+    Int64 before = Highlighter->TokenisedChars();
+    Edit->Invalidate();
+    Edit->Update();
+    EXPECT_LE(Highlighter->TokenisedChars() - before, most);
+    before = Highlighter->TokenisedChars();
+    Type(u"q");
+    Edit->Update();
+    EXPECT_LE(Highlighter->TokenisedChars() - before, most);
+    EXPECT_EQ(Edit->LineText(1).back(), u'q');
+    Edit->SetWordWrap(false);
+  }
+}
+
+// Where a long line's tokens are found from the points kept along it, they
+// are the tokens a reading from the line's start finds: comments, strings
+// and numbers that cross the points, also after edits before, inside and
+// after them (a comment opened near the start changes all that follows).
+TEST_F(CodeEditTest, TokensFoundFromKeptPointsAreThoseOfTheWholeLine) {
+  String line;
+  for (int i = 0; line.size() < 60000; ++i)
+    line += i % 7 == 0   ? String(u"{ a comment over ") + String(size_t(700 + i % 300), u'c') + u" } "
+            : i % 5 == 0 ? String(u"'a string with '' in it ") + String(size_t(600), u's') + u"' "
+            : i % 3 == 0 ? String(u"$1F2E 3.25e+4 ") + String(size_t(550), u'9') + u" "
+                         : String(u"begin x := y; end ");
+  TSynScriptSyn fresh;
+  // What a reading from the start says at each sampled character: the
+  // token's start and attribute.
+  const auto expectSameTokens = [&](const char* step) {
+    const String text = Edit->LineText(1);
+    fresh.SetLine(text);
+    Integer checked = 0;
+    for (Integer pos = 0; pos < Integer(text.size()); pos += 37) {
+      while (fresh.GetTokenPos() + fresh.GetTokenLength() <= pos) fresh.Next();
+      String token;
+      TSynHighlighterAttributes* attri = nullptr;
+      ASSERT_TRUE(Edit->GetHighlighterAttriAtRowCol(BufferCoord(pos + 1, 1), token, attri)) << step << " " << pos;
+      ASSERT_EQ(attri->Name(), fresh.GetTokenAttribute()->Name()) << step << " at " << pos;
+      ASSERT_EQ(token, fresh.GetToken()) << step << " at " << pos;
+      ++checked;
+    }
+    EXPECT_GT(checked, 1000) << step;
+  };
+  Edit->SetText(line);
+  Edit->SetWordWrap(true);
+  expectSameTokens("set");
+  Edit->SetCaretXY(BufferCoord(30001, 1));
+  Type(u"'");  // a string opened in the middle
+  expectSameTokens("a quote in the middle");
+  Edit->SetCaretXY(BufferCoord(59990, 1));
+  Type(u"x");
+  expectSameTokens("a letter near the end");
+  Edit->SetCaretXY(BufferCoord(5, 1));
+  Type(u"{");  // a comment opened at the start
+  expectSameTokens("a brace at the start");
+  Key(VK_BACK);
+  expectSameTokens("the brace taken back");
+  Edit->Undo();
+  expectSameTokens("undone");
+  // One word of 40,000 letters: keys at its end, a blank that cuts it, the
+  // blank taken back, a word that ends a keyword.
+  Edit->SetText(String(40000, u'x'));
+  expectSameTokens("one word");
+  Edit->SetCaretXY(BufferCoord(40001, 1));
+  Type(u"yz");
+  expectSameTokens("letters at the end");
+  Edit->SetCaretXY(BufferCoord(20000, 1));
+  Type(u" ");
+  expectSameTokens("a blank in the middle");
+  Key(VK_BACK);
+  expectSameTokens("the blank taken back");
+  Edit->SetCaretXY(BufferCoord(30000, 1));
+  Type(u" begin ");
+  Key(VK_BACK);
+  expectSameTokens("a keyword");
+  Edit->SetCaretXY(BufferCoord(1, 1));
+  Type(u"1");
+  expectSameTokens("a digit at the start");
+}
+
+// The rows of a long wrapped line follow each edit from the rows it had:
+// they are the rows a fresh reading of the edited line makes (words that
+// move to the row before or after, a row that goes or comes at the end),
+// and a tab typed into the line measures it anew.
+TEST_F(CodeEditTest, TheRowsOfALongWrappedLineFollowItsEdits) {
+  String line;
+  for (int i = 0; line.size() < 20000; ++i) line += String(size_t(1 + i * 7 % 13), u'w') + u" ";
+  Edit->SetText(line);
+  Edit->SetWordWrap(true);
+  Edit->Update();
+  auto* fresh = new TSynEdit(Form);
+  fresh->SetParent(Form);
+  fresh->SetBoundsRect(Edit->BoundsRect());
+  fresh->SetVisible(false);
+  const auto expectRowsOfAFreshReading = [&](const char* step) {
+    Edit->Update();
+    fresh->SetText(Edit->Text());
+    fresh->SetWordWrap(true);
+    ASSERT_EQ(fresh->CharsInWindow(), Edit->CharsInWindow()) << step;
+    ASSERT_EQ(Edit->DisplayLineCount(), fresh->DisplayLineCount()) << step;
+    const Integer length = Integer(Edit->LineText(1).size());
+    for (Integer c = 1; c <= length + 1; c += 7) {
+      const TDisplayCoord a = Edit->BufferToDisplayPos(BufferCoord(c, 1));
+      const TDisplayCoord b = fresh->BufferToDisplayPos(BufferCoord(c, 1));
+      ASSERT_TRUE(a.Row == b.Row && a.Column == b.Column) << step << " at " << c;
+    }
+    fresh->SetWordWrap(false);
+  };
+  expectRowsOfAFreshReading("set");
+  const Integer cols = Edit->CharsInWindow();
+  const struct {
+    const char* Step;
+    std::function<void()> Edit;
+  } steps[] = {
+      {"a word in the middle", [&] { Edit->SetCaretXY(BufferCoord(10000, 1)), Type(u"inserted words "); }},
+      {"a blank taken out", [&] { Edit->SetCaretXY(BufferCoord(5002, 1)), Key(VK_BACK), Key(VK_BACK); }},
+      {"a long word at a row's end", [&] { Edit->SetCaretXY(BufferCoord(cols * 20, 1)), Type(String(size_t(cols / 2), u'q')); }},
+      {"a row's worth deleted",
+       [&] { Edit->SetCaretAndSelection(BufferCoord(300, 1), BufferCoord(300, 1), BufferCoord(300 + cols, 1)), Key(VK_DELETE); }},
+      {"at the start", [&] { Edit->SetCaretXY(BufferCoord(1, 1)), Type(u"x "); }},
+      {"at the end", [&] { Edit->SetCaretXY(BufferCoord(Integer(Edit->LineText(1).size()) + 1, 1)), Type(u" tail"); }},
+      {"a tab", [&] { Edit->SetCaretXY(BufferCoord(700, 1)), Edit->SetSelText(u"\t"); }},
+      {"after the tab", [&] { Edit->SetCaretXY(BufferCoord(900, 1)), Type(u"zz "); }},
+      {"undone", [&] { Edit->Undo(), Edit->Undo(); }},
+  };
+  for (const auto& step : steps) {
+    step.Edit();
+    expectRowsOfAFreshReading(step.Step);
+  }
+}
+
 TEST_F(CodeEditTest, WrappedRowsFollowEachEditMeasuringOnlyItsLines) {
   Integer cols = Edit->CharsInWindow();
   const auto rowsOf = [&](Integer line) {
