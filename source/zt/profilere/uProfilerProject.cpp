@@ -7,6 +7,8 @@
 #include "base/lib/profilerw/iProfilerAreas.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclAppEvnts.h"
+#include "platform/vcl/VclWindows.h"
 #include "zt/profilere/uProfilerACe.h"
 #include "zt/profilere/uProfilerDataStore.h"
 
@@ -35,7 +37,7 @@ void TZtProfilerProject::DoInitializeAplicationContextExtensions(IZtProject* aPr
   aProject->Log(llLeave, u"");
 
   aProject->Log(llEnter, u"RegisterAplicationContextExtensions_AppEvents");
-  auto events = std::make_unique<TZtProfilerAppEvents>();
+  auto events = std::make_unique<vcl::TApplicationEvents>();
   events->OnShortCut = MethodOf<&TZtProfilerProject::AppEventsShortCut>(this);
   fAppEvents = std::move(events);
   aProject->Log(llLeave, u"");
@@ -61,8 +63,8 @@ void TZtProfilerProject::DoDispose() {
   inherited::DoDispose();
 }
 
-void TZtProfilerProject::AppEventsShortCut(const TZtShortCutMessage& aMsg, bool&) {
-  if (GetKeyState(VK_CONTROL) < 0 && aMsg.CharCode == VK_F12 && GetKeyState(VK_SHIFT) < 0 &&
+void TZtProfilerProject::AppEventsShortCut(vcl::TMessage& aMsg, bool&) {
+  if (GetKeyState(VK_CONTROL) < 0 && Word(aMsg.WParam) == VK_F12 && GetKeyState(VK_SHIFT) < 0 &&
       GetKeyState(VK_MENU) < 0)
     ShowProfiler();
 }
@@ -73,7 +75,7 @@ void TZtProfilerProject::ShowProfiler() {
     IntfCast<IZtProfilingHandler>(service)->ShowControlForm();
 }
 
-SmallInt TZtProfilerProject::GetKeyState(Integer) { return 0; }
+SmallInt TZtProfilerProject::GetKeyState(Integer aVirtualKey) { return vcl::GetKeyState(aVirtualKey); }
 
 std::vector<String> TZtProfilerProject::CommandLineParams() { return ProcessParams(); }
 

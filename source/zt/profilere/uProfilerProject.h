@@ -7,10 +7,12 @@
 // shortcut and disposes the record store, whose temporary file is deleted.
 //
 // The module's project adds it as the last of its extensions. The shortcut
-// arrives through `fAppEvents`, the stand-in of the platform's
-// application-events component: the window layer will deliver the
-// application's shortcut keys to it; until that layer exists nothing does.
-// The window it opens is the profiling window (fProfilingHandler).
+// arrives through `fAppEvents`, a listener of the platform's application
+// events (VclAppEvnts.h): every key a focused control of the process offers
+// to the application's shortcuts (its own forms' and the module's dialogs'
+// alike) passes its OnShortCut, and the keys held are the window kernel's
+// at that moment. The window it opens is the profiling window
+// (fProfilingHandler).
 //
 // Used on the thread that drives the project's phases; the shortcut on the
 // application's main thread.
@@ -22,23 +24,12 @@
 #include "zt/profilere/iProfiler.h"
 #include "zt/zrl/uProjectExtension.h"
 
+namespace vcl {
+class TApplicationEvents;
+struct TMessage;
+}  // namespace vcl
+
 namespace zt {
-
-// The key message of a shortcut event: the virtual key code.
-struct TZtShortCutMessage {
-  Word CharCode = 0;
-};
-
-// The application-events component as far as the profiler uses it.
-class TZtProfilerAppEvents : public TObject {
- public:
-  using TShortCutEvent = TMethod<void(const TZtShortCutMessage&, bool&)>;
-  TShortCutEvent OnShortCut;
-  // Offers one key press of the application's shortcut handling.
-  void ShortCut(const TZtShortCutMessage& aMsg, bool& aHandled) {
-    if (OnShortCut) OnShortCut(aMsg, aHandled);
-  }
-};
 
 inline constexpr char16_t SZtProfilingAutoStartSwitch[] = u"ProfilingAutoStart";
 
@@ -64,9 +55,10 @@ class TZtProfilerProject : public TZtProjectExtension {
   // when the command line asks for it, inside the project-log section
   // "InitStore".
   void InitStore(IZtProject* aProject, IZtProfilerACe* aProfilerACe);
-  // Opens the profiling window when Ctrl, F12, Shift and Alt (tested in this
-  // order) are down; `aHandled` is left as it is.
-  void AppEventsShortCut(const TZtShortCutMessage& aMsg, bool& aHandled);
+  // Opens the profiling window when Ctrl is down, the key (the message's
+  // WParam) is F12, and Shift and Alt are down, tested in this order;
+  // `aHandled` is left as it is, so the key goes on to its own handling.
+  void AppEventsShortCut(vcl::TMessage& aMsg, bool& aHandled);
   // The profiling window of the connected context's profiler service;
   // nothing when the context has none. Not connected: EProjectException.
   void ShowProfiler();
@@ -78,7 +70,9 @@ class TZtProfilerProject : public TZtProjectExtension {
   static std::vector<String> ProcessParams();
 
   IPtr<IZtProfilerDataStore> ProfilerDataStore() const { return fProfilerDataStore; }
-  TZtProfilerAppEvents* AppEvents() const { return fAppEvents.get(); }
+  // The application-events listener (nil before the initialise phase and
+  // after disposal).
+  vcl::TApplicationEvents* AppEvents() const { return fAppEvents.get(); }
 
  protected:
   void DoDispose() override;
@@ -87,15 +81,14 @@ class TZtProfilerProject : public TZtProjectExtension {
                                              IZtApplicationContext* aTopContext) override;
   void DoInitializeAplicationContextExtensions(IZtProject* aProject,
                                                IZtApplicationContext* aContext) override;
-  // The platform's key-state query: negative while the key is down. There
-  // is no keyboard state here: 0.
+  // The platform's key-state query: negative while the key is down.
   virtual SmallInt GetKeyState(Integer aVirtualKey);
   // The parameters the switch is looked for in: the process's.
   virtual std::vector<String> CommandLineParams();
 
  private:
   IPtr<IZtProfilerDataStore> fProfilerDataStore;
-  std::unique_ptr<TZtProfilerAppEvents> fAppEvents;
+  std::unique_ptr<vcl::TApplicationEvents> fAppEvents;
 };
 
 }  // namespace zt

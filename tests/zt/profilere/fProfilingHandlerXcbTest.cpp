@@ -48,7 +48,9 @@
 #include "zt/profilere/fProfilingHandler.h"
 #include "zt/profilere/fThreadsEdit.h"
 #include "zt/profilere/rProfilingHandler.h"
+#include "zt/profilere/uProfilerProject.h"
 #include "zt/zcl/uImageListACe.h"
+#include "zt/zrl/iProject.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLMemo.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -705,6 +707,75 @@ TEST_F(ProfilingWindowXcb, AProfileWhoseFirstRowIsTheStoreClosingAreaOpens) {
   ASSERT_TRUE(Xdotool({"windowclose", window}));
   EXPECT_EQ(viewer.ExitStatus(20000), 0);
   std::filesystem::remove(file);
+}
+
+// A project for the profiler's extension: its log goes nowhere.
+class TChordTestProject : public TInterfacedObject, public virtual IZtProject {
+ public:
+  ZT_INTERFACE_TABLE(TInterfacedObject, IZtProject)
+  void SetErrorExitCode() override {}
+  void Log(TZtFineLogLevel, StringView) override {}
+  void LogFmt(TZtFineLogLevel, StringView, TZtLogArgs) override {}
+  String ApplicationTitle() override { return u"Plavex"; }
+  Integer GetExitCode() override { return 0; }
+  IPtr<IZtApplication> GetApplication() override { return nullptr; }
+};
+
+// Ctrl+Shift+Alt+F12 pressed on the display in a window of the program
+// (here an edit of a plain form) opens the profiler's window through the
+// profiler extension of a started project, as it does in the module; the
+// window comes up on the display with the keyboard. Ctrl+Shift+F12 before
+// it opens nothing. Drawn in both looks.
+TEST_F(ProfilingWindowXcb, TheChordOnTheDisplayOpensTheWindowThroughTheProjectExtension) {
+  IPtr<TChordTestProject> project = NewObject<TChordTestProject>();
+  IPtr<IZtApplicationContext> context = ZtNewApplicationContext(nullptr);
+  IntfCast<IZtApplicationContextInternals>(context)->RegisterExtension(
+      IZtImageListACe::IID, static_cast<IZtImageListACe*>(IPtr<TZtImageListACe>(NewObject<TZtImageListACe>()).get()));
+  IPtr<TZtProfilerProject> extension = NewObject<TZtProfilerProject>();
+  extension->ConnectToAppContext(context.get());
+  extension->RegisterAplicationContextExtensions(project.get(), context.get());
+  extension->InitializeAplicationContextExtensions(project.get(), context.get());
+  struct TShutDown {
+    IPtr<IZtApplicationContext> Context;
+    IPtr<TZtProfilerProject> Extension;
+    ~TShutDown() {
+      IntfCast<IZtDisposable>(Context)->Dispose();
+      Extension->Dispose();
+    }
+  } shutDown{context, extension};
+  TZtProfilerACe& service = dynamic_cast<TZtProfilerACe&>(*ContextGet<IZtProfilerACe>(context.get()));
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseStyle(styled);
+    std::unique_ptr<vcl::TForm> host(new vcl::TForm(nullptr));
+    host->SetCaption(styled ? u"ChordHostStyled" : u"ChordHostSystem");
+    host->SetBounds(40, 40, 320, 120);
+    auto* edit = new vcl::TEdit(host.get());
+    edit->SetParent(host.get());
+    host->Show();
+    edit->SetFocus();
+    ASSERT_TRUE(FocusWindow(rtl::StringToUtf8(host->Caption())));
+    ASSERT_TRUE(ShowsOnScreen(host->Handle()));
+    vcltest::TQuitWatchdog watchdog(120);
+    ASSERT_TRUE(Keys({"ctrl+shift+F12"}));
+    vcl::Application->ProcessMessages();
+    EXPECT_FALSE(service.ControlForm() && service.ControlForm()->Visible());
+    ASSERT_TRUE(Keys({"ctrl+shift+alt+F12"}));
+    ASSERT_TRUE(Until([&] {
+      TZtProfilingForm* form = service.ControlForm();
+      return form && form->Visible() && vcltest::ShownWithKeyboard(form->Handle());
+    }));
+    TZtProfilingForm* form = service.ControlForm();
+    EXPECT_EQ(form->Caption(), vcl::Application->Title() + u" Profiler");
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-chord-styled.png"
+                                                                               : "profiler-chord.png"))));
+    form->Close();
+    host.reset();
+    vcl::Application->ProcessMessages();
+  }
 }
 
 // A double click on a caller chooses its method in the methods list, which

@@ -7,6 +7,11 @@
 #include <thread>
 
 #include "ProfilerTestSupport.h"
+#include "platform/vcl/VclBackend.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "platform/vcl/VclTestSupport.h"
 #include "zt/profilere/fProfilingHandler.h"
 #include "zt/profilere/uProfiler.h"
 #include "zt/zrl/iProject.h"
@@ -34,14 +39,12 @@ class TLogProject : public TInterfacedObject, public virtual IZtProject {
   IPtr<IZtApplication> GetApplication() override { return nullptr; }
 };
 
-// The extension with a given command line and keys held down.
+// The extension with a given command line.
 class TTestProfilerProject : public TZtProfilerProject {
  public:
   std::vector<String> Params;
-  std::set<Integer> KeysDown;
 
  protected:
-  SmallInt GetKeyState(Integer key) override { return KeysDown.contains(key) ? -128 : 0; }
   std::vector<String> CommandLineParams() override { return Params; }
 };
 
@@ -134,26 +137,58 @@ TEST_F(ProfilerProject, SwitchSpellings) {
         << StringToUtf8(c.param);
 }
 
-TEST_F(ProfilerProject, ShortcutNeedsCtrlShiftAltF12) {
+// The shortcut comes through the application's shortcut road, as a person
+// presses it in any focused control of the process: the keys go in as the
+// window kernel's input and the keys held are the kernel's. Without Alt,
+// without Ctrl, or with another key nothing opens; the chord opens the
+// window, and again once it was hidden; the key goes on to the control.
+TEST_F(ProfilerProject, TheChordPressedInAFocusedControlOpensTheWindow) {
+  vcl::UseHeadlessBackend();
+  vcltest::TInteractiveScope interactive(true);
   StartUp({});
-  auto press = [&](std::set<Integer> keys, Word code) {
-    fExtension->KeysDown = std::move(keys);
-    bool handled = false;
-    fExtension->AppEvents()->ShortCut(TZtShortCutMessage{code}, handled);
-    EXPECT_FALSE(handled);
+  std::unique_ptr<vcl::TForm> form(new vcl::TForm(nullptr));
+  form->SetBounds(0, 0, 300, 200);
+  auto* edit = new vcl::TEdit(form.get());
+  edit->SetParent(form.get());
+  Integer keysSeen = 0;
+  struct TKeyCount {
+    Integer& Seen;
+    void KeyDown(TObject*, Word& key, vcl::TShiftState) {
+      if (key == vcl::VK_F12 || key == 0x7A) ++Seen;  // F12, F11
+    }
+  } count{keysSeen};
+  edit->OnKeyDown = MethodOf<&TKeyCount::KeyDown>(&count);
+  form->Show();
+  edit->SetFocus();
+  vcl::Application->ProcessMessages();
+  struct TKey {
+    Word Key, Scan;
   };
-  auto form = [&] { return dynamic_cast<TZtProfilerACe&>(*fService).ControlForm(); };
-  using P = TZtProfilerProject;
-  press({P::VK_CONTROL, P::VK_SHIFT}, P::VK_F12);
-  press({P::VK_CONTROL, P::VK_SHIFT, P::VK_MENU}, 0x7A);
-  press({P::VK_SHIFT, P::VK_MENU}, P::VK_F12);
-  EXPECT_FALSE(form());
-  press({P::VK_CONTROL, P::VK_SHIFT, P::VK_MENU}, P::VK_F12);
-  ASSERT_TRUE(form());
-  EXPECT_TRUE(form()->Visible());
-  form()->Hide();
-  press({P::VK_CONTROL, P::VK_SHIFT, P::VK_MENU}, P::VK_F12);
-  EXPECT_TRUE(form()->Visible());
+  const TKey ctrl{vcl::VK_CONTROL, 0x1D}, shift{vcl::VK_SHIFT, 0x2A}, alt{vcl::VK_MENU, 0x38},
+      f12{vcl::VK_F12, 0x58}, f11{0x7A, 0x57};
+  // The keys pressed in order and let go in reverse.
+  const auto chord = [&](std::vector<TKey> keys) {
+    for (const TKey& k : keys) vcl::InputKey({k.Key, k.Scan, true, false, {}});
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k) vcl::InputKey({k->Key, k->Scan, false, false, {}});
+    vcl::Application->ProcessMessages();
+  };
+  const auto window = [&] { return dynamic_cast<TZtProfilerACe&>(*fService).ControlForm(); };
+  chord({ctrl, shift, f12});
+  chord({ctrl, shift, alt, f11});
+  chord({shift, alt, f12});
+  chord({f12});
+  EXPECT_FALSE(window());
+  chord({ctrl, shift, alt, f12});
+  ASSERT_TRUE(window());
+  EXPECT_TRUE(window()->Visible());
+  EXPECT_EQ(keysSeen, 5);
+  window()->Hide();
+  vcl::Application->ProcessMessages();
+  edit->SetFocus();
+  chord({alt, shift, ctrl, f12});
+  EXPECT_TRUE(window()->Visible());
+  form.reset();
+  vcl::Application->ProcessMessages();
 }
 
 TEST_F(ProfilerProject, ShowProfilerWithoutServiceDoesNothing) {

@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,6 +20,7 @@
 
 #include "HBDTestSupport.h"
 #include "base/lib/Core/uParams.h"
+#include "platform/graphics/GfxLibPng.h"
 #include "platform/vcl/VclXvfbSupport.h"
 
 using namespace hbdtest;
@@ -152,6 +157,96 @@ TEST_F(PlavexEditXcb, ADefaultFileWithoutAnExtensionAsksAndNoFocusesTheEdit) {
   ASSERT_TRUE(Keys({"Return"}));
   EXPECT_EQ(Wait(tool, 20000), 0);
   EXPECT_EQ(Saved()->ParamAsString(u"DefaultImportFileName", u""), u"vypis.cdf");
+}
+
+// The profiler's shortcut in the module, as a person uses it: with the
+// settings dialog of "plavex edit" focused, Ctrl+Shift+Alt+F12 opens the
+// module's profiler window on the display (its caption ends with
+// "Profiler"), over which the dialog goes on: Escape cancels it and the
+// tool ends as after any cancel, the window going with the module. What
+// the display shows of the window is drawn into a PNG file.
+class PlavexProfilerChordXcb : public vcltest::X11Test {
+ protected:
+  void SetUp() override {
+    if (!ModuleMissing().empty()) GTEST_SKIP() << ModuleMissing();
+    fTool = BuiltToolPath();
+    if (fTool.empty() || ::access(fTool.c_str(), X_OK) != 0) GTEST_SKIP() << "the host tool plavex is not built";
+    vcltest::X11Test::SetUp();
+  }
+  // What xdotool printed, run on the display while the pump runs.
+  std::string XdotoolOutput(const std::vector<std::string>& args) {
+    std::vector<std::string> command{XdotoolPath};
+    command.insert(command.end(), args.begin(), args.end());
+    const std::string out = fDir.Join("xdotool.txt");
+    if (!vcltest::RunOnDisplay(command, Server.Display, 30000, out)) return {};
+    return ReadAll(out);
+  }
+  // The screen under a window, as a PNG file.
+  bool DrawScreenOf(const std::string& window, const std::string& png) {
+    const std::string geometry = XdotoolOutput({"getwindowgeometry", "--shell", window});
+    const auto value = [&](const char* name) {
+      const size_t at = geometry.find(std::string(name) + "=");
+      return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + std::strlen(name) + 1);
+    };
+    const vcl::TRect r(value("X"), value("Y"), value("X") + value("WIDTH"), value("Y") + value("HEIGHT"));
+    std::vector<std::uint32_t> pixels;
+    if (r.Left < 0 || r.Top < 0 || r.IsEmpty() || !vcl::WindowBackend().ReadScreen(r, pixels)) return false;
+    std::vector<std::uint8_t> rgba(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      rgba[i * 4] = std::uint8_t(pixels[i] >> 16);
+      rgba[i * 4 + 1] = std::uint8_t(pixels[i] >> 8);
+      rgba[i * 4 + 2] = std::uint8_t(pixels[i]);
+      rgba[i * 4 + 3] = 0xFF;
+    }
+    vcl::gfxpng::TPngEncodeParams params;
+    params.Width = r.Width();
+    params.Height = r.Height();
+    params.Rgba = rgba.data();
+    const std::vector<std::uint8_t> bytes = vcl::gfxpng::Encode(params);
+    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return !bytes.empty();
+  }
+
+  std::string fTool;
+  Scratch fDir;
+};
+
+TEST_F(PlavexProfilerChordXcb, TheChordInTheSettingsDialogOpensTheModulesProfilerWindow) {
+  const pid_t tool = vcltest::Spawn({fTool, "--module", ModulePath(), "edit"}, {"DISPLAY=" + Server.Display});
+  ASSERT_GT(tool, 0);
+  struct TReap {
+    pid_t Pid;
+    ~TReap() {
+      if (Pid > 0 && ::waitpid(Pid, nullptr, WNOHANG) == 0) {
+        ::kill(Pid, SIGKILL);
+        ::waitpid(Pid, nullptr, 0);
+      }
+    }
+  } reap{tool};
+  ASSERT_TRUE(FocusWindow(kDialog));
+  ASSERT_TRUE(Keys({"ctrl+shift+alt+F12"}));
+  std::string window;
+  for (int attempt = 0; attempt < 3 && window.empty(); ++attempt)
+    window = XdotoolOutput({"search", "--sync", "--onlyvisible", "--name", "Profiler$"});
+  while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+  ASSERT_FALSE(window.empty()) << "the profiler's window did not show";
+  ASSERT_EQ(window.find('\n'), std::string::npos) << "more than one profiler window: " << window;
+  const std::string png = (std::filesystem::path(testing::TempDir()) / "module-profiler-chord.png").string();
+  EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return DrawScreenOf(window, png); }, 10000));
+  // The dialog goes on and Escape cancels it.
+  ASSERT_TRUE(FocusWindow(kDialog));
+  ASSERT_TRUE(Keys({"Escape"}));
+  int status = -1;
+  ASSERT_TRUE(vcl::Application->ProcessMessagesUntil(
+      [&] {
+        int s = 0;
+        if (::waitpid(tool, &s, WNOHANG) != tool) return false;
+        status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+        reap.Pid = -1;
+        return true;
+      },
+      20000));
+  EXPECT_EQ(status, 1);
 }
 
 }  // namespace
