@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "platform/classes/ClassesThread.h"
 #include "platform/graphics/GfxIcon.h"
@@ -1430,8 +1431,9 @@ void TApplication::ShowException(const rtl::Exception& e) {
   std::fprintf(stderr, "%s: %s\n", rtl::StringToUtf8(e.ClassName()).c_str(), rtl::StringToUtf8(e.Message()).c_str());
 }
 
-void TApplication::SetShowExceptionHook(std::function<void(const rtl::Exception&)> hook) {
-  ShowExceptionHook() = std::move(hook);
+std::function<void(const rtl::Exception&)> TApplication::SetShowExceptionHook(
+    std::function<void(const rtl::Exception&)> hook) {
+  return std::exchange(ShowExceptionHook(), std::move(hook));
 }
 
 bool TApplication::IsShortCut(TMessage& keyMessage) {

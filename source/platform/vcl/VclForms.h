@@ -32,7 +32,8 @@
 // bound to it first, then any control bound to it.
 //
 // Exceptions raised while a message is handled go to `HandleException`:
-// OnException when set, else `ShowException` (its hook; by default the
+// OnException when set, else `ShowException` (its hook, which the
+// framework's GUI unit sets: a message box and the log; without a hook the
 // class and message on standard error); EAbort is silent.
 #pragma once
 
@@ -593,8 +594,12 @@ class TApplication : public TComponent {
   // to ShowException; EAbort is dropped.
   void HandleException(TObject* sender);
   void ShowException(const rtl::Exception& e);
-  // What ShowException does (nil: the default).
-  static void SetShowExceptionHook(std::function<void(const rtl::Exception&)> hook);
+  // What ShowException does (nil: the default, the class and message on
+  // standard error); the hook it replaces comes back, so that a caller can
+  // put it back. The framework's GUI unit sets the program's report (a
+  // message box where a window can be shown, and the log).
+  static std::function<void(const rtl::Exception&)> SetShowExceptionHook(
+      std::function<void(const rtl::Exception&)> hook);
 
   // OnShortCut, then the main form's shortcuts.
   bool IsShortCut(TMessage& keyMessage);

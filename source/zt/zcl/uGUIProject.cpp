@@ -2,12 +2,14 @@
 #include "zt/zcl/uGUIProject.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclDialogs.h"
+#include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclResponder.h"
 #include "zt/zrl/iInteractiveACe.h"
 #include "platform/classes/ClassesThread.h"
@@ -156,6 +158,24 @@ void GuiRefuseModal(vcl::TCustomForm* form, vcl::TModalRefusal reason) {
   throw ECannotShowWindow(GuiRefusalText(name, own));
 }
 
+// The application's report of an error that no handler took (a command
+// of a window that failed: a file that would not open, a filter that does
+// not compile): the project log (the system log outside a project), then a
+// stop box with its message where a window can be shown, as on any
+// desktop; where none can (no display, not interactive), standard error.
+void GuiShowException(const rtl::Exception& e) {
+  const String line = e.ClassName() + u": " + e.Message();
+  ZtLogProjectEvent(llException, line);
+  try {
+    const String title = vcl::Application && !vcl::Application->Title().empty() ? vcl::Application->Title()
+                                                                                : ZtApplicationTitle();
+    ZRLMessageBox::ShowMessage(title, e.Message(), mdStop, false, nullptr);
+    return;
+  } catch (...) {
+  }
+  std::fprintf(stderr, "%s\n", rtl::StringToUtf8(line).c_str());
+}
+
 void Register(IZtApplicationContext* context, const TGUID& iid, const IPtr<IInterface>& service) {
   IntfCast<IZtApplicationContextInternals>(IPtr<IZtApplicationContext>(context))->RegisterExtension(iid, service.get());
 }
@@ -233,6 +253,7 @@ void InitializeGUIProject() {
     return service && service->GetIsInteractive();
   });
   vcl::SetModalRefusalHandler(GuiRefuseModal);
+  vcl::TApplication::SetShowExceptionHook(GuiShowException);
   ZtSetGuiThreadRunner(GuiRunOnMainThread);
   // A display that went away (a logout, a dropped forwarded display) ends
   // the windows' loops; the system log says why.
@@ -264,6 +285,7 @@ void FinalizeGUIProject() {
   gResponderScriptAllowed.store(false);
   gResponderScriptIgnored = false;
   vcl::SetModalRefusalHandler(nullptr);
+  vcl::TApplication::SetShowExceptionHook(nullptr);
   vcl::SetDisplayLostHandler(nullptr);
   vcl::SetInteractiveCheck(nullptr);
 }

@@ -16,8 +16,12 @@
 //
 // The framework's modal forms go through ZCLDialog (iZCLDialogs.h) and its
 // messages through the plain message box (uZRLMessageBox.h), both on the
-// main thread. At start-up the unit makes the window kernel the default
-// display of ZtRunModalForm and the framework's message boxes, and the
+// main thread. At start-up the unit makes the application's report of an
+// error no handler took (TApplication::ShowException) a line in the project
+// log (the system log outside a project) and a stop box with the error's
+// message, captioned with the application's title, where a window can be
+// shown (standard error where none can); it makes the window kernel the
+// default display of ZtRunModalForm and the framework's message boxes, and the
 // runner of ZtShowOnGuiThread (uFunc.h): on the main thread the work runs
 // at once; from another thread it is refused at once when nothing could
 // show the window (not interactive; no display and no responder), runs on

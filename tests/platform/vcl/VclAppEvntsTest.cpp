@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,8 +77,14 @@ class AppEvents : public ::testing::Test {
   void TearDown() override {
     Application->OnMessage = nullptr;
     Application->OnException = nullptr;
-    TApplication::SetShowExceptionHook(nullptr);
+    if (fShowException) TApplication::SetShowExceptionHook(std::move(*fShowException));
   }
+  // The report the test sets; the program's own comes back at its end.
+  void SetShowException(std::function<void(const rtl::Exception&)> hook) {
+    auto before = TApplication::SetShowExceptionHook(std::move(hook));
+    if (!fShowException) fShowException = std::move(before);
+  }
+  std::optional<std::function<void(const rtl::Exception&)>> fShowException;
   // Posts the test's message and handles it.
   void Deliver() {
     PostThreadMessage(WM_USER + 7, 0, 0);
@@ -181,8 +189,7 @@ struct TExceptionSeen {
 
 TEST_F(AppEvents, ExceptionsGoToEveryHandlerAndAreShownOnlyWhenNobodyHasOne) {
   TExceptionSeen seen;
-  TApplication::SetShowExceptionHook(
-      [&](const rtl::Exception& e) { seen.Lines.push_back("shown " + rtl::StringToUtf8(e.Message())); });
+  SetShowException([&](const rtl::Exception& e) { seen.Lines.push_back("shown " + rtl::StringToUtf8(e.Message())); });
   const auto raise = [](const char16_t* text) {
     try {
       throw rtl::Exception(text);

@@ -40,6 +40,7 @@
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclComCtrls.h"
+#include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclToolWin.h"
@@ -776,6 +777,71 @@ TEST_F(ProfilingWindowXcb, TheChordOnTheDisplayOpensTheWindowThroughTheProjectEx
     host.reset();
     vcl::Application->ProcessMessages();
   }
+}
+
+// Open with a file that holds no profile (its first text differs from the
+// profiler's in letter case), as a person meets it: Ctrl+O, the file's name
+// typed into the open dialog, Enter. The error reaches the
+// person in a stop box over the window, captioned with the application's
+// title and naming the file; Enter closes it and the window stays, empty,
+// with its caption as it was. Drawn in both looks.
+TEST_F(ProfilingWindowXcb, AFailedOpenIsReportedInABoxOverTheWindow) {
+  // Its first text differs from the profiler's only in letter case.
+  const std::string file = TempFile("no-profile.ap");
+  std::ofstream(file, std::ios::binary) << std::string("\x0e\0\0\0", 4) << "VELTO Profiler";
+  struct TTitle {
+    String Before = vcl::Application->Title();
+    ~TTitle() { vcl::Application->SetTitle(Before); }
+  } title;
+  vcl::Application->SetTitle(u"Plavex");
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseStyle(styled);
+    fHandler->ShowControlForm();
+    TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
+    ASSERT_TRUE(form);
+    const String caption = styled ? u"FailedOpenStyled" : u"FailedOpenSystem";
+    form->SetCaption(caption);
+    ASSERT_TRUE(FocusWindow(rtl::StringToUtf8(caption)));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcl::ClearMessageBoxLog();
+    const std::string png = Png(styled ? "profiler-open-failed-styled.png" : "profiler-open-failed.png");
+    bool drawn = false;
+    // The window of class F that shows and has the keyboard (0: none).
+    const auto keyboardIn = []<class F>(F*) -> vcl::HWND {
+      const vcl::HWND top = vcltest::KeyboardWindow();
+      for (Integer i = 0; i < vcl::Screen->CustomFormCount(); ++i)
+        if (auto* f = dynamic_cast<F*>(vcl::Screen->CustomForms(i)); f && f->Visible() && f->Handle() == top)
+          return top;
+      return 0;
+    };
+    vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+    steps.Then({"key", "ctrl+o"})
+        .Then({"type", "--delay", "20", file}, [&] { return keyboardIn(static_cast<vcl::TFileDialogForm*>(nullptr)) != 0; })
+        .Then({"key", "Return"})
+        .ThenMade(
+            [&] {
+              const vcl::HWND box = keyboardIn(static_cast<vcl::TMessageBoxForm*>(nullptr));
+              vcl::Application->ProcessMessages();
+              drawn = box && vcl::SaveWindowToPng(box, rtl::Utf8ToString(png));
+              return std::vector<std::string>{"key", "Return"};
+            },
+            [&] { return keyboardIn(static_cast<vcl::TMessageBoxForm*>(nullptr)) != 0; });
+    ASSERT_TRUE(steps.Run([&] { return vcl::MessageBoxLog().size() == 1 && vcltest::KeyboardWindow() == form->Handle(); }))
+        << "boxes " << vcl::MessageBoxLog().size();
+    steps.Stop();
+    EXPECT_TRUE(drawn);
+    const vcl::TMessageBoxRecord box = vcl::MessageBoxLog().front();
+    EXPECT_EQ(box.Caption, u"Plavex");
+    EXPECT_NE(box.Text.find(u"neobsahuje profilovacie údaje"), String::npos) << rtl::StringToUtf8(box.Text);
+    EXPECT_NE(box.Text.find(rtl::Utf8ToString(file)), String::npos) << rtl::StringToUtf8(box.Text);
+    EXPECT_TRUE(box.Flags & vcl::MB_ICONSTOP);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->Caption(), caption);
+    EXPECT_EQ(form->Frame(ogbAreaClassMethod)->lvMethodStatistics->Items()->Count(), 0);
+    form->Close();
+  }
+  std::filesystem::remove(file);
 }
 
 // A double click on a caller chooses its method in the methods list, which

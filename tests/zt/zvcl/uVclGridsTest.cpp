@@ -15,8 +15,10 @@
 #include "platform/graphics/GfxFonts.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclMask.h"
 #include "platform/vcl/VclResponder.h"
 #include "platform/vcl/VclTestSupport.h"
 #include "platform/styles/StyleTestSupport.h"
@@ -558,6 +560,8 @@ struct TGridDigitMask : rtl::TObject {
 
 // A cell's edit mask shapes what is typed into the in-place editor, and a
 // character the mask refuses beeps; a cell without a mask takes anything.
+// Leaving the masked cell with a digit missing reports the mask's error to
+// the person (the application's error report: a box).
 TEST(VclGridEditor, ACellsEditMaskShapesWhatIsTypedAndARefusedKeyBeeps) {
   vcltest::TInteractiveScope interactive(true);
   UseHeadlessBackend();
@@ -566,9 +570,14 @@ TEST(VclGridEditor, ACellsEditMaskShapesWhatIsTypedAndARefusedKeyBeeps) {
   form->Grid->OnGetEditMask = rtl::MethodOf<&TGridDigitMask::Mask>(&mask);
   form->Grid->FocusCellAt(2, 1, true);
   const rtl::Cardinal beeps = MessageBeepCount();
+  ClearMessageBoxLog();
   TScriptedResponder r;
   r.Expect(u"Keys")
-      .Load(u"key F2\nkey Home\ntype 1a2\nkey Enter\nkey Left\nkey F2\ntype x9\nkey Enter")
+      .Load(u"key F2\nkey Home\ntype 1a2\nkey Enter")
+      .Expect(u"MessageBox")
+      .Answer(IDOK)
+      .Expect(u"Keys")
+      .Load(u"key Left\nkey F2\ntype x9\nkey Enter")
       .Close();
   r.Install();
   form->ShowModal();
@@ -576,6 +585,8 @@ TEST(VclGridEditor, ACellsEditMaskShapesWhatIsTypedAndARefusedKeyBeeps) {
   EXPECT_EQ(U8(form->Grid->Cells(2, 1)), "12 ") << "the letter was refused; the missing digit is a blank";
   EXPECT_EQ(U8(form->Grid->Cells(1, 1)), "x9") << "no mask in another column";
   EXPECT_EQ(MessageBeepCount(), beeps + 1) << "one refused key";
+  ASSERT_EQ(MessageBoxLog().size(), 1u);
+  EXPECT_EQ(MessageBoxLog()[0].Text.find(SMaskEditErr), 0u) << U8(MessageBoxLog()[0].Text);
   r.Uninstall();
   rtl::FreeObject(form);
 }
