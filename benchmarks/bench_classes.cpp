@@ -79,6 +79,8 @@ BENCHMARK(BM_ComponentTreeWatched)
 // filer, then freed: per component, at 1,000 and 1,000,000 components.
 // Reading names every component (checked against its siblings), so the
 // cost per component shows whether finding a name grows with the owner.
+// The heap the read components hold is reported per component and per
+// byte of the stream.
 class TBenchItem : public TComponent {
   VCL_CLASS(TBenchItem, TComponent)
   explicit TBenchItem(TComponent* owner = nullptr) : TComponent(owner) {}
@@ -128,6 +130,7 @@ void BM_ComponentStreamRead(benchmark::State& state) {
   state.counters["per_item"] = benchmark::Counter(double(count) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["bytes_per_item"] = double(heap) / double(count);
+  state.counters["heap_per_byte"] = double(heap) / double(stream.Size());
 }
 BENCHMARK(BM_ComponentStreamRead)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -149,7 +149,7 @@ void BM_SettingsBlobLoad(benchmark::State& state) {
   state.counters["per_item"] = benchmark::Counter(double(keys) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["bytes_per_item"] = double(heap) / double(keys);
-  state.counters["heap/blob"] = double(heap) / double(blob.size());
+  state.counters["heap_per_byte"] = double(heap) / double(blob.size());
 }
 
 void BM_SettingsBlobSave(benchmark::State& state) {

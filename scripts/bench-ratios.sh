@@ -44,13 +44,18 @@
 # (scripts/bench-sweep.py): per control and reader operation the cost at
 # 1,000 items and at 1,000,000 (100,000 where a million does not fit) and
 # their ratio                                          target <= 2x
+# (among them a click and a key in the code editor on one wrapped line of
+# 1,000 and of 1,000,000 characters), and the memory the component stream,
+# the settings blob and the script entity collector hold per byte they
+# read, at both sizes                                  target <= 20x
 # The machine's load average is printed before and after.
 #   scripts/bench-ratios.sh [BUILD_DIR] [LINES]
 #   BUILD_DIR defaults to build, LINES to 1000000; the targets plavex,
 #   bench_start, bench_export, bench_expr, bench_memds, bench_entity and
 #   bench_dbgrid must be built (for the sweep also bench_controls,
 #   bench_listview, bench_virtualtree, bench_grids, bench_classes,
-#   bench_parameters, bench_styles, bench_xml, bench_csv and bench_datatree),
+#   bench_parameters, bench_styles, bench_xml, bench_csv, bench_datatree,
+#   bench_codeedit and bench_script_parser),
 #   and python3, sqlite3 and Xvfb be there. RUNS (the import, default 3) and
 #   ROUNDS (the start, default 20; the export, default 15) are taken from the
 #   environment; PARTS chooses what runs ("module sweep", the default, or one

@@ -7,8 +7,11 @@ the largest, and the ratio of the two, against the target of 2x (O(1) or
 O(log n) per operation, O(visible) per repaint, a constant cost per item
 when building or loading). A benchmark's cost is its "per_op" or "per_item"
 counter, else its time per iteration; where it reports "bytes_per_item",
-a second line sets the memory per item of the two sizes side by side. The
-settings text is timed through the host tool (`plavex settings write`).
+a second line sets the memory per item of the two sizes side by side. A
+reader that reports "heap_per_byte" (the memory it holds for what it read,
+per byte of its input) gets a line of its own with the figure at both
+sizes, against the target of 20x the input at each. The settings text is
+timed through the host tool (`plavex settings write`).
 
 A building or loading cost over the target is measured once more with the
 C library keeping the memory it is given back (GLIBC_TUNABLES below), on a
@@ -36,6 +39,8 @@ import time
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 CORE = os.environ.get("CORE", str(min(os.sched_getaffinity(0))))
 TARGET = 2.0
+# Memory a reader holds per byte it read.
+MEMORY_TARGET = 20.0
 # Freed memory stays in the process: no trimming of the heap's top, no
 # padding, blocks up to 32 MiB from the heap instead of their own mappings.
 KEEP_MEMORY = ("glibc.malloc.trim_threshold=4000000000:glibc.malloc.top_pad=0:"
@@ -50,6 +55,8 @@ SWEEP = [
     ("bench_grids", "BM_GridPaint|BM_GridPageDown"),
     ("bench_classes", "BM_ComponentStreamRead"),
     ("bench_parameters", "BM_SettingsBlob"),
+    ("bench_codeedit", "BM_LongLine"),
+    ("bench_script_parser", "BM_CollectorMemory"),
     ("bench_styles", "."),
     ("bench_xml", "BM_XmlOrders"),
     ("bench_csv", "BM_StatementCSVLines"),
@@ -145,12 +152,22 @@ def main():
             if "bytes_per_item" in sizes[small] and sizes[small]["bytes_per_item"] > 0:
                 ma, mb = sizes[small]["bytes_per_item"], sizes[large]["bytes_per_item"]
                 lines.append((key, "memory/item", small, large, ma, mb))
+            if "heap_per_byte" in sizes[small]:
+                ma, mb = sizes[small]["heap_per_byte"], sizes[large]["heap_per_byte"]
+                lines.append((key, "memory/byte", small, large, ma, mb))
     tool = os.path.join(BUILD, "plavex")
     if os.access(tool, os.X_OK):
         c = settings_text_lines(tool)
         lines.append(("plavex settings write", "per item", 1000, 1000000, c[1000], c[1000000]))
     print(f"{'control or reader':44} {'cost':11} {'small':>12} {'large':>12} {'ratio':>7}  sizes")
     for key, kind, small, large, a, b in lines:
+        if kind == "memory/byte":
+            # Each size against the input, not the sizes against each other.
+            worst = max(a, b)
+            verdict = "met" if worst <= MEMORY_TARGET else "NOT MET"
+            print(f"{key:44} {kind:11} {a:11.1f}x {b:11.1f}x {worst:6.2f}x  {small:,} / {large:,}  "
+                  f"{verdict} (target {MEMORY_TARGET:g}x the input)")
+            continue
         ratio = b / a if a > 0 else float("inf")
         verdict = "met" if ratio <= TARGET else "NOT MET"
         if kind == "memory/item":

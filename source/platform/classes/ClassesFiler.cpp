@@ -41,6 +41,7 @@ constexpr char16_t kFilerBadPath[] = u"Property %s holds no object to read into"
 constexpr char16_t kFilerReadOnly[] = u"Property %s is read-only";
 constexpr char16_t kFilerRepeated[] = u"A component named %s was read twice";
 constexpr char16_t kFilerTooDeep[] = u"Objects nested too deeply";
+constexpr char16_t kFilerTooMany[] = u"More than %d components in one stream";
 constexpr char16_t kFilerIncomplete[] = u"Property %s was not read to its end";
 constexpr char16_t kFilerLengthBeyond[] = u"Stream read error (a length of %s, %s left)";
 constexpr char16_t kFilerTrailing[] = u"%s the end of the component stream";
@@ -207,6 +208,8 @@ class TStreamWalker {
     bool placed = false;
     Guarded(at, [&] {
       Nest();
+      if (fDepth > 1 && ++fComponents > MaxStreamComponents)
+        throw rtl::EReadError(rtl::Format(kFilerTooMany, {MaxStreamComponents}));
       rtl::Byte marker = 0;
       fReader.Read(&marker, 1);
       if (marker != ComponentPlaced && marker != ComponentUnplaced) rtl::TReader::PropValueError();
@@ -396,6 +399,7 @@ class TStreamWalker {
   TComponentStreamVisitor& fVisitor;
   Int64 fOrigin;
   Integer fDepth = 0;
+  Integer fComponents = 0;  // below the root
   std::vector<String> fPath;
 };
 

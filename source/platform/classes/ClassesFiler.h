@@ -49,7 +49,7 @@
 // made on any error, and a refused `ReadComponentIntoRoot` leaves the root
 // as it was (see there). Memory spent on a stream is bounded by
 // the stream's size; nesting deeper than 64 (objects, collections, lists)
-// is refused.
+// and more than MaxStreamComponents components under the root are refused.
 //
 // Threads: a filer serves one thread; components are used on theirs.
 #pragma once
@@ -67,6 +67,12 @@ namespace vcl {
 
 using rtl::EReadError;
 RTL_DECLARE_EXCEPTION(EComponentReadError, EReadError)
+
+// The most components a stream holds under its root: far more than any
+// form holds, and each costs its class's object (hundreds of bytes for a
+// control) for a few bytes of stream, so that a stream beyond it is
+// refused while it is checked, before anything is made.
+inline constexpr rtl::Integer MaxStreamComponents = 1000000;
 
 // The four bytes that open a component stream.
 inline constexpr char ComponentStreamSignature[4] = {'P', 'X', 'C', '1'};

@@ -28,6 +28,16 @@ Integer ReadLength(TStream& stream) {
   return n;
 }
 
+// A record of `byteCount` bytes must fit in what the stream holds after its
+// position, where the stream can tell: a length read from a damaged file,
+// or from a source that has no end of its own (a device, whose size is 0),
+// is refused before anything is read or allocated.
+void CheckRecordFits(TStream& stream, Int64 byteCount) {
+  const Int64 position = stream.Position();
+  const Int64 size = stream.Size();
+  if (position >= 0 && size >= 0 && byteCount > size - position) throw EReadError(SReadError);
+}
+
 // `byteCount` bytes from `data`, in steps.
 void WriteBytes(TStream& stream, const void* data, Int64 byteCount) {
   const auto* p = static_cast<const Byte*>(data);
@@ -65,7 +75,10 @@ void TStreamHelper::PutWideText(StringView text) {
 String TStreamHelper::GetWideText() {
   const Integer n = ReadLength(fStream);
   String text;
-  if (n > 0) ReadElements(fStream, n, text);
+  if (n > 0) {
+    CheckRecordFits(fStream, Int64(n) * 2);
+    ReadElements(fStream, n, text);
+  }
   return text;
 }
 
@@ -86,7 +99,10 @@ void TStreamHelper::PutUTF8Text(StringView text) {
 RawByteString TStreamHelper::GetRawUTF8Text() {
   const Integer n = ReadLength(fStream);
   std::string bytes;
-  if (n > 0) ReadElements(fStream, n, bytes);
+  if (n > 0) {
+    CheckRecordFits(fStream, n);
+    ReadElements(fStream, n, bytes);
+  }
   return RawByteString(std::move(bytes), kUtf8CodePage);
 }
 

@@ -8,8 +8,12 @@
 // `TStreamHelper` works on a stream it does not own; make one where needed:
 //   TStreamHelper(stream).PutWideText(u"abc");
 // Reading a record cut short raises EReadError "Stream read error"; the
-// stream's write errors pass on. Reading never reserves more memory than the
-// stream has delivered so far, whatever length a record claims.
+// stream's write errors pass on. A record longer than what the stream holds
+// after it (where the stream tells its size and position: files, memory)
+// is refused so before anything is read; a device has size 0, so a length
+// read from one is always refused, however much it would deliver. Reading
+// never reserves more memory than the stream has delivered so far,
+// whatever length a record claims.
 #pragma once
 
 #include "platform/rtl/RtlAnsiString.h"

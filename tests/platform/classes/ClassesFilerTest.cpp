@@ -317,6 +317,30 @@ TEST(ComponentFiler, NestingIsBoundedForListsCollectionsAndObjects) {
   }
 }
 
+// A stream of more components than a form holds is refused while it is
+// checked, before anything is made: a root it is read into keeps what it
+// had. (A million components under the root read: bench_classes.)
+TEST(ComponentFiler, MoreComponentsThanAFormHoldsAreRefusedBeforeAnyIsMade) {
+  RegisterFilerTestClasses();
+  TStreamBuilder b;
+  b.Root().End();
+  for (Integer i = 0; i <= MaxStreamComponents; ++i) b.Child("TFtNode", "", false).End().End();
+  const std::string bytes = b.End().Bytes();
+  rtl::TMemoryStream s;
+  s.WriteBuffer(bytes.data(), Integer(bytes.size()));
+  s.SetPosition(0);
+  TFtRoot root;
+  root.SetName(u"R");
+  try {
+    ReadComponentIntoRoot(&s, &root);
+    ADD_FAILURE() << "read";
+  } catch (const EComponentReadError& e) {
+    EXPECT_NE(e.Message().find(u"More than 1000000 components in one stream"), String::npos)
+        << rtl::StringToUtf8(e.Message());
+  }
+  EXPECT_EQ(root.ComponentCount(), 0);
+}
+
 TEST(ComponentFiler, ACollectionReadTwiceDropsTheReferencesOfItsFirstItems) {
   RegisterFilerTestClasses();
   // The first reading of Items leaves a reference waiting in an item that

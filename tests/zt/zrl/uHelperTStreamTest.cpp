@@ -92,6 +92,32 @@ TEST(StreamHelper, ReadingRecords) {
   EXPECT_EQ(raw.Bytes(), "\xC5\xBE");
 }
 
+// A source without an end of its own, as a device is (its size 0, its
+// position never moving), that delivers a record claiming 64 MiB and then
+// as many bytes as are asked for: the length is refused before any of them
+// is read.
+class TDeviceLikeStream : public TStream {
+ public:
+  Int64 Delivered = 0;
+  Integer Read(void* buffer, Integer count) override {
+    auto* p = static_cast<Byte*>(buffer);
+    for (Integer i = 0; i < count; ++i, ++Delivered) p[i] = Delivered == 3 ? 0x04 : Delivered < 4 ? 0 : 'x';
+    return count;
+  }
+  Integer Write(const void*, Integer) override { return 0; }
+  Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+};
+
+TEST(StreamHelper, ALengthADeviceReportsIsRefusedBeforeItsBytesAreRead) {
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "utf8");
+    TDeviceLikeStream device;
+    TStreamHelper h(device);
+    EXPECT_THROW(wide ? h.GetWideText() : h.GetUTF8Text(), EReadError);
+    EXPECT_EQ(device.Delivered, 4);
+  }
+}
+
 // Several records one after another come back in order, including texts
 // longer than one read step.
 TEST(StreamHelper, RecordsRoundTrip) {

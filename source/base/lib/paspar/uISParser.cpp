@@ -6,6 +6,7 @@
 
 #include "platform/graphics/GfxIcon.h"
 #include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
 
 namespace zt {
@@ -145,6 +146,7 @@ TQDParEntities::~TQDParEntities() {
   for (size_t i = 0; i < subtree.size(); ++i) {
     TQDParEntity* e = subtree[i];
     e->fParent = nullptr;  // already out of its list
+    if (!e->fKindPars) continue;
     auto& children = e->fKindPars->fItems;
     for (auto it = children.rbegin(); it != children.rend(); ++it) subtree.push_back(*it);
     children.clear();
@@ -170,7 +172,10 @@ void TQDParEntities::Append(TQDParEntity* entity) {
 }
 
 void TQDParEntities::Remove(TQDParEntity* entity) {
-  fItems.erase(std::remove(fItems.begin(), fItems.end(), entity), fItems.end());
+  // Looked for from the back, where entities are freed from (a tree being
+  // cleared), so that freeing many siblings is linear.
+  const auto at = std::find(fItems.rbegin(), fItems.rend(), entity);
+  if (at != fItems.rend()) fItems.erase(std::next(at).base());
   const auto it = fByName.find(entity->fNameEnt);
   if (it == fByName.end()) return;
   auto& named = it->second;
@@ -191,11 +196,27 @@ void TQDParEntities::Renamed(TQDParEntity* entity, const String& oldName) {
   named.insert(at, entity);
 }
 
-TQDParEntity::TQDParEntity(TQDParEntity* aParent) : fKindPars(std::make_unique<TQDParEntities>()) {
+TQDParEntity::TQDParEntity(TQDParEntity* aParent) {
   if (aParent) {
     fParent = aParent;
+    if (!aParent->fKindPars) aParent->fKindPars = std::make_unique<TQDParEntities>();
     aParent->fKindPars->Append(this);
   }
+}
+
+const TQDParEntities& TQDParEntity::KindPars() const {
+  static const TQDParEntities kNone;
+  return fKindPars ? *fKindPars : kNone;
+}
+
+TQDParEntity::TExtra& TQDParEntity::Extra() {
+  if (!fExtra) fExtra = std::make_unique<TExtra>();
+  return *fExtra;
+}
+
+const String& TQDParEntity::EmptyText() {
+  static const String kEmpty;
+  return kEmpty;
 }
 
 TQDParEntity::~TQDParEntity() {
@@ -212,7 +233,10 @@ void TQDParEntity::SetParent(TQDParEntity* value) {
     if (p == this) AssertFailed(u"An entity cannot move under itself", __FILE__, __LINE__);
   if (fParent) fParent->fKindPars->Remove(this);
   fParent = value;
-  if (value) value->fKindPars->Append(this);
+  if (value) {
+    if (!value->fKindPars) value->fKindPars = std::make_unique<TQDParEntities>();
+    value->fKindPars->Append(this);
+  }
 }
 
 void TQDParEntity::SetNameEnt(const String& value) {
@@ -228,12 +252,12 @@ void TQDParEntity::SetNameEnt(const String& value) {
 
 void TQDParEntity::SetIcon(vcl::TIcon* value) {
   if (!value) {
-    fIcon.reset();
+    if (fExtra) fExtra->Icon.reset();
     return;
   }
   auto copy = std::make_unique<vcl::TIcon>();
   copy->Assign(value);
-  fIcon = std::move(copy);
+  Extra().Icon = std::move(copy);
 }
 
 Integer TQDParEntity::Level() const {
@@ -279,7 +303,7 @@ String TQDParEntity::Arguments() const {
   if (QDIsRoutineKind(k) || k == stConstructor || k == stDestructor) {
     String list;
     bool any = false;
-    for (const TQDParEntity* child : *fKindPars) {
+    for (const TQDParEntity* child : KindPars()) {
       if (child->fStatementKind != stFormalParam) continue;
       if (any) list += u"; ";
       list += child->fNameEnt + u": " + child->fTypeEnt;
@@ -329,36 +353,36 @@ String TQDParEntity::FullPath() const {
 }
 
 String TQDParEntity::ParamFormalParMethod() const {
-  const size_t open = fParam.find(u'(');
-  const size_t close = fParam.find(u')');
+  const size_t open = Param().find(u'(');
+  const size_t close = Param().find(u')');
   if (open == String::npos || close == String::npos || close < open) return String();
-  return fParam.substr(open + 1, close - open - 1);
+  return Param().substr(open + 1, close - open - 1);
 }
 
 String TQDParEntity::ParamTypeMethod() const {
-  const size_t blank = fParam.find(u' ');
-  return blank == String::npos ? String() : fParam.substr(0, blank);
+  const size_t blank = Param().find(u' ');
+  return blank == String::npos ? String() : Param().substr(0, blank);
 }
 
 String TQDParEntity::ParamNameMethod() const {
-  const size_t blank = fParam.find(u' ');
+  const size_t blank = Param().find(u' ');
   if (blank == String::npos) return String();
   // Without parentheses the name runs to a ":" or the end.
-  size_t end = fParam.find(u'(');
-  if (end == String::npos) end = std::min(fParam.find(u':'), fParam.size());
+  size_t end = Param().find(u'(');
+  if (end == String::npos) end = std::min(Param().find(u':'), Param().size());
   if (end <= blank) return String();
-  return QDTrim(StringView(fParam).substr(blank + 1, end - blank - 1));
+  return QDTrim(StringView(Param()).substr(blank + 1, end - blank - 1));
 }
 
 String TQDParEntity::ParamResultMethod() const {
   if (!QDSameName(ParamTypeMethod(), u"function")) return String();
   String result;
-  if (fParam.find(u'(') != String::npos) {
-    const size_t at = fParam.find(u"):");
-    if (at != String::npos) result = QDTrim(StringView(fParam).substr(at + 2));
+  if (Param().find(u'(') != String::npos) {
+    const size_t at = Param().find(u"):");
+    if (at != String::npos) result = QDTrim(StringView(Param()).substr(at + 2));
   } else {
-    const size_t at = fParam.find(u':');
-    if (at != String::npos) result = QDTrim(StringView(fParam).substr(at + 1));
+    const size_t at = Param().find(u':');
+    if (at != String::npos) result = QDTrim(StringView(Param()).substr(at + 1));
   }
   if (result.size() > 255) result.resize(255);
   return result;
@@ -379,6 +403,7 @@ TQDPasPar::~TQDPasPar() = default;
 bool TQDPasPar::Parse(TStrings* aStrings, const String& aModuleName, bool aWithImplementation) {
   if (!aStrings) AssertFailed(u"No script text", __FILE__, __LINE__);
   fWithImplementation = aWithImplementation;
+  fCollected = 0;
   ParseModule(aStrings, aModuleName);
   // Used units named by the module; units named inside them wait for a
   // later parse.
@@ -469,6 +494,7 @@ TQDParEntity* TQDPasPar::CreateNewEntity(TQDParEntity* aParent, TQDStatementType
                                          const String& aName) {
   if (!aParent) aParent = fRootEntity.get();
   if (TQDParEntity* existing = aParent->KindPars().FindName(aName)) return existing;
+  if (++fCollected > fMaxEntities) throw EQDTooManyEntities(Format(SQDTooManyEntities, {fModuleName, fMaxEntities}));
   auto* entity = new TQDParEntity(aParent);
   entity->SetStatementKind(aStatementKind);
   entity->SetNameEnt(aName);

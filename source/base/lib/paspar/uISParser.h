@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlObject.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/script/ScriptParser.h"
@@ -123,27 +124,28 @@ class TQDParEntity : public TObject {
   void SetNameEnt(const String& value);
   const String& TypeEnt() const { return fTypeEnt; }
   void SetTypeEnt(const String& value) { fTypeEnt = value; }
-  const String& ValueEnt() const { return fValueEnt; }
-  void SetValueEnt(const String& value) { fValueEnt = value; }
+  const String& ValueEnt() const { return fExtra ? fExtra->ValueEnt : EmptyText(); }
+  void SetValueEnt(const String& value) { Extra().ValueEnt = value; }
   Integer StartLineNumber() const { return fStartLineNumber; }
   void SetStartLineNumber(Integer value) { fStartLineNumber = value; }
   Integer EndLineNumber() const { return fEndLineNumber; }
   void SetEndLineNumber(Integer value) { fEndLineNumber = value; }
   Integer TokenPos() const { return fTokenPos; }
   void SetTokenPos(Integer value) { fTokenPos = value; }
-  const TQDParEntities& KindPars() const { return *fKindPars; }
+  // The children (an entity without any holds no list of its own).
+  const TQDParEntities& KindPars() const;
   const String& ModuleName() const { return fModuleName; }
   void SetModuleName(const String& value) { fModuleName = value; }
-  const String& EnumPar() const { return fEnumPar; }
-  void SetEnumPar(const String& value) { fEnumPar = value; }
-  const String& Param() const { return fParam; }
-  void SetParam(const String& value) { fParam = value; }
-  vcl::TIcon* Icon() const { return fIcon.get(); }
+  const String& EnumPar() const { return fExtra ? fExtra->EnumPar : EmptyText(); }
+  void SetEnumPar(const String& value) { Extra().EnumPar = value; }
+  const String& Param() const { return fExtra ? fExtra->Param : EmptyText(); }
+  void SetParam(const String& value) { Extra().Param = value; }
+  vcl::TIcon* Icon() const { return fExtra ? fExtra->Icon.get() : nullptr; }
   // Keeps a copy of `value`; nil frees the copy.
   void SetIcon(vcl::TIcon* value);
   // The text inserted on completion; the name while none was set.
-  const String& ResultText() const { return fResultText.empty() ? fNameEnt : fResultText; }
-  void SetResultText(const String& value) { fResultText = value; }
+  const String& ResultText() const { return fExtra && !fExtra->ResultText.empty() ? fExtra->ResultText : fNameEnt; }
+  void SetResultText(const String& value) { Extra().ResultText = value; }
 
   // The number of ancestors (the root 0, its children 1).
   Integer Level() const;
@@ -180,18 +182,27 @@ class TQDParEntity : public TObject {
   TQDParEntity* fParent = nullptr;
   UInt64 fSeq = 0;  // the place in the parent's list, growing with each append
   TQDStatementType fStatementKind = stUnknown;
+  // What few entities hold (the interpreter's and the reserved words'),
+  // made when first set: a declaration of a script costs its name, type
+  // and module alone.
+  struct TExtra {
+    String ValueEnt;
+    String EnumPar;
+    String Param;
+    std::unique_ptr<vcl::TIcon> Icon;
+    String ResultText;
+  };
+  TExtra& Extra();
+  static const String& EmptyText();
   String fNameEnt;
   String fTypeEnt;
-  String fValueEnt;
   Integer fStartLineNumber = 0;
   Integer fEndLineNumber = 0;
   Integer fTokenPos = 0;
+  // Made with the first child.
   std::unique_ptr<TQDParEntities> fKindPars;
   String fModuleName;
-  String fEnumPar;
-  String fParam;
-  std::unique_ptr<vcl::TIcon> fIcon;
-  String fResultText;
+  std::unique_ptr<TExtra> fExtra;
 };
 
 // The memory of the last completion query and the last parameter query.
@@ -211,6 +222,15 @@ struct TQDLastParamRec {
 // Fills the list with the text of the named unit.
 using TQDGetUsesStreamEvent = std::function<void(const String& aModuleName, TStrings* aStream)>;
 
+// The most entities one Parse collects, its used units included: a script
+// of a person has some thousands, and each costs a few hundred bytes, so
+// that a text beyond it (megabytes of declarations) is refused with
+// EQDTooManyEntities instead of taking gigabytes.
+inline constexpr Integer QDMaxCollectedEntities = 200000;
+inline constexpr char16_t SQDTooManyEntities[] =
+    u"Skript %s má priveľa deklarácií (viac ako %d): nápoveda kódu ho nenačíta.";
+RTL_DECLARE_EXCEPTION(EQDTooManyEntities, Exception)
+
 class TQDPasPar : public script::TScriptParser {
  public:
   TQDPasPar();
@@ -218,8 +238,12 @@ class TQDPasPar : public script::TScriptParser {
 
   // Parses one module (its used units are loaded afterwards through
   // OnGetUsesStreamEvent) and returns true. A nil list is an assertion
-  // failure.
+  // failure; a text that makes more than MaxEntities entities raises
+  // EQDTooManyEntities, the entities made until then staying.
   bool Parse(TStrings* aStrings, const String& aModuleName, bool aWithImplementation);
+  // The most entities one Parse makes (QDMaxCollectedEntities).
+  Integer MaxEntities() const { return fMaxEntities; }
+  void SetMaxEntities(Integer value) { fMaxEntities = value; }
 
   // Tree maintenance; an empty name clears every child of the root.
   void ClearEntitiesByModuleName(const String& aModuleName);
@@ -330,6 +354,9 @@ class TQDPasPar : public script::TScriptParser {
   TQDParEntity* fFieldsClass = nullptr;
   std::vector<TQDParEntity*> fClassFields;
   Integer fLastPos = -1;
+  // Entities the running Parse made, and the most it may.
+  Integer fCollected = 0;
+  Integer fMaxEntities = QDMaxCollectedEntities;
   std::unique_ptr<TStringList> fLastResultList;
   TQDLastParamRec fLastParamRec;
   bool fHasLastQuery = false;  // the completion memory holds a query

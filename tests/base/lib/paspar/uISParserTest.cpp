@@ -282,6 +282,41 @@ TEST(uISParser, ManySiblingsAreCollectedInLinearTime) {
   EXPECT_EQ(parser.RootEntity()->KindPars().FindName(u"v29999")->TypeEnt(), u"Integer");
 }
 
+// A Parse makes at most MaxEntities entities, its used units included: a
+// text beyond it is refused with a message naming the module, keeping what
+// was made up to the limit; the next Parse counts afresh.
+TEST(uISParser, AParseBeyondTheMostEntitiesIsRefusedNamingTheModule) {
+  const auto names = [](int first, int count) {
+    String text = u"var ";
+    for (int i = first; i < first + count; ++i) text += u"v" + rtl::Utf8ToString(std::to_string(i)) + u", ";
+    return text + u"last: Integer;";
+  };
+  TQDPasPar parser;
+  EXPECT_EQ(parser.MaxEntities(), QDMaxCollectedEntities);
+  parser.SetMaxEntities(50);
+  ParseScript(parser, names(0, 49), u"Fits");
+  EXPECT_EQ(parser.RootEntity()->KindPars().Count(), 50);
+  ParseScript(parser, names(100, 50), u"FitsAgain");  // "last" is there already
+  const Integer before = parser.RootEntity()->KindPars().Count();
+  EXPECT_EQ(before, 100);
+  // A used unit counts with the module that loads it.
+  parser.SetOnGetUsesStreamEvent([&](const String&, TStrings* stream) {
+    stream->Add(u"unit Big; interface");
+    stream->Add(names(1000, 30) + u" implementation end.");
+  });
+  TStringList lines;
+  lines.Add(u"uses Big;");
+  lines.Add(names(200, 30));
+  try {
+    parser.Parse(&lines, u"Main", true);
+    ADD_FAILURE() << "no refusal";
+  } catch (const EQDTooManyEntities& e) {
+    EXPECT_NE(e.Message().find(u"Big"), String::npos) << U8(e.Message());
+    EXPECT_NE(e.Message().find(u"50"), String::npos) << U8(e.Message());
+  }
+  EXPECT_EQ(parser.RootEntity()->KindPars().Count(), before + 50);
+}
+
 TEST(uISParser, RoutinesNestedThousandsDeepAreWalkedWithoutRecursion) {
   // Headings without bodies nest each under the one before; the closing
   // pairs then close them from the innermost out.
