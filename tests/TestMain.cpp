@@ -61,6 +61,11 @@ class TestTempDir {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tests never use the display of the person who started them: those
+  // that show windows on a display start an Xvfb of their own and name it
+  // to what they run; a module loaded here, or a window of the kernel's
+  // chosen by the environment, must not find the person's.
+  ::unsetenv("DISPLAY");
   TestTempDir temp;
   // A test that needs a process of its own (EXPECT_EXIT) gets the program
   // started afresh, with its units initialised anew, instead of a copy of

@@ -14,6 +14,9 @@ CMAKE=${4:-cmake}
 CC=${5:-cc}
 CXX=${6:-c++}
 SANITIZE=${7:-}
+# The tool runs without a display here: the display of the person who
+# started the tests is never used.
+unset DISPLAY
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/plavex-tool-test.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 FAILED=0
