@@ -1,17 +1,21 @@
-// Arbitrary bytes into the picture readers: PNG, JPEG, BMP and icon files,
-// each class directly and through the picture's detection by content, the
-// framework's PNG picture with its conversion into a bitmap, and the
-// framework's image list reading its stored form, and the framework's
-// detection of a picture type by signature with its picture factory. A
-// picture that loads is drawn, written in its own format and read back
-// (what the writers write, the readers read). EInvalidGraphic for bad data
-// is fine; a crash, a leak, a hang or an allocation beyond the limit is
-// not. The pixel limit is lowered to keep the fuzzer's memory small.
+// Arbitrary bytes into the picture readers: PNG, JPEG, GIF, BMP and icon
+// files, each class directly and through the picture's detection by
+// content, the framework's PNG picture with its conversion into a bitmap,
+// and the framework's image list reading its stored form, and the
+// framework's detection of a picture type by signature with its picture
+// factory. A picture that loads is drawn, written in its own format and
+// read back (what the writers write, the readers read); a GIF keeps its
+// file until its pixels change, so its pixels also go through a bitmap into
+// a new GIF, whose encoder writes them (at most 256 colours) and whose
+// reader gives them back. EInvalidGraphic for bad data is fine; a crash, a
+// leak, a hang or an allocation beyond the limit is not. The pixel limit is
+// lowered to keep the fuzzer's memory small.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "platform/graphics/GfxBitmap.h"
+#include "platform/graphics/GfxGifImage.h"
 #include "platform/graphics/GfxIcon.h"
 #include "platform/graphics/GfxJpegImage.h"
 #include "platform/graphics/GfxLibraries.h"
@@ -47,6 +51,34 @@ void Exercise(TGraphic& graphic, const rtl::TBytes& bytes) {
   if (copy->Width() != graphic.Width() || copy->Height() != graphic.Height()) __builtin_trap();
 }
 
+// A loaded GIF's pixels through a bitmap into a new GIF, saved (encoded)
+// and read back: the same pixels, a transparent one for a transparent one.
+void EncodeGifAgain(TGIFImage& gif) {
+  if (gif.Empty()) return;
+  TBitmap bitmap;
+  bitmap.Assign(&gif);
+  TGIFImage encoded;
+  encoded.Assign(&bitmap);
+  rtl::TBytesStream out;
+  try {
+    encoded.SaveToStream(&out);
+  } catch (const rtl::Exception&) {
+    return;  // more colours than one frame holds
+  }
+  rtl::TBytes written = out.Bytes();
+  written.resize(size_t(out.Size()));
+  rtl::TBytesStream in(written);
+  TGIFImage back;
+  back.LoadFromStream(&in);  // must not raise
+  const TPixelBuffer& a = gif.PixelData();
+  const TPixelBuffer& b = back.PixelData();
+  if (a.Width() != b.Width() || a.Height() != b.Height()) __builtin_trap();
+  for (size_t i = 0; i < a.Data().size(); ++i) {
+    const TPixel p = a.Data()[i], q = b.Data()[i];
+    if ((p >> 24) == 0 ? (q >> 24) != 0 : p != q) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -73,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   {
     TIcon icon;
     Exercise(icon, bytes);
+  }
+  {
+    TGIFImage gif;
+    Exercise(gif, bytes);
+    EncodeGifAgain(gif);
   }
   try {
     rtl::TBytesStream in(bytes);

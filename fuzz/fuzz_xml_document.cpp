@@ -4,6 +4,10 @@
 // bytes again. A document the facade accepted and wrote must load again;
 // anything else the facade raises on bad input is fine, a crash is not.
 // The framework is initialised as the module initialises it.
+//
+// Seeds: fuzz/corpus/xml_document (an order, a statement in UTF-16, a
+// document in windows-1250 with entities, and one whose white space is
+// skipped).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
