@@ -142,7 +142,7 @@ TQDParEntities::~TQDParEntities() {
   std::vector<TQDParEntity*> subtree;
   for (auto it = fItems.rbegin(); it != fItems.rend(); ++it) subtree.push_back(*it);
   fItems.clear();
-  fByName.clear();
+  fByName.reset();
   for (size_t i = 0; i < subtree.size(); ++i) {
     TQDParEntity* e = subtree[i];
     e->fParent = nullptr;  // already out of its list
@@ -150,9 +150,19 @@ TQDParEntities::~TQDParEntities() {
     auto& children = e->fKindPars->fItems;
     for (auto it = children.rbegin(); it != children.rend(); ++it) subtree.push_back(*it);
     children.clear();
-    e->fKindPars->fByName.clear();
+    e->fKindPars->fByName.reset();
   }
   for (TQDParEntity* e : subtree) delete e;
+}
+
+size_t TQDParEntities::TNameHash::operator()(const TQDParEntity* e) const { return (*this)(e->fNameEnt); }
+
+bool TQDParEntities::TNameEqual::operator()(const TQDParEntity* a, const TQDParEntity* b) const {
+  return a->fNameEnt == b->fNameEnt;
+}
+
+bool TQDParEntities::TNameEqual::operator()(std::u16string_view a, const TQDParEntity* b) const {
+  return a == std::u16string_view(b->fNameEnt);
 }
 
 Integer TQDParEntities::IndexOf(const TQDParEntity* entity) const {
@@ -161,14 +171,44 @@ Integer TQDParEntities::IndexOf(const TQDParEntity* entity) const {
 }
 
 TQDParEntity* TQDParEntities::FindName(const String& name) const {
-  const auto it = fByName.find(name);
-  return it == fByName.end() || it->second.empty() ? nullptr : it->second.front();
+  if (!fByName) {
+    for (TQDParEntity* e : fItems)
+      if (e->fNameEnt == name) return e;
+    return nullptr;
+  }
+  // The first in list order among the entities of that name (a name is
+  // rarely held twice).
+  TQDParEntity* first = nullptr;
+  const auto [from, to] = fByName->equal_range(std::u16string_view(name));
+  for (auto it = from; it != to; ++it)
+    if (!first || (*it)->fSeq < first->fSeq) first = *it;
+  return first;
 }
 
 void TQDParEntities::Append(TQDParEntity* entity) {
   entity->fSeq = fNextSeq++;
   fItems.push_back(entity);
-  fByName[entity->fNameEnt].push_back(entity);  // the newest comes last
+  if (fByName) {
+    fByName->insert(entity);
+  } else if (fItems.size() > kIndexFrom) {
+    fByName = std::make_unique<std::unordered_multiset<TQDParEntity*, TNameHash, TNameEqual>>();
+    fByName->reserve(fItems.size() * 2);
+    fByName->insert(fItems.begin(), fItems.end());
+  }
+}
+
+void TQDParEntities::Unindex(TQDParEntity* entity) {
+  if (!fByName) return;
+  const auto [from, to] = fByName->equal_range(entity);
+  for (auto it = from; it != to; ++it)
+    if (*it == entity) {
+      fByName->erase(it);
+      return;
+    }
+}
+
+void TQDParEntities::Index(TQDParEntity* entity) {
+  if (fByName) fByName->insert(entity);
 }
 
 void TQDParEntities::Remove(TQDParEntity* entity) {
@@ -176,24 +216,7 @@ void TQDParEntities::Remove(TQDParEntity* entity) {
   // cleared), so that freeing many siblings is linear.
   const auto at = std::find(fItems.rbegin(), fItems.rend(), entity);
   if (at != fItems.rend()) fItems.erase(std::next(at).base());
-  const auto it = fByName.find(entity->fNameEnt);
-  if (it == fByName.end()) return;
-  auto& named = it->second;
-  named.erase(std::remove(named.begin(), named.end(), entity), named.end());
-  if (named.empty()) fByName.erase(it);
-}
-
-void TQDParEntities::Renamed(TQDParEntity* entity, const String& oldName) {
-  const auto old = fByName.find(oldName);
-  if (old != fByName.end()) {
-    auto& named = old->second;
-    named.erase(std::remove(named.begin(), named.end(), entity), named.end());
-    if (named.empty()) fByName.erase(old);
-  }
-  auto& named = fByName[entity->fNameEnt];
-  const auto at = std::lower_bound(named.begin(), named.end(), entity,
-                                   [](const TQDParEntity* a, const TQDParEntity* b) { return a->fSeq < b->fSeq; });
-  named.insert(at, entity);
+  Unindex(entity);
 }
 
 TQDParEntity::TQDParEntity(TQDParEntity* aParent) {
@@ -245,9 +268,9 @@ void TQDParEntity::SetNameEnt(const String& value) {
     return;
   }
   if (value == fNameEnt) return;
-  const String oldName = std::move(fNameEnt);
+  fParent->fKindPars->Unindex(this);
   fNameEnt = value;
-  fParent->fKindPars->Renamed(this, oldName);
+  fParent->fKindPars->Index(this);
 }
 
 void TQDParEntity::SetIcon(vcl::TIcon* value) {

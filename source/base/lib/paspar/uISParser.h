@@ -16,7 +16,8 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/rtl/RtlException.h"
@@ -96,12 +97,30 @@ class TQDParEntities {
   friend class TQDParEntity;
   void Append(TQDParEntity* entity);
   void Remove(TQDParEntity* entity);
-  void Renamed(TQDParEntity* entity, const String& oldName);
+  // Around a change of a child's name: the index is keyed by it.
+  void Unindex(TQDParEntity* entity);
+  void Index(TQDParEntity* entity);
+
+  // The children's names hashed, by the entity itself (no copy of the
+  // name), so that a tree of many siblings finds a name without walking
+  // them all. A short list is walked instead and keeps no index: most
+  // lists (parameters, locals, members) are short, and the index is made
+  // the first time a list grows past kIndexFrom.
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(const TQDParEntity* e) const;
+    size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
+  };
+  struct TNameEqual {
+    using is_transparent = void;
+    bool operator()(const TQDParEntity* a, const TQDParEntity* b) const;
+    bool operator()(std::u16string_view a, const TQDParEntity* b) const;
+    bool operator()(const TQDParEntity* a, std::u16string_view b) const { return (*this)(b, a); }
+  };
+  static constexpr size_t kIndexFrom = 16;
 
   std::vector<TQDParEntity*> fItems;
-  // The entities of each name in list order, so that a tree of many
-  // siblings finds a name without walking them all.
-  std::unordered_map<String, std::vector<TQDParEntity*>> fByName;
+  std::unique_ptr<std::unordered_multiset<TQDParEntity*, TNameHash, TNameEqual>> fByName;
   UInt64 fNextSeq = 0;
 };
 

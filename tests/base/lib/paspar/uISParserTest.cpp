@@ -267,6 +267,27 @@ TEST(uISParser, EntitiesOwnTheirChildrenAndMove) {
   delete x1;
   EXPECT_EQ(root.KindPars().FindName(u"y"), nullptr);
   EXPECT_EQ(root.KindPars().FindName(u"X"), nullptr);  // exact names
+
+  // The same in a list long enough to be looked up by hashing, with
+  // names shared before and after it got so long.
+  TQDParEntity big(nullptr);
+  auto* early = new TQDParEntity(&big);
+  early->SetNameEnt(u"dup");
+  for (int i = 0; i < 40; ++i) (new TQDParEntity(&big))->SetNameEnt(u"f" + rtl::Utf8ToString(std::to_string(i)));
+  auto* late = new TQDParEntity(&big);
+  late->SetNameEnt(u"dup");
+  EXPECT_EQ(big.KindPars().FindName(u"dup"), early);
+  EXPECT_EQ(big.KindPars().FindName(u"f39")->NameEnt(), u"f39");
+  early->SetNameEnt(u"f7");
+  EXPECT_EQ(big.KindPars().FindName(u"dup"), late);
+  EXPECT_EQ(big.KindPars().FindName(u"f7"), early);  // earlier than the first f7
+  delete early;
+  EXPECT_EQ(big.KindPars().FindName(u"f7")->NameEnt(), u"f7");
+  EXPECT_NE(big.KindPars().FindName(u"f7"), nullptr);
+  late->SetParent(a);
+  EXPECT_EQ(big.KindPars().FindName(u"dup"), nullptr);
+  EXPECT_EQ(a->KindPars().FindName(u"dup"), late);
+  EXPECT_EQ(big.KindPars().FindName(u"F1"), nullptr);
 }
 
 TEST(uISParser, ManySiblingsAreCollectedInLinearTime) {
