@@ -22,7 +22,10 @@
 #include "platform/db/DbFields.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclControls.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclMessages.h"
+#include "platform/vcl/VclWindows.h"
 
 namespace mgtest {
 
@@ -75,6 +78,20 @@ struct TMgRights : securitytest::TSecurityHost {
   IPtr<IZtContext> Context(rtl::TObject*) { return context; }
   securitytest::TFakePoint* point;
 };
+
+// Handles the messages waiting, at most `limit` of them: true when the
+// queue ran dry, false when windows kept asking (a paint that invalidates
+// again would keep ProcessMessages busy for ever).
+inline bool MgSettle(Integer limit = 2000) {
+  vcl::TMsg msg;
+  for (Integer i = 0; i < limit; ++i) {
+    if (!vcl::PeekMessage(msg, 0, 0, 0, vcl::PM_REMOVE)) return true;
+    vcl::TranslateMessage(msg);
+    vcl::DispatchMessage(msg);
+    vcl::FreeDeviceContexts();
+  }
+  return !vcl::PeekMessage(msg, 0, 0, 0, vcl::PM_NOREMOVE);
+}
 
 // The grid's form, data and columns.
 struct TMgForm {
@@ -129,7 +146,7 @@ struct TMgForm {
     Grid->EndLayout();
     Grid->SetDataSource(&Source);
     Form->Show();
-    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(MgSettle()) << "the shown grid keeps asking to be painted";
   }
   ~TMgForm() { rtl::FreeObject(Form); }
   TMgForm(const TMgForm&) = delete;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -1683,6 +1684,77 @@ TEST_F(ZtMultiGrid, TheEditorsButtonShowsItsGlyphsInEveryLook) {
     EXPECT_EQ(e->GetImages(), glyphs);
     EXPECT_EQ(e->Button()->Glyph()->CurrentImageIndex(), 3);
     EXPECT_EQ(plain->GetImages(), styled ? glyphs : nullptr);
+  }
+}
+
+// A shown grid paints and then rests, whatever it has to show: no data,
+// a closed or emptied data set, no columns or only hidden ones, no room,
+// and in both looks. A paint that asked for another one kept the
+// application's message loop busy for ever.
+TEST_F(ZtMultiGrid, AShownGridRestsAfterPaintingWhateverItShows) {
+  struct TCase {
+    const char* name;
+    Integer records;
+    std::function<void(TMgForm&)> change;
+  };
+  const std::vector<TCase> cases = {
+      {"no records", 0, [](TMgForm&) {}},
+      {"the only record deleted", 1, [](TMgForm& f) { f.Data->Delete(); }},
+      {"every record deleted", 5,
+       [](TMgForm& f) {
+         while (!f.Data->IsEmpty()) f.Data->Delete();
+       }},
+      {"the data set closed", 5, [](TMgForm& f) { f.Data->Close(); }},
+      {"closed and opened empty", 5,
+       [](TMgForm& f) {
+         f.Data->Close();
+         f.Data->Open();
+       }},
+      {"no data source", 5, [](TMgForm& f) { f.Grid->SetDataSource(nullptr); }},
+      {"no columns", 5, [](TMgForm& f) { f.Grid->ClearColums(); }},
+      {"no columns, no records", 0, [](TMgForm& f) { f.Grid->ClearColums(); }},
+      {"only hidden columns", 5,
+       [](TMgForm& f) {
+         for (TZtMultiGridCustomColumn* c : f.Grid->Columns().ToVector()) c->SetVisible(false);
+       }},
+      {"no room, on the last record", 5,
+       [](TMgForm& f) {
+         f.Grid->SetBounds(0, 0, 0, 0);
+         f.Data->Last();
+       }},
+      {"lower than a row, on the last record", 5,
+       [](TMgForm& f) {
+         f.Grid->SetBounds(0, 0, 300, 8);
+         f.Data->Last();
+       }},
+      {"no room, no records", 0, [](TMgForm& f) { f.Grid->SetBounds(0, 0, 0, 0); }},
+      {"one row, on the last record", 40,
+       [](TMgForm& f) {
+         f.Grid->SetBounds(0, 0, 300, f.Grid->RowHeight() + 4);
+         f.Data->Last();
+       }},
+      {"an appended record cancelled", 0,
+       [](TMgForm& f) {
+         f.Data->Append();
+         mgtest::MgSettle();
+         f.Data->Cancel();
+       }},
+      {"auto-sized columns without records", 0,
+       [](TMgForm& f) {
+         for (TZtMultiGridCustomColumn* c : f.Grid->Columns().ToVector()) c->SetAutoSize(true);
+       }},
+  };
+  for (const bool styled : {false, true}) {
+    if (styled) vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (styled ? ", styled" : ""));
+      TMgForm f(c.records);
+      c.change(f);
+      EXPECT_TRUE(mgtest::MgSettle()) << "the grid keeps asking to be painted";
+      f.Grid->Invalidate();
+      EXPECT_TRUE(mgtest::MgSettle()) << "the grid keeps asking to be painted";
+    }
+    vcl::TStyleManager::Reset();
   }
 }
 

@@ -790,4 +790,45 @@ TEST_F(ZtMultiGridXcb, ANameTypedIntoALookupFieldStoresItsKeyOrIsRefused) {
   }
 }
 
+// A grid over no records, shown on a display, rests after its first paint
+// (it asked for another one for ever, so the message loop never came
+// back); Down appends the first record and opens its first cell, a number
+// typed into it stays, and Escape on the next appended one leaves the one
+// typed.
+TEST_F(ZtMultiGridXcb, AnEmptyGridRestsAndTakesItsFirstRecord) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    mgtest::TMgForm f(0);
+    ASSERT_TRUE(mgtest::MgSettle()) << "the empty grid keeps asking to be painted";
+    TZtMultiGrid* g = f.Grid;
+    const std::string title = styled ? "EmptyStyled" : "Empty";
+    f.Form->SetCaption(rtl::Utf8ToString(title));
+    f.Form->SetBounds(40, 40, 660, 300);
+    g->SetBounds(10, 10, 630, 240);
+    ASSERT_TRUE(mgtest::MgSettle()) << "the empty grid keeps asking to be painted";
+    ASSERT_TRUE(ShowGrid(f.Form, g, title));
+    ASSERT_TRUE(mgtest::MgSettle()) << "the empty grid keeps asking to be painted";
+    f.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(Png("multigrid-empty" + Look(styled)))));
+    const auto until = [&](auto condition) { return vcl::Application->ProcessMessagesUntil(condition, 10000); };
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(until([&] { return f.Data->State() == vcl::dsInsert; })) << "Down appended nothing";
+    TZtInplaceEdit* edit = nullptr;
+    ASSERT_TRUE(until([&] { return (edit = g->InplaceEdit()) && edit->IsVisible() && edit->Focused(); }));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "60", "7"}));
+    ASSERT_TRUE(until([&] { return rtl::StringToUtf8(edit->Text()) == "7"; })) << rtl::StringToUtf8(edit->Text());
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(until([&] { return f.Data->RecordCount() == 1 && f.Data->State() == vcl::dsInsert; }));
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(until([&] { return f.Data->State() == vcl::dsBrowse; }));
+    ASSERT_TRUE(mgtest::MgSettle()) << "the grid keeps asking to be painted";
+    EXPECT_EQ(f.Data->RecordCount(), 1);
+    f.Data->First();
+    EXPECT_EQ(f.Current(), 7);
+    f.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(Png("multigrid-first-record" + Look(styled)))));
+  }
+}
+
 }  // namespace
