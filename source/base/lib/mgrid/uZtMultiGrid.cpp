@@ -547,7 +547,7 @@ void TZtMultiGrid::UpdateLayouts() {
   }
   CalcLayoutGeometry();
   if (OnLayoutsChanged) OnLayoutsChanged(this);
-  for (TZtGridEventCustomSink* s : std::vector<TZtGridEventCustomSink*>(fSinks)) s->ColumnLayoutChanged();
+  for (TZtGridEventCustomSink* s : TZtSinkList(fSinks)) s->ColumnLayoutChanged();
   RepaintGrid();
 }
 

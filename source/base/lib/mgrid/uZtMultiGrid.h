@@ -632,6 +632,9 @@ class TZtActiveRow {
 // The bitmaps of the visible rows (index 0 = top row) and of the title.
 class TZtActiveRows {
  public:
+  // The rows in screen order; the cache frees them, not the list.
+  using TZtActiveRowList = std::vector<TZtActiveRow*>;
+  using IZtActiveRowList = TZtActiveRowList;
   explicit TZtActiveRows(TZtMultiGrid* grid);
   ~TZtActiveRows();
   TZtMultiGrid* Grid() const { return fGrid; }
@@ -667,7 +670,7 @@ class TZtActiveRows {
   void EnsureRow(Integer index);
   void TrimRows();
   TZtMultiGrid* fGrid;
-  std::vector<TZtActiveRow*> fRows;
+  TZtActiveRowList fRows;
   Integer fWorkBitmapIndex = -2;
   Integer fCount = 0;
   Integer fWidth = 0;
@@ -862,6 +865,12 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   };
   // One column list per layout.
   using TZtLayoutList = std::vector<TZtColumnList>;
+  // The layout listeners, not owned (AddSink, RemoveSink).
+  using TZtSinkList = std::vector<TZtGridEventCustomSink*>;
+  // The lists as callers name them where they take one.
+  using IZtColumnList = TZtColumnList;
+  using IZtLayoutList = TZtLayoutList;
+  using IZtSinkList = TZtSinkList;
 
   // Compares columns by Layout, then Line, then Order.
   using IZtColumnComparer = rtl::IComparer<TZtMultiGridCustomColumn*>;
@@ -1208,7 +1217,7 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void ChangeSelection(const std::function<void()>& change);
   String BuildClipboardRow(const TColumnList& columns, TDataSet* dataSet);
 
-  std::vector<TZtGridEventCustomSink*> fSinks;
+  TZtSinkList fSinks;
   Integer fDefaultLayout = 0;
   bool fReadOnly = false;
   TZtInplaceEdit* fInplaceEdit = nullptr;

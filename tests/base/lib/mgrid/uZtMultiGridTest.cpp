@@ -14,6 +14,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "TestSupport.h"
@@ -1479,6 +1480,12 @@ TEST_F(ZtMultiGrid, TheRowCacheIsBoundedByTheVisibleRowsNotTheRecords) {
 // A grid freed by itself (not with its form) is marked as being destroyed
 // from the start: freeing its columns rebuilds no layout and tells no
 // listener of one.
+// The lists under the names callers know them by.
+static_assert(std::is_same_v<TZtMultiGrid::IZtColumnList::value_type, TZtMultiGridCustomColumn*>);
+static_assert(std::is_same_v<TZtMultiGrid::IZtLayoutList::value_type, TZtMultiGrid::IZtColumnList>);
+static_assert(std::is_same_v<TZtMultiGrid::IZtSinkList::value_type, TZtGridEventCustomSink*>);
+static_assert(std::is_same_v<TZtActiveRows::IZtActiveRowList::value_type, TZtActiveRow*>);
+
 TEST_F(ZtMultiGrid, AGridFreedAloneTellsNoListenerOfANewLayout) {
   TMgForm f(3);
   TMgCounter counter;
