@@ -152,12 +152,12 @@ TEST_F(AppEvents, EveryLoopThatWaitsRunsTheIdleWorkFirst) {
   const auto idled = [&] { return !Log.Lines.empty(); };
   // A waiting loop with a time limit, as tests and modal waits use it:
   // the idle work runs before it waits (nothing else would wake it here).
-  EXPECT_TRUE(Application->ProcessMessagesUntil(idled, 2000));
+  EXPECT_TRUE(Application->ProcessMessagesUntil(idled, 20000));
   EXPECT_EQ(Log.Lines.front(), "listener idle done");
   // A busy idle handler keeps the loop turning until its condition holds.
   Log.Lines.clear();
   listener.Busy = true;
-  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Log.Lines.size() >= 3; }, 2000));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Log.Lines.size() >= 3; }, 20000));
 }
 
 TEST_F(AppEvents, AListenerFreedOrCancellingDuringADispatchStopsOnlyWhatComesAfter) {

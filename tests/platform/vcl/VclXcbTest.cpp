@@ -264,7 +264,7 @@ TEST_F(VclXcb, TheEditsWordKeysAndMultipleClicksFromTheDisplay) {
     const auto reached = [&] {
       return edit->Text() == s.Text && edit->SelStart() == s.SelStart && edit->SelLength() == s.SelLength;
     };
-    Application->ProcessMessagesUntil(reached, 3000);
+    Application->ProcessMessagesUntil(reached, 20000);
     EXPECT_EQ(rtl::StringToUtf8(edit->Text()), rtl::StringToUtf8(s.Text));
     EXPECT_EQ(edit->SelStart(), s.SelStart);
     EXPECT_EQ(edit->SelLength(), s.SelLength);

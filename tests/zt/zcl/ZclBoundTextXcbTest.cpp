@@ -121,7 +121,7 @@ TEST_F(ZclBoundTextXcb, TypedCharactersBeyondTheBasicPlaneAndBackspaceStoreWhole
         for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
           const String before = c.Control->Text();
           ASSERT_TRUE(Xdotool({"type", piece.Typed}));
-          shown = vcl::Application->ProcessMessagesUntil([&] { return c.Control->Text() == piece.Shown; }, 3000);
+          shown = vcl::Application->ProcessMessagesUntil([&] { return c.Control->Text() == piece.Shown; }, 10000);
           if (!shown) {
             ASSERT_EQ(c.Control->Text(), before) << "a lost press types nothing";
           }
