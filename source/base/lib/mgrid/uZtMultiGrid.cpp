@@ -424,6 +424,7 @@ void TZtMultiGrid::DetachColumn(TZtMultiGridCustomColumn* column) {
   if (!column) throw EMultiGrid(u"Assertion failure");
   if (fLastSelectedColumn == column) fLastSelectedColumn = nullptr;
   if (fSelectedColumn == column) fSelectedColumn = nullptr;
+  if (fEditTextColumn == column) fEditTextColumn = nullptr;
   if (fSizingColumn == column) {
     fSizingColumn = nullptr;
     fGridState = gsNormal;
@@ -536,6 +537,10 @@ void TZtMultiGrid::ClearLayouts() {
 
 void TZtMultiGrid::UpdateLayouts() {
   if (Loading() || IsDestroying()) return;
+  // The cell being edited stays selected when its column is still shown
+  // (a column resized, the visible line switched): the editor comes back
+  // over it, with what was typed into it.
+  TZtMultiGridCustomColumn* selected = fEditMode ? fSelectedColumn : nullptr;
   fColumns.Sort();
   ClearLayouts();
   fActiveRows->Refresh();
@@ -545,6 +550,12 @@ void TZtMultiGrid::UpdateLayouts() {
     while (LayoutCount() <= l) fLayouts.emplace_back();
     fLayouts[size_t(l)].Add(c);
   }
+  if (selected && selected->Visible() && !selected->ReadOnly())
+    if (const TZtColumnList* layout = GetLayouts(ActiveLayout()))
+      if (const Integer at = layout->IndexOf(selected); at >= 0) {
+        fInplaceCol = at;
+        fSelectedColumn = fLastSelectedColumn = selected;
+      }
   CalcLayoutGeometry();
   if (OnLayoutsChanged) OnLayoutsChanged(this);
   for (TZtGridEventCustomSink* s : TZtSinkList(fSinks)) s->ColumnLayoutChanged();
@@ -560,6 +571,9 @@ Integer TZtMultiGrid::MaxLine() const {
 
 void TZtMultiGrid::SetVisibleLine(Integer value) {
   if (value == fVisibleLine) return;
+  // What was typed is written before its cell may go out of sight (a text
+  // the field refuses keeps the line as it is).
+  if (TypedIntoColumn()) UpdateData();
   fEnableCalculateRowCount = false;
   try {
     BeginLayout();
@@ -1424,7 +1438,17 @@ void TZtMultiGrid::ShowEditor() {
       const TRect cells = GetCellsRect(ScreenRowOf(fInplaceRow));
       const TRect loc(cells.Left + col->Left(), cells.Top + col->Top(), cells.Left + col->Left() + col->Width(),
                       cells.Top + col->Top() + col->Height());
+      // Placed again over the cell typed into, the editor keeps the typed
+      // text instead of the stored one.
+      const bool keep = TypedIntoColumn() == col;
+      const String typed = fEditText;
       fInplaceEdit->Move(loc);
+      if (keep && !loc.IsEmpty() && fInplaceEdit->Text() != typed) {
+        fInplaceEdit->InitValue(typed);
+        fEditText = typed;
+        fEditTextModified = true;
+        fEditTextColumn = col;
+      }
       fCanEditModify = fInplaceEdit->MaxLength() != -1;
       if (IsGridFocused()) fInplaceEdit->SelectAll();
     }
@@ -1450,11 +1474,41 @@ void TZtMultiGrid::UpdateText() {
   if (fSelectedColumn && fInplaceEdit) SetEditText(fSelectedColumn, fInplaceEdit->Text());
 }
 
-void TZtMultiGrid::SetEditText(TZtMultiGridCustomColumn*, StringView value) {
+void TZtMultiGrid::SetEditText(TZtMultiGridCustomColumn* column, StringView value) {
+  fEditTextColumn = column;
   if (value != fEditText) {
     fEditText = String(value);
     fEditTextModified = true;
   }
+}
+
+bool TZtMultiGrid::RecordBeingEdited() {
+  if (!fGridLink->Active()) return false;
+  const vcl::TDataSetState st = fGridLink->DataSet()->State();
+  return st == vcl::dsEdit || st == vcl::dsInsert;
+}
+
+TZtMultiGridCustomColumn* TZtMultiGrid::TypedIntoColumn() {
+  if (!fEditTextModified || !fEditTextColumn || fEditTextColumn != fSelectedColumn || !RecordBeingEdited()) return nullptr;
+  return fEditTextColumn;
+}
+
+void TZtMultiGrid::RestoreTypedText(TZtMultiGridCustomColumn* column, const String& text) {
+  if (!column || IsDestroying() || !RecordBeingEdited() || !column->Visible() || column->ReadOnly()) return;
+  const TZtColumnList* layout = GetLayouts(ActiveLayout());
+  if (!layout || layout->IndexOf(column) < 0) return;
+  // Nothing of the text the rows' rebuild loaded is written.
+  fEditTextModified = false;
+  if (!fEditMode) SetEditMode(true);
+  if (!fEditMode) return;
+  SetSelectedColumn(column);
+  if (fSelectedColumn != column || !fInplaceEdit) return;
+  fInplaceEdit->InitValue(text);
+  fEditText = text;
+  fEditTextModified = true;
+  fEditTextColumn = column;
+  // Posting the record writes it.
+  fGridLink->Modified();
 }
 
 String TZtMultiGrid::GetEditText() {
@@ -2294,9 +2348,14 @@ void TZtMultiGrid::UpdateRowCount() {
   if (n < 0) n = 0;
   if (n == fRowCount) return;
   fRowCount = n;
+  // The rows are read again (which leaves edit mode); the record and what
+  // was typed into it stay.
+  TZtMultiGridCustomColumn* typedInto = fEditMode ? TypedIntoColumn() : nullptr;
+  const String typed = fEditText;
   UpdateBufferCount();
   UpdateDataRowCount();
   ActiveChanged();
+  if (typedInto) RestoreTypedText(typedInto, typed);
 }
 
 void TZtMultiGrid::UpdateBufferCount() {
@@ -2457,6 +2516,8 @@ void TZtMultiGrid::DataSetScrolled(Integer distance) {
 
 void TZtMultiGrid::EditingChanged() {
   const bool editing = fGridLink->Editing();
+  // A text typed belongs to the edit it was typed in.
+  if (!editing) fEditTextColumn = nullptr;
   if (editing && IsGridFocused()) SetEditMode(true);
   if (!editing && !fOptions.Contains(goAlwaysShowEditor)) SetEditMode(false);
   bool repainted = false;

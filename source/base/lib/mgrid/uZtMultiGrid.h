@@ -1148,7 +1148,10 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   bool SuspendedEditMode() const { return fSuspendedEditMode; }
   void SetEditTextModified(bool value) { fEditTextModified = value; }
   // The text the editor was loaded with (not a change of the user's).
-  void SetLoadedEditText(StringView value) { fEditText = String(value); }
+  void SetLoadedEditText(StringView value) {
+    fEditText = String(value);
+    fEditTextColumn = fSelectedColumn;
+  }
 
   void Loaded() override;
   // The component stream's children: the grid's columns the root owns, in
@@ -1159,6 +1162,15 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void WndProc(vcl::TMessage& message) override;
   void DblClick() override;
   void UpdateLayouts();
+  // True while the data set edits or inserts the current record.
+  bool RecordBeingEdited();
+  // The column whose cell holds text typed and not yet written (nil when
+  // none does); the editor keeps it when it is placed over that cell again.
+  TZtMultiGridCustomColumn* TypedIntoColumn();
+  // Puts the editor back over `column`'s cell with `text` typed into it,
+  // after the rows were counted again (which leaves edit mode); nothing
+  // when the record is no longer edited or the column is not shown.
+  void RestoreTypedText(TZtMultiGridCustomColumn* column, const String& text);
 
  protected:
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
@@ -1238,6 +1250,8 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   Integer fWrapFlag = 0;
   bool fEditTextModified = false;
   String fEditText;
+  // The cell fEditText belongs to: its column, while the record is edited.
+  TZtMultiGridCustomColumn* fEditTextColumn = nullptr;
   bool fCanEditModify = true;
   bool fClicking = false;
   bool fInserting = false;

@@ -1765,4 +1765,47 @@ TEST_F(ZtMultiGrid, AShownGridRestsAfterPaintingWhateverItShows) {
   }
 }
 
+// What a person typed into a cell and has not yet written survives what
+// rebuilds the grid's layouts or rows meanwhile: the editor comes back
+// over the cell with the typed text, and moving on writes it. The editor
+// used to reload the stored text, dropping what was typed.
+TEST_F(ZtMultiGrid, TextTypedIntoACellSurvivesARebuildOfTheGrid) {
+  struct TCase {
+    const char* name;
+    std::function<void(TMgForm&)> change;
+  };
+  const std::vector<TCase> cases = {
+      {"the cell's column widened", [](TMgForm& f) { f.Grid->ResizeColumn(f.Name, f.Name->Width() + 2, false); }},
+      {"another column narrowed", [](TMgForm& f) { f.Amount->SetWidth(50); }},
+      {"another column's caption", [](TMgForm& f) { f.Amount->SetCaption(u"Čiastka"); }},
+      {"a wider gap", [](TMgForm& f) { f.Grid->SetGapSize(20); }},
+      {"the grid lower", [](TMgForm& f) { f.Grid->SetBounds(0, 0, 620, 200); }},
+      {"the grid narrower", [](TMgForm& f) { f.Grid->SetBounds(0, 0, 500, 400); }},
+      {"the title row hidden", [](TMgForm& f) { f.Grid->SetOptions(f.Grid->Options() - TZtMultiGridOptions{goHeaders}); }},
+      {"only the cell's line shown", [](TMgForm& f) { f.Grid->SetVisibleLine(0); }},
+      {"only the other line shown", [](TMgForm& f) { f.Grid->SetVisibleLine(1); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMgForm f(5);
+    TZtMultiGrid* g = f.Grid;
+    g->SetFocus();
+    f.Key(vcl::VK_F2);
+    g->SetSelectedColumn(f.Name);
+    ASSERT_TRUE(g->CanEditModify());
+    g->InplaceEdit()->SetText(u"Nájomné");
+    c.change(f);
+    EXPECT_TRUE(mgtest::MgSettle());
+    if (g->EditMode() && g->SelectedColumn() == f.Name) {
+      EXPECT_EQ(U8(g->InplaceEdit()->Text()), "Nájomné");
+    } else {
+      EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Nájomné") << "neither shown nor written";
+    }
+    f.Data->CheckBrowseMode();
+    f.Data->First();
+    EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Nájomné");
+    EXPECT_EQ(f.Data->RecordCount(), 5);
+  }
+}
+
 }  // namespace

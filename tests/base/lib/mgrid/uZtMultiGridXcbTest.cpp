@@ -831,4 +831,53 @@ TEST_F(ZtMultiGridXcb, AnEmptyGridRestsAndTakesItsFirstRecord) {
   }
 }
 
+// A person types into a cell and, before moving on, widens its column by
+// dragging its edge in the title row and makes the window lower: the
+// editor stays over the cell with the typed text (it used to show the
+// stored text again), and Down writes it.
+TEST_F(ZtMultiGridXcb, TextTypedIntoACellStaysWhileTheGridIsLaidOutAgain) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    mgtest::TMgForm f(5);
+    TZtMultiGrid* g = f.Grid;
+    const std::string title = styled ? "TypedStyled" : "Typed";
+    f.Form->SetCaption(rtl::Utf8ToString(title));
+    f.Form->SetBounds(40, 40, 660, 420);
+    g->SetAlign(vcl::alClient);
+    ASSERT_TRUE(ShowGrid(f.Form, g, title));
+    const auto until = [&](auto condition) { return vcl::Application->ProcessMessagesUntil(condition, 10000); };
+    const auto shows = [&](const char* text) {
+      TZtInplaceEdit* edit = g->InplaceEdit();
+      return g->EditMode() && g->SelectedColumn() == f.Name && edit && edit->IsVisible() &&
+             rtl::StringToUtf8(edit->Text()) == text;
+    };
+    ASSERT_TRUE(Keys({"F2", "Tab"}));
+    ASSERT_TRUE(until([&] { return g->SelectedColumn() == f.Name && g->InplaceEdit()->Focused(); }));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "60", "Najomne"}));
+    ASSERT_TRUE(until([&] { return shows("Najomne"); })) << rtl::StringToUtf8(g->InplaceEdit()->Text());
+    const Integer width = f.Name->Width();
+    const TRect titleRow = g->GetCellsRect(0);
+    const vcl::TPoint edge(titleRow.Left + f.Name->Left() + width, titleRow.Top + f.Name->Top() + f.Name->Height() / 2);
+    std::vector<std::string> drag = To(g, edge);
+    const std::vector<std::string> rest = {"mousedown", "1", "mousemove_relative", "--", "30", "0", "mouseup", "1"};
+    drag.insert(drag.end(), rest.begin(), rest.end());
+    ASSERT_TRUE(Xdotool(drag));
+    ASSERT_TRUE(until([&] { return f.Name->Width() > width && g->InplaceEdit()->IsVisible(); }))
+        << "the column kept its width";
+    EXPECT_TRUE(shows("Najomne")) << rtl::StringToUtf8(g->InplaceEdit()->Text());
+    const Integer height = g->Height();
+    ASSERT_TRUE(Xdotool({"search", "--name", title, "windowsize", "660", "250"}));
+    ASSERT_TRUE(until([&] { return g->Height() < height; })) << "the window kept its size";
+    ASSERT_TRUE(mgtest::MgSettle());
+    EXPECT_TRUE(shows("Najomne")) << rtl::StringToUtf8(g->InplaceEdit()->Text());
+    f.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(f.Form->Handle(), rtl::Utf8ToString(Png("multigrid-typed-kept" + Look(styled)))));
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(until([&] { return f.Current() == 2 && f.Data->State() == vcl::dsBrowse; }));
+    f.Data->First();
+    EXPECT_EQ(rtl::StringToUtf8(f.Data->FieldByName(u"NAZOV")->AsString()), "Najomne");
+  }
+}
+
 }  // namespace
