@@ -2674,11 +2674,14 @@ void* TSparsePointerArray::GetAt(Integer index) {
 void** TSparsePointerArray::MakeSlot(Integer index) {
   const Cardinal sec = Cardinal(index) >> fSecShift;
   if (sec >= fSlotsInDir) {
-    void*** dir = new void**[sec + 1]();
+    // The directory at least doubles: filled row by row, a million rows
+    // would copy it at every section's start (quadratic).
+    const Cardinal slots = std::max(sec + 1, fSlotsInDir * 2);
+    void*** dir = new void**[slots]();
     std::copy(fSecDir, fSecDir + fSlotsInDir, dir);
     delete[] fSecDir;
     fSecDir = dir;
-    fSlotsInDir = sec + 1;
+    fSlotsInDir = slots;
   }
   if (!fSecDir[sec]) fSecDir[sec] = new void*[size_t(fSectionSize)]();
   if (index > fHighBound) fHighBound = index;
@@ -2689,18 +2692,27 @@ void** TSparsePointerArray::MakeSlot(Integer index) {
 void TSparsePointerArray::PutAt(Integer index, void* item) {
   if (!item && GetAt(index) == nullptr) return;
   *MakeSlot(index) = item;
-  if (!item) ResetHighBound();
+  // Only the last item's going moves the bound.
+  if (!item && index == fHighBound) ResetHighBound();
 }
 
 void TSparsePointerArray::ResetHighBound() {
-  Integer last = -1;
-  const Integer bound = fHighBound;
-  ForAll([&](Integer i, void*) -> Integer {
-    if (i > bound) return 1;
-    last = i;
-    return 0;
-  });
-  fHighBound = last;
+  // The last index up to the bound that holds an item, looked for from the
+  // bound down: an item cleared at the end costs the gap before the next,
+  // not a walk over the whole array (rows deleted one by one at the end of
+  // a long grid would be quadratic).
+  Integer i = fHighBound;
+  while (i >= 0) {
+    void** section = fSecDir[Cardinal(i) >> fSecShift];
+    if (!section) {
+      i = Integer((Cardinal(i) >> fSecShift) << fSecShift) - 1;
+    } else if (section[i & fIndexMask]) {
+      break;
+    } else {
+      --i;
+    }
+  }
+  fHighBound = i;
 }
 
 // --- sparse list -----------------------------------------------------------------------

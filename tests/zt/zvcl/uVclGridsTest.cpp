@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -899,6 +900,44 @@ TEST(VclSparseList, SlotsCountsAndErrors) {
   arr.PutAt(700, nullptr);
   EXPECT_EQ(arr.HighBound(), 3);
   EXPECT_EQ(arr.SectionSize(), 256);
+}
+
+// A sparse array filled item by item and emptied from its end costs each
+// item a constant: its directory grows by doubling (grown by one section at
+// a time, four million items copied it 250,000 times, minutes), and the
+// bound goes down past the gap under the item cleared, not over the whole
+// array (200,000 items cleared from the end took as many walks). The bound
+// is what the walk finds: the last item, -1 when none is left, unmoved by
+// an item cleared below it.
+TEST(VclSparseList, ItemsPutAndClearedAtTheEndCostAConstantEach) {
+  constexpr Integer kItems = 4000000, kCleared = 200000;
+  int item = 0;
+  const std::clock_t started = std::clock();
+  zt::TSparsePointerArray arr(zt::SPASmall);
+  for (Integer i = 0; i < kItems; ++i) arr.PutAt(i, &item);
+  EXPECT_EQ(arr.HighBound(), kItems - 1);
+  for (Integer i = kItems - 1; i >= kItems - kCleared; --i) arr.PutAt(i, nullptr);
+  const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
+  EXPECT_EQ(arr.HighBound(), kItems - kCleared - 1);
+  EXPECT_EQ(arr.GetAt(kItems - kCleared - 1), &item);
+  EXPECT_EQ(arr.GetAt(kItems - kCleared), nullptr);
+  // Both walks are linear in a few hundredths of a second; the quadratic
+  // ones took minutes.
+  EXPECT_LT(seconds, 5.0) << "the processor time of the walks";
+
+  zt::TSparsePointerArray gaps(zt::SPASmall);
+  for (const Integer i : {0, 5, 40, 41, 1000})
+    gaps.PutAt(i, &item);
+  const struct {
+    Integer Cleared;
+    Integer Bound;
+  } steps[] = {{40, 1000}, {1000, 41}, {999, 41}, {41, 5}, {0, 5}, {5, -1}};
+  for (const auto& step : steps) {
+    gaps.PutAt(step.Cleared, nullptr);
+    EXPECT_EQ(gaps.HighBound(), step.Bound) << "after clearing " << step.Cleared;
+  }
+  gaps.PutAt(3, &item);
+  EXPECT_EQ(gaps.HighBound(), 3);
 }
 
 TEST(VclStringGrid, CellsViewsAndTheStoredForm) {
