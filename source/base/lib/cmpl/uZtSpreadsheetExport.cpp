@@ -188,16 +188,23 @@ bool KeepsDigits(StringView text, double number) {
   return number != 0 && last - first < 15;
 }
 
+// The first day after a sheet's last, 31 December 9999 (TDateTime and
+// the sheet's day number agree from 1 March 1900 on).
+constexpr double kSheetDayEnd = 2958466;
+// 1 January 0001, the calendar's first day.
+constexpr double kCalendarStart = -693593;
+
 // A date as a sheet's day number. The sheet counts its days from 1 January
 // 1900 as day 1 and knows a 29 February 1900 that never was, so the days
-// before 1 March 1900 are one less than their TDateTime, and a day before
-// 1 January 1900 has none (false); a time of day alone is its fraction.
+// before 1 March 1900 are one less than their TDateTime; a day before
+// 1 January 1900 or after 31 December 9999 has none (false: the sheet
+// would show an error in its place); a time of day alone is its fraction.
 bool SheetSerial(double value, bool timeOfDay, double& serial) {
   if (timeOfDay && value >= 0 && value < 1) {
     serial = value;
     return true;
   }
-  if (!std::isfinite(value) || value < 2) return false;
+  if (!std::isfinite(value) || value < 2 || value >= kSheetDayEnd) return false;
   serial = value < 61 ? value - 1 : value;
   return true;
 }
@@ -643,8 +650,15 @@ void TZtSheetWriter::Date(double value, TZtExportDateKind kind) {
   const auto shownWidth = [&](TZtExportDateKind k) { return rtl::FormatDateTime(formatOf(k), kWidest).size(); };
   double serial = 0;
   if (!SheetSerial(value, kind == ZtExportTime, serial)) {
-    // A day the sheet has no number for: its text, as the field writes it.
-    s.WriteText(rtl::FormatDateTime(formatOf(kind), value));
+    // A day the sheet has no number for: its text, as the field writes it,
+    // within the calendar's years 1 to 9999. Beyond them no text keeps the
+    // day (the year has no place in it, and a value far out cannot be
+    // formatted at all): the number it is, so that one cell neither ends
+    // the export nor loses its value.
+    if (value >= kCalendarStart && value < kSheetDayEnd)
+      s.WriteText(rtl::FormatDateTime(formatOf(kind), value));
+    else
+      Number(value);
     return;
   }
   if (s.HasFormat()) {

@@ -9,11 +9,13 @@
 // and integers are numbers (an integer of more than 15 digits, which a
 // sheet's number cannot hold exactly, is written as its digits in a text
 // cell); dates and times are numbers shown as dates in the locale's short
-// date format and times in the long time format; a value (an expression's
-// text) in a general column becomes a number or a date where it reads as
-// one. Every column gets its number format, cells of several lines keep
-// their line breaks and wrap, and the columns are as wide as their
-// contents (at most 100 characters).
+// date format and times in the long time format (a day before 1900 or
+// after 9999, which a sheet has no number for, is the field's text of it
+// within the years 1 to 9999 and its plain number beyond); a value (an
+// expression's text) in a general column becomes a number or a date where
+// it reads as one. Every column gets its number format, cells of several
+// lines keep their line breaks and wrap, and the columns are as wide as
+// their contents (at most 100 characters).
 //
 // Texts are written as a workbook can hold them: a cell holds at most
 // 32,767 characters (a longer text is cut on a character boundary); the

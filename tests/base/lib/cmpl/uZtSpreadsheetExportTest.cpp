@@ -149,7 +149,9 @@ namespace {
 // less, past its 29 February 1900) are the same days; a day before 1900,
 // a number beyond the sheet's range or too small for it, and an integer of
 // 16 digits are written as their texts, which keep them; a time of day is
-// a time.
+// a time. A day after 31 December 9999 (which a sheet shows as an error)
+// or one no text of the calendar holds is its number, and none ends the
+// export.
 TEST(ZtSpreadsheetExport, DaysAndNumbersTheSheetCannotHoldStayTheirTexts) {
   const std::string path = testing::TempDir() + "/plavex-export-days.xlsx";
   {
@@ -173,6 +175,15 @@ TEST(ZtSpreadsheetExport, DaysAndNumbersTheSheetCannotHoldStayTheirTexts) {
     row([&] { sheet.Number(-9.5e307); });
     row([&] { sheet.Integer64(999999999999999LL); });
     row([&] { sheet.Integer64(-1000000000000000LL); });
+    // The sheet's last day; the days after it, which it would show as an
+    // error, and those no text of the calendar holds, as their numbers.
+    row([&] { sheet.Date(rtl::EncodeDate(9999, 12, 31) + rtl::EncodeTime(23, 59, 59, 0), ZtExportDateTime); });
+    row([&] { sheet.Date(rtl::EncodeDate(9999, 12, 31) + 1, ZtExportDate); });
+    row([&] { sheet.Date(1e9, ZtExportDateTime); });
+    row([&] { sheet.Date(1e300, ZtExportDate); });
+    row([&] { sheet.Date(std::numeric_limits<double>::quiet_NaN(), ZtExportDate); });
+    row([&] { sheet.Date(rtl::EncodeDate(1, 1, 1), ZtExportDate); });
+    row([&] { sheet.Date(rtl::EncodeDate(1, 1, 1) - 1, ZtExportDate); });
     const TZtExportNotes notes = sheet.Close();
     EXPECT_EQ(notes.Cut + notes.Replaced, 0);
   }
@@ -196,6 +207,13 @@ TEST(ZtSpreadsheetExport, DaysAndNumbersTheSheetCannotHoldStayTheirTexts) {
             "A12|float|-9.5e+307|General|\n"
             "A13|int|999999999999999|General|\n"
             "A14|str|'-1000000000000000'|General|\n"
+            "A15|datetime|datetime.datetime(9999, 12, 31, 23, 59, 59)|d. m. yyyy h:mm:ss|\n"
+            "A16|int|2958466|General|\n"
+            "A17|int|1000000000|General|\n"
+            "A18|float|1e+300|General|\n"
+            "A19|str|'NAN'|General|\n"
+            "A20|str|'1. 1. 0001'|General|\n"
+            "A21|int|-693594|General|\n"
             "width A 22.7109375\n");
 }
 
