@@ -30,6 +30,7 @@
 #include "base/lib/cmpl/uZtDBGrid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -2163,18 +2164,35 @@ std::vector<TZtDBGrid::TZtRowSource> TZtDBGrid::RowSourcesOf(rtl::TStrings* name
 }
 
 String TZtDBGrid::ExtenderValue(TZtColumn* column, TDataSet* dataSet) {
+  bool shown = false;
+  double number = 0;
+  return ExtenderValue(column, dataSet, shown, number);
+}
+
+String TZtDBGrid::ExtenderValue(TZtColumn* column, TDataSet* dataSet, bool& shown, double& number) {
   TZtColExtender* x = column->ColExtender();
   const String mask = x->DisplayMask();
-  if (mask.find(u',') != String::npos) x->SetDisplayMask(ZtGridStripCommas(mask));
-  String value;
+  const String used = ZtGridStripCommas(mask);
+  if (used != mask) x->SetDisplayMask(used);
+  TZtEvalDisplayResult value;
   try {
-    value = x->GetDisplayValueAsString(dataSet);
+    value = x->GetDisplayValue(dataSet);
   } catch (...) {
     x->SetDisplayMask(mask);
     throw;
   }
   x->SetDisplayMask(mask);
-  return value;
+  // A number the mask wrote is its text exactly: a text, a Boolean's word,
+  // an error or a counted column's item is none.
+  shown = false;
+  number = 0;
+  if (!ZtTextIsVoid(used) && x->DisplayType() == uddtDefault && value.ExceptionType == ZtEvETNone &&
+      !value.DataIsString && std::isfinite(value.DataExt) &&
+      rtl::FormatFloat(used, value.DataExt, ZRLFormatSettings::Current()) == value.Data) {
+    shown = true;
+    number = value.DataExt;
+  }
+  return std::move(value.Data);
 }
 
 void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>& sources, TDataSet* dataSet,
@@ -2226,7 +2244,18 @@ void TZtDBGrid::AppendDataRowCells(TZtSheetWriter& sheet, const std::vector<TZtR
           break;
       }
     } else if (source.Column) {
-      sheet.Value(ExtenderValue(source.Column, dataSet));
+      bool shown = false;
+      double number = 0;
+      const String value = ExtenderValue(source.Column, dataSet, shown, number);
+      // A number its mask shows with a text, a percent sign or parentheses
+      // ("1 234,50 €", "12,5%", "(5,00)") is still the number, which the
+      // column's number format shows as the grid does; a plain number's
+      // text goes as a value, which keeps every digit it shows.
+      double plain = 0;
+      if (shown && !rtl::TryStrToFloat(value, plain))
+        sheet.Number(number);
+      else
+        sheet.Value(value);
     } else {
       sheet.Empty();
     }
@@ -3437,7 +3466,10 @@ void TZtDBGrid::CopyCellContentToClipboard() {
   TDataSet* ds = DataSource()->DataSet();
   TField* f = ds->FindField(name);
   String text;
-  if (auto* numeric = dynamic_cast<vcl::TNumericField*>(f)) {
+  if (f && !TComponentHelper::FieldAccessible(ds, f)) {
+    // A field the data set denies the user is copied as the grid shows it.
+    text = u"*****";
+  } else if (auto* numeric = dynamic_cast<vcl::TNumericField*>(f)) {
     // As the row copies write the number (without its TAB).
     if (ZtGridIsIntegerField(f))
       AppendIntegerCell(text, f->AsLargeInt(), NumberFormatOf(numeric));

@@ -627,6 +627,10 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   // An expression column's value for the data set's current row, numbers
   // without thousands marks (its display mask without commas meanwhile).
   static String ExtenderValue(TZtColumn* column, TDataSet* dataSet);
+  // The same; `number` gets the number the value shows when the value is
+  // a number its display mask wrote (with a text, a percent sign or
+  // parentheses about it), and `shown` says whether it is one.
+  static String ExtenderValue(TZtColumn* column, TDataSet* dataSet, bool& shown, double& number);
   // Brings the current record back to the grid row it showed on, `offset`
   // rows under the top (-1: nothing to do), as far as the data set lets
   // the rows around it be shown; the scroll handlers stand aside.

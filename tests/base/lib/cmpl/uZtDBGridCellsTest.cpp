@@ -166,6 +166,49 @@ TEST_F(ZtDBGridCells, ACellOfAnExpressionColumnIsCopiedAlone) {
   EXPECT_EQ(U8(vcl::Clipboard()->AsText()), "3");
 }
 
+// A cell of a field the data set denies the user is copied as the grid
+// shows it, "*****", whatever the field's type; the others as they are.
+class TZtCellsHidingData : public TZtMemoryDataset, public virtual IZtDatasetDataProtection {
+ public:
+  using inherited = TZtMemoryDataset;
+  ZT_INTERFACE_TABLE(inherited, IZtDatasetDataProtection)
+  bool Accessible(StringView fieldName, StringView) override { return !rtl::SameText(fieldName, Hidden); }
+  bool AccessibleByField(vcl::TField* field) override { return Accessible(field->FieldName(), u""); }
+  String Hidden;
+};
+
+TEST_F(ZtDBGridCells, AHiddenFieldsCellIsCopiedAsTheGridShowsIt) {
+  TZtCellsHidingData hiding;
+  hiding.FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  hiding.FieldDefs()->Add(u"NAZOV", vcl::ftWideString, 30);
+  hiding.FieldDefs()->Add(u"SUMA", vcl::ftFloat);
+  hiding.Open();
+  hiding.AppendRecord({rtl::Variant(7), rtl::Variant(String(u"Tajné")), rtl::Variant(1234.5)});
+  Source.SetDataSet(&hiding);
+  for (const char16_t* name : {u"CISLO", u"NAZOV", u"SUMA"}) Grid->Columns()->Add()->SetFieldName(name);
+  Grid->SetDBOptions(Grid->DBOptions() - TDBGridOptions{dgRowSelect});
+  vcl::Application->ProcessMessages();
+  const String point(1, ZRLFormatSettings::Current().DecimalSeparator);
+  const struct {
+    const char16_t* Hidden;
+    Integer Column;
+    String Copied;
+  } cases[] = {
+      {u"NAZOV", 1, u"*****"}, {u"SUMA", 2, u"*****"}, {u"CISLO", 0, u"*****"},
+      {u"SUMA", 1, u"Tajné"},  {u"NAZOV", 2, u"1234" + point + u"5"}, {u"", 0, u"7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(String(c.Hidden)) + " hidden, column " + std::to_string(c.Column));
+    hiding.Hidden = c.Hidden;
+    Grid->SetSelectedIndex(c.Column);
+    ASSERT_EQ(Grid->SelectedIndex(), c.Column);
+    vcl::Clipboard()->SetAsText(u"before");
+    Grid->CopyCellContentToClipboard();
+    EXPECT_EQ(vcl::Clipboard()->AsText(), c.Copied);
+  }
+  Source.SetDataSet(Data.get());
+}
+
 // Another menu borrows the title menu's column layouts: its own items go,
 // the copies keep caption, check and click.
 TEST_F(ZtDBGridCells, AnotherMenuBorrowsTheColumnLayouts) {

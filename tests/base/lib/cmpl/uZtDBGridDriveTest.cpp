@@ -618,3 +618,76 @@ TEST_F(ZtDBGridDrive, AwkwardCellsReachTheClipboardAndTheSheetAsTheyAre) {
 }
 
 }  // namespace
+
+namespace {
+
+// The values of expression columns whose masks show a number with a text,
+// a percent sign or parentheses reach the sheet as numbers, which the
+// column's number format shows as the grid does (as texts a sum would pass
+// them over); a text, a Boolean's word and a number the mask shows plainly
+// stay as they were, and the copy keeps the texts the grid shows.
+TEST_F(ZtDBGridDrive, NumbersAnExpressionsMaskDressesReachTheSheetAsNumbers) {
+  Data = zttest::Payments(
+      3, [](Integer i) { return u"Platba " + rtl::IntToStr(i); }, [](Integer i) { return (i - 2) * 1234.5; });
+  Source.SetDataSet(Data.get());
+  Grid = zttest::GridOnForm(&Source, 640, 440, Form);
+  Grid->SetMultiSelect(true);
+  const struct {
+    const char16_t* Id;
+    const char16_t* Expression;
+    const char16_t* Mask;
+  } columns[] = {
+      {u"MENA", u"[SUMA]", u"#,##0.00 \u20AC"},
+      {u"PODIEL", u"[SUMA] / 100", u"0.0%"},
+      {u"DLH", u"[SUMA]", u"#,##0.00;(#,##0.00)"},
+      {u"CISTE", u"[SUMA]", u"0.00"},
+      {u"TEXT", u"[NAZOV]", u"0.00 \u20AC"},
+      {u"VYSSIE", u"[SUMA] > 0", u"0.00 \u20AC"},
+  };
+  for (const auto& c : columns) {
+    auto* column = static_cast<TZtColumn*>(Grid->Columns()->Add());
+    column->Title()->SetCaption(c.Id);
+    TZtColExtender* x = column->ColExtender();
+    x->SetActive(true);
+    x->SetColumnID(c.Id);
+    x->SetColumnType(udtExpression);
+    x->SetExpression(c.Expression);
+    x->SetDisplayMask(c.Mask);
+  }
+  Form->Show();
+  Pump();
+  Grid->SelectAll();
+  ASSERT_EQ(Grid->SelectedRows()->Count(), 3);
+
+  Grid->SaveDataToClipboard2(false, 0);
+  const String point(1, rtl::FormatSettings.DecimalSeparator);
+  const auto digits = [&](const char* text) {
+    String out = rtl::Utf8ToString(text);
+    std::replace(out.begin(), out.end(), u'.', point[0]);
+    return out;
+  };
+  const String yes = ZtBoolToYesNoWord(true), no = ZtBoolToYesNoWord(false);
+  EXPECT_EQ(vcl::Clipboard()->AsText(),
+            u"MENA\tPODIEL\tDLH\tCISTE\tTEXT\tVYSSIE\r\n" +
+                digits("-1234.50 \xE2\x82\xAC\t-12.3%\t(1234.50)\t-1234.50\tPlatba 1\t") + no + u"\r\n" +
+                digits("0.00 \xE2\x82\xAC\t0.0%\t0.00\t0.00\tPlatba 2\t") + no + u"\r\n" +
+                digits("1234.50 \xE2\x82\xAC\t12.3%\t1234.50\t1234.50\tPlatba 3\t") + yes + u"\r\n");
+
+  TZtDriveLauncher launcher;
+  Grid->ExportData(false, 0);
+  ASSERT_EQ(launcher.Opened.size(), 1u);
+  const std::string cells = zttest::SheetCells(launcher.Opened[0]);
+  if (cells.empty()) GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook";
+  const std::string money = "|#,##0.00\" \xE2\x82\xAC\"|\n", percent = "|0.0\"%\"|\n",
+                    owed = "|#,##0.00;\"(\"#,##0.00\")\"|\n", plain = "|0.00|\n", text = "|0.00\" \xE2\x82\xAC\"|\n";
+  EXPECT_EQ(cells.substr(cells.find("A2|")),
+            "A2|float|-1234.5" + money + "B2|float|-12.345" + percent + "C2|float|-1234.5" + owed +
+                "D2|float|-1234.5" + plain + "E2|str|'Platba 1'" + text + "F2|str|'" + U8(no) + "'" + text +
+                "A3|int|0" + money + "B3|int|0" + percent + "C3|int|0" + owed + "D3|int|0" + plain +
+                "E3|str|'Platba 2'" + text + "F3|str|'" + U8(no) + "'" + text +
+                "A4|float|1234.5" + money + "B4|float|12.345" + percent + "C4|float|1234.5" + owed +
+                "D4|float|1234.5" + plain + "E4|str|'Platba 3'" + text + "F4|str|'" + U8(yes) + "'" + text +
+                cells.substr(cells.find("width")));
+}
+
+}  // namespace
