@@ -2233,6 +2233,8 @@ void TZtDBGrid::AppendDataRowCells(TZtSheetWriter& sheet, const std::vector<TZtR
         case cfNumber:
           if (source.IsInteger)
             sheet.Integer64(f->IsNull() ? 0 : f->AsLargeInt());
+          else if (dynamic_cast<vcl::TBCDField*>(f))
+            sheet.Decimal(f->IsNull() ? rtl::Currency{} : f->AsCurrency());
           else
             sheet.Number(f->IsNull() ? 0.0 : f->AsFloat());
           break;

@@ -639,6 +639,22 @@ void TZtSheetWriter::Integer64(Int64 value) {
   s.WriteShownNumber(double(value));
 }
 
+void TZtSheetWriter::Decimal(rtl::Currency value) {
+  TState& s = *fState;
+  // Its significant digits: the ten-thousandths without their trailing
+  // zeros (99 999 999 999 999,9999 has eighteen, and a sheet's number
+  // would come back as 100 000 000 000 000).
+  UInt64 rest = value.Value < 0 ? UInt64(0) - UInt64(value.Value) : UInt64(value.Value);
+  while (rest != 0 && rest % 10 == 0) rest /= 10;
+  int digits = 0;
+  for (; rest != 0; rest /= 10) ++digits;
+  if (digits > ZtExportIntegerDigits) {
+    s.WriteText(rtl::CurrToStr(value));
+    return;
+  }
+  s.WriteShownNumber(value.ToDouble());
+}
+
 void TZtSheetWriter::Date(double value, TZtExportDateKind kind) {
   TState& s = *fState;
   const rtl::TFormatSettings& fs = rtl::FormatSettings;

@@ -5,10 +5,10 @@
 // record) to a sheet writer, which writes each row as it comes (the
 // workbook is written in constant memory: a million rows cost no more
 // memory than one) with a description of each column: its import type
-// (text or general) and its number format. Text cells stay text; numbers
-// and integers are numbers (an integer of more than 15 digits, which a
-// sheet's number cannot hold exactly, is written as its digits in a text
-// cell); dates and times are numbers shown as dates in the locale's short
+// (text or general) and its number format. Text cells stay text; numbers,
+// integers and decimals are numbers (an integer or a decimal of more than
+// 15 significant digits, which a sheet's number cannot hold exactly, is
+// written as its digits in a text cell); dates and times are numbers shown as dates in the locale's short
 // date format and times in the long time format (a day before 1900 or
 // after 9999, which a sheet has no number for, is the field's text of it
 // within the years 1 to 9999 and its plain number beyond); a value (an
@@ -36,6 +36,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/rtl/RtlCurrency.h"
 #include "platform/rtl/RtlFormatSettings.h"
 #include "platform/rtl/RtlTypes.h"
 
@@ -148,6 +149,9 @@ class TZtSheetWriter {
   void Value(StringView text);
   void Number(double value);
   void Integer64(Int64 value);
+  // A decimal (a BCD field's amount): a number when a sheet's number keeps
+  // its significant digits (fifteen), else its digits in a text cell.
+  void Decimal(rtl::Currency value);
   void Date(double value, TZtExportDateKind kind);
   void Empty();
   // Ends the row (a row may have no cells).

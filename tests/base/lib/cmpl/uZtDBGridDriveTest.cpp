@@ -691,3 +691,44 @@ TEST_F(ZtDBGridDrive, NumbersAnExpressionsMaskDressesReachTheSheetAsNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A decimal field's amount of more significant digits than a sheet's
+// number keeps reaches the sheet as its digits, as the copy writes them
+// (99 999 999 999 999,9999 came back as 100 000 000 000 000); one of
+// fifteen digits or fewer is a number.
+TEST_F(ZtDBGridDrive, ADecimalOfMoreDigitsThanASheetKeepsReachesItAsItsDigits) {
+  Data = std::make_unique<TZtMemoryDataset>();
+  Data->FieldDefs()->Add(u"SUMA", vcl::ftBCD, 4);
+  Data->Open();
+  const String point(1, rtl::FormatSettings.DecimalSeparator);
+  const String amounts[] = {u"99999999999999" + point + u"9999", u"-12345678901" + point + u"2345",
+                            u"0" + point + u"0001", u"100000000000000"};
+  for (const String& amount : amounts) {
+    Data->Append();
+    Data->FieldByName(u"SUMA")->SetAsString(amount);
+    Data->Post();
+  }
+  Data->First();
+  Source.SetDataSet(Data.get());
+  Grid = zttest::GridOnForm(&Source, 640, 440, Form);
+  Grid->SetMultiSelect(true);
+  Form->Show();
+  Pump();
+  Grid->SelectAll();
+  Grid->SaveDataToClipboard2(false, 0);
+  EXPECT_EQ(vcl::Clipboard()->AsText(),
+            u"SUMA\r\n" + amounts[0] + u"\r\n" + amounts[1] + u"\r\n" + amounts[2] + u"\r\n" + amounts[3] + u"\r\n");
+  TZtDriveLauncher launcher;
+  Grid->ExportData(false, 0);
+  ASSERT_EQ(launcher.Opened.size(), 1u);
+  const std::string cells = zttest::SheetCells(launcher.Opened[0]);
+  if (cells.empty()) GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook";
+  EXPECT_EQ(cells.substr(0, cells.find("width")),
+            "sheet Seznam\nA1|str|'SUMA'|General|\nA2|str|'" + U8(amounts[0]) +
+                "'|General|\nA3|float|-12345678901.2345|General|\nA4|float|0.0001|General|\n"
+                "A5|int|100000000000000|General|\n");
+}
+
+}  // namespace

@@ -151,7 +151,8 @@ namespace {
 // 16 digits are written as their texts, which keep them; a time of day is
 // a time. A day after 31 December 9999 (which a sheet shows as an error)
 // or one no text of the calendar holds is its number, and none ends the
-// export.
+// export. A decimal is a number up to fifteen significant digits, its
+// digits beyond (99 999 999 999 999,9999 came back as 100 000 000 000 000).
 TEST(ZtSpreadsheetExport, DaysAndNumbersTheSheetCannotHoldStayTheirTexts) {
   const std::string path = testing::TempDir() + "/plavex-export-days.xlsx";
   {
@@ -184,6 +185,11 @@ TEST(ZtSpreadsheetExport, DaysAndNumbersTheSheetCannotHoldStayTheirTexts) {
     row([&] { sheet.Date(std::numeric_limits<double>::quiet_NaN(), ZtExportDate); });
     row([&] { sheet.Date(rtl::EncodeDate(1, 1, 1), ZtExportDate); });
     row([&] { sheet.Date(rtl::EncodeDate(1, 1, 1) - 1, ZtExportDate); });
+    // Decimals of eighteen, fifteen, one and one significant digits.
+    row([&] { sheet.Decimal(rtl::Currency::FromRaw(999999999999999999LL)); });
+    row([&] { sheet.Decimal(rtl::Currency::FromRaw(-123456789012345LL)); });
+    row([&] { sheet.Decimal(rtl::Currency::FromRaw(1000000000000000000LL)); });
+    row([&] { sheet.Decimal(rtl::Currency::FromRaw(-1)); });
     const TZtExportNotes notes = sheet.Close();
     EXPECT_EQ(notes.Cut + notes.Replaced, 0);
   }
@@ -214,6 +220,10 @@ TEST(ZtSpreadsheetExport, DaysAndNumbersTheSheetCannotHoldStayTheirTexts) {
             "A19|str|'NAN'|General|\n"
             "A20|str|'1. 1. 0001'|General|\n"
             "A21|int|-693594|General|\n"
+            "A22|str|'99999999999999,9999'|General|\n"
+            "A23|float|-12345678901.2345|General|\n"
+            "A24|int|100000000000000|General|\n"
+            "A25|float|-0.0001|General|\n"
             "width A 22.7109375\n");
 }
 
