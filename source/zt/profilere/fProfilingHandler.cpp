@@ -334,9 +334,12 @@ void TZtProfilingForm::ShowStatistics() {
     fOutputs[2] = CFxProfilerOutputStatistic::New(fProfilerHandler.get());
     IntfCast<IZtExportStatistics>(fOutputs[0])->ExportStatistics(fOutputs[2].get(), ogbArea);
   } catch (...) {
-    // No grouping is kept without the others: Save writes all three.
+    // No grouping is kept without the others: Save writes all three. The
+    // caption names no file: the pages show none.
     CFxProfilerOutputStatistic::DisposeOutputs(fOutputs);
     ShowOutputs();
+    fFileName.clear();
+    UpdateCaption();
     throw;
   }
   ShowOutputs();
@@ -353,9 +356,12 @@ void TZtProfilingForm::LoadProfile(StringView aFileName) {
   try {
     CFxProfilerOutputStatistic::LoadFromFile(fProfilerHandler.get(), aFileName, fOutputs);
   } catch (...) {
-    // The reader leaves no grouping behind: the pages show nothing.
+    // The reader leaves no grouping behind: the pages show nothing, and
+    // the caption names no file (the one shown before is gone).
     CFxProfilerOutputStatistic::DisposeOutputs(fOutputs);
     ShowOutputs();
+    fFileName.clear();
+    UpdateCaption();
     throw;
   }
   ShowOutputs();
@@ -366,11 +372,14 @@ void TZtProfilingForm::LoadProfile(StringView aFileName) {
 void TZtProfilingForm::SaveProfile(StringView aFileName) {
   ZT_ASSERT(fOutputs[0] && fOutputs[1] && fOutputs[2]);
   // The file is written in one piece from memory, so that a failed write
-  // is reported rather than lost in a final flush.
+  // is reported rather than lost in a final flush, and it takes its name
+  // only once whole: a failed Save leaves the file it was to replace as it
+  // was.
   TMemoryStream memory;
   CFxProfilerOutputStatistic::WriteProfile(&memory, fOutputs);
-  TFileStream file(aFileName, fmCreate | fmShareDenyWrite);
-  if (memory.Size() > 0) file.WriteBuffer(memory.Memory(), Integer(memory.Size()));
+  TZtProfilerFileWriter file(aFileName);
+  if (memory.Size() > 0) file.Write(memory.Memory(), size_t(memory.Size()));
+  file.Publish();
   fFileName = String(aFileName);
   UpdateCaption();
 }

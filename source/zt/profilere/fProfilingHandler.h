@@ -121,10 +121,12 @@ class TZtProfilingForm : public vcl::TForm, public virtual IZtProfilingFile, pub
   // Reads a profile file into the three pages (with the wait cursor). A
   // file that is no profile raises EProfiler "Zdá sa, že súbor %s
   // neobsahuje profilovacie údaje.", a damaged one the reader's error; the
-  // pages are empty then, and the file name and caption stay as they were.
+  // pages are empty then, and the caption names no file.
   void LoadProfile(StringView aFileName) override;
-  // Writes the three groupings as a profile file; nothing to write (no
-  // statistics) is an assertion failure.
+  // Writes the three groupings as a profile file, which takes its name only
+  // once whole (TZtProfilerFileWriter: a failed Save leaves the file it was
+  // to replace, and the window's file name, as they were); nothing to write
+  // (no statistics) is an assertion failure.
   void SaveProfile(StringView aFileName);
   // Builds the three groupings from what the service recorded.
   void ShowStatistics();

@@ -69,6 +69,8 @@ inline constexpr char16_t SZtProfilerConsistencyError[] = u"Profiling data consi
 inline constexpr char16_t SZtProfilerOutputNotInitialized[] = u"ProfilerOutput not initialized";
 inline constexpr char16_t SZtProfilerNotProfileFile[] =
     u"Zdá sa, že súbor %s neobsahuje profilovacie údaje.";
+// A profile to open that is a FIFO, a device or a socket.
+inline constexpr char16_t SZtProfilerNotARegularFile[] = u"Súbor %s nie je obyčajný súbor.";
 inline constexpr char16_t SZtProfilerAreaNotDefined[] = u"Area is not defined.";
 
 // Keys of a methods collection.

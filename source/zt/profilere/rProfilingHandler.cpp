@@ -16,6 +16,7 @@
 #include "platform/vcl/VclToolWin.h"
 #include "platform/vcl/VclTreeView.h"
 #include "platform/vcl/VclWindows.h"
+#include "zt/profilere/uProfilerOutputStatistics.h"
 #include "zt/zcl/uZCLFileDialogs.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -769,16 +770,18 @@ void TZtProfilingHandlerFrame::CopyToClipboard(vcl::TListView* aListView) {
 void TZtProfilingHandlerFrame::SaveListView(vcl::TListView* aListView, StringView aFileName) {
   TProfilerWaitCursor wait;
   const String text = ExportListView(aListView);
-  TFileStream file(aFileName, fmCreate | fmShareDenyWrite);
-  const Byte bom[2] = {0xFF, 0xFE};
-  file.WriteBuffer(bom, 2);
   std::vector<Byte> bytes;
-  bytes.reserve(text.size() * 2);
+  bytes.reserve(2 + text.size() * 2);
+  bytes.push_back(0xFF);
+  bytes.push_back(0xFE);
   for (char16_t c : text) {
     bytes.push_back(Byte(c & 0xFF));
     bytes.push_back(Byte(c >> 8));
   }
-  if (!bytes.empty()) file.WriteBuffer(bytes.data(), Integer(bytes.size()));
+  // Whole or not at all: a failed write leaves the file it was to replace.
+  TZtProfilerFileWriter file(aFileName);
+  file.Write(bytes.data(), bytes.size());
+  file.Publish();
 }
 
 void TZtProfilingHandlerFrame::miCopyToClipboardClick(rtl::TObject*) {

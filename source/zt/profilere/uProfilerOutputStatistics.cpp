@@ -1,8 +1,18 @@
 // The statistics output and the profile file.
 #include "zt/profilere/uProfilerOutputStatistics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <memory>
 
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlFd.h"
 #include "zt/profilere/uProfilerDataStore.h"
 #include "zt/zrl/uHelperTStream.h"
 #include "zt/zrl/uZRLWriteBufferedStream.h"
@@ -19,6 +29,14 @@ void DisposeOutput(IPtr<IZtProfilerOutput>& output) {
 
 void SaveOutput(TStream& stream, IZtProfilerOutput* output) {
   IntfCast<IZtProfilerStream>(output)->SaveToStream(&stream);
+}
+
+// The absolute form of a file's name, as the messages of the file errors
+// show it.
+String ProfilerFullPath(const String& aFileName) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(StringToUtf8(aFileName)), ec);
+  return ec ? aFileName : Utf8ToString(full.lexically_normal().string());
 }
 }  // namespace
 
@@ -163,11 +181,14 @@ void CFxProfilerOutputStatistic::DisposeOutputs(TZtProfileOutputs& aOutputs) {
 void CFxProfilerOutputStatistic::SaveToFile(IZtProfilingHandler* aProfilerHandler,
                                             StringView aFileName) {
   ZT_ASSERT(aProfilerHandler);
-  TZRLWriteBufferedStream stream(new TFileStream(aFileName, fmCreate | fmShareExclusive));
-  TStreamHelper(stream).PutUTF8Text(SZtProfileFileHeader);
+  TZtProfilerFileWriter file(aFileName);
   IPtr<IZtProfilerOutput> block1;
   IPtr<IZtProfilerOutput> block;
   try {
+    // The buffer passes its last bytes on before the file is published.
+    TZRLWriteBufferedStream stream(&file.Stream());
+    stream.SetIAmStreamOwner(false);
+    TStreamHelper(stream).PutUTF8Text(SZtProfileFileHeader);
     block1 = New(aProfilerHandler);
     IntfCast<IZtExportStatistics>(aProfilerHandler)->ExportStatistics(block1.get(),
                                                                        ogbAreaClassMethod);
@@ -187,6 +208,7 @@ void CFxProfilerOutputStatistic::SaveToFile(IZtProfilingHandler* aProfilerHandle
     DisposeOutput(block1);
     throw;
   }
+  file.Publish();
 }
 
 void CFxProfilerOutputStatistic::WriteProfile(TStream* aStream, const TZtProfileOutputs& aOutputs) {
@@ -225,10 +247,80 @@ void CFxProfilerOutputStatistic::ReadProfile(IZtProfilingHandler* aProfilerHandl
 void CFxProfilerOutputStatistic::LoadFromFile(IZtProfilingHandler* aProfilerHandler,
                                               StringView aFileName, TZtProfileOutputs& aOutputs) {
   // Read through a buffer rather than whole: the open profile holds
-  // several times the file already.
-  TFileStream file(aFileName, fmOpenRead | fmShareDenyWrite);
+  // several times the file already. Opened without blocking: a FIFO, a
+  // device or a socket named as the profile must not hang the window; only
+  // a regular file is read.
+  const String name(aFileName);
+  rtl::TFd fd(::open(StringToUtf8(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st{};
+  if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = fd.Valid() && S_ISDIR(st.st_mode) ? EISDIR : errno;
+    throw EFOpenError(Format(SFOpenErrorEx, {ProfilerFullPath(name), SysErrorMessage(error)}));
+  }
+  if (!S_ISREG(st.st_mode)) throw EFOpenError(Format(SZtProfilerNotARegularFile, {name}));
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+  THandleStream file(fd.Get());
   TZtProfilerReadBuffer reader(file);
   ReadProfile(aProfilerHandler, &reader, aFileName, aOutputs);
+}
+
+// ---------------------------------------------------------------------------
+// TZtProfilerFileWriter
+
+namespace {
+[[noreturn]] void RaiseProfilerFileError(const String& aFileName, int aError) {
+  throw EFCreateError(Format(SFCreateErrorEx, {ProfilerFullPath(aFileName), SysErrorMessage(aError)}));
+}
+}  // namespace
+
+struct TZtProfilerFileWriter::TState {
+  String FileName;
+  // The place: the named path, or the file its symbolic link names.
+  std::string Path;
+  rtl::TPrivateFile File;
+  std::unique_ptr<THandleStream> Stream;
+};
+
+TZtProfilerFileWriter::TZtProfilerFileWriter(StringView aFileName) : fState(std::make_unique<TState>()) {
+  TState& s = *fState;
+  s.FileName = String(aFileName);
+  s.Path = StringToUtf8(s.FileName);
+  if (s.Path.empty()) RaiseProfilerFileError(s.FileName, ENOENT);
+  // A link is followed to the file it names, which is then replaced.
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(s.Path, ec); ++hops) {
+    const std::filesystem::path target = std::filesystem::read_symlink(s.Path, ec);
+    if (ec) break;
+    s.Path = (target.is_absolute() ? target : std::filesystem::path(s.Path).parent_path() / target).string();
+  }
+  struct stat st{};
+  const bool exists = ::stat(s.Path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) RaiseProfilerFileError(s.FileName, EISDIR);
+  // A file that may not be written is not replaced either.
+  if (exists && ::access(s.Path.c_str(), W_OK) != 0) RaiseProfilerFileError(s.FileName, errno);
+  if (!s.File.Create(s.Path, exists ? unsigned(st.st_mode & 07777) : 0666u)) RaiseProfilerFileError(s.FileName, errno);
+  // The permissions of the file replaced, whatever the umask.
+  if (exists) (void)::fchmod(s.File.Fd(), st.st_mode & 07777);
+  s.Stream = std::make_unique<THandleStream>(s.File.Fd());
+}
+
+TZtProfilerFileWriter::~TZtProfilerFileWriter() = default;
+
+TStream& TZtProfilerFileWriter::Stream() { return *fState->Stream; }
+
+void TZtProfilerFileWriter::Write(const void* aData, size_t aSize) {
+  if (!fState->File.Write(aData, aSize)) RaiseProfilerFileError(fState->FileName, errno);
+}
+
+void TZtProfilerFileWriter::Publish() {
+  TState& s = *fState;
+  if (!s.File.Sync() || !s.File.Replace(s.Path)) {
+    const int error = errno;
+    s.File.Close();
+    RaiseProfilerFileError(s.FileName, error);
+  }
+  s.Stream.reset();
+  if (!s.File.Close()) RaiseProfilerFileError(s.FileName, errno);
 }
 
 }  // namespace zt

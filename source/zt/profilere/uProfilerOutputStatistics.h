@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "zt/profilere/uMethodStatistics.h"
 #include "zt/profilere/uProfilerOutput.h"
@@ -115,12 +116,43 @@ struct CFxProfilerOutputStatistic {
   static void WriteProfile(TStream* aStream, const TZtProfileOutputs& aOutputs);
   static void ReadProfile(IZtProfilingHandler* aProfilerHandler, TStream* aStream,
                           StringView aFileName, TZtProfileOutputs& aOutputs);
-  // ReadProfile over the whole file read into memory (EFOpenError when it
-  // cannot be opened).
+  // ReadProfile over the file read through a buffer (EFOpenError when it
+  // cannot be opened; a FIFO, a device or a socket is refused at once with
+  // "Súbor %s nie je obyčajný súbor.", never waited for).
   static void LoadFromFile(IZtProfilingHandler* aProfilerHandler, StringView aFileName,
                            TZtProfileOutputs& aOutputs);
   // Disposes and empties each output.
   static void DisposeOutputs(TZtProfileOutputs& aOutputs);
+};
+
+// A file the profiler writes (a profile, a list's text): its bytes go to a
+// private file in the folder of its place, which takes the name (replacing
+// what stands there) only once every byte is on the disk. A write that
+// fails (no room, a file too large, a folder named as the file) leaves what
+// stood under the name as it was; nothing of the new file is left behind.
+// A symbolic link is followed: the file it names is replaced. A file that
+// may not be written is not replaced; the new file keeps the permissions
+// of the one it replaces. Every failure raises
+// EFCreateError "Cannot create file \"%s\". %s" with the full path and the
+// system's reason.
+class TZtProfilerFileWriter {
+ public:
+  // Makes the private file (a failure raises at once).
+  explicit TZtProfilerFileWriter(StringView aFileName);
+  ~TZtProfilerFileWriter();
+  TZtProfilerFileWriter(const TZtProfilerFileWriter&) = delete;
+  TZtProfilerFileWriter& operator=(const TZtProfilerFileWriter&) = delete;
+
+  // The stream to write into (the private file; its errors are the
+  // stream's), or all of `aSize` bytes written at once.
+  TStream& Stream();
+  void Write(const void* aData, size_t aSize);
+  // Puts the written file in its place.
+  void Publish();
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> fState;
 };
 
 }  // namespace zt

@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "HostTesting.h"
 #include "ProfilerTestSupport.h"
@@ -227,6 +235,81 @@ TEST_F(ProfilingWindow, SavedProfilesOpenAgain) {
   EXPECT_EQ(tree->Selected(), tree->Items()->Item(0));
 }
 
+// A Save that cannot be finished (the disk full, here a file-size limit
+// of the process; a folder named as the file) leaves the file it was to
+// replace whole, and nothing of its own beside it; one that succeeds
+// replaces the file a link names and keeps its permissions. The list's
+// text export follows the same rule.
+TEST_F(ProfilingWindow, AFailedSaveLeavesTheFileItWasToReplace) {
+  fHandler->Start();
+  Record();
+  fHandler->Stop();
+  fForm->ShowStatistics();
+  const auto read = [&](const char* name) {
+    std::ifstream in((fDir / name).string(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto entries = [&] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(fDir)) names.insert(e.path().filename().string());
+    return names;
+  };
+  const String good = File("good.ap");
+  fForm->SaveProfile(good);
+  const std::string profile = read("good.ap");
+  ASSERT_GT(profile.size(), 40u);
+  const std::string kept = "an older profile, kept until a new one is whole";
+  std::ofstream((fDir / "old.ap").string(), std::ios::binary) << kept;
+  std::filesystem::create_directory(fDir / "folder.ap");
+  TZtProfilingHandlerFrame* frame = Frame(ogbAreaClassMethod);
+  {
+    // Every write past 16 bytes fails as on a full disk (EFBIG).
+    struct FileSizeLimit {
+      rlimit Old{};
+      void (*OldHandler)(int) = SIG_DFL;
+      FileSizeLimit() {
+        ::getrlimit(RLIMIT_FSIZE, &Old);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = Old;
+        small.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      }
+      ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &Old);
+        std::signal(SIGXFSZ, OldHandler);
+      }
+    } limit;
+    EXPECT_ANY_THROW(fForm->SaveProfile(File("old.ap")));
+    EXPECT_ANY_THROW(frame->SaveListView(frame->lvMethodStatistics, File("old.ap")));
+  }
+  EXPECT_EQ(read("old.ap"), kept);
+  EXPECT_EQ(fForm->FileName(), good);
+  EXPECT_EQ(fForm->Caption(), Caption(good));
+  try {
+    fForm->SaveProfile(File("folder.ap"));
+    ADD_FAILURE() << "a folder was saved over";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().rfind(u"Cannot create file \"" + File("folder.ap") + u"\".", 0), 0u)
+        << rtl::StringToUtf8(e.Message());
+  }
+  EXPECT_ANY_THROW(frame->SaveListView(frame->lvMethodStatistics, File("folder.ap")));
+  EXPECT_TRUE(std::filesystem::is_directory(fDir / "folder.ap"));
+  EXPECT_EQ(entries(), (std::set<std::string>{"good.ap", "old.ap", "folder.ap"}));
+
+  // Through a link: the file it names takes the profile, with its own
+  // permissions; the link stays.
+  ::chmod((fDir / "old.ap").c_str(), 0640);
+  std::filesystem::create_symlink("old.ap", fDir / "link.ap");
+  fForm->SaveProfile(File("link.ap"));
+  EXPECT_TRUE(std::filesystem::is_symlink(fDir / "link.ap"));
+  EXPECT_EQ(read("old.ap"), profile);
+  struct stat st{};
+  ASSERT_EQ(::stat((fDir / "old.ap").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(fForm->FileName(), File("link.ap"));
+  EXPECT_EQ(entries(), (std::set<std::string>{"good.ap", "old.ap", "folder.ap", "link.ap"}));
+}
+
 // Rows of an area without a detail form of its own: the profiler's own
 // store-closing calls (STCL) and calls of an area nobody registered. As the
 // longest call each is the first row, chosen at once, both when Stop shows
@@ -338,7 +421,7 @@ TEST_F(ProfilingWindow, DetailsThatFailStayInTheDetailPanel) {
   EXPECT_TRUE(seen.Errors.empty()) << rtl::StringToUtf8(seen.Errors.front());
 }
 
-TEST_F(ProfilingWindow, DamagedFilesLeaveEmptyPagesAndTheOldCaption) {
+TEST_F(ProfilingWindow, DamagedFilesLeaveEmptyPagesAndACaptionWithoutAFile) {
   fHandler->Start();
   Record();
   fHandler->Stop();
@@ -368,9 +451,13 @@ TEST_F(ProfilingWindow, DamagedFilesLeaveEmptyPagesAndTheOldCaption) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::ofstream((fDir / c.Name).string(), std::ios::binary) << c.Bytes;
+    // The file shown before is gone from the pages: the caption names
+    // none (not the good file, whose calls the pages no longer show).
+    fForm->LoadProfile(good);
+    ASSERT_EQ(fForm->Caption(), Caption(good));
     EXPECT_ANY_THROW(fForm->LoadProfile(File(c.Name)));
-    EXPECT_EQ(fForm->FileName(), good);
-    EXPECT_EQ(fForm->Caption(), Caption(good));
+    EXPECT_EQ(fForm->FileName(), u"");
+    EXPECT_EQ(fForm->Caption(), Caption(u""));
     EXPECT_TRUE(Names(Frame(ogbAreaClassMethod)).empty());
     EXPECT_FALSE(fForm->CommandStates().Save);
   }
@@ -382,6 +469,48 @@ TEST_F(ProfilingWindow, DamagedFilesLeaveEmptyPagesAndTheOldCaption) {
   EXPECT_EQ(proftest::RaisedText<EProfiler>([&] { fForm->LoadProfile(File("noarea.ap")); }),
             "Dáta nie sú konzistentné.");
   EXPECT_ANY_THROW(fForm->LoadProfile(File("missing.ap")));
+}
+
+// Open never waits for a file that is no regular file: a FIFO without a
+// writer (a person's pick in the dialog) and a device are refused at once,
+// naming them, instead of freezing the window. A FIFO still waited for is
+// given a writer after a minute, so that the fault fails the test rather
+// than hanging it.
+TEST_F(ProfilingWindow, OpenRefusesAFifoAndADeviceWithoutWaiting) {
+  const std::string fifo = (fDir / "fifo.ap").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) return;
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  const auto refused = [&](const String& name) {
+    try {
+      fForm->LoadProfile(name);
+    } catch (const EFOpenError& e) {
+      return e.Message();
+    } catch (const Exception& e) {
+      return u"another error: " + e.Message();
+    }
+    return String(u"opened");
+  };
+  const String fifoMessage = refused(File("fifo.ap"));
+  const String deviceMessage = refused(u"/dev/null");
+  {
+    std::lock_guard lock(mutex);
+    finished = true;
+  }
+  done.notify_all();
+  watchdog.join();
+  EXPECT_EQ(fifoMessage, u"Súbor " + File("fifo.ap") + u" nie je obyčajný súbor.");
+  EXPECT_EQ(deviceMessage, u"Súbor /dev/null nie je obyčajný súbor.");
+  EXPECT_EQ(fForm->Caption(), Caption(u""));
+  // A folder is no file either.
+  EXPECT_EQ(refused(rtl::Utf8ToString(fDir.string())).rfind(u"Cannot open file \"", 0), 0u);
 }
 
 TEST_F(ProfilingWindow, FrameFiltersSortsExportsAndShowsDetails) {

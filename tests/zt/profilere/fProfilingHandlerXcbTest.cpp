@@ -10,17 +10,21 @@
 // Skipped, with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -780,68 +784,112 @@ TEST_F(ProfilingWindowXcb, TheChordOnTheDisplayOpensTheWindowThroughTheProjectEx
 }
 
 // Open with a file that holds no profile (its first text differs from the
-// profiler's in letter case), as a person meets it: Ctrl+O, the file's name
-// typed into the open dialog, Enter. The error reaches the
-// person in a stop box over the window, captioned with the application's
-// title and naming the file; Enter closes it and the window stays, empty,
-// with its caption as it was. Drawn in both looks.
+// profiler's in letter case) and with a FIFO that nobody writes, as a person
+// meets them: Ctrl+O, the file's name typed into the open dialog, Enter.
+// The error reaches the person in a stop box over the window, captioned
+// with the application's title and naming the file (the FIFO is refused at
+// once, never waited for); Enter closes it and the window stays, empty,
+// its caption naming no file. A FIFO still waited for gets a writer after
+// a minute, so that the fault fails the test instead of hanging it. Drawn
+// in both looks.
 TEST_F(ProfilingWindowXcb, AFailedOpenIsReportedInABoxOverTheWindow) {
   // Its first text differs from the profiler's only in letter case.
   const std::string file = TempFile("no-profile.ap");
   std::ofstream(file, std::ios::binary) << std::string("\x0e\0\0\0", 4) << "VELTO Profiler";
+  const std::string fifo = TempFile("fifo.ap");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::thread writer([&] {
+    std::unique_lock lock(mutex);
+    while (!done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  struct TFinish {
+    std::mutex& Mutex;
+    std::condition_variable& Done;
+    bool& Finished;
+    std::thread& Writer;
+    ~TFinish() {
+      {
+        std::lock_guard lock(Mutex);
+        Finished = true;
+      }
+      Done.notify_all();
+      Writer.join();
+    }
+  } finish{mutex, done, finished, writer};
   struct TTitle {
     String Before = vcl::Application->Title();
     ~TTitle() { vcl::Application->SetTitle(Before); }
   } title;
   vcl::Application->SetTitle(u"Plavex");
+  const struct {
+    std::string File;
+    const char16_t* Reason;
+    const char* Png;
+  } cases[] = {
+      {file, u"neobsahuje profilovacie údaje", "profiler-open-failed"},
+      {fifo, u"nie je obyčajný súbor", "profiler-open-fifo"},
+  };
   for (const bool styled : {false, true}) {
-    SCOPED_TRACE(styled ? "Kestrix" : "system");
-    UseStyle(styled);
-    fHandler->ShowControlForm();
-    TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
-    ASSERT_TRUE(form);
-    const String caption = styled ? u"FailedOpenStyled" : u"FailedOpenSystem";
-    form->SetCaption(caption);
-    ASSERT_TRUE(FocusWindow(rtl::StringToUtf8(caption)));
-    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
-    vcl::ClearMessageBoxLog();
-    const std::string png = Png(styled ? "profiler-open-failed-styled.png" : "profiler-open-failed.png");
-    bool drawn = false;
-    // The window of class F that shows and has the keyboard (0: none).
-    const auto keyboardIn = []<class F>(F*) -> vcl::HWND {
-      const vcl::HWND top = vcltest::KeyboardWindow();
-      for (Integer i = 0; i < vcl::Screen->CustomFormCount(); ++i)
-        if (auto* f = dynamic_cast<F*>(vcl::Screen->CustomForms(i)); f && f->Visible() && f->Handle() == top)
-          return top;
-      return 0;
-    };
-    vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
-    steps.Then({"key", "ctrl+o"})
-        .Then({"type", "--delay", "20", file}, [&] { return keyboardIn(static_cast<vcl::TFileDialogForm*>(nullptr)) != 0; })
-        .Then({"key", "Return"})
-        .ThenMade(
-            [&] {
-              const vcl::HWND box = keyboardIn(static_cast<vcl::TMessageBoxForm*>(nullptr));
-              vcl::Application->ProcessMessages();
-              drawn = box && vcl::SaveWindowToPng(box, rtl::Utf8ToString(png));
-              return std::vector<std::string>{"key", "Return"};
-            },
-            [&] { return keyboardIn(static_cast<vcl::TMessageBoxForm*>(nullptr)) != 0; });
-    ASSERT_TRUE(steps.Run([&] { return vcl::MessageBoxLog().size() == 1 && vcltest::KeyboardWindow() == form->Handle(); }))
-        << "boxes " << vcl::MessageBoxLog().size();
-    steps.Stop();
-    EXPECT_TRUE(drawn);
-    const vcl::TMessageBoxRecord box = vcl::MessageBoxLog().front();
-    EXPECT_EQ(box.Caption, u"Plavex");
-    EXPECT_NE(box.Text.find(u"neobsahuje profilovacie údaje"), String::npos) << rtl::StringToUtf8(box.Text);
-    EXPECT_NE(box.Text.find(rtl::Utf8ToString(file)), String::npos) << rtl::StringToUtf8(box.Text);
-    EXPECT_TRUE(box.Flags & vcl::MB_ICONSTOP);
-    EXPECT_TRUE(form->Visible());
-    EXPECT_EQ(form->Caption(), caption);
-    EXPECT_EQ(form->Frame(ogbAreaClassMethod)->lvMethodStatistics->Items()->Count(), 0);
-    form->Close();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(styled ? "Kestrix " : "system ") + c.Png);
+      UseStyle(styled);
+      fHandler->ShowControlForm();
+      TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
+      ASSERT_TRUE(form);
+      const String caption = String(styled ? u"FailedOpenStyled" : u"FailedOpenSystem") + rtl::Utf8ToString(c.Png);
+      form->SetCaption(caption);
+      ASSERT_TRUE(FocusWindow(rtl::StringToUtf8(caption)));
+      ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+      vcl::ClearMessageBoxLog();
+      const std::string png = Png(std::string(c.Png) + (styled ? "-styled.png" : ".png"));
+      bool drawn = false;
+      // The window of class F that shows and has the keyboard (0: none).
+      const auto keyboardIn = []<class F>(F*) -> vcl::HWND {
+        const vcl::HWND top = vcltest::KeyboardWindow();
+        for (Integer i = 0; i < vcl::Screen->CustomFormCount(); ++i)
+          if (auto* f = dynamic_cast<F*>(vcl::Screen->CustomForms(i)); f && f->Visible() && f->Handle() == top)
+            return top;
+        return 0;
+      };
+      vcltest::TXdotoolSteps steps(XdotoolPath, Server.Display);
+      steps.Then({"key", "ctrl+o"})
+          .Then({"type", "--delay", "20", c.File},
+                [&] { return keyboardIn(static_cast<vcl::TFileDialogForm*>(nullptr)) != 0; })
+          .Then({"key", "Return"})
+          .ThenMade(
+              [&] {
+                const vcl::HWND box = keyboardIn(static_cast<vcl::TMessageBoxForm*>(nullptr));
+                vcl::Application->ProcessMessages();
+                drawn = box && vcl::SaveWindowToPng(box, rtl::Utf8ToString(png));
+                return std::vector<std::string>{"key", "Return"};
+              },
+              [&] { return keyboardIn(static_cast<vcl::TMessageBoxForm*>(nullptr)) != 0; });
+      ASSERT_TRUE(
+          steps.Run([&] { return vcl::MessageBoxLog().size() == 1 && vcltest::KeyboardWindow() == form->Handle(); }))
+          << "boxes " << vcl::MessageBoxLog().size();
+      steps.Stop();
+      EXPECT_TRUE(drawn);
+      const vcl::TMessageBoxRecord box = vcl::MessageBoxLog().front();
+      EXPECT_EQ(box.Caption, u"Plavex");
+      EXPECT_NE(box.Text.find(c.Reason), String::npos) << rtl::StringToUtf8(box.Text);
+      EXPECT_NE(box.Text.find(rtl::Utf8ToString(c.File)), String::npos) << rtl::StringToUtf8(box.Text);
+      EXPECT_TRUE(box.Flags & vcl::MB_ICONSTOP);
+      EXPECT_TRUE(form->Visible());
+      // The pages show no file, nor does the caption.
+      EXPECT_EQ(form->Caption(), ZtProfilerCaption(u"Plavex", u""));
+      EXPECT_EQ(form->Frame(ogbAreaClassMethod)->lvMethodStatistics->Items()->Count(), 0);
+      form->Close();
+    }
   }
   std::filesystem::remove(file);
+  std::filesystem::remove(fifo);
 }
 
 // A double click on a caller chooses its method in the methods list, which
