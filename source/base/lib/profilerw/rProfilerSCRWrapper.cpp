@@ -58,7 +58,12 @@ String TZtProfilerAreaSCR::GetMethodCaption(IZtProfilerMathodCallData* aCallData
   ZT_ASSERT(aCallData);
   String cls, method;
   Integer kind = 0;
-  SplitMethod(aCallData->GetMethod(), cls, method, kind);
+  try {
+    SplitMethod(aCallData->GetMethod(), cls, method, kind);
+  } catch (const EZtRegex&) {
+    // The engine gave up on the text (its match limit): as recorded.
+    return aCallData->GetMethod();
+  }
   if (kind == -1) return cls + u"." + method;
   return cls + u"." + method + u"." + GetScriptKindName(kind);
 }

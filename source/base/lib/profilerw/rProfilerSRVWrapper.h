@@ -25,7 +25,8 @@ class TZtSynEdit;
 
 namespace srvwrapper {
 
-// The server method decoder; every text decodes.
+// The server method decoder; every text decodes (but one the engine gives
+// up on, TZtCustomDataDecoder::Decode).
 struct IZtMethodDecoder : virtual IZtProfilerDataDecoder {
   static constexpr TGUID IID = TGUID::Parse("{2CE52975-B9F3-4E64-A835-959C43D85B7C}");
   // The name before "?O<digits>" / "?C<digits>", else the whole text.

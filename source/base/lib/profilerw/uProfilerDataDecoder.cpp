@@ -20,7 +20,13 @@ TZtRegEx& TZtCustomDataDecoder::GetRegExObject() {
 bool TZtCustomDataDecoder::Decode(StringView aText) {
   TZtRegEx& regex = GetRegExObject();
   regex.SetSubject(aText);
-  return regex.Match();
+  try {
+    return regex.Match();
+  } catch (const EZtRegex&) {
+    // The engine gave up on the text (its match limit: a text of some ten
+    // million characters whose parts lie far apart): no parts.
+    return false;
+  }
 }
 
 String TZtCustomDataDecoder::Group(Integer aIndex) {

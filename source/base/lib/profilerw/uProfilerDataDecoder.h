@@ -20,7 +20,9 @@ class TZtCustomDataDecoder : public TInterfacedObject, public virtual IZtProfile
   TZtCustomDataDecoder();
   ~TZtCustomDataDecoder() override;
 
-  // Matches the pattern anywhere in `aText`; the engine's errors pass on.
+  // Matches the pattern anywhere in `aText`. A text the engine gives up on
+  // (past its match limit) decodes as none: the areas show it as recorded
+  // rather than the engine's error.
   bool Decode(StringView aText) override;
 
  protected:

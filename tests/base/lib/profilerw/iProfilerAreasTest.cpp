@@ -10,6 +10,7 @@
 
 #include "ProfilerAreasTestSupport.h"
 #include "base/lib/profilerw/rProfilerArea.h"
+#include "base/lib/profilerw/rProfilerPSAWrapper.h"
 #include "base/lib/profilerw/rProfilerSGWrapper.h"
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLPanel.h"
@@ -75,6 +76,40 @@ TEST_F(ProfilerAreas, NoCaptionOfALongTextIsTheExpressionEnginesError) {
           << rtl::StringToUtf8(shown.substr(0, 200));
     }
   }
+}
+
+// A method text whose parts lie tens of millions of characters apart (a
+// persistence action with a huge parameter, a script call with huge data)
+// is past the expression engine's match limit for the persistence, server
+// and scripting patterns, whose greedy start walks back over all of it:
+// such a text shows as recorded (or by its parts, where an engine takes
+// it), never as the engine's error in place of the method; the persistence
+// detail then has no parameters.
+TEST_F(ProfilerAreas, AMethodTextTheEngineGivesUpOnShowsAsRecorded) {
+  const size_t length = 30000000;
+  const struct {
+    const char16_t* Code;
+    String Method;
+    String Decoded;
+  } cases[] = {
+      {u"PA", u"Load?O1" + String(length, u'x'), u"Load"},
+      {u"SRV", u"Load?O1" + String(length, u'x'), u"Load"},
+      {u"SCR", u"TFoo?Run?1" + String(length, u'y'), u"TFoo.Run.businessObject"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Code));
+    const String shown = Display(c.Code, u"C", c.Method);
+    const String prefix = String(c.Code) + u".C.";
+    EXPECT_TRUE(shown == prefix + c.Method || shown == prefix + c.Decoded) << rtl::StringToUtf8(shown.substr(0, 200));
+  }
+  IPtr<psawrapper::IZtMethodDecoder> psa = NewObject<psawrapper::TZtMethodDecoder>();
+  bool decoded = true;
+  ASSERT_NO_THROW(decoded = psa->Decode(cases[0].Method));
+  if (!decoded) EXPECT_EQ(psa->GetParams(), u"");
+  // A short text after it decodes.
+  ASSERT_TRUE(psa->Decode(u"Load?O12x=1"));
+  EXPECT_EQ(psa->GetMethodName(), u"Load");
+  EXPECT_EQ(psa->GetActionCode(), 12);
 }
 
 TEST_F(ProfilerAreas, CodesAreCaseSensitiveAndUnknownCodesGetANullArea) {
