@@ -1129,7 +1129,9 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
         text += current.substr(0, indent);
       }
       const TBufferCoord keep = fCaret;
-      const TBufferCoord end = InsertTextAt(std::min(fCaret, TBufferCoord{len + 1, fCaret.Line}), text);
+      // The caret's line as the deleted selection left it.
+      const Integer lineEnd = Integer(LineView(fCaret.Line).size()) + 1;
+      const TBufferCoord end = InsertTextAt(std::min(fCaret, TBufferCoord{lineEnd, fCaret.Line}), text);
       MoveCaret(command == ecLineBreak ? end : keep, false);
       break;
     }

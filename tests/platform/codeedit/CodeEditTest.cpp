@@ -78,6 +78,23 @@ TEST_F(CodeEditTest, TypingEnterAndBackspaceEditTheLinesWithAutoIndent) {
   EXPECT_TRUE(Edit->Modified());
 }
 
+// Enter over a selection made downwards breaks the line where the deleted
+// selection began, however short the line the caret was on.
+TEST_F(CodeEditTest, EnterOverASelectionBreaksWhereItBegan) {
+  Edit->SetText(u"abcdef\r\nmiddle\r\nx");
+  Edit->SetCaretAndSelection(BufferCoord(2, 3), BufferCoord(5, 1), BufferCoord(2, 3));
+  ASSERT_EQ(Sel(), "ef\r\nmiddle\r\nx");
+  Key(VK_RETURN);
+  EXPECT_EQ(Text(), "abcd\r\n");
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(1, 2));
+  Edit->SetText(u"  abcdef\r\nx\r\nyz");
+  Edit->SetCaretAndSelection(BufferCoord(2, 2), BufferCoord(7, 1), BufferCoord(2, 2));
+  Key(VK_RETURN);
+  // The new line takes the indent of the one broken.
+  EXPECT_EQ(Text(), "  abcd\r\n  \r\nyz");
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(3, 2));
+}
+
 TEST_F(CodeEditTest, UndoAndRedoRestoreTextCaretAndSelection) {
   Edit->SetText(u"alpha beta");
   EXPECT_FALSE(Edit->CanUndo());  // a text set as a whole starts a new history
