@@ -278,6 +278,8 @@ struct TZtProfilerFileWriter::TState {
   // The place: the named path, or the file its symbolic link names.
   std::string Path;
   rtl::TPrivateFile File;
+  // The file itself, written in place where its folder takes no new file.
+  rtl::TFd InPlace;
   std::unique_ptr<THandleStream> Stream;
 };
 
@@ -298,7 +300,16 @@ TZtProfilerFileWriter::TZtProfilerFileWriter(StringView aFileName) : fState(std:
   if (exists && S_ISDIR(st.st_mode)) RaiseProfilerFileError(s.FileName, EISDIR);
   // A file that may not be written is not replaced either.
   if (exists && ::access(s.Path.c_str(), W_OK) != 0) RaiseProfilerFileError(s.FileName, errno);
-  if (!s.File.Create(s.Path, exists ? unsigned(st.st_mode & 07777) : 0666u)) RaiseProfilerFileError(s.FileName, errno);
+  if (!s.File.Create(s.Path, exists ? unsigned(st.st_mode & 07777) : 0666u)) {
+    const int error = errno;
+    // A folder that takes no new file, with a file in it that may be
+    // written: the file is written in place, as the only way to save there.
+    if (!exists || error != EACCES) RaiseProfilerFileError(s.FileName, error);
+    s.InPlace = rtl::TFd(::open(s.Path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    if (!s.InPlace.Valid()) RaiseProfilerFileError(s.FileName, errno);
+    s.Stream = std::make_unique<THandleStream>(s.InPlace.Get());
+    return;
+  }
   // The permissions of the file replaced, whatever the umask.
   if (exists) (void)::fchmod(s.File.Fd(), st.st_mode & 07777);
   s.Stream = std::make_unique<THandleStream>(s.File.Fd());
@@ -309,11 +320,18 @@ TZtProfilerFileWriter::~TZtProfilerFileWriter() = default;
 TStream& TZtProfilerFileWriter::Stream() { return *fState->Stream; }
 
 void TZtProfilerFileWriter::Write(const void* aData, size_t aSize) {
-  if (!fState->File.Write(aData, aSize)) RaiseProfilerFileError(fState->FileName, errno);
+  TState& s = *fState;
+  const bool written = s.InPlace.Valid() ? rtl::FdWriteAll(s.InPlace.Get(), aData, aSize) : s.File.Write(aData, aSize);
+  if (!written) RaiseProfilerFileError(s.FileName, errno);
 }
 
 void TZtProfilerFileWriter::Publish() {
   TState& s = *fState;
+  if (s.InPlace.Valid()) {
+    s.Stream.reset();
+    if (::fdatasync(s.InPlace.Get()) != 0 || !s.InPlace.Close()) RaiseProfilerFileError(s.FileName, errno);
+    return;
+  }
   if (!s.File.Sync() || !s.File.Replace(s.Path)) {
     const int error = errno;
     s.File.Close();

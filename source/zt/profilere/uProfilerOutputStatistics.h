@@ -132,7 +132,9 @@ struct CFxProfilerOutputStatistic {
 // stood under the name as it was; nothing of the new file is left behind.
 // A symbolic link is followed: the file it names is replaced. A file that
 // may not be written is not replaced; the new file keeps the permissions
-// of the one it replaces. Every failure raises
+// of the one it replaces. Only where the folder takes no new file but the
+// file in it may be written is that file written in place (the one way to
+// save there; a failed write then leaves it cut, as any write in place). Every failure raises
 // EFCreateError "Cannot create file \"%s\". %s" with the full path and the
 // system's reason.
 class TZtProfilerFileWriter {

@@ -471,6 +471,73 @@ TEST_F(ProfilingWindow, DamagedFilesLeaveEmptyPagesAndACaptionWithoutAFile) {
   EXPECT_ANY_THROW(fForm->LoadProfile(File("missing.ap")));
 }
 
+// Where the folder takes no new file, a file in it that may be written is
+// saved in place (the one way to save there); a read-only one there is
+// refused and kept, and a new name is refused. Run as root, the saves run
+// as another user, whom the folder refuses.
+TEST_F(ProfilingWindow, AFolderThatTakesNoNewFileStillSavesItsWritableFile) {
+  fHandler->Start();
+  Record();
+  fHandler->Stop();
+  fForm->ShowStatistics();
+  // Beside the tests' own folder, which another user may not enter.
+  std::string base = (std::filesystem::temp_directory_path() / "plavex-lockedXXXXXX").string();
+  ASSERT_NE(::mkdtemp(base.data()), nullptr);
+  const std::filesystem::path folder(base);
+  struct TRemove {
+    std::filesystem::path Folder;
+    ~TRemove() {
+      ::chmod(Folder.c_str(), 0755);
+      std::error_code ec;
+      std::filesystem::remove_all(Folder, ec);
+    }
+  } remove{folder};
+  const bool root = ::geteuid() == 0;
+  const uid_t user = root ? 65534 : ::geteuid();
+  const gid_t group = root ? 65534 : ::getegid();
+  std::ofstream((folder / "own.ap").string()) << "old";
+  std::ofstream((folder / "ro.ap").string()) << "kept";
+  ASSERT_EQ(::chown((folder / "own.ap").c_str(), user, group), 0);
+  ASSERT_EQ(::chown((folder / "ro.ap").c_str(), user, group), 0);
+  ASSERT_EQ(::chmod((folder / "ro.ap").c_str(), 0444), 0);
+  // The folder: open to pass through and read, closed to new files.
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const auto name = [&](const char* file) { return rtl::Utf8ToString((folder / file).string()); };
+  String ownError, roError, newError;
+  {
+    struct TAs {
+      bool Root;
+      explicit TAs(bool root, uid_t user) : Root(root) {
+        if (Root) EXPECT_EQ(::setresuid(uid_t(-1), user, uid_t(-1)), 0);
+      }
+      ~TAs() {
+        if (Root) EXPECT_EQ(::setresuid(uid_t(-1), 0, uid_t(-1)), 0);
+      }
+    } as(root, user);
+    const auto save = [&](const char* file) {
+      try {
+        fForm->SaveProfile(name(file));
+      } catch (const Exception& e) {
+        return e.Message();
+      }
+      return String();
+    };
+    ownError = save("own.ap");
+    roError = save("ro.ap");
+    newError = save("new.ap");
+  }
+  EXPECT_EQ(ownError, u"");
+  EXPECT_NE(roError, u"");
+  EXPECT_NE(newError, u"");
+  std::ifstream own((folder / "own.ap").string(), std::ios::binary), ro((folder / "ro.ap").string());
+  const std::string ownBytes((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
+  const std::string roBytes((std::istreambuf_iterator<char>(ro)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(ownBytes.substr(4, 14), "VELTO profiler");
+  EXPECT_EQ(roBytes, "kept");
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.ap"));
+  EXPECT_EQ(fForm->FileName(), name("own.ap"));
+}
+
 // Open never waits for a file that is no regular file: a FIFO without a
 // writer (a person's pick in the dialog) and a device are refused at once,
 // naming them, instead of freezing the window. A FIFO still waited for is
