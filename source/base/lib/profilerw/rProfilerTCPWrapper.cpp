@@ -1,6 +1,7 @@
 // The TCP area.
 #include "base/lib/profilerw/rProfilerTCPWrapper.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/lib/Core/uRepObj.h"
@@ -104,30 +105,34 @@ void TZtProfilerTCPAreaForm::InitFrameForm() {
   grdData->SetColWidths(grdData->ColCount() - 1, grdData->ColCount() * w + 8);
 }
 
-TZtHexDumpRows TZtProfilerTCPAreaForm::HexDump(const TBytes& aBytes, Integer aColCount) {
+void TZtProfilerTCPAreaForm::HexDumpRow(const TBytes& aBytes, size_t aRow, Integer aColCount,
+                                        std::vector<String>& aCells) {
   static const char16_t kDigits[] = u"0123456789ABCDEF";
   ZT_ASSERT(aColCount >= 3);
   const size_t perRow = size_t(aColCount - 2);
   const size_t count = aBytes.size();
-  TZtHexDumpRows rows((count + perRow - 1) / perRow);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    std::vector<String>& cells = rows[r];
-    cells.resize(size_t(aColCount));
-    const size_t start = r * perRow;
-    String offset(9, u':');
-    for (size_t k = 0, v = start; k < 8; ++k, v >>= 4) offset[7 - k] = kDigits[v & 0xF];
-    cells[0] = std::move(offset);
-    String chars;
-    for (size_t j = 1; j <= perRow; ++j) {
-      const size_t at = start + j - 1;
-      if (at < count) {
-        const Byte b = aBytes[at];
-        cells[j] = String{kDigits[b >> 4], kDigits[b & 0xF]};
-        chars += b == 0 ? u'.' : char16_t(b);
-      }
+  aCells.assign(size_t(aColCount), String());
+  const size_t start = aRow * perRow;
+  String offset(9, u':');
+  for (size_t k = 0, v = start; k < 8; ++k, v >>= 4) offset[7 - k] = kDigits[v & 0xF];
+  aCells[0] = std::move(offset);
+  String chars;
+  for (size_t j = 1; j <= perRow; ++j) {
+    const size_t at = start + j - 1;
+    if (at < count) {
+      const Byte b = aBytes[at];
+      aCells[j] = String{kDigits[b >> 4], kDigits[b & 0xF]};
+      chars += b == 0 ? u'.' : char16_t(b);
     }
-    cells[perRow + 1] = chars;
   }
+  aCells[perRow + 1] = chars;
+}
+
+TZtHexDumpRows TZtProfilerTCPAreaForm::HexDump(const TBytes& aBytes, Integer aColCount) {
+  ZT_ASSERT(aColCount >= 3);
+  const size_t perRow = size_t(aColCount - 2);
+  TZtHexDumpRows rows((aBytes.size() + perRow - 1) / perRow);
+  for (size_t r = 0; r < rows.size(); ++r) HexDumpRow(aBytes, r, aColCount, rows[r]);
   return rows;
 }
 
@@ -158,10 +163,15 @@ void TZtProfilerTCPAreaForm::ShowHexData(StringView aHex) {
   pnBottom->SetVisible(!bytes.empty());
   if (bytes.empty()) return;
   const Integer cols = grdData->ColCount();
-  const TZtHexDumpRows rows = HexDump(bytes, cols);
-  grdData->SetRowCount(Integer(rows.size()));
-  for (size_t r = 0; r < rows.size(); ++r)
-    for (Integer c = 0; c < cols; ++c) grdData->SetCells(c, Integer(r), rows[r][size_t(c)]);
+  // A row at a time into the grid: the dump is not held twice.
+  const size_t perRow = size_t(std::max<Integer>(cols, 3) - 2);
+  const size_t rowCount = (bytes.size() + perRow - 1) / perRow;
+  grdData->SetRowCount(Integer(rowCount));
+  std::vector<String> cells;
+  for (size_t r = 0; r < rowCount; ++r) {
+    HexDumpRow(bytes, r, cols, cells);
+    for (Integer c = 0; c < cols; ++c) grdData->SetCells(c, Integer(r), std::move(cells[size_t(c)]));
+  }
 }
 
 }  // namespace zt

@@ -88,8 +88,10 @@ class TZtProfilerTCPAreaForm : public TZtProfilerAreaForm {
   void InitFrameForm() override;
   vcl::TWinControl* GetFocusControl() override;
 
-  // `aColCount` of at least 3 columns.
+  // `aColCount` of at least 3 columns; HexDumpRow makes the row `aRow` of
+  // it alone.
   static TZtHexDumpRows HexDump(const TBytes& aBytes, Integer aColCount);
+  static void HexDumpRow(const TBytes& aBytes, size_t aRow, Integer aColCount, std::vector<String>& aCells);
   // The bytes of the data text's leading pairs of hexadecimal digits, up to
   // the first pair that is none; a last odd digit is left out.
   static TBytes HexBytes(StringView aHex);
