@@ -493,6 +493,12 @@ TEST_F(ProfilingWindow, AFolderThatTakesNoNewFileStillSavesItsWritableFile) {
     }
   } remove{folder};
   const bool root = ::geteuid() == 0;
+  if (root)
+    for (std::filesystem::path p = folder.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+      struct stat st{};
+      if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+        GTEST_SKIP() << "another user cannot reach " << p;
+    }
   const uid_t user = root ? 65534 : ::geteuid();
   const gid_t group = root ? 65534 : ::getegid();
   std::ofstream((folder / "own.ap").string()) << "old";
