@@ -1729,6 +1729,10 @@ void TZtMultiGrid::MoveRecord(Integer distance, bool scroll) {
 }
 
 void TZtMultiGrid::MoveToNextColumn(bool forward) {
+  // The typed text is written before the cell is left: a text the column
+  // refuses keeps the person in the cell, as Down does (leaving it dropped
+  // the text).
+  if (TypedIntoColumn()) UpdateData();
   TZtMultiGridCustomColumn* old = SelectedColumn();
   const Integer col = fInplaceCol;
   ResetSelectedColumn(true);
@@ -2516,8 +2520,12 @@ void TZtMultiGrid::DataSetScrolled(Integer distance) {
 
 void TZtMultiGrid::EditingChanged() {
   const bool editing = fGridLink->Editing();
-  // A text typed belongs to the edit it was typed in.
-  if (!editing) fEditTextColumn = nullptr;
+  // A text typed belongs to the edit it was typed in: once the record is
+  // posted or cancelled, nothing of it is written.
+  if (!editing) {
+    fEditTextColumn = nullptr;
+    fEditTextModified = false;
+  }
   if (editing && IsGridFocused()) SetEditMode(true);
   if (!editing && !fOptions.Contains(goAlwaysShowEditor)) SetEditMode(false);
   bool repainted = false;

@@ -1808,4 +1808,51 @@ TEST_F(ZtMultiGrid, TextTypedIntoACellSurvivesARebuildOfTheGrid) {
   }
 }
 
+// Tab on a cell whose typed text its column refuses tells so and stays in
+// the cell with the text, as Down does (it moved on and dropped the text);
+// the mended text is written by the next Tab. A program that cancels the
+// record while a text is typed ends the edit: the record stays unchanged
+// and is not put back into editing.
+TEST_F(ZtMultiGrid, TabOnARefusedTextStaysInTheCellAndACancelEndsTheEdit) {
+  std::vector<std::string> told;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    told.push_back(U8(r.Text));
+    return Integer(vcl::mrOk);
+  });
+  {
+    TMgForm f(3);
+    TZtMultiGrid* g = f.Grid;
+    g->SetFocus();
+    f.Key(vcl::VK_F2);
+    g->SetSelectedColumn(f.Amount);
+    ASSERT_TRUE(g->CanEditModify());
+    g->InplaceEdit()->SetText(u"12x");
+    EXPECT_THROW(g->ExecuteGridCommand(3), rtl::EAbort);
+    EXPECT_EQ(told, std::vector<std::string>{"Táto hodnota nie je povolená: 12x"});
+    EXPECT_EQ(g->SelectedColumn(), f.Amount);
+    EXPECT_EQ(U8(g->InplaceEdit()->Text()), "12x");
+    EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"SUMA")->AsFloat(), 1000.25);
+    g->InplaceEdit()->SetText(u"1.5");
+    g->ExecuteGridCommand(3);
+    EXPECT_EQ(g->SelectedColumn(), f.Date);
+    EXPECT_DOUBLE_EQ(f.Data->FieldByName(u"SUMA")->AsFloat(), 1.5);
+    EXPECT_EQ(told.size(), 1u);
+  }
+  {
+    TMgForm f(3);
+    TZtMultiGrid* g = f.Grid;
+    g->SetFocus();
+    f.Key(vcl::VK_F2);
+    g->SetSelectedColumn(f.Name);
+    ASSERT_TRUE(g->CanEditModify());
+    g->InplaceEdit()->SetText(u"Nájomné");
+    f.Data->Cancel();
+    EXPECT_EQ(f.Data->State(), vcl::dsBrowse);
+    EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Platba 1");
+    f.Key(vcl::VK_DOWN);
+    f.Data->First();
+    EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Platba 1");
+  }
+}
+
 }  // namespace
