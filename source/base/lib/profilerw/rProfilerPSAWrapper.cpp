@@ -9,6 +9,8 @@
 #include "zt/zcl/uZCLLabel.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zcl/uZtCheckBox.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlUnicode.h"
 
@@ -23,31 +25,41 @@ String PsaActionSQL(TZtPersistSQLClassDescriptor& aDesc, psawrapper::IZtMethodDe
 }
 
 // Splits at every record separator; a piece that begins with a double quote
-// is a quoted string (a doubled quote stands for one).
-std::vector<String> PsaSplitParams(StringView aText) {
+// is a quoted string (a doubled quote stands for one). Only the first
+// `aMax` pieces are kept; `aMore` counts the others.
+std::vector<String> PsaSplitParams(StringView aText, size_t aMax, size_t& aMore) {
   std::vector<String> pieces;
+  aMore = 0;
   size_t i = 0;
   for (;;) {
+    const bool keep = pieces.size() < aMax;
     String piece;
     if (i < aText.size() && aText[i] == u'"') {
       ++i;
       while (i < aText.size()) {
         if (aText[i] == u'"') {
           if (i + 1 < aText.size() && aText[i + 1] == u'"') {
-            piece += u'"';
+            if (keep) piece += u'"';
             i += 2;
             continue;
           }
           ++i;
           break;
         }
-        piece += aText[i++];
+        if (keep) piece += aText[i];
+        ++i;
       }
       // Whatever stands between the closing quote and the separator belongs
       // to the piece as well.
     }
-    while (i < aText.size() && aText[i] != char16_t(30)) piece += aText[i++];
-    pieces.push_back(std::move(piece));
+    const size_t from = i;
+    while (i < aText.size() && aText[i] != char16_t(30)) ++i;
+    if (keep) {
+      piece.append(aText.substr(from, i - from));
+      pieces.push_back(std::move(piece));
+    } else {
+      ++aMore;
+    }
     if (i >= aText.size()) break;
     ++i;  // the separator; one at the very end leaves a last, empty piece
   }
@@ -131,7 +143,8 @@ void TZtProfilerPSAAreaForm::WordWrapClick(rtl::TObject*) {
 
 String TZtProfilerPSAAreaForm::FormatParams(StringView aParams) {
   static const String kRule = u"\r\n" + String(80, u'-') + u"\r\n";
-  const std::vector<String> pieces = PsaSplitParams(aParams);
+  size_t more = 0;
+  const std::vector<String> pieces = PsaSplitParams(aParams, MaxShownParams, more);
   String text;
   for (size_t i = 0; i < pieces.size(); ++i) {
     const String& piece = pieces[i];
@@ -141,6 +154,7 @@ String TZtProfilerPSAAreaForm::FormatParams(StringView aParams) {
     text += name + u":\r\n" + value;
     if (i + 1 < pieces.size()) text += kRule;
   }
+  if (more > 0) text += kRule + Format(SZtPsaParamsNotShown, {IntToStr(Int64(more))});
   return text;
 }
 

@@ -25,6 +25,9 @@ class TZtCheckBox;
 class TZtSynEdit;
 class TZtSynSQLSyn;
 
+// The last line of a detail whose parameters are not all shown.
+inline constexpr char16_t SZtPsaParamsNotShown[] = u"Ďalšie parametre (%s) sa nezobrazujú.";
+
 namespace psawrapper {
 
 // The persistence method decoder; the accessors describe the last Decode.
@@ -77,7 +80,12 @@ class TZtProfilerPSAAreaForm : public TZtProfilerAreaForm {
   const String& DetailText() const { return fText; }
 
   // The parameter text as lines "name:" and "value" per piece, pieces
-  // separated by a line of 80 hyphens (lines end with CR LF).
+  // separated by a line of 80 hyphens (lines end with CR LF). Of a call
+  // with more than MaxShownParams pieces the first ones are shown and a
+  // last line "Ďalšie parametre (N) sa nezobrazujú." counts the others:
+  // each piece takes three lines and a rule, so that a call of a million
+  // separators would take gigabytes.
+  static constexpr size_t MaxShownParams = 10000;
   static String FormatParams(StringView aParams);
 
  protected:

@@ -71,6 +71,35 @@ TEST(PersistParams, EachPieceIsNameThenValueBetweenRules) {
   }
 }
 
+// A call of very many parameters shows the first MaxShownParams of them and
+// a last line counting the others, instead of three lines and a rule for
+// each: a million separators (1 MB of profile) took 590 MB open.
+TEST(PersistParams, AtMostTheFirstParametersAreShownAndTheOthersCounted) {
+  const char16_t rs = char16_t(30);
+  const size_t max = TZtProfilerPSAAreaForm::MaxShownParams;
+  String params;
+  for (size_t i = 0; i < max + 2; ++i) {
+    if (i > 0) params += rs;
+    // The last shown piece is quoted and holds a separator.
+    params += i + 1 == max ? String(u"\"q=a") + rs + u"b\"" : u"p=" + rtl::IntToStr(Int64(i));
+  }
+  const String text = TZtProfilerPSAAreaForm::FormatParams(params);
+  const String last = kRule + u"Ďalšie parametre (2) sa nezobrazujú.";
+  ASSERT_GT(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+  const String shownLast = kRule + String(u"q:\r\na") + rs + u"b" + last;
+  EXPECT_EQ(text.substr(text.size() - shownLast.size()), shownLast);
+  EXPECT_EQ(text.substr(0, 8), u"p:\r\n0" + kRule.substr(0, 3));
+  // Exactly the most that are shown: no count.
+  String exact;
+  for (size_t i = 0; i < max; ++i) exact += (i > 0 ? String(1, rs) : String()) + u"p=1";
+  EXPECT_EQ(TZtProfilerPSAAreaForm::FormatParams(exact).find(u"Ďalšie"), String::npos);
+  // A million separators make a text of the shown pieces only.
+  const String many = TZtProfilerPSAAreaForm::FormatParams(String(1000000, rs));
+  EXPECT_LT(many.size(), (max + 1) * 100);
+  EXPECT_NE(many.find(u"(990001)"), String::npos);
+}
+
 TEST_F(PersistArea, CaptionsFollowThePersistenceDefinition) {
   const String cls = ZRLGuid::Pack(kPsaClass);
   // Without a definition: the decoded name, or the text as recorded.
