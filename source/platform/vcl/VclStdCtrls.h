@@ -827,6 +827,10 @@ class TCustomComboBox : public TCustomControl {
   // Sorted changed: the item list sorts itself from now on (or no longer),
   // the chosen item staying chosen.
   virtual void KeepItemsSorted(bool sorted);
+  // Puts `list` (new, empty) in the place of the item list, which gives it
+  // its items and goes: a descendant that must see each change of the items
+  // brings a list of its own from its constructor.
+  void ReplaceItemList(rtl::TStringList* list);
   // A choice of the user was made (after Click): OnSelect, or OnChange
   // when there is no OnSelect.
   virtual void Select();

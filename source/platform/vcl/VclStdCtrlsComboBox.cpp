@@ -176,6 +176,14 @@ TCustomComboBox::~TCustomComboBox() {
 
 rtl::TStrings* TCustomComboBox::Items() const { return fItems; }
 
+void TCustomComboBox::ReplaceItemList(rtl::TStringList* list) {
+  if (!list || list == fItems) return;
+  list->Assign(fItems);
+  rtl::TStringList* previous = fItems;
+  fItems = list;
+  rtl::FreeObject(previous);
+}
+
 void TCustomComboBox::SetItems(rtl::TStrings* value) {
   fItems->Assign(value);
   SetItemIndex(-1);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/classes/ClassesFiler.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxColorNames.h"
 #include "platform/graphics/GfxDC.h"
@@ -25,12 +26,172 @@ using namespace vcl;
 
 // [SECTION] construction, values ----------------------------------------------------------------
 
+// A list of the box (its items or its values) that tells the box what each
+// change did before it reports the change, so that every item keeps its
+// value however either list is changed. It never sorts itself: a sorted
+// box sorts its items (Sort and CustomSort move whole entries with what
+// they are paired with).
+class TZCLComboList : public rtl::TStringList {
+ public:
+  TZCLComboList(TZCLCustComboBox* box, bool items) : fBox(box), fIsItems(items) {}
+  void Detach() { fBox = nullptr; }
+  TZCLCustComboBox* Box() const { return fBox; }
+
+  void Delete(Integer index) override {
+    Bracket([&] {
+      TStringList::Delete(index);
+      Tell(TZCLCustComboBox::TListChange::Deleted, index, 0);
+    });
+  }
+  void Clear() override {
+    if (Count() == 0) return;
+    Bracket([&] {
+      TStringList::Clear();
+      Tell(TZCLCustComboBox::TListChange::Cleared, 0, 0);
+    });
+  }
+  void Exchange(Integer index1, Integer index2) override {
+    Bracket([&] {
+      TStringList::Exchange(index1, index2);
+      Tell(TZCLCustComboBox::TListChange::Exchanged, index1, index2);
+    });
+  }
+  void Move(Integer curIndex, Integer newIndex) override {
+    if (curIndex == newIndex) return;
+    Bracket([&] {
+      TStringList::Move(curIndex, newIndex);
+      Tell(TZCLCustComboBox::TListChange::Moved, curIndex, newIndex);
+    });
+  }
+  void Assign(rtl::TStrings* source) override {
+    if (source == this) return;
+    Bracket([&] {
+      TStringList::Assign(source);
+      // Another list's Sorted came over with its entries: this one stays
+      // in the box's hands.
+      if (Sorted()) TStringList::SetSorted(false);
+    });
+  }
+  void SetSorted(bool) override {}
+  void Sort() override {
+    if (Count() < 2) return;
+    Rearrange(StableOrder([this](Integer a, Integer b) { return CompareStrings(Get(a), Get(b)) < 0; }));
+  }
+  void CustomSort(rtl::TStringListSortCompare compare) override {
+    if (Count() < 2 || !compare) return;
+    Rearrange(StableOrder([this, compare](Integer a, Integer b) { return compare(this, a, b) < 0; }));
+  }
+
+  // Entry i becomes the entry that was at order[i], with whatever it was
+  // paired with: one change.
+  void Rearrange(const std::vector<Integer>& order) {
+    bool moved = false;
+    for (size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != Integer(i);
+    if (!moved || Integer(order.size()) != Count()) return;
+    std::vector<String> texts;
+    std::vector<rtl::TObject*> objects;
+    for (const Integer from : order) {
+      texts.push_back(Get(from));
+      objects.push_back(GetObject(from));
+    }
+    Bracket([&] {
+      fQuiet = true;
+      try {
+        TStringList::Clear();
+        for (size_t i = 0; i < texts.size(); ++i) TStringList::AddObject(texts[i], objects[i]);
+      } catch (...) {
+        fQuiet = false;
+        throw;
+      }
+      fQuiet = false;
+      if (fBox) fBox->ListRearranged(fIsItems, order);
+    });
+  }
+
+  template <class Less>
+  std::vector<Integer> StableOrder(Less less) {
+    std::vector<Integer> order(static_cast<size_t>(Count()));
+    for (Integer i = 0; i < Count(); ++i) order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), less);
+    return order;
+  }
+
+ protected:
+  void InsertItem(Integer index, const String& s, rtl::TObject* object) override {
+    Bracket([&] {
+      TStringList::InsertItem(index, s, object);
+      Tell(TZCLCustComboBox::TListChange::Inserted, index, 0);
+    });
+  }
+
+ private:
+  // The change and its word to the box inside one update: the box hears
+  // of the change (OnChange) only after it knows what it was.
+  template <class F>
+  void Bracket(F&& change) {
+    BeginUpdate();
+    try {
+      change();
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+  }
+  void Tell(TZCLCustComboBox::TListChange change, Integer a, Integer b) {
+    if (fBox && !fQuiet) fBox->ListChanged(fIsItems, change, a, b);
+  }
+
+  TZCLCustComboBox* fBox;
+  bool fIsItems;
+  bool fQuiet = false;
+};
+
+// The values list: streamed as the values of the items in the order they
+// are written (see StreamedValues).
+class TZCLComboValueList final : public TZCLComboList {
+ public:
+  explicit TZCLComboValueList(TZCLCustComboBox* box) : TZCLComboList(box, false) {}
+};
+
+namespace {
+
+void DefineComboValues(TZCLComboValueList* list, TPropertyFiler& filer) {
+  filer.DefineProperty(
+      u"Strings",
+      [list](rtl::TReader& reader) {
+        std::vector<String> lines;
+        reader.ReadListBegin();
+        while (!reader.EndOfList()) lines.push_back(reader.ReadString());
+        reader.ReadListEnd();
+        list->BeginUpdate();
+        try {
+          list->Clear();
+          for (const String& line : lines) list->Add(line);
+        } catch (...) {
+          list->EndUpdate();
+          throw;
+        }
+        list->EndUpdate();
+      },
+      [list](rtl::TWriter& writer) {
+        const std::vector<String> lines = list->Box() ? list->Box()->StreamedValues() : list->ToStringArray();
+        writer.WriteListBegin();
+        for (const String& line : lines) writer.WriteString(line);
+        writer.WriteListEnd();
+      },
+      list->Count() > 0);
+}
+
+}  // namespace
+
 TZCLCustComboBox::TZCLCustComboBox(TComponent* owner) : TCustomComboBox(owner) {
   fControlStyle.Include(csReplicatable);
-  fValues = new rtl::TStringList;
+  fValues = new TZCLComboValueList(this);
+  fItemList = new TZCLComboList(this, true);
+  ReplaceItemList(fItemList);
   fValues->SetOnChange(rtl::MethodOf<&TZCLCustComboBox::ValuesChanged>(this));
-  if (auto* items = dynamic_cast<rtl::TStringList*>(Items()))
-    items->SetOnChange(rtl::MethodOf<&TZCLCustComboBox::ItemsChanged>(this));
+  fItemList->SetOnChange(rtl::MethodOf<&TZCLCustComboBox::ItemsChanged>(this));
   fBaseColor = Color();
   fBaseTabStop = TabStop();
   SetStyle(csDropDown);
@@ -38,22 +199,33 @@ TZCLCustComboBox::TZCLCustComboBox(TComponent* owner) : TCustomComboBox(owner) {
 }
 
 TZCLCustComboBox::~TZCLCustComboBox() {
+  // The platform frees the item list after this part is gone.
+  fItemList->Detach();
+  fItemList->SetOnChange(nullptr);
+  fValues->Detach();
   rtl::FreeObject(fValues);
   fValues = nullptr;
   delete fDataLink;
   fDataLink = nullptr;
 }
 
+rtl::TStrings* TZCLCustComboBox::Values() const { return fValues; }
+
+bool TZCLCustComboBox::EnableValues() const { return fValues->Count() > 0; }
+
 void TZCLCustComboBox::SetValues(rtl::TStrings* value) { fValues->Assign(value); }
 
 void TZCLCustComboBox::ValuesChanged(rtl::TObject*) {
   if (fSortingPairs) return;
-  SortWhenAligned();
+  SettlePairs();
   if (EnableValues() && Bound()) DataChange();
 }
 
 void TZCLCustComboBox::ItemsChanged(rtl::TObject*) {
-  if (!fSortingPairs) SortWhenAligned();
+  if (fSortingPairs) return;
+  SettlePairs();
+  // An item that came or went with a value may be the one the field names.
+  if (EnableValues() && Bound()) DataChange();
 }
 
 void TZCLCustComboBox::SetItems(rtl::TStrings* value) {
@@ -61,63 +233,213 @@ void TZCLCustComboBox::SetItems(rtl::TStrings* value) {
   DataChange();
 }
 
-void TZCLCustComboBox::SortItems() { SortPairs(); }
-
-void TZCLCustComboBox::KeepItemsSorted(bool sorted) {
-  // The item list never sorts itself: its values would stay behind.
-  if (sorted) SortPairs();
+Integer TZCLCustComboBox::ItemValueIndex(Integer index) const {
+  if (index < 0 || size_t(index) >= fItemSlot.size()) return -1;
+  const Integer slot = fItemSlot[size_t(index)];
+  return slot < fValues->Count() ? slot : -1;
 }
 
-void TZCLCustComboBox::SortWhenAligned() {
-  if (Sorted() && (fValues->Count() == 0 || fValues->Count() == Items()->Count())) SortPairs();
+String TZCLCustComboBox::ItemValue(Integer index) const {
+  const Integer slot = ItemValueIndex(index);
+  return slot >= 0 ? fValues->Strings(slot) : String();
+}
+
+Integer TZCLCustComboBox::IndexOfValue(StringView value) const {
+  const Integer n = Items()->Count();
+  for (Integer i = 0; i < n; ++i) {
+    const Integer slot = ItemValueIndex(i);
+    if (slot >= 0 && fValues->Strings(slot) == value) return i;
+  }
+  return -1;
+}
+
+std::vector<String> TZCLCustComboBox::StreamedValues() const {
+  // The items are written as they are shown and read back in that order:
+  // each one's value in its place ("" for one without), then the values
+  // no item has, in their order.
+  std::vector<String> lines;
+  const Integer n = Items()->Count();
+  std::vector<bool> used(size_t(fValues->Count()), false);
+  for (Integer i = 0; i < n; ++i) {
+    const Integer slot = ItemValueIndex(i);
+    if (slot >= 0) used[size_t(slot)] = true;
+    lines.push_back(slot >= 0 ? fValues->Strings(slot) : String());
+  }
+  for (Integer j = 0; j < fValues->Count(); ++j)
+    if (!used[size_t(j)]) lines.push_back(fValues->Strings(j));
+  while (!lines.empty() && Integer(lines.size()) > fValues->Count() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+Integer TZCLCustComboBox::FreeValueIndex() const {
+  const Integer count = fValues->Count();
+  if (count == 0) return -1;
+  std::vector<bool> used(size_t(count), false);
+  for (const Integer slot : fItemSlot)
+    if (slot >= 0 && slot < count) used[size_t(slot)] = true;
+  for (Integer j = 0; j < count; ++j)
+    if (!used[size_t(j)]) return j;
+  return -1;
+}
+
+void TZCLCustComboBox::ListChanged(bool items, TListChange change, Integer a, Integer b) {
+  auto moveEntry = [](std::vector<Integer>& v, Integer from, Integer to) {
+    const Integer x = v[size_t(from)];
+    v.erase(v.begin() + from);
+    v.insert(v.begin() + to, x);
+  };
+  if (items) {
+    // The count the pairs had before the change.
+    const Integer count = Items()->Count();
+    ResyncPairs(change == TListChange::Inserted ? count - 1 : change == TListChange::Deleted ? count + 1 : count);
+    const Integer chosen = TCustomComboBox::ItemIndex();
+    Integer nowChosen = chosen;
+    switch (change) {
+      case TListChange::Inserted: {
+        // Added at the end: last in the program's order; put before an
+        // item: just before that one.
+        Integer rank = Integer(fItemRank.size());
+        if (size_t(a) < fItemRank.size()) {
+          rank = fItemRank[size_t(a)];
+          for (Integer& r : fItemRank)
+            if (r >= rank) ++r;
+        }
+        fItemRank.insert(fItemRank.begin() + a, rank);
+        fItemSlot.insert(fItemSlot.begin() + a, FreeValueIndex());
+        if (chosen >= a) ++nowChosen;
+        break;
+      }
+      case TListChange::Deleted: {
+        const Integer rank = fItemRank[size_t(a)];
+        fItemRank.erase(fItemRank.begin() + a);
+        fItemSlot.erase(fItemSlot.begin() + a);
+        for (Integer& r : fItemRank)
+          if (r > rank) --r;
+        if (chosen == a) nowChosen = -1;
+        else if (chosen > a) --nowChosen;
+        break;
+      }
+      case TListChange::Cleared:
+        fItemRank.clear();
+        fItemSlot.clear();
+        nowChosen = -1;
+        break;
+      case TListChange::Exchanged:
+        std::swap(fItemRank[size_t(a)], fItemRank[size_t(b)]);
+        std::swap(fItemSlot[size_t(a)], fItemSlot[size_t(b)]);
+        if (chosen == a) nowChosen = b;
+        else if (chosen == b) nowChosen = a;
+        break;
+      case TListChange::Moved:
+        moveEntry(fItemRank, a, b);
+        moveEntry(fItemSlot, a, b);
+        if (chosen == a) nowChosen = b;
+        else if (a < chosen && chosen <= b) --nowChosen;
+        else if (b <= chosen && chosen < a) ++nowChosen;
+        break;
+    }
+    if (nowChosen != chosen) TCustomComboBox::SetItemIndex(nowChosen);
+    return;
+  }
+  ResyncPairs(Items()->Count());
+  switch (change) {
+    case TListChange::Inserted: {
+      for (Integer& slot : fItemSlot)
+        if (slot >= a) ++slot;
+      // The new value goes to the first item without one, in the order the
+      // program gave the items.
+      Integer waiting = -1;
+      for (size_t i = 0; i < fItemSlot.size(); ++i)
+        if (fItemSlot[i] < 0 && (waiting < 0 || fItemRank[i] < fItemRank[size_t(waiting)])) waiting = Integer(i);
+      if (waiting >= 0) fItemSlot[size_t(waiting)] = a;
+      break;
+    }
+    case TListChange::Deleted:
+      for (Integer& slot : fItemSlot) {
+        if (slot == a) slot = -1;
+        else if (slot > a) --slot;
+      }
+      break;
+    case TListChange::Cleared:
+      std::fill(fItemSlot.begin(), fItemSlot.end(), -1);
+      break;
+    case TListChange::Exchanged:
+      for (Integer& slot : fItemSlot) {
+        if (slot == a) slot = b;
+        else if (slot == b) slot = a;
+      }
+      break;
+    case TListChange::Moved:
+      for (Integer& slot : fItemSlot) {
+        if (slot == a) slot = b;
+        else if (a < slot && slot <= b) --slot;
+        else if (b <= slot && slot < a) ++slot;
+      }
+      break;
+  }
+}
+
+void TZCLCustComboBox::ResyncPairs(Integer count) {
+  // Only after a change that failed half way: item i takes value i.
+  if (Integer(fItemSlot.size()) == count && Integer(fItemRank.size()) == count) return;
+  fItemSlot.clear();
+  fItemRank.clear();
+  for (Integer i = 0; i < count; ++i) {
+    fItemSlot.push_back(i < fValues->Count() ? i : -1);
+    fItemRank.push_back(i);
+  }
+}
+
+void TZCLCustComboBox::ListRearranged(bool items, const std::vector<Integer>& order) {
+  ResyncPairs(items ? Integer(order.size()) : Items()->Count());
+  if (items) {
+    const Integer chosen = TCustomComboBox::ItemIndex();
+    std::vector<Integer> ranks, slots;
+    for (const Integer from : order) {
+      ranks.push_back(fItemRank[size_t(from)]);
+      slots.push_back(fItemSlot[size_t(from)]);
+    }
+    fItemRank = std::move(ranks);
+    fItemSlot = std::move(slots);
+    if (chosen >= 0) {
+      const Integer at = Integer(std::find(order.begin(), order.end(), chosen) - order.begin());
+      TCustomComboBox::SetItemIndex(at);
+    }
+    return;
+  }
+  std::vector<Integer> placeOf(order.size(), -1);
+  for (size_t k = 0; k < order.size(); ++k) placeOf[size_t(order[k])] = Integer(k);
+  for (Integer& slot : fItemSlot)
+    if (slot >= 0 && size_t(slot) < placeOf.size()) slot = placeOf[size_t(slot)];
+}
+
+void TZCLCustComboBox::SortItems() { SortPairs(); }
+
+void TZCLCustComboBox::KeepItemsSorted(bool) {
+  // The item list never sorts itself: the box keeps its items sorted, each
+  // with its value.
+  SettlePairs();
+}
+
+void TZCLCustComboBox::SettlePairs() {
+  if (Sorted()) {
+    SortPairs();
+  } else {
+    // Unsorted, the order shown is the program's.
+    for (size_t i = 0; i < fItemRank.size(); ++i) fItemRank[i] = Integer(i);
+  }
 }
 
 void TZCLCustComboBox::SortPairs() {
-  rtl::TStrings* items = Items();
-  const Integer count = items->Count();
-  std::vector<Integer> order(static_cast<size_t>(count));
-  for (Integer i = 0; i < count; ++i) order[size_t(i)] = i;
-  std::vector<String> texts;
-  texts.reserve(size_t(count));
-  for (Integer i = 0; i < count; ++i) texts.push_back(items->Strings(i));
-  std::stable_sort(order.begin(), order.end(),
-                   [&](Integer a, Integer b) { return items->CompareStrings(texts[size_t(a)], texts[size_t(b)]) < 0; });
-  bool moved = false;
-  for (Integer i = 0; i < count && !moved; ++i) moved = order[size_t(i)] != i;
-  if (!moved) return;
-  std::vector<rtl::TObject*> objects;
-  for (Integer i = 0; i < count; ++i) objects.push_back(items->Objects(i));
-  const bool withValues = EnableValues();
-  std::vector<String> values;
-  for (Integer i = 0; i < fValues->Count(); ++i) values.push_back(fValues->Strings(i));
-  const Integer chosen = ItemIndex();
+  if (fSortingPairs) return;
   fSortingPairs = true;
   try {
-    items->BeginUpdate();
-    try {
-      items->Clear();
-      for (const Integer from : order) items->AddObject(texts[size_t(from)], objects[size_t(from)]);
-    } catch (...) {
-      items->EndUpdate();
-      throw;
-    }
-    items->EndUpdate();
-    if (withValues) {
-      // A value past the items stays behind them.
-      rtl::TStringList sortedValues;
-      for (const Integer from : order) sortedValues.Add(from < Integer(values.size()) ? values[size_t(from)] : String());
-      for (size_t i = size_t(count); i < values.size(); ++i) sortedValues.Add(values[i]);
-      fValues->Assign(&sortedValues);
-    }
+    fItemList->Sort();
   } catch (...) {
     fSortingPairs = false;
     throw;
   }
   fSortingPairs = false;
-  if (chosen >= 0) {
-    const Integer at = Integer(std::find(order.begin(), order.end(), chosen) - order.begin());
-    TCustomComboBox::SetItemIndex(at);
-  }
   Invalidate();
 }
 
@@ -201,8 +523,8 @@ String TZCLCustComboBox::GetComboText() {
   const TComboBoxStyle style = Style();
   if ((style == csDropDown || style == csSimple) && !EnableValues()) return Text();
   const Integer i = ItemIndex();
-  if (i < 0 || (EnableValues() && i >= fValues->Count())) return String();
-  return EnableValues() ? fValues->Strings(i) : Items()->Strings(i);
+  if (i < 0) return String();
+  return EnableValues() ? ItemValue(i) : Items()->Strings(i);
 }
 
 void TZCLCustComboBox::SetComboText(StringView value, bool force) {
@@ -213,7 +535,7 @@ void TZCLCustComboBox::SetComboText(StringView value, bool force) {
     if (redraw) SendMessage(Handle(), WM_SETREDRAW, 0, 0);
     Integer i = -1;
     try {
-      if (!force && !value.empty()) i = EnableValues() ? fValues->IndexOf(String(value)) : Items()->IndexOf(String(value));
+      if (!force && !value.empty()) i = EnableValues() ? IndexOfValue(value) : Items()->IndexOf(String(value));
       if (i >= Items()->Count()) i = -1;
       SetItemIndex(i);
     } catch (...) {
@@ -262,9 +584,7 @@ void TZCLCustComboBox::DataChange() {
   } else if (ItemIndex() < 0) {
     SetText(Name());
   } else {
-    SetComboText(EnableValues() && ItemIndex() < fValues->Count() ? fValues->Strings(ItemIndex())
-                                                                   : Items()->Strings(ItemIndex()),
-                 false);
+    SetComboText(EnableValues() ? ItemValue(ItemIndex()) : Items()->Strings(ItemIndex()), false);
   }
 }
 
@@ -278,8 +598,8 @@ void TZCLCustComboBox::UpdateData() {
 String TZCLCustComboBox::TypedValue() {
   const String text = Text();
   if (text.empty()) return String();
-  for (Integer i = 0; i < Items()->Count() && i < fValues->Count(); ++i)
-    if (rtl::AnsiSameText(Items()->Strings(i), text)) return fValues->Strings(i);
+  for (Integer i = 0; i < Items()->Count(); ++i)
+    if (ItemValueIndex(i) >= 0 && rtl::AnsiSameText(Items()->Strings(i), text)) return ItemValue(i);
   // A value shown as it stands (a field's value that names no item).
   if (fValues->IndexOf(text) >= 0) return text;
   throw rtl::Exception(rtl::Format(SZCLComboBoxNotAnItem, {text}));
@@ -1368,6 +1688,7 @@ LRESULT TZCLCustComboBoxStyleHook::ListBoxWndProc(UINT msg, WPARAM wParam, LPARA
 // [SECTION] unit start-up -----------------------------------------------------------------------
 
 void InitializeZCLComboBox() {
+  RegisterPropertyDefiner<TZCLComboValueList>(&DefineComboValues, true);
   TStyleManager::RegisterStyleHook(TZCLComboBox::StaticClass(),
                                    StyleHookClass<TZCLCustComboBoxStyleHook>(u"TZCLCustComboBoxStyleHook"));
   // The text only when it is the box's own; the chosen item only while
@@ -1420,6 +1741,7 @@ void InitializeZCLComboBox() {
 }
 
 void FinalizeZCLComboBox() {
+  UnregisterPropertyDefiner(typeid(TZCLComboValueList));
   UnRegisterClass(TZCLComboBox::StaticClass());
   rtl::UnregisterPublishedClass(typeid(TZCLComboBox));
   TStyleManager::UnRegisterStyleHook(TZCLComboBox::StaticClass(),

@@ -25,12 +25,21 @@
 // Cut, paste, undo and clear on a read-only box are dropped; a failing one
 // puts the text back and raises nothing.
 //
-// Sorted: the items are sorted with their values (and objects), the chosen
-// item staying chosen. While a sorted box has values, an item added waits
-// at the end until it has its value (the count of values reaches the count
-// of items), then the pairs are sorted; without values the items sort at
-// once. So items and values added in turn, or both lists given whole with
-// each value at its item's place, end sorted together.
+// Pairs: each item keeps the value it was paired with, whatever happens to
+// either list afterwards and however the items are shown. An item gets the
+// first value no item has when it comes; a value that comes goes to the
+// first item without one, in the order the program gave the items (an item
+// added is last in that order, one inserted before another comes just
+// before it). So items and values given whole (in either order, or after
+// clearing either list), added or inserted in turn, pair as they would in
+// an unsorted box. Deleting an item frees its value (it waits for the next
+// item that comes), deleting a value leaves its item without one; an item
+// without a value stands for "". Values keeps the program's order; the
+// stream writes each item's value in the item's place.
+//
+// Sorted: the items are shown sorted (ignoring case, stably), each with
+// its object and its value, the chosen item staying chosen; Sorted changes
+// nothing else.
 //
 // Read-only (the program's ReadOnly or data protection) shows the box in
 // cl3DLight, disabled and out of the tab order; the program's own Color,
@@ -44,6 +53,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/styles/StyleHooks.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -55,6 +65,8 @@ class TCustomImageList;
 }
 
 namespace zt {
+
+class TZCLComboList;
 
 inline constexpr char16_t SZCLComboBoxProtectedText[] = u"*****";
 inline constexpr char16_t SZCLComboBoxInCtrlGrid[] = u"Control cannot be used in a DBCtrlGrid";
@@ -93,10 +105,20 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   TZtFieldDataLink* DataLink() const { return fDataLink; }
   bool Bound() const;
 
-  // The values behind the items (an owned list).
-  rtl::TStrings* Values() const { return fValues; }
+  // The values behind the items (an owned list), in the order the program
+  // gave them (see the top); ItemValue gives the value of a shown item.
+  rtl::TStrings* Values() const;
   void SetValues(rtl::TStrings* value);
-  bool EnableValues() const { return fValues->Count() > 0; }
+  bool EnableValues() const;
+  // The value of shown item `index` ("" when it has none), and its index
+  // in Values (-1 when none).
+  String ItemValue(Integer index) const;
+  Integer ItemValueIndex(Integer index) const;
+  // The first shown item whose value is `value`, -1 when none.
+  Integer IndexOfValue(StringView value) const;
+  // The values as they are streamed: the value of each item in the order
+  // the items are shown ("" for one without), then the values no item has.
+  std::vector<String> StreamedValues() const;
   // -1: as wide as the widest item (and the scroll bar when needed).
   Integer DroppedWidth() const { return fDroppedWidth; }
   void SetDroppedWidth(Integer value) { fDroppedWidth = value; }
@@ -104,6 +126,9 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   void SetCorrectCaseByList(bool value) { fCorrectCaseByList = value; }
   // Sorts the items ignoring case; each keeps its object and its value.
   void SortItems();
+
+  // What a change of the item or value list did (told by the lists).
+  enum class TListChange : Byte { Inserted, Deleted, Cleared, Exchanged, Moved };
 
   // The text that stands for the value: the edit text of a drop-down box
   // without values, else the value (or item) at ItemIndex, "" when none.
@@ -173,14 +198,25 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   void FollowProtection();
   void LinkUpdateData(rtl::TObject*) { UpdateData(); }
   void LinkEditingChange(rtl::TObject*) { EditingChange(); }
+  friend class TZCLComboList;
   void ValuesChanged(rtl::TObject*);
   void ItemsChanged(rtl::TObject*);
+  // Keeps the pairs (see the top) through a change of either list: `a`
+  // (and `b`) are the indexes the change names.
+  void ListChanged(bool items, TListChange change, Integer a, Integer b);
+  // Entry i of the list is now the one that was at order[i].
+  void ListRearranged(bool items, const std::vector<Integer>& order);
+  // Pairs item i with value i when the pairs are not `count` (a change
+  // that failed half way).
+  void ResyncPairs(Integer count);
+  // The first value no item has, -1 when none.
+  Integer FreeValueIndex() const;
   // Sorts the items with their values and objects (stably, by the item
   // list's comparison); the chosen item stays chosen.
   void SortPairs();
-  // A sorted box sorts its pairs while the values are none or as many as
-  // the items.
-  void SortWhenAligned();
+  // After a change: a sorted box sorts its items; an unsorted box's order
+  // is the program's.
+  void SettlePairs();
   // The inner edit is read-only while the box is, or the link cannot
   // modify the field.
   void SetEditReadOnly();
@@ -196,7 +232,12 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   void CMExit(vcl::TMessage& message);
 
   TZtFieldDataLink* fDataLink = nullptr;
-  rtl::TStringList* fValues = nullptr;
+  TZCLComboList* fItemList = nullptr;  // Items()
+  TZCLComboList* fValues = nullptr;
+  // Per shown item: the index of its value in fValues (-1: none), and its
+  // place in the order the program gave the items.
+  std::vector<Integer> fItemSlot;
+  std::vector<Integer> fItemRank;
   bool fShowFrameOnFocus = true;
   bool fReadOnly = false;
   bool fBaseReadOnly = false;

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerText.h"
 #include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/graphics/GfxFonts.h"
@@ -286,7 +288,8 @@ TEST_F(ZCLChoiceControlsInUse, SortedItemsKeepTheirValues) {
   Bind(combo, &data, u"TYP");
   combo->SortItems();
   EXPECT_EQ(combo->Items()->Text(), u"Interná\r\nTuzemská\r\nZahraničná\r\n");
-  EXPECT_EQ(combo->Values()->Text(), u"2\r\n0\r\n1\r\n");
+  EXPECT_EQ(combo->ItemValue(0) + combo->ItemValue(1) + combo->ItemValue(2), u"201");
+  EXPECT_EQ(combo->Values()->Text(), u"1\r\n2\r\n0\r\n") << "the values keep the program's order";
   EXPECT_EQ(combo->Text(), u"Zahraničná");  // TYP 1 still shows its item
 
   combo->SetFocus();
@@ -320,7 +323,7 @@ TEST_F(ZCLChoiceControlsInUse, ASortedBoxKeepsEachValueWithItsItem) {
     Bind(combo, &data, u"TYP");
     if (!sortedFirst) combo->SetSorted(true);
     EXPECT_EQ(combo->Items()->Text(), u"Interná\r\nTuzemská\r\nZahraničná\r\n");
-    EXPECT_EQ(combo->Values()->Text(), u"2\r\n0\r\n1\r\n");
+    EXPECT_EQ(combo->ItemValue(0) + combo->ItemValue(1) + combo->ItemValue(2), u"201");
     EXPECT_EQ(combo->Text(), u"Zahraničná") << "TYP 1 shows its own item";
     combo->SetFocus();
     Key(vcl::VK_HOME);
@@ -339,9 +342,264 @@ TEST_F(ZCLChoiceControlsInUse, ASortedBoxKeepsEachValueWithItsItem) {
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->Sorted());
     EXPECT_EQ(read->Items()->Text(), combo->Items()->Text());
-    EXPECT_EQ(read->Values()->Text(), combo->Values()->Text());
+    for (Integer i = 0; i < 3; ++i) EXPECT_EQ(read->ItemValue(i), combo->ItemValue(i));
     Form->SetName(u"");
     rtl::FreeObject(combo);
+  }
+}
+
+// The value always follows its item: a sorted box with values, given its
+// items and values in every order (whole, one by one, in turn, inserted,
+// deleted, given again after sorting, renamed, exchanged, streamed, read
+// from a form in an odd order), stores the code of the item a person
+// chooses with the keys, and shows a field's code as that code's item.
+TEST_F(ZCLChoiceControlsInUse, ASortedBoxStoresTheCodeOfTheItemChosenOnEveryRoad) {
+  const std::vector<const char16_t*> items = {u"Zahraničná", u"Interná", u"Tuzemská"};
+  const std::vector<const char16_t*> values = {u"1", u"2", u"0"};
+  auto list = [](const std::vector<const char16_t*>& lines) {
+    auto l = std::make_unique<rtl::TStringList>();
+    for (const char16_t* line : lines) l->Add(line);
+    return l;
+  };
+  auto addAll = [](rtl::TStrings* to, const std::vector<const char16_t*>& lines) {
+    for (const char16_t* line : lines) to->Add(line);
+  };
+  // Items and values whole, sorted at the end: the start of several roads.
+  auto filled = [&](TZtComboBox* c) {
+    c->SetItems(list(items).get());
+    c->SetValues(list(values).get());
+    c->SetSorted(true);
+  };
+  std::vector<TOwned<vcl::TForm>> readForms;
+  // Reads the form text `text` (the combo box named "Typ") into a new form
+  // that is shown; the box read.
+  auto fromText = [&](const String& text) -> TZtComboBox* {
+    readForms.emplace_back(dynamic_cast<vcl::TForm*>(vcl::ComponentFromText(text, nullptr)));
+    vcl::TForm* read = readForms.back().get();
+    EXPECT_NE(read, nullptr);
+    if (!read) return nullptr;
+    read->SetBounds(10, 10, 400, 300);
+    read->Show();
+    Pump();
+    return dynamic_cast<TZtComboBox*>(read->FindComponent(u"Typ"));
+  };
+  auto quoted = [](const std::vector<const char16_t*>& lines) {
+    String out;
+    for (const char16_t* line : lines) {
+      out += u"      '";
+      for (const char16_t* p = line; *p; ++p)
+        out += *p < 128 ? String(1, *p) : u"'#" + rtl::IntToStr(Integer(*p)) + u"'";
+      out += u"'\n";
+    }
+    return out;
+  };
+  struct TRoad {
+    const char* what;
+    std::function<TZtComboBox*(TZtComboBox*)> build;  // gets a new box; the box to use
+    std::vector<const char16_t*> shown;               // the items shown, in order
+  };
+  const std::vector<const char16_t*> three = {u"Interná", u"Tuzemská", u"Zahraničná"};
+  const std::vector<const char16_t*> four = {u"Interná", u"Ostatná", u"Tuzemská", u"Zahraničná"};
+  const TRoad roads[] = {
+      {"sorted, items, values", [&](TZtComboBox* c) {
+         c->SetSorted(true);
+         c->SetItems(list(items).get());
+         c->SetValues(list(values).get());
+         return c;
+       }, three},
+      {"items, sorted, values", [&](TZtComboBox* c) {
+         c->Items()->Assign(list(items).get());
+         c->SetSorted(true);
+         c->Values()->Assign(list(values).get());
+         return c;
+       }, three},
+      {"items, values, sorted", [&](TZtComboBox* c) { filled(c); return c; }, three},
+      {"sorted, values, items", [&](TZtComboBox* c) {
+         c->SetSorted(true);
+         c->SetValues(list(values).get());
+         c->Items()->Assign(list(items).get());
+         return c;
+       }, three},
+      {"values, items, sorted", [&](TZtComboBox* c) {
+         c->SetValues(list(values).get());
+         c->SetItems(list(items).get());
+         c->SetSorted(true);
+         return c;
+       }, three},
+      {"sorted, items one by one, then values one by one", [&](TZtComboBox* c) {
+         c->SetSorted(true);
+         addAll(c->Items(), items);
+         addAll(c->Values(), values);
+         return c;
+       }, three},
+      {"sorted, values one by one, then items one by one", [&](TZtComboBox* c) {
+         c->SetSorted(true);
+         addAll(c->Values(), values);
+         addAll(c->Items(), items);
+         return c;
+       }, three},
+      {"sorted, an item and its value in turn", [&](TZtComboBox* c) {
+         c->SetSorted(true);
+         for (size_t i = 0; i < items.size(); ++i) {
+           c->Items()->Add(items[i]);
+           c->Values()->Add(values[i]);
+         }
+         return c;
+       }, three},
+      {"values cleared and given again after sorting", [&](TZtComboBox* c) {
+         filled(c);
+         c->Values()->Clear();
+         addAll(c->Values(), values);
+         return c;
+       }, three},
+      {"items cleared and given again after sorting", [&](TZtComboBox* c) {
+         filled(c);
+         c->Items()->Clear();
+         addAll(c->Items(), items);
+         return c;
+       }, three},
+      {"both given again after sorting, values first", [&](TZtComboBox* c) {
+         filled(c);
+         c->SetValues(list(values).get());
+         c->SetItems(list(items).get());
+         return c;
+       }, three},
+      {"an item added later, then its value", [&](TZtComboBox* c) {
+         filled(c);
+         c->Items()->Add(u"Ostatná");
+         c->Values()->Add(u"3");
+         return c;
+       }, four},
+      {"a value added later, then its item", [&](TZtComboBox* c) {
+         filled(c);
+         c->Values()->Add(u"3");
+         c->Items()->Add(u"Ostatná");
+         return c;
+       }, four},
+      {"an item and its value inserted in front", [&](TZtComboBox* c) {
+         filled(c);
+         c->Items()->Insert(0, u"Ostatná");
+         c->Values()->Insert(0, u"3");
+         return c;
+       }, four},
+      {"a value and its item inserted in the middle", [&](TZtComboBox* c) {
+         filled(c);
+         c->Values()->Insert(1, u"3");
+         c->Items()->Insert(1, u"Ostatná");
+         return c;
+       }, four},
+      {"a pair deleted, the item first", [&](TZtComboBox* c) {
+         c->SetSorted(true);
+         c->SetItems(list({u"Zahraničná", u"Ostatná", u"Interná", u"Tuzemská"}).get());
+         c->SetValues(list({u"1", u"3", u"2", u"0"}).get());
+         c->Items()->Delete(c->Items()->IndexOf(u"Ostatná"));
+         c->Values()->Delete(c->Values()->IndexOf(u"3"));
+         return c;
+       }, three},
+      {"a pair deleted, the value first", [&](TZtComboBox* c) {
+         c->SetSorted(true);
+         c->SetItems(list({u"Zahraničná", u"Ostatná", u"Interná", u"Tuzemská"}).get());
+         c->SetValues(list({u"1", u"3", u"2", u"0"}).get());
+         c->Values()->Delete(c->Values()->IndexOf(u"3"));
+         c->Items()->Delete(c->Items()->IndexOf(u"Ostatná"));
+         return c;
+       }, three},
+      {"an item deleted alone: the others keep theirs", [&](TZtComboBox* c) {
+         c->SetSorted(true);
+         c->SetItems(list({u"Ostatná", u"Zahraničná", u"Interná", u"Tuzemská"}).get());
+         c->SetValues(list({u"3", u"1", u"2", u"0"}).get());
+         c->Items()->Delete(c->Items()->IndexOf(u"Ostatná"));
+         return c;
+       }, three},
+      {"an item renamed", [&](TZtComboBox* c) {
+         c->SetSorted(true);
+         c->SetItems(list({u"Zahraničná", u"Interná", u"Domáca"}).get());
+         c->SetValues(list(values).get());
+         c->Items()->Put(c->Items()->IndexOf(u"Domáca"), u"Tuzemská");
+         return c;
+       }, three},
+      {"items exchanged by the program", [&](TZtComboBox* c) {
+         filled(c);
+         c->Items()->Exchange(0, 2);
+         return c;
+       }, three},
+      {"unsorted, the item list sorted by the program", [&](TZtComboBox* c) {
+         c->SetItems(list(items).get());
+         c->SetValues(list(values).get());
+         dynamic_cast<rtl::TStringList*>(c->Items())->Sort();
+         return c;
+       }, three},
+      {"Sorted switched off and on", [&](TZtComboBox* c) {
+         filled(c);
+         c->SetSorted(false);
+         c->SetSorted(true);
+         return c;
+       }, three},
+      {"streamed from a form", [&](TZtComboBox* c) {
+         c->SetSorted(true);
+         c->SetItems(list(items).get());
+         c->SetValues(list(values).get());
+         c->Items()->Add(u"Ostatná");
+         c->Values()->Add(u"3");
+         Form->SetName(u"Root");
+         Other->SetName(u"Other");
+         const String text = vcl::ComponentToText(Form.get());
+         Form->SetName(u"");
+         return fromText(text);
+       }, four},
+      {"read from a form with the values before the items and Sorted last", [&](TZtComboBox*) {
+         return fromText(u"object Root: TForm\n  Left = 10\n  Top = 10\n  Width = 400\n  Height = 300\n"
+                         u"  object Typ: TZtComboBox\n    Left = 10\n    Top = 10\n    Width = 200\n    Height = 23\n"
+                         u"    Values.Strings = (\n" + quoted(values) + u"      )\n    Style = csDropDownList\n"
+                         u"    Items.Strings = (\n" + quoted(items) + u"      )\n    Sorted = True\n  end\n"
+                         u"  object Other: TEdit\n    Left = 10\n    Top = 200\n    Width = 100\n    Height = 23\n  end\n"
+                         u"end\n");
+       }, three},
+  };
+  auto codeOf = [](const String& item) -> String {
+    if (item == u"Zahraničná") return u"1";
+    if (item == u"Interná") return u"2";
+    if (item == u"Tuzemská") return u"0";
+    if (item == u"Ostatná") return u"3";
+    return u"?";
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.what);
+    TRecordProtectingDataSet data(1, {}, {});  // TYP 1
+    auto* made = Add<TZtComboBox>();
+    made->SetName(u"Typ");
+    made->SetBounds(10, 10, 200, 23);
+    made->SetStyle(vcl::csDropDownList);
+    TZtComboBox* combo = road.build(made);
+    ASSERT_NE(combo, nullptr);
+    String shown;
+    for (const char16_t* item : road.shown) shown += String(item) + u"\r\n";
+    EXPECT_EQ(combo->Items()->Text(), shown);
+    Bind(combo, &data, u"TYP");
+    EXPECT_EQ(combo->Text(), u"Zahraničná") << "TYP 1 shows its own item";
+    combo->SetFocus();
+    Pump();
+    Key(vcl::VK_HOME);
+    for (size_t i = 0; i < road.shown.size(); ++i) {
+      if (i > 0) Key(vcl::VK_DOWN);
+      EXPECT_EQ(combo->Text(), road.shown[i]);
+      EXPECT_EQ(data.FieldByName(u"TYP")->AsString(), codeOf(combo->Text())) << rtl::StringToUtf8(combo->Text());
+    }
+    // A person types the first letter of the item.
+    Type(u"t");
+    EXPECT_EQ(combo->Text(), u"Tuzemská");
+    EXPECT_EQ(data.FieldByName(u"TYP")->AsString(), u"0");
+    data.Post();
+    data.Edit();
+    data.FieldByName(u"TYP")->SetAsInteger(2);
+    EXPECT_EQ(combo->Text(), u"Interná");
+    data.Cancel();
+    combo->SetDataSource(nullptr);
+    Source.SetDataSet(nullptr);
+    Other->SetFocus();
+    rtl::FreeObject(made);
+    readForms.clear();
+    Pump();
   }
 }
 
