@@ -471,6 +471,17 @@ void TCustomComboBox::SearchKey(rtl::Char key) {
   }
 }
 
+namespace {
+
+// `text` is within the box's MaxLength and TextCapacity (what typing may
+// enter).
+bool ComboFitsLimits(const TCustomComboBox& box, StringView text) {
+  if (box.TextCapacity() > 0 && text.size() > size_t(box.TextCapacity())) return false;
+  return box.MaxLength() <= 0 || rtl::CharCount(text) <= size_t(box.MaxLength());
+}
+
+}  // namespace
+
 void TCustomComboBox::ComboWndProc(TMessage& message, HWND, const TWndMethod& proc) {
   proc(message);
   if (message.Msg == WM_CHAR && fAutoComplete && !fCompleting && HasEdit()) {
@@ -485,6 +496,9 @@ void TCustomComboBox::ComboWndProc(TMessage& message, HWND, const TWndMethod& pr
     if (fAutoDropDown && !DroppedDown()) SetDroppedDown(true);
     if (found < 0) return;
     const String item = fItems->Strings(found);
+    // An item longer than the box may hold is not completed: the box would
+    // show what it cannot keep.
+    if (!ComboFitsLimits(*this, item)) return;
     fCompleting = true;
     try {
       fItemIndex = found;

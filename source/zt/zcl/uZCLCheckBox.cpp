@@ -10,6 +10,7 @@
 #include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zcl/uZCLFxFunc.h"
 #include "zt/zcl/uZCLPanel.h"
+#include "zt/zcl/uZtDataLinkChoice.h"
 #include "zt/zrl/uAppContext.h"
 
 namespace zt {
@@ -203,10 +204,8 @@ void TZCLCustCheckBox::Toggle() {
 
 void TZCLCustCheckBox::Click() {
   if (Bound() && fDataLink->Editing() &&
-      !fDataLinkEventStates.State().Contains(TZtDataLinkEventStates::desDataChange)) {
-    fDataLink->Modified();
-    fDataLink->UpdateRecord();
-  }
+      !fDataLinkEventStates.State().Contains(TZtDataLinkEventStates::desDataChange))
+    ZtWriteChoice(fDataLink);
   TCustomCheckBox::Click();
 }
 

@@ -18,6 +18,7 @@
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zcl/uZCLImageList.h"
+#include "zt/zcl/uZtDataLinkChoice.h"
 #include "zt/zrl/uAppContext.h"
 
 namespace zt {
@@ -715,10 +716,7 @@ void TZCLCustComboBox::Click() {
   TCustomComboBox::Click();
   // A choice from the list reaches the field at once; text the typing
   // completed waits for the box to be left.
-  if (bound && fDataLink->Editing() && !fCompletingTyped) {
-    fDataLink->Modified();
-    fDataLink->UpdateRecord();
-  }
+  if (bound && fDataLink->Editing() && !fCompletingTyped) ZtWriteChoice(fDataLink);
 }
 
 void TZCLCustComboBox::KeyDown(Word& key, vcl::TShiftState shift) {
@@ -738,6 +736,12 @@ bool TZCLCustComboBox::SelectItem(const String& text) {
                                        : -1;
   if (idx < 0) return false;
   const String item = Items()->Strings(idx);
+  // An item longer than the field holds is not completed: the box would
+  // show what the field cannot keep.
+  if ((Style() == csDropDown || Style() == csSimple) &&
+      ((TextCapacity() > 0 && item.size() > size_t(TextCapacity())) ||
+       (MaxLength() > 0 && rtl::CharCount(item) > size_t(MaxLength()))))
+    return false;
   if (AutoCloseUp() && rtl::SameText(item, text) && item.size() == text.size()) SetDroppedDown(false);
   const Integer former = ItemIndex();
   const bool typed = Style() == csDropDown || Style() == csSimple;

@@ -8,6 +8,7 @@
 #include "zt/zcl/uHelperTControl.h"
 #include "zt/zcl/uHelperTWinControl.h"
 #include "zt/zcl/uZCLFxFunc.h"
+#include "zt/zcl/uZtDataLinkChoice.h"
 #include "zt/zrl/uAppContext.h"
 
 namespace zt {
@@ -179,10 +180,7 @@ void TZCLRadioGroup::SetItemFocus(Integer index) { Buttons(index)->SetFocus(); }
 void TZCLRadioGroup::Click() {
   if (fInSetValue) return;
   if (ItemIndex() >= 0) SetValue(ButtonValue(ItemIndex()));
-  if (Bound() && fDataLink->Editing()) {
-    fDataLink->Modified();
-    fDataLink->UpdateRecord();
-  }
+  if (Bound() && fDataLink->Editing()) ZtWriteChoice(fDataLink);
   TCustomRadioGroup::Click();
 }
 
@@ -194,8 +192,7 @@ void TZCLRadioGroup::KeyPress(rtl::Char& key) {
   } else if (key == u'\x1B') {
     fDataLink->Reset();
   } else if (fDataLink->Editing()) {
-    fDataLink->Modified();
-    fDataLink->UpdateRecord();
+    ZtWriteChoice(fDataLink);
   }
 }
 

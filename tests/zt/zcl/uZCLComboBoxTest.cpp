@@ -766,6 +766,50 @@ TEST_F(ZCLChoiceControlsInUse, TypedTextCompletesFromTheList) {
 
 // Backspace after a character beyond the basic plane takes it whole: the
 // field never gets half of it.
+
+// Typing completes an item only when the item fits what the box may hold
+// (the bound field's size, MaxLength): a longer item would be shown but
+// stored cut. With either case correction, the typed text stays as typed,
+// and leaving stores it.
+TEST_F(ZCLChoiceControlsInUse, TypingCompletesNoItemLongerThanTheFieldHolds) {
+  for (const bool correctCase : {false, true}) {
+    for (const bool bound : {true, false}) {
+      SCOPED_TRACE(std::string(correctCase ? "the list's case" : "the typed case") + (bound ? ", bound" : ", MaxLength"));
+      TRecordProtectingDataSet data(1, {}, {});  // NAME of 30
+      auto* combo = Add<TZtComboBox>();
+      combo->SetBounds(10, 10, 200, 23);
+      combo->SetCorrectCaseByList(correctCase);
+      Fill(combo->Items(), {u"Bratislava - mestská časť Petržalka, Námestie", u"Brezno"});
+      if (bound)
+        Bind(combo, &data, u"NAME");
+      else
+        combo->SetMaxLength(30);
+      combo->SetFocus();
+      Pump();
+      combo->SelectAll();
+      Type(u"Bra");
+      EXPECT_EQ(combo->Text(), u"Bra");
+      Type(u"t");
+      EXPECT_EQ(combo->Text(), u"Brat");
+      Key(vcl::VK_BACK);
+      Key(vcl::VK_BACK);
+      Key(vcl::VK_BACK);
+      Type(u"e");
+      EXPECT_EQ(combo->Text().substr(0, 2), u"Be") << "a miss";
+      Key(vcl::VK_BACK);
+      Type(u"re");
+      EXPECT_EQ(combo->Text(), u"Brezno") << "an item that fits is completed";
+      Key(vcl::VK_BACK);  // the completed part
+      Key(vcl::VK_BACK);
+      Type(u"a");
+      EXPECT_EQ(combo->Text(), u"Bra");
+      Leave();
+      if (bound) EXPECT_EQ(data.FieldByName(u"NAME")->AsString(), u"Bra");
+      rtl::FreeObject(combo);
+      Source.SetDataSet(nullptr);
+    }
+  }
+}
 TEST_F(ZCLChoiceControlsInUse, ABoundBoxWritesWholeCharacters) {
   auto data = vcltest::MakeNumbered(1);
   auto* combo = Add<TZtComboBox>();
@@ -968,6 +1012,111 @@ TEST_F(ZCLChoiceControlsInUse, ARadioGroupShowsAndWritesItsField) {
     rtl::FreeObject(group);
     Source.SetDataSet(nullptr);
   }
+}
+
+// A choice the field refuses (its check raises) is reported and the
+// control shows the field's value again, whether the choice was typed, made
+// in the dropped list, clicked or pressed: leaving the control and posting
+// then keep the record as it was.
+TEST_F(ZCLChoiceControlsInUse, AChoiceTheFieldRefusesShowsTheFieldsValueAgain) {
+  struct TChecks {
+    void Typ(vcl::TField* f) {
+      if (f->AsInteger() == 0) throw rtl::Exception(u"TYP 0 nie");
+    }
+    void Flag(vcl::TField* f) {
+      if (!f->AsBoolean()) throw rtl::Exception(u"FLAG nie");
+    }
+  } checks;
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  enum TKind { Combo, Group, Check };
+  struct TCase {
+    const char* what;
+    TKind kind;
+    std::function<void(vcl::TWinControl*)> act;
+  };
+  const TCase cases[] = {
+      {"combo: the item's first letter", Combo, [&](vcl::TWinControl*) { Type(u"t"); }},
+      {"combo: the dropped list, Enter", Combo,
+       [&](vcl::TWinControl*) {
+         Key(vcl::VK_F4);
+         Key(vcl::VK_UP);
+         Key(vcl::VK_RETURN);
+       }},
+      {"group: a click on the button", Group,
+       [&](vcl::TWinControl* c) { Click(dynamic_cast<TZtRadioGroup*>(c)->Buttons(0)); }},
+      {"group: an arrow key", Group, [&](vcl::TWinControl*) { Key(vcl::VK_UP); }},
+      {"check: a click", Check, [&](vcl::TWinControl* c) { Click(c); }},
+      {"check: the space bar", Check, [&](vcl::TWinControl*) { Key(vcl::VK_SPACE); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    TRecordProtectingDataSet data(1, {}, {});  // TYP 1, FLAG true
+    data.FieldByName(u"TYP")->OnValidate = rtl::MethodOf<&TChecks::Typ>(&checks);
+    data.FieldByName(u"FLAG")->OnValidate = rtl::MethodOf<&TChecks::Flag>(&checks);
+    vcl::TWinControl* control = nullptr;
+    std::function<String()> shown;
+    String field;
+    if (c.kind == Combo) {
+      auto* combo = Add<TZtComboBox>();
+      combo->SetBounds(10, 10, 200, 23);
+      combo->SetStyle(vcl::csDropDownList);
+      combo->SetSorted(true);
+      Fill(combo->Items(), {u"Zahraničná", u"Interná", u"Tuzemská"});
+      Fill(combo->Values(), {u"1", u"2", u"0"});
+      Bind(combo, &data, u"TYP");
+      control = combo;
+      shown = [combo] { return combo->Text(); };
+      field = u"TYP";
+    } else if (c.kind == Group) {
+      auto* group = Add<TZtRadioGroup>();
+      group->SetBounds(10, 10, 200, 100);
+      Fill(group->Items(), {u"Tuzemská", u"Zahraničná", u"Interná"});
+      Fill(group->Values(), {u"0", u"1", u"2"});
+      Bind(group, &data, u"TYP");
+      control = group;
+      shown = [group] { return group->ItemIndex() >= 0 ? group->Items()->Strings(group->ItemIndex()) : String(); };
+      field = u"TYP";
+    } else {
+      auto* check = Add<TZtCheckBox>();
+      check->SetBounds(10, 10, 200, 23);
+      check->SetCaption(u"Aktívny");
+      Bind(check, &data, u"FLAG");
+      control = check;
+      shown = [check] { return check->Checked() ? String(u"checked") : String(u"unchecked"); };
+      field = u"FLAG";
+    }
+    const String before = shown();
+    const String value = data.FieldByName(field)->AsString();
+    if (c.kind == Group)
+      dynamic_cast<TZtRadioGroup*>(control)->Buttons(1)->SetFocus();
+    else
+      control->SetFocus();
+    Pump();
+    c.act(control);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(data.FieldByName(field)->AsString(), value);
+    EXPECT_EQ(shown(), before) << "the control shows what the field holds";
+    Leave();
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(errors.size(), 1u) << "leaving writes nothing more";
+    try {
+      if (data.State() != vcl::dsBrowse) data.Post();
+    } catch (const rtl::Exception& e) {
+      ADD_FAILURE() << "the post raised " << rtl::StringToUtf8(e.Message());
+      data.Cancel();
+    }
+    EXPECT_EQ(data.FieldByName(field)->AsString(), value);
+    EXPECT_EQ(shown(), before);
+    rtl::FreeObject(control);
+    Source.SetDataSet(nullptr);
+  }
+  vcl::Application->OnException = nullptr;
 }
 
 }  // namespace
