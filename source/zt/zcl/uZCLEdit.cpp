@@ -98,7 +98,12 @@ bool TZCLCustEdit::DataSetEditing() const {
 
 void TZCLCustEdit::UpdateData() {
   ZT_ASSERT_MSG(Bound() && fDataLink->Field(), u"uZCLEdit");
-  fDataLink->Field()->SetText(Text());
+  TField* field = fDataLink->Field();
+  // The field's own text typed back (a change taken back) writes nothing:
+  // written, a number's text in a shorter format would round the value.
+  const String text = Text();
+  if (!field->IsNull() && text == field->Text()) return;
+  field->SetText(text);
 }
 
 void TZCLCustEdit::DataChange() {
@@ -126,7 +131,7 @@ void TZCLCustEdit::DataChange() {
   // MaxLength counts characters, the field UTF-16 units: typed text never
   // takes more than the field holds.
   SetTextCapacity(TComponentHelper::FieldTextCapacity(field));
-  if (Focused() && fDataLink->CanModify()) {
+  if (fFocused && fDataLink->CanModify()) {
     SetText(field->Text());
   } else {
     SetEditText(field->DisplayText());
@@ -359,6 +364,14 @@ void TZCLCustEdit::SetFocused(bool value) {
   if (fFocused == value) return;
   fFocused = value;
   if (Alignment() != rtl::taLeftJustify && !IsMasked()) Invalidate();
+  // Entered, the edit shows the field's text to edit in place of its
+  // display text (a number's format rounds: 1.2345 shown as 1.23 would be
+  // stored as 1.23 once touched), left, the display text again; a value
+  // being typed stays as it is.
+  TField* field = Bound() ? fDataLink->Field() : nullptr;
+  if (field && !fDataLink->IsModified() && TComponentHelper::DataLinkAccessible(fDataLink) &&
+      field->DisplayText() != field->Text())
+    fDataLink->Reset();
 }
 
 // --- messages ------------------------------------------------------------------------------------

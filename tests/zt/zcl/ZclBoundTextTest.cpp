@@ -299,4 +299,47 @@ TEST_F(ZclBoundText, AComboBoxWritesTypedTextWhenLeft) {
   vcl::Application->OnException = nullptr;
 }
 
+// A number's display format does not decide what is stored: entered, the
+// edit shows the field's text to edit (in the edit format when there is
+// one), so a person who types and takes it back stores the value as it
+// was, whole; left, the edit shows the display format again, and a value
+// typed is stored as typed.
+TEST_F(ZclBoundText, AFormattedNumberIsStoredWholeUnlessRetyped) {
+  for (const char16_t* editFormat : {u"", u"0.0000"}) {
+    SCOPED_TRACE(rtl::StringToUtf8(editFormat));
+    TRefDataSet amounts;
+    amounts.FieldDefs()->Add(u"AMOUNT", vcl::ftFloat);
+    amounts.Open();
+    amounts.AppendRecord({rtl::Variant(1.2345)});
+    amounts.First();
+    auto* field = static_cast<vcl::TFloatField*>(amounts.FieldByName(u"AMOUNT"));
+    field->SetDisplayFormat(u"0.00");
+    field->SetEditFormat(editFormat);
+    Source.SetDataSet(&amounts);
+    auto* edit = MakeControl(TTextKind::Edit, u"AMOUNT");
+    EXPECT_EQ(edit->Text(), field->DisplayText());
+    Enter(edit);
+    EXPECT_EQ(edit->Text(), field->Text()) << "the field's text to edit";
+    Type(u"9");
+    Key(vcl::VK_BACK);
+    Key(vcl::VK_TAB);
+    EXPECT_FALSE(edit->Focused());
+    EXPECT_EQ(field->AsFloat(), 1.2345);
+    EXPECT_EQ(edit->Text(), field->DisplayText()) << "left, the display format";
+    amounts.Post();
+    EXPECT_EQ(field->AsFloat(), 1.2345);
+    Key(vcl::VK_TAB, {vcl::ssShift});  // back into the edit, its text chosen
+    ASSERT_TRUE(edit->Focused());
+    static_cast<TZtEdit*>(edit)->SelectAll();
+    Type(u"2");
+    Key(vcl::VK_TAB);
+    EXPECT_EQ(field->AsFloat(), 2.0);
+    amounts.Post();
+    EXPECT_EQ(field->AsFloat(), 2.0);
+    EXPECT_EQ(edit->Text(), field->DisplayText());
+    rtl::FreeObject(edit);
+    Source.SetDataSet(nullptr);
+  }
+}
+
 }  // namespace
