@@ -862,6 +862,7 @@ bool TDataSet::Locate(StringView keyFields, const Variant& keyValues, TLocateOpt
 }
 
 Variant TDataSet::Lookup(StringView keyFields, const Variant& keyValues, StringView resultFields) {
+  if (fCalculating) return Variant::Null();
   CheckBrowseMode();
   const std::vector<TField*> fields = GetFieldList(keyFields);
   const std::vector<TField*> results = GetFieldList(resultFields);

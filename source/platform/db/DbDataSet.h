@@ -195,7 +195,11 @@ class TDataSet : public TComponent {
   virtual bool Locate(StringView keyFields, const Variant& keyValues, TLocateOptions options);
   // The result fields' values (one value, or an array for several names)
   // of the first record matching as in Locate without options; Null when
-  // none does. The cursor does not move.
+  // none does. The cursor does not move. A pending edit is posted first.
+  // Null, without walking, where the data set is asked while it calculates
+  // its own fields (a lookup field into its own data set, two data sets
+  // looking each other up): the walk would read over the record being
+  // read or edited, post a half-edited record, or never end.
   virtual Variant Lookup(StringView keyFields, const Variant& keyValues,
                          StringView resultFields);
 

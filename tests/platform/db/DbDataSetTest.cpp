@@ -574,6 +574,77 @@ TEST(DbDataSet, LookupFieldsShowTheValueOfTheKey) {
   EXPECT_EQ(shown, (std::vector<String>{S("Žilina"), u"Alfa", u"", u""}));
 }
 
+TEST(DbDataSet, ADataSetLookingItselfUpNeitherRecursesNorPostsWhatIsEdited) {
+  // PARENTNAME looks NAME up in its own data set, and ITEM in the second
+  // data set looks this one up while this one looks the second up.
+  TRefDataSet items, others;
+  const auto field = [](auto* f, TDataSet* ds, const char16_t* name) {
+    f->SetFieldName(name);
+    f->SetDataSet(ds);
+    return f;
+  };
+  const auto lookup = [&](TDataSet* ds, const char16_t* name, TDataSet* in, const char16_t* key,
+                          const char16_t* result) {
+    auto* f = field(rtl::NewObject<TWideStringField>(ds), ds, name);
+    f->SetSize(20);
+    f->SetFieldKind(fkLookup);
+    f->SetLookupDataSet(in);
+    f->SetKeyFields(key);
+    f->SetLookupKeyFields(u"ID");
+    f->SetLookupResultField(u"NAME");
+    return f;
+  };
+  field(rtl::NewObject<TIntegerField>(&items), &items, u"ID");
+  field(rtl::NewObject<TIntegerField>(&items), &items, u"PARENT");
+  field(rtl::NewObject<TIntegerField>(&items), &items, u"OTHER");
+  field(rtl::NewObject<TWideStringField>(&items), &items, u"NAME")->SetSize(20);
+  TField* parentName = lookup(&items, u"PARENTNAME", &items, u"PARENT", u"NAME");
+  TField* otherName = lookup(&items, u"OTHERNAME", &others, u"OTHER", u"NAME");
+  field(rtl::NewObject<TIntegerField>(&others), &others, u"ID");
+  field(rtl::NewObject<TIntegerField>(&others), &others, u"ITEM");
+  field(rtl::NewObject<TWideStringField>(&others), &others, u"NAME")->SetSize(20);
+  TField* itemName = lookup(&others, u"ITEMNAME", &items, u"ITEM", u"NAME");
+  others.Open();
+  others.AppendRecord({Variant(1), Variant(20), Variant(u"Iný")});
+  items.Open();
+  items.AppendRecord({Variant(10), Variant(), Variant(1), Variant(u"Root")});
+  items.AppendRecord({Variant(20), Variant(10), Variant(1), Variant(u"Child")});
+  items.AppendRecord({Variant(30), Variant(20), Variant(), Variant(u"Leaf")});
+
+  // Every record is read whole; the other data set's lookup works both ways.
+  const auto rows = [&] {
+    std::vector<String> shown;
+    for (items.First(); !items.Eof(); items.Next())
+      shown.push_back(items.FieldByName(u"NAME")->AsString() + u"/" + parentName->AsString() + u"/" +
+                      otherName->AsString());
+    return shown;
+  };
+  EXPECT_EQ(rows(), (std::vector<String>{S("Root//Iný"), S("Child//Iný"), u"Leaf//"}));
+  others.First();
+  EXPECT_EQ(itemName->AsString(), u"Child");
+
+  // A change of the record's key neither posts the half-edited record nor
+  // writes it over another: Cancel brings the record back, Post stores it
+  // where it was.
+  items.First();
+  items.Next();
+  items.Edit();
+  items.FieldByName(u"NAME")->SetAsString(u"Half");
+  items.FieldByName(u"PARENT")->SetAsInteger(30);
+  items.FieldByName(u"OTHER")->SetAsInteger(1);
+  EXPECT_EQ(items.State(), dsEdit);
+  items.Cancel();
+  EXPECT_EQ(rows(), (std::vector<String>{S("Root//Iný"), S("Child//Iný"), u"Leaf//"}));
+  items.First();
+  items.Next();
+  items.Edit();
+  items.FieldByName(u"NAME")->SetAsString(u"Whole");
+  items.FieldByName(u"PARENT")->SetAsInteger(30);
+  items.Post();
+  EXPECT_EQ(rows(), (std::vector<String>{S("Root//Iný"), S("Whole//Iný"), u"Leaf//"}));
+  EXPECT_EQ(items.RecordCount(), 3);
+}
+
 // --- controls -------------------------------------------------------------------
 
 TEST(DbDataSet, DisabledControlsHearOneChangeAtTheEnd) {
