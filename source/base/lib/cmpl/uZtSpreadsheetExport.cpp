@@ -1,6 +1,7 @@
 #include "base/lib/cmpl/uZtSpreadsheetExport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -745,6 +746,17 @@ TExportFolder& ExportFolder() {
 String ZtNewExportFilePath() {
   TExportFolder& folder = ExportFolder();
   std::lock_guard lk(folder.Lock);
+  // The folder made earlier is used while it is still this user's own
+  // folder that only its user may enter: one the temporary folder's
+  // cleaner took away, or another in its place (which its owner could
+  // fill with links for the files to be written through), gives way to a
+  // new one.
+  if (!folder.Path.empty()) {
+    struct stat st {};
+    if (::lstat(folder.Path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 07777) != 0700)
+      folder.Path.clear();
+  }
   if (folder.Path.empty()) {
     String base = ZRLSystem::GetTempDir();
     while (base.size() > 1 && base.back() == u'/') base.pop_back();

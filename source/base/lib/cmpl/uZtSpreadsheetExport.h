@@ -190,8 +190,9 @@ String ZtDisplayFormatToFileFormat(StringView displayFormat);
 bool ZtExportDateCell(StringView text, const rtl::TFormatSettings& fs, double& value, String& format);
 
 // A new file name for an export, in a folder of this process's own in the
-// temporary folder that only its user may enter (0700), made on first use.
-// The files stay there until ZtRemoveExportFiles (at the units' end).
+// temporary folder that only its user may enter (0700), made on first use
+// and again when it is gone or no longer such a folder. The files stay
+// there until ZtRemoveExportFiles (at the units' end).
 String ZtNewExportFilePath();
 void ZtRemoveExportFiles();
 // The message when nothing opened an export: the one of no spreadsheet

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -225,6 +228,51 @@ TEST(ZtSpreadsheetExport, DaysAndNumbersTheSheetCannotHoldStayTheirTexts) {
             "A24|int|100000000000000|General|\n"
             "A25|float|-0.0001|General|\n"
             "width A 22.7109375\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The exports' folder is this user's own, which only the user may enter;
+// one that went away (a cleaner of the temporary folder took it) or that
+// is no longer such a folder (another in its place) gives way to a new
+// one, instead of every export failing or writing into it.
+TEST(ZtSpreadsheetExport, TheExportsFolderIsMadeAgainWhenItIsGoneOrNotPrivate) {
+  namespace fs = std::filesystem;
+  const auto folderOf = [](const String& file) { return fs::path(rtl::StringToUtf8(file)).parent_path(); };
+  const auto privateFolder = [](const fs::path& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 07777) == 0700;
+  };
+  const fs::path first = folderOf(ZtNewExportFilePath());
+  ASSERT_TRUE(privateFolder(first));
+  EXPECT_EQ(folderOf(ZtNewExportFilePath()), first) << "kept while it stays";
+
+  fs::remove_all(first);
+  const fs::path second = folderOf(ZtNewExportFilePath());
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(privateFolder(second));
+
+  fs::permissions(second, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const fs::path third = folderOf(ZtNewExportFilePath());
+  EXPECT_NE(third, second);
+  EXPECT_TRUE(privateFolder(third));
+  fs::remove_all(second);
+
+  // A file written there is its owner's alone.
+  const String path = ZtNewExportFilePath();
+  {
+    TZtSheetWriter sheet(path, {});
+    sheet.Title(u"A");
+    sheet.EndRow();
+    sheet.Close();
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(rtl::StringToUtf8(path).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(folderOf(path), third);
 }
 
 }  // namespace
