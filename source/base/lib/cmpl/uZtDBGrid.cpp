@@ -2182,13 +2182,17 @@ String TZtDBGrid::ExtenderValue(TZtColumn* column, TDataSet* dataSet, bool& show
     throw;
   }
   x->SetDisplayMask(mask);
-  // A number the mask wrote is its text exactly: a text, a Boolean's word,
-  // an error or a counted column's item is none.
+  // A number the mask wrote is its text exactly (by the mask without its
+  // commas, or by the whole mask where a value kept from painting comes
+  // back): a text, a Boolean's word, an error or a counted column's item
+  // is none.
   shown = false;
   number = 0;
+  const auto wrote = [&](const String& by) {
+    return rtl::FormatFloat(by, value.DataExt, ZRLFormatSettings::Current()) == value.Data;
+  };
   if (!ZtTextIsVoid(used) && x->DisplayType() == uddtDefault && value.ExceptionType == ZtEvETNone &&
-      !value.DataIsString && std::isfinite(value.DataExt) &&
-      rtl::FormatFloat(used, value.DataExt, ZRLFormatSettings::Current()) == value.Data) {
+      !value.DataIsString && std::isfinite(value.DataExt) && (wrote(used) || (used != mask && wrote(mask)))) {
     shown = true;
     number = value.DataExt;
   }
