@@ -2745,6 +2745,9 @@ TZtDBGrid::TZtExportSheet::~TZtExportSheet() {
 
 void TZtDBGrid::ExportData(bool withQuestion, Integer limit) {
   TZtDBGridProfileScope profile(this, u"ExportData");
+  // Exporting the list is the right that copying it is ("Kopírovať zoznam
+  // do schránky / exportovať zoznam"): a user without it gets no file.
+  if (!ZtGridCopyAllowed(ZtContextFromCache(ObjectSpace().get()).get(), vcl::GetParentForm(this))) return;
   std::unique_ptr<rtl::TStringList> list(new rtl::TStringList());
   // The sequenced test raises without a data source or data set.
   if (IsDataSetSequenced())

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/lib/Core/BusinessObjectStubs.h"
+#include "base/lib/Core/SecurityFakes.h"
 #include "base/lib/cmpl/ZtDBGridTestSupport.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
+#include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/graphics/GfxPixels.h"
@@ -40,6 +43,7 @@
 #include "zt/zcl/uZCLMessageBoxForm.h"
 #include "zt/zrl/iAppContext.h"
 #include "zt/zrl/uAppContext.h"
+#include "zt/zrl/iZRLGuids.h"
 #include "zt/zrl/uFunc.h"
 
 namespace {
@@ -729,6 +733,78 @@ TEST_F(ZtDBGridDrive, ADecimalOfMoreDigitsThanASheetKeepsReachesItAsItsDigits) {
             "sheet Seznam\nA1|str|'SUMA'|General|\nA2|str|'" + U8(amounts[0]) +
                 "'|General|\nA3|float|-12345678901.2345|General|\nA4|float|0.0001|General|\n"
                 "A5|int|100000000000000|General|\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The host's object space, whose caches make the user's context: the
+// rights of the security host.
+class TZtDriveRightsSpace : public botest::TStubObjectSpace, public virtual IZtCentralCache {
+ public:
+  ZT_INTERFACE_TABLE(botest::TStubObjectSpace, IZtCentralCache)
+  IPtr<IZtContext> CreateContext() override { return Rights->context; }
+  IPtr<IZtSecurityDefinitionManager> GetSecurityDefinitionManager() override { return Rights->caches->Definitions; }
+  IPtr<IZtSecurityManager> GetSecurityManager() override { return Rights->caches->Manager; }
+  IPtr<IZtScriptingEngine> GetScriptEngine() override { return Rights->caches->Engine; }
+  securitytest::TSecurityHost* Rights = nullptr;
+};
+struct TZtDriveSpaceSource : rtl::TObject {
+  IPtr<IZtObjectSpace> Space;
+  void Get(TObject*, IPtr<IZtObjectSpace>& space) { space = Space; }
+};
+
+// Exporting the rows is the right that copying them is ("Kopírovať zoznam
+// do schránky / exportovať zoznam"): a user without it is told so and gets
+// no file, as Ctrl+C copies nothing; with it both go through.
+TEST_F(ZtDBGridDrive, TheExportAsksForTheRightToCopyTheList) {
+  Data = zttest::Payments(
+      3, [](Integer i) { return u"Platba " + rtl::IntToStr(i); }, [](Integer i) { return double(i); });
+  Source.SetDataSet(Data.get());
+  Grid = zttest::GridOnForm(&Source, 640, 440, Form);
+  Form->Show();
+  Pump();
+  Grid->SetFocus();
+  Pump();
+  ASSERT_TRUE(Grid->Focused());
+  securitytest::TSecurityHost rights;
+  securitytest::TFakePoint* point = rights.definitions->AddPoint(SZtGridCopyPoint, u"Zoznam", u"Gridy");
+  point->Operations[ZRLGuid::Pack(SZtGridCopyOperation)] = 0;
+  auto* space = rtl::NewObject<TZtDriveRightsSpace>();
+  space->Rights = &rights;
+  TZtDriveSpaceSource source;
+  source.Space = IPtr<IZtObjectSpace>(static_cast<IZtObjectSpace*>(space));
+  std::vector<TZtMessageBoxRequest> boxes;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    boxes.push_back(r);
+    return Integer(vcl::mrOk);
+  });
+  TZtDriveLauncher launcher;
+  Grid->OnGetObjectSpace = rtl::MethodOf<&TZtDriveSpaceSource::Get>(&source);
+  rights.manager->Granted = 0;
+  Grid->ExportData(false, 0);
+  vcl::Clipboard()->SetAsText(u"predtým");
+  Press(0x43, vcl::TShiftState{vcl::ssCtrl});
+  EXPECT_TRUE(launcher.Opened.empty()) << "no file for a user without the right";
+  EXPECT_EQ(U8(vcl::Clipboard()->AsText()), "predtým");
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const TZtMessageBoxRequest& box : boxes) {
+    EXPECT_EQ(U8(box.Caption), "Neoprávnený prístup");
+    EXPECT_EQ(U8(box.Text), "Nemáte oprávnenie Gridy->Zoznam->Kopírovať zoznam do schránky / exportovať zoznam");
+  }
+  boxes.clear();
+  rights.manager->Granted = 1;
+  Grid->ExportData(false, 0);
+  // The export's wait window had the keyboard; the grid has it again.
+  ASSERT_TRUE(BackToGrid());
+  Press(0x43, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_TRUE(BackToGrid());
+  Grid->OnGetObjectSpace = {};
+  ZtSetMessageBoxHook(nullptr);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(launcher.Opened.size(), 1u);
+  EXPECT_NE(U8(vcl::Clipboard()->AsText()), "predtým");
 }
 
 }  // namespace
