@@ -40,6 +40,11 @@ expect() {
   [ "$got" -eq "$want" ] || { fail "$what: exit $got, expected $want"; cat "$WORK/err" >&2; }
 }
 contains() { grep -qF -- "$2" "$1" || fail "$3: \"$2\" not in $(basename "$1"): $(head -c 400 "$1")"; }
+# The processor seconds (user and system) of the programs this script ran
+# and waited for, from what the shell's `times` wrote into the file $1.
+cpu_seconds_of_children() {
+  awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%d\n", t }' "$1"
+}
 quiet() { [ ! -s "$WORK/err" ] || fail "$1: standard error: $(head -c 400 "$WORK/err")"; }
 
 # --- help -------------------------------------------------------------------
@@ -165,10 +170,16 @@ contains "$WORK/err" "line 1" "bad Boolean"
 # and the last place.
 awk 'BEGIN { for (i = 0; i < 100000; i++) printf "Key%d:integer=%d\n", i, i; print "key5:integer=-5" }' \
   > "$WORK/many.txt"
-START=$(date +%s)
-expect 0 "settings write of 100,000 keys" -- timeout 60 "$TOOL" settings write "$WORK/many.txt" "$WORK/many.blob"
-SECONDS_TAKEN=$(( $(date +%s) - START ))
-[ "$SECONDS_TAKEN" -le 20 ] || fail "settings write of 100,000 keys took $SECONDS_TAKEN s"
+# Counted in processor time, which a busy machine does not stretch as it
+# does the clock on the wall (the sanitized tool on a loaded machine took
+# 22 s of the wall for 4 s of processor time): the tool takes a few seconds
+# of it at most, a search of the keys before each key minutes.
+times > "$WORK/times"
+START=$(cpu_seconds_of_children "$WORK/times")
+expect 0 "settings write of 100,000 keys" -- timeout 120 "$TOOL" settings write "$WORK/many.txt" "$WORK/many.blob"
+times > "$WORK/times"
+SECONDS_TAKEN=$(( $(cpu_seconds_of_children "$WORK/times") - START ))
+[ "$SECONDS_TAKEN" -le 20 ] || fail "settings write of 100,000 keys took $SECONDS_TAKEN s of processor time"
 expect 0 "settings read of 100,000 keys" -- "$TOOL" settings read "$WORK/many.blob"
 [ "$(wc -l < "$WORK/out")" -eq 100000 ] || fail "settings of 100,000 keys: $(wc -l < "$WORK/out") lines"
 [ "$(head -n 1 "$WORK/out")" = "Key0:integer=0" ] || fail "settings of 100,000 keys: first $(head -n 1 "$WORK/out")"
