@@ -1364,14 +1364,21 @@ bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, Cardi
   TMsg msg;
   for (;;) {
     if (done()) return true;
+    // The time runs out also while messages keep coming (a window that
+    // asks to be painted again at every paint), so that such a loop is
+    // reported instead of never returning.
     if (ProcessMessage(msg)) {
       if (msg.message == WM_QUIT) {
         PostQuitMessage(Integer(msg.wParam));
         return done();
       }
+      if (Clock::now() >= deadline) return done();
       continue;
     }
-    if (RunSynchronized()) continue;
+    if (RunSynchronized()) {
+      if (Clock::now() >= deadline) return done();
+      continue;
+    }
     if (done()) return true;
     // Idle work runs as in every other loop (actions' updates, OnIdle);
     // a handler that asks for more turns keeps the loop from waiting.

@@ -45,6 +45,7 @@ struct TAppEventListener {
       FreeOther->Events = nullptr;
     }
     if (Cancels) Events->CancelDispatch();
+    if (Reposts) PostThreadMessage(WM_USER + 7, 0, 0);
   }
   void Idle(TObject*, bool& done) {
     Log.Lines.push_back(Name + (done ? " idle done" : " idle busy"));
@@ -68,6 +69,7 @@ struct TAppEventListener {
   bool Handles = false;
   bool Busy = false;
   bool Cancels = false;
+  bool Reposts = false;  // a message that comes back for ever
   TAppEventListener* FreeOther = nullptr;
 };
 
@@ -158,6 +160,19 @@ TEST_F(AppEvents, EveryLoopThatWaitsRunsTheIdleWorkFirst) {
   Log.Lines.clear();
   listener.Busy = true;
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Log.Lines.size() >= 3; }, 20000));
+}
+
+TEST_F(AppEvents, AWaitEndsAtItsTimeWhileMessagesKeepComing) {
+  // Each message posts the next, so the queue never runs dry: the wait
+  // still gives up when its time is out, and says whether it got there.
+  TAppEventListener listener(Log, "listener");
+  listener.Reposts = true;
+  PostThreadMessage(WM_USER + 7, 0, 0);
+  EXPECT_FALSE(Application->ProcessMessagesUntil([] { return false; }, 200));
+  EXPECT_GT(Log.Lines.size(), 1u);
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return Log.Lines.size() > 2; }, 200));
+  listener.Reposts = false;
+  Application->ProcessMessages();
 }
 
 TEST_F(AppEvents, AListenerFreedOrCancellingDuringADispatchStopsOnlyWhatComesAfter) {
