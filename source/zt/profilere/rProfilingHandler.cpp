@@ -61,6 +61,11 @@ String ZtProfilerExportHeader(const std::vector<String>& aCaptions) {
   return line;
 }
 
+String ZtProfilerShownCell(const String& aText) {
+  if (aText.size() <= ZtProfilerShownCellLength) return aText;
+  return aText.substr(0, ZtProfilerShownCellLength) + u"\u2026";
+}
+
 std::vector<String> ZtProfilerRowCells(IZtMethodStatistics* aStatistics) {
   ZT_ASSERT(aStatistics);
   return {aStatistics->GetDisplayMethod(),
@@ -560,7 +565,7 @@ void TZtProfilingHandlerFrame::FillRow(IZtMethodStatistics* aStatistics, vcl::TL
     return;
   }
   const std::vector<String> cells = ZtProfilerRowCells(aStatistics);
-  aItem->SetCaption(cells[0]);
+  aItem->SetCaption(ZtProfilerShownCell(cells[0]));
   for (size_t i = 1; i < cells.size(); ++i) aItem->SubItems()->Add(cells[i]);
 }
 
@@ -751,12 +756,12 @@ String TZtProfilingHandlerFrame::ExportListView(vcl::TListView* aListView) {
   for (Integer c = 0; c < aListView->Columns()->Count(); ++c)
     captions.push_back(aListView->Columns()->Items(c)->Caption());
   String text = ZtProfilerExportHeader(captions);
+  // From the rows' statistics, not the items: an item holds only the start
+  // of a very long name (ZtProfilerShownCell).
   const Integer count = aListView->Items()->Count();
   for (Integer i = 0; i < count; ++i) {
-    vcl::TListItem* item = aListView->Items()->Item(i);
-    std::vector<String> cells{item->Caption()};
-    for (Integer s = 0; s < item->SubItems()->Count(); ++s) cells.push_back(item->SubItems()->Strings(s));
-    text += ZtProfilerExportRow(cells);
+    const IPtr<IZtMethodStatistics> statistics = RowStatistics(aListView, i);
+    text += ZtProfilerExportRow(statistics ? ZtProfilerRowCells(statistics.get()) : std::vector<String>{String()});
   }
   return text;
 }

@@ -72,6 +72,13 @@ String ZtProfilerExportHeader(const std::vector<String>& aCaptions);
 // The cells of a statistics row in column order: display name, time with
 // children, without children, calls, shortest, longest, average, thread id.
 std::vector<String> ZtProfilerRowCells(IZtMethodStatistics* aStatistics);
+// A name as its list row holds it: at most ZtProfilerShownCellLength
+// characters, a longer one cut there with "…" (far wider than a column
+// shows), so that a row of a name of millions of characters (a call
+// recorded with its data) costs its paint what any row does. The filter,
+// the copy and the export use the whole name.
+inline constexpr size_t ZtProfilerShownCellLength = 2000;
+String ZtProfilerShownCell(const String& aText);
 
 // The positions of `aList` (0 .. count - 1) whose display name the
 // Perl-compatible expression `aPattern` matches anywhere, ignoring letter

@@ -471,6 +471,32 @@ TEST_F(ProfilingWindow, DamagedFilesLeaveEmptyPagesAndACaptionWithoutAFile) {
   EXPECT_ANY_THROW(fForm->LoadProfile(File("missing.ap")));
 }
 
+// A row of a method named by millions of characters (a call recorded with
+// its data) holds only the start of the name, so that painting it costs
+// what any row does (a selection change among four such rows of 30 million
+// characters took seconds of drawing); the filter, the export and the
+// copy still see the whole name.
+TEST_F(ProfilingWindow, ARowHoldsTheStartOfAVeryLongNameAndTheExportAllOfIt) {
+  const String method = u"Load" + String(100000, u'x');
+  fHandler->Start();
+  fController->EnterProc(u"SG", u"TGrid", method, nullptr, 100);
+  fController->ExitProc(u"SG", u"TGrid", method, nullptr, 200);
+  fHandler->Stop();
+  fForm->ShowStatistics();
+  TZtProfilingHandlerFrame* frame = Frame(ogbAreaClassMethod);
+  vcl::TListView* list = frame->lvMethodStatistics;
+  ASSERT_EQ(list->Items()->Count(), 1);
+  const String full = u"SG.TGrid." + method;
+  const String shown = list->Items()->Item(0)->Caption();
+  EXPECT_EQ(shown, full.substr(0, ZtProfilerShownCellLength) + u"\u2026");
+  EXPECT_EQ(ZtProfilerShownCell(u"short"), u"short");
+  const String exported = frame->ExportListView(list);
+  EXPECT_NE(exported.find(QuoteCell(full)), String::npos);
+  frame->edMethodStatisticsFilter->SetText(u"xxxx$");
+  frame->edMethodStatisticsFilter->OnChange(frame->edMethodStatisticsFilter);
+  EXPECT_EQ(list->Items()->Count(), 1);
+}
+
 // Where the folder takes no new file, a file in it that may be written is
 // saved in place (the one way to save there); a read-only one there is
 // refused and kept, and a new name is refused. Run as root, the saves run
