@@ -176,7 +176,11 @@ class TXvfb {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    // A key held longer than a busy machine lets xdotool wait between its
+    // press and release is not repeated (the server's repeat starts after
+    // 660 ms): a character or BackSpace typed once stays typed once.
+    std::vector<std::string> args = {xvfb,    "-displayfd", "3",   "-screen", "0",       "1024x768x24",
+                                     "-nolisten", "tcp",    "-ardelay", "60000"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

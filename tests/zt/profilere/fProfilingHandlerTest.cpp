@@ -540,10 +540,14 @@ TEST_F(ProfilingWindow, AFolderThatTakesNoNewFileStillSavesItsWritableFile) {
     struct TAs {
       bool Root;
       explicit TAs(bool root, uid_t user) : Root(root) {
-        if (Root) EXPECT_EQ(::setresuid(uid_t(-1), user, uid_t(-1)), 0);
+        if (Root) {
+          EXPECT_EQ(::setresuid(uid_t(-1), user, uid_t(-1)), 0);
+        }
       }
       ~TAs() {
-        if (Root) EXPECT_EQ(::setresuid(uid_t(-1), 0, uid_t(-1)), 0);
+        if (Root) {
+          EXPECT_EQ(::setresuid(uid_t(-1), 0, uid_t(-1)), 0);
+        }
       }
     } as(root, user);
     const auto save = [&](const char* file) {

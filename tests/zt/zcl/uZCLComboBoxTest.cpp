@@ -804,7 +804,9 @@ TEST_F(ZCLChoiceControlsInUse, TypingCompletesNoItemLongerThanTheFieldHolds) {
       Type(u"a");
       EXPECT_EQ(combo->Text(), u"Bra");
       Leave();
-      if (bound) EXPECT_EQ(data.FieldByName(u"NAME")->AsString(), u"Bra");
+      if (bound) {
+        EXPECT_EQ(data.FieldByName(u"NAME")->AsString(), u"Bra");
+      }
       rtl::FreeObject(combo);
       Source.SetDataSet(nullptr);
     }

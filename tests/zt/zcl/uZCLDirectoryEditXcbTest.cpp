@@ -67,7 +67,9 @@ TEST_F(ZCLDirectoryEditXcb, TheButtonShowsItsFolderInBothLooksAndAReadOnlyEditIs
     const vcl::TPoint inside(moveTo->ClientWidth() / 2, moveTo->ClientHeight() / 2);
     EXPECT_EQ(vcl::ColorToRGB(At(folder, inside)), vcl::ColorToRGB(styled ? At(folder, inside) : vcl::clWindow));
     EXPECT_NE(vcl::ColorToRGB(At(moveTo, inside)), vcl::ColorToRGB(At(folder, inside))) << "the read-only edit is white";
-    if (!styled) EXPECT_EQ(vcl::ColorToRGB(At(moveTo, inside)), vcl::ColorToRGB(vcl::clBtnFace));
+    if (!styled) {
+      EXPECT_EQ(vcl::ColorToRGB(At(moveTo, inside)), vcl::ColorToRGB(vcl::clBtnFace));
+    }
 
     // A click on the button opens the folder browser; Escape closes it.
     {

@@ -650,15 +650,16 @@ TEST(RxMemDS, DeletingRecordsOneByOneStaysLinear) {
     ds.AppendRecord({Variant(i)});
     bookmarks.push_back(ds.GetBookmark());
   }
-  const auto started = std::chrono::steady_clock::now();
+  // The processor time the deletes take (a busy machine stretches the
+  // time on the wall, not this).
+  const std::clock_t started = std::clock();
   // Every third record, from the front: each delete is in the first half
   // of what is left for most of the run.
   for (int i = 0; i < kRecords; i += 3) {
     ds.GotoBookmark(bookmarks[size_t(i)]);
     ds.Delete();
   }
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  const long ms = long(double(std::clock() - started) * 1000.0 / CLOCKS_PER_SEC);
   ds.EnableControls();
   EXPECT_EQ(ds.RecordCount(), kRecords - kRecords / 3);
   ds.First();

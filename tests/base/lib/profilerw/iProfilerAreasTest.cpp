@@ -105,7 +105,9 @@ TEST_F(ProfilerAreas, AMethodTextTheEngineGivesUpOnShowsAsRecorded) {
   IPtr<psawrapper::IZtMethodDecoder> psa = NewObject<psawrapper::TZtMethodDecoder>();
   bool decoded = true;
   ASSERT_NO_THROW(decoded = psa->Decode(cases[0].Method));
-  if (!decoded) EXPECT_EQ(psa->GetParams(), u"");
+  if (!decoded) {
+    EXPECT_EQ(psa->GetParams(), u"");
+  }
   // A short text after it decodes.
   ASSERT_TRUE(psa->Decode(u"Load?O12x=1"));
   EXPECT_EQ(psa->GetMethodName(), u"Load");
