@@ -200,6 +200,8 @@ Integer SetScrollInfo(HWND wnd, Integer bar, const TScrollInfo& info, bool redra
   if (bar == SB_CTL) return Integer(SendMessage(wnd, SBM_SETSCROLLINFO, redraw ? 1 : 0, LPARAM(&info)));
   TWnd* w = FindLive(wnd);
   if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  const TScrollInfo before = w->Scroll[bar];
+  const bool disabledBefore = w->ScrollDisabled[bar];
   const Integer pos = ApplyScrollInfo(w->Scroll[bar], info);
   if (info.fMask & (SIF_RANGE | SIF_PAGE)) {
     const bool scrolls = ScrollInfoScrolls(w->Scroll[bar]);
@@ -208,7 +210,13 @@ Integer SetScrollInfo(HWND wnd, Integer bar, const TScrollInfo& info, bool redra
     SetBarShown(wnd, bar, scrolls || keep);
     if (!(w = FindLive(wnd))) return pos;
   }
-  if (redraw) InvalidateFrame(w);
+  // Only a bar that changed is drawn again: a window that sets what its
+  // bar already shows (a position the bar clamps, asked for at every
+  // paint) must not ask for another paint each time.
+  const TScrollInfo& after = w->Scroll[bar];
+  const bool changed = after.nMin != before.nMin || after.nMax != before.nMax || after.nPage != before.nPage ||
+                       after.nPos != before.nPos || w->ScrollDisabled[bar] != disabledBefore;
+  if (redraw && changed) InvalidateFrame(w);
   return pos;
 }
 

@@ -2409,13 +2409,7 @@ void TZtMultiGrid::UpdateScrollBar() {
     info.nPage = 0;
     info.nPos = ds->Bof() ? 0 : ds->Eof() ? 4 : 2;
   }
-  // Compared with what the bar would make of it: a position it clamps (no
-  // record's number in an empty data set, the last record of a grid with
-  // no room for a row) would otherwise be set again on every paint, and
-  // each setting asks for another paint.
-  vcl::TScrollInfo wanted = now;
-  vcl::ApplyScrollInfo(wanted, info);
-  if (wanted.nMin != now.nMin || wanted.nMax != now.nMax || wanted.nPage != now.nPage || wanted.nPos != now.nPos)
+  if (info.nMin != now.nMin || info.nMax != now.nMax || info.nPage != now.nPage || info.nPos != now.nPos)
     vcl::SetScrollInfo(Handle(), vcl::SB_VERT, info, true);
 }
 
