@@ -10,12 +10,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <array>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
-#include "zt/zrl/iJclCrc32.h"
 #include "zt/zrl/iZRLTempFunc.h"
 #include "zt/zrl/uHelperTStream.h"
 #include "zt/zrl/uZRLWriteBufferedStream.h"
@@ -58,7 +59,100 @@ int OpenRecordFile(const String& fileName) {
   return fd;
 }
 
-String DecimalThread(Cardinal threadID) { return UIntToStr(threadID); }
+// The process's ids of texts and of grouping keys, each counted by the call
+// data that hold it and forgotten when the last lets it go. An id is never
+// 0 and never one still held, also after the counter wraps.
+class TKeyIds {
+ public:
+  // Level (the grouping), thread, area, class and method text ids.
+  using TGroupKey = std::array<Cardinal, 5>;
+
+  static TKeyIds& Instance() {
+    // Made once and never destroyed: call data may outlive static objects.
+    static TKeyIds* ids = new TKeyIds;
+    return *ids;
+  }
+
+  Cardinal TakeText(StringView aText) {
+    std::lock_guard guard(fLock);
+    if (auto it = fTexts.find(aText); it != fTexts.end()) {
+      ++it->second.Holders;
+      return it->second.Id;
+    }
+    const Cardinal id = NewId();
+    fTexts.emplace(String(aText), TEntry{id, 1});
+    return id;
+  }
+
+  void ReleaseText(StringView aText) {
+    std::lock_guard guard(fLock);
+    if (auto it = fTexts.find(aText); it != fTexts.end() && --it->second.Holders == 0) {
+      fInUse.erase(it->second.Id);
+      fTexts.erase(it);
+    }
+  }
+
+  Cardinal TakeGroup(const TGroupKey& aKey) {
+    std::lock_guard guard(fLock);
+    auto [it, added] = fGroups.try_emplace(aKey, TEntry{0, 0});
+    if (added) it->second.Id = NewId();
+    ++it->second.Holders;
+    return it->second.Id;
+  }
+
+  void ReleaseGroup(const TGroupKey& aKey) {
+    std::lock_guard guard(fLock);
+    if (auto it = fGroups.find(aKey); it != fGroups.end() && --it->second.Holders == 0) {
+      fInUse.erase(it->second.Id);
+      fGroups.erase(it);
+    }
+  }
+
+  size_t InUse() {
+    std::lock_guard guard(fLock);
+    return fInUse.size();
+  }
+
+ private:
+  struct TEntry {
+    Cardinal Id;
+    size_t Holders;
+  };
+  struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(StringView s) const { return std::hash<StringView>{}(s); }
+  };
+  struct TGroupHash {
+    size_t operator()(const TGroupKey& k) const {
+      size_t h = 0;
+      for (Cardinal v : k) h = h * 0x9E3779B97F4A7C15ull + v;
+      return h ^ (h >> 29);
+    }
+  };
+
+  Cardinal NewId() {
+    do {
+      ++fNext;
+    } while (fNext == 0 || fInUse.contains(fNext));
+    fInUse.insert(fNext);
+    return fNext;
+  }
+
+  std::mutex fLock;
+  std::unordered_map<String, TEntry, TTextHash, std::equal_to<>> fTexts;
+  std::unordered_map<TGroupKey, TEntry, TGroupHash> fGroups;
+  std::unordered_set<Cardinal> fInUse;
+  Cardinal fNext = 0;
+};
+
+// The grouping keys of a call data, from its thread and text ids.
+TKeyIds::TGroupKey GroupKey(TZtOutputGroupBy aGroupBy, Cardinal aThread, const Cardinal (&aTexts)[3]) {
+  switch (aGroupBy) {
+    case ogbAreaClassMethod: return {0, aThread, aTexts[0], aTexts[1], aTexts[2]};
+    case ogbAreaMethod: return {1, aThread, aTexts[0], 0, aTexts[2]};
+    default: return {2, aThread, aTexts[0], 0, 0};
+  }
+}
 
 }  // namespace
 
@@ -100,18 +194,32 @@ Int64 TZtProfilerReadBuffer::Seek(Int64 aOffset, TSeekOrigin aOrigin) {
 TZtProfilerMathodCallData::TZtProfilerMathodCallData(StringView aArea, StringView aClass,
                                                      StringView aMethod, Cardinal aThreadID)
     : fArea(aArea), fClass(aClass), fMethod(aMethod), fThreadID(aThreadID) {
-  ComputeHashes();
+  TakeIds();
 }
 
-Cardinal TZtProfilerMathodCallData::KeyHash(StringView aKey) {
-  return ZtCrc32Buffer(aKey.data(), Integer(aKey.size() * 2), 0);
+TZtProfilerMathodCallData::~TZtProfilerMathodCallData() { ReleaseIds(); }
+
+size_t TZtProfilerMathodCallData::IdsInUse() { return TKeyIds::Instance().InUse(); }
+
+void TZtProfilerMathodCallData::TakeIds() {
+  TKeyIds& ids = TKeyIds::Instance();
+  fTextIds[0] = ids.TakeText(fArea);
+  fTextIds[1] = ids.TakeText(fClass);
+  fTextIds[2] = ids.TakeText(fMethod);
+  for (TZtOutputGroupBy g : {ogbAreaClassMethod, ogbAreaMethod, ogbArea})
+    fHashes[g] = ids.TakeGroup(GroupKey(g, fThreadID, fTextIds));
 }
 
-void TZtProfilerMathodCallData::ComputeHashes() {
-  const String thread = DecimalThread(fThreadID);
-  fHashes[ogbAreaClassMethod] = KeyHash(thread + fArea + fClass + fMethod);
-  fHashes[ogbAreaMethod] = KeyHash(thread + fArea + fMethod);
-  fHashes[ogbArea] = KeyHash(thread + fArea);
+void TZtProfilerMathodCallData::ReleaseIds() {
+  if (fTextIds[0] == 0) return;
+  TKeyIds& ids = TKeyIds::Instance();
+  for (TZtOutputGroupBy g : {ogbAreaClassMethod, ogbAreaMethod, ogbArea})
+    ids.ReleaseGroup(GroupKey(g, fThreadID, fTextIds));
+  ids.ReleaseText(fArea);
+  ids.ReleaseText(fClass);
+  ids.ReleaseText(fMethod);
+  std::fill(std::begin(fTextIds), std::end(fTextIds), 0);
+  std::fill(std::begin(fHashes), std::end(fHashes), 0);
 }
 
 Cardinal TZtProfilerMathodCallData::GetHash(TZtOutputGroupBy aGroupBy) {
@@ -134,6 +242,9 @@ void TZtProfilerMathodCallData::LoadFromStream(TStream* aStream) {
   TZtProfilerDataVersion version = 0;
   aStream->ReadBufferData(version);
   CFxProfilerFunc::CheckDataVersion(version, DataVersion);
+  // The ids go with the texts they name: the old ones are given back before
+  // the texts change, the new ones taken once all are read.
+  ReleaseIds();
   TStreamHelper h(*aStream);
   fArea = h.GetUTF8Text();
   if (fArea.empty()) throw EProfiler(SZtProfilerDataInconsistent);
@@ -141,7 +252,7 @@ void TZtProfilerMathodCallData::LoadFromStream(TStream* aStream) {
   fMethod = h.GetUTF8Text();
   fThreadID = 0;
   if (version >= 2) aStream->ReadBufferData(fThreadID);
-  ComputeHashes();
+  TakeIds();
 }
 
 // ---------------------------------------------------------------------------
@@ -162,29 +273,36 @@ IPtr<IZtProfilerMathodCallData> TZtProfilerDataStore::TZtHashList::GetItem(Integ
 Cardinal TZtProfilerDataStore::TZtHashList::GetMethodID(StringView aArea, StringView aClass,
                                                         StringView aMethod, Cardinal aThreadID) {
   // The key is built in a buffer of the thread, so a known key costs no
-  // allocation.
+  // allocation: the thread and the lengths of the area and the class, each
+  // ended by ':', then the three texts, so that no two keys read alike.
   thread_local String* tKey = nullptr;
   String& key = rtl::ThreadObject(tKey);
   key.clear();
-  Char digits[12];
-  Char* end = digits + 12;
-  Char* p = end;
-  Cardinal t = aThreadID;
-  do {
-    *--p = Char(u'0' + t % 10);
-    t /= 10;
-  } while (t != 0);
-  key.append(p, end);
+  const auto number = [&key](size_t n) {
+    Char digits[24];
+    Char* end = digits + 24;
+    Char* p = end;
+    do {
+      *--p = Char(u'0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    key.append(p, end);
+    key.push_back(u':');
+  };
+  number(aThreadID);
+  number(aArea.size());
+  number(aClass.size());
   key.append(aArea);
   key.append(aClass);
   key.append(aMethod);
 
   std::lock_guard guard(fCriticalSection);
   if (auto it = fHashList.find(StringView(key)); it != fHashList.end()) return it->second;
-  const Cardinal id = TZtProfilerMathodCallData::KeyHash(key);
+  IPtr<IZtProfilerMathodCallData> data =
+      NewObject<TZtProfilerMathodCallData>(aArea, aClass, aMethod, aThreadID);
+  const Cardinal id = data->GetHash(ogbAreaClassMethod);
   fHashList.emplace(key, id);
-  fData.push_back(NewObject<TZtProfilerMathodCallData>(aArea, aClass, aMethod, aThreadID));
-  // A colliding key does not take the id from the first one.
+  fData.push_back(std::move(data));
   fReverseHashList.emplace(id, Integer(fData.size() - 1));
   return id;
 }

@@ -3,10 +3,11 @@
 // the method table that maps each method key to its 32-bit id, and the
 // replay of the stream into a replay target.
 //
-// Method key: the decimal thread id, the area, the class and the method text
-// joined without separators; its id is ZtCrc32Buffer over the key's UTF-16LE
-// code units with the value 0. Two keys with the same id share it: the first
-// key seen owns the id, and a replay attributes the records of both to it.
+// Method key: the thread id, the area, the class and the method text. Its id
+// is the call data's own grouping number of the whole key (see
+// TZtProfilerMathodCallData): two keys never share one, and an id is not
+// given again while anything still holds it, so a record written with an id
+// the table has since forgotten is dropped, not taken for another method.
 //
 // Record stream (little-endian, no header):
 //   tag (1: 2 Enter, 3 Exit), method id (4), performance counter (8, signed),
@@ -64,8 +65,12 @@ class TZtProfilerReadBuffer : public TStream {
 };
 
 // The description of one method key. Immutable except through its
-// LoadFromStream (the profile file); its three grouping ids are computed when
-// it is made or loaded.
+// LoadFromStream (the profile file); its three grouping ids are taken when it
+// is made or loaded. A grouping id names its texts exactly, for as long as a
+// call data holds it: the thread with the area, class and method
+// (ogbAreaClassMethod), with the area and method (ogbAreaMethod), with the
+// area (ogbArea). Equal texts give equal ids within the process, other texts
+// other ids (the number is not kept in files; a loaded file gets its own).
 class TZtProfilerMathodCallData : public TInterfacedObject,
                                   public virtual IZtProfilerStream,
                                   public virtual IZtProfilerMathodCallData {
@@ -75,6 +80,7 @@ class TZtProfilerMathodCallData : public TInterfacedObject,
 
   TZtProfilerMathodCallData(StringView aArea, StringView aClass, StringView aMethod,
                             Cardinal aThreadID);
+  ~TZtProfilerMathodCallData() override;
 
   String GetArea() override { return fArea; }
   String GetClass() override { return fClass; }
@@ -90,17 +96,20 @@ class TZtProfilerMathodCallData : public TInterfacedObject,
   // short stream raises EReadError; the object is then partly loaded.
   void LoadFromStream(TStream* aStream) override;
 
-  // The CRC of a key text (its UTF-16LE code units, value 0).
-  static Cardinal KeyHash(StringView aKey);
+  // How many grouping and text ids the process holds (for tests).
+  static size_t IdsInUse();
 
  private:
-  void ComputeHashes();
+  void TakeIds();
+  void ReleaseIds();
 
   String fArea;
   String fClass;
   String fMethod;
   Cardinal fThreadID;
   Cardinal fHashes[3] = {};
+  // The ids of the area, class and method texts (0: none taken).
+  Cardinal fTextIds[3] = {};
 };
 
 class TZtProfilerDataStore : public TInterfacedObject,

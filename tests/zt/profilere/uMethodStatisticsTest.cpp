@@ -198,6 +198,35 @@ TEST_F(MethodStatistics, KeysPerThreadAndSelection) {
   EXPECT_THROW(fOutput->Add(Entry(u"x", 7).get()), EStringListError);
 }
 
+// Methods whose area, class and method texts read alike when joined are
+// counted apart, also once regrouped by area and method.
+TEST_F(MethodStatistics, MethodsWhoseTextsJoinAlikeAreCountedApart) {
+  IPtr<IZtProfilerMathodCallData> a = CallData(u"AB", u"C", u"m", 1);
+  IPtr<IZtProfilerMathodCallData> b = CallData(u"A", u"BC", u"m", 1);
+  IPtr<IZtProfilerMathodCallData> c = CallData(u"A", u"B", u"Cm", 1);
+  fOutput->AddMethod(a.get(), ogbAreaClassMethod);
+  fOutput->AddMethod(b.get(), ogbAreaClassMethod);
+  fOutput->AddMethod(c.get(), ogbAreaClassMethod);
+  fOutput->AddCall(a.get(), ogbAreaClassMethod, nullptr, 5, nullptr, nullptr);
+  fOutput->AddCall(b.get(), ogbAreaClassMethod, nullptr, 7, nullptr, nullptr);
+  fOutput->AddCall(b.get(), ogbAreaClassMethod, nullptr, 7, nullptr, nullptr);
+  fOutput->AddCall(c.get(), ogbAreaClassMethod, nullptr, 9, nullptr, nullptr);
+  ASSERT_EQ(fOutput->GetCount(), 3);
+  EXPECT_EQ(fOutput->Find(a->GetHash(ogbAreaClassMethod))->GetNumberOfCalls(), 1);
+  EXPECT_EQ(fOutput->Find(b->GetHash(ogbAreaClassMethod))->GetNumberOfCalls(), 2);
+  EXPECT_EQ(fOutput->Find(c->GetHash(ogbAreaClassMethod))->GetNumberOfCalls(), 1);
+
+  IPtr<TZtProfilerOutputStatistics> byMethod = NewObject<TZtProfilerOutputStatistics>();
+  fHandler->InitProfilerOutput(byMethod.get());
+  byMethod->Init(1000);
+  fOutput->ExportStatistics(byMethod.get(), ogbAreaMethod);
+  ASSERT_EQ(byMethod->GetCount(), 3);
+  EXPECT_EQ(byMethod->Find(a->GetHash(ogbAreaMethod))->GetSpendTime(), 5);
+  EXPECT_EQ(byMethod->Find(b->GetHash(ogbAreaMethod))->GetSpendTime(), 14);
+  EXPECT_EQ(byMethod->Find(c->GetHash(ogbAreaMethod))->GetSpendTime(), 9);
+  byMethod->Dispose();
+}
+
 // Thread keys sort as their names do as text, whatever the number of
 // digits, and a key lists its thread's entries in order of addition, for
 // the keys made at once and for those an entry added later makes.

@@ -6,31 +6,78 @@
 
 #include "ProfilerTestSupport.h"
 #include "platform/rtl/RtlConsts.h"
-#include "zt/zrl/iJclCrc32.h"
+#include "platform/rtl/RtlConvert.h"
 
 namespace {
 
 using namespace zt;
 using namespace proftest;
 
-// The UTF-16LE bytes' CRC of a key text.
-Cardinal Crc(const std::u16string& key) { return TZtProfilerMathodCallData::KeyHash(key); }
+// Keys whose texts read alike when joined, or whose joined texts share a
+// CRC, each keep ids of their own at every grouping; equal keys share them.
+TEST(ProfilerMethodId, EveryKeyHasIdsOfItsOwn) {
+  struct Key {
+    const char16_t* area;
+    const char16_t* cls;
+    const char16_t* method;
+    Cardinal thread;
+  };
+  struct Pair {
+    Key a, b;
+    bool sameArea, sameAreaMethod;
+  };
+  const Pair pairs[] = {
+      {{u"AB", u"C", u"m", 1}, {u"A", u"BC", u"m", 1}, false, false},    // area | class
+      {{u"A", u"BC", u"D", 1}, {u"A", u"B", u"CD", 1}, true, false},     // class | method
+      {{u"2X", u"C", u"m", 1}, {u"X", u"C", u"m", 12}, false, false},    // thread | area
+      {{u"AB", u"", u"m", 1}, {u"A", u"", u"Bm", 1}, false, false},      // area | method
+      {{u"BO", u"TC", u"tCdOka", 1}, {u"BO", u"TC", u"HtoKdM", 1}, true, false},  // one CRC
+      {{u"BO", u"T1", u"m", 1}, {u"BO", u"T2", u"m", 1}, true, true},    // class only
+      {{u"BO", u"T", u"m", 1}, {u"BO", u"T", u"m", 2}, false, false},    // thread only
+  };
+  for (const Pair& p : pairs) {
+    IPtr<IZtProfilerMathodCallData> a = CallData(p.a.area, p.a.cls, p.a.method, p.a.thread);
+    IPtr<IZtProfilerMathodCallData> b = CallData(p.b.area, p.b.cls, p.b.method, p.b.thread);
+    const std::string what = StringToUtf8(String(p.a.method) + u" / " + p.b.method);
+    EXPECT_NE(a->GetHash(ogbAreaClassMethod), b->GetHash(ogbAreaClassMethod)) << what;
+    EXPECT_EQ(a->GetHash(ogbAreaMethod) == b->GetHash(ogbAreaMethod), p.sameAreaMethod) << what;
+    EXPECT_EQ(a->GetHash(ogbArea) == b->GetHash(ogbArea), p.sameArea) << what;
+    for (TZtOutputGroupBy g : {ogbAreaClassMethod, ogbAreaMethod, ogbArea}) EXPECT_NE(a->GetHash(g), 0u);
 
-TEST(ProfilerMethodId, CrcOfKeysAndGroupings) {
-  // The CRC itself: the empty buffer and the nine digits.
-  EXPECT_EQ(ZtCrc32Buffer(nullptr, 0, 0), 0xC704DD7Bu);
-  EXPECT_EQ(ZtCrc32Buffer("123456789", 9, 0), 0x373C5870u);
-  // Thread 1234, area BO, class TFoo, method Load: the key 1234BOTFooLoad.
-  EXPECT_EQ(Crc(u"1234BOTFooLoad"), 0x581A2FD9u);
-
-  IPtr<TMemoryStore> store = NewMemoryStore();
-  EXPECT_EQ(store->GetMethodID(u"BO", u"TFoo", u"Load", 1234), 0x581A2FD9u);
-
+    IPtr<TMemoryStore> store = NewMemoryStore();
+    const Cardinal idA = store->GetMethodID(p.a.area, p.a.cls, p.a.method, p.a.thread);
+    const Cardinal idB = store->GetMethodID(p.b.area, p.b.cls, p.b.method, p.b.thread);
+    EXPECT_NE(idA, idB) << what;
+    EXPECT_EQ(idA, a->GetHash(ogbAreaClassMethod)) << what;
+    EXPECT_EQ(store->MethodsList()->GetMethod(idB)->GetMethod(), String(p.b.method)) << what;
+  }
+  // Equal texts on equal threads share every id.
   IPtr<IZtProfilerMathodCallData> d = CallData(u"BO", u"TFoo", u"Load", 1234);
-  EXPECT_EQ(d->GetHash(ogbAreaClassMethod), 0x581A2FD9u);
-  EXPECT_EQ(d->GetHash(ogbAreaMethod), Crc(u"1234BOLoad"));
-  EXPECT_EQ(d->GetHash(ogbArea), Crc(u"1234BO"));
+  IPtr<IZtProfilerMathodCallData> e = CallData(u"BO", u"TFoo", u"Load", 1234);
+  for (TZtOutputGroupBy g : {ogbAreaClassMethod, ogbAreaMethod, ogbArea}) EXPECT_EQ(d->GetHash(g), e->GetHash(g));
   EXPECT_EQ(AssertText([&] { d->GetHash(TZtOutputGroupBy(3)); }), "3");
+}
+
+// The ids live as long as something holds them: the process does not keep
+// the texts of keys nobody holds any more, and a loaded call data gives back
+// the ids of the texts it had.
+TEST(ProfilerMethodId, IdsAreGivenBackWithTheLastHolder) {
+  const size_t before = TZtProfilerMathodCallData::IdsInUse();
+  {
+    IPtr<IZtProfilerMathodCallData> a = CallData(u"Released", u"C", u"M", 99);
+    IPtr<IZtProfilerMathodCallData> b = CallData(u"Released", u"C", u"M", 99);
+    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 6);  // three texts, three groups
+    b = nullptr;
+    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 6);
+
+    TMemoryStream file;
+    IntfCast<IZtProfilerStream>(CallData(u"Other", u"C2", u"M2", 5))->SaveToStream(&file);
+    file.SetPosition(0);
+    IntfCast<IZtProfilerStream>(a)->LoadFromStream(&file);
+    EXPECT_EQ(a->GetArea(), u"Other");
+    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 6);
+  }
+  EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before);
 }
 
 TEST(ProfilerRecordStore, RecordLayoutAndMethodTable) {
@@ -131,8 +178,15 @@ TEST(ProfilerRecordStore, ReplayDeliversEventsInOrderAndEmptiesTheStore) {
   EXPECT_TRUE(store->Bytes().empty());
   EXPECT_EQ(IntfCast<TZtProfilerDataStore::IZtHashListInternals>(store->MethodsList())->GetCount(),
             0);
-  // Later events get the same ids again.
-  EXPECT_EQ(store->GetMethodID(u"BO", u"T", u"A", 1), a);
+  // The table is empty after the replay: an id from before it is taken for
+  // no other method; its records are dropped.
+  const Cardinal c = store->GetMethodID(u"BO", u"T", u"C", 1);
+  EXPECT_NE(c, a);
+  EXPECT_NE(c, b);
+  store->EnterProc(a, 1, 300, nullptr);
+  EXPECT_TRUE(store->Bytes().empty());
+  store->EnterProc(c, 1, 301, nullptr);
+  EXPECT_FALSE(store->Bytes().empty());
 }
 
 // Hand-made record streams that a replay must refuse; each leaves the store
@@ -200,25 +254,26 @@ TEST(ProfilerRecordStore, BadRecordStreamsAreRefused) {
   }
 }
 
-// Two different methods whose keys have the same CRC (found by search):
-// the first key seen owns the id, and the records of both are attributed to
-// it, so the replay goes through.
-TEST(ProfilerRecordStore, CollidingKeysShareTheFirstKeysIdentity) {
-  ASSERT_EQ(Crc(u"1BOTCtCdOka"), Crc(u"1BOTCHtoKdM"));
+// Methods whose texts read alike when joined, or whose joined texts share a
+// CRC, are replayed each as itself.
+TEST(ProfilerRecordStore, KeysThatReadAlikeAreReplayedEachAsItself) {
   IPtr<TMemoryStore> store = NewMemoryStore();
   store->Open();
   const Cardinal first = store->GetMethodID(u"BO", u"TC", u"tCdOka", 1);
   const Cardinal second = store->GetMethodID(u"BO", u"TC", u"HtoKdM", 1);
-  EXPECT_EQ(first, second);
+  const Cardinal third = store->GetMethodID(u"BO", u"TCt", u"CdOka", 1);
   store->EnterProc(first, 1, 10, nullptr);
   store->EnterProc(second, 1, 20, nullptr);
+  store->EnterProc(third, 1, 25, nullptr);
+  store->ExitProc(third, 1, 26, nullptr);
   store->ExitProc(second, 1, 30, nullptr);
   store->ExitProc(first, 1, 40, nullptr);
   IPtr<TEventLog> log = NewObject<TEventLog>();
   store->ExportStatistics(log.get(), ogbAreaClassMethod);
   EXPECT_EQ(log->Events,
-            (std::vector<std::string>{"enter TC.tCdOka@1 10", "enter TC.tCdOka@1 20",
-                                      "exit TC.tCdOka@1 30", "exit TC.tCdOka@1 40", "finish"}));
+            (std::vector<std::string>{"enter TC.tCdOka@1 10", "enter TC.HtoKdM@1 20",
+                                      "enter TCt.CdOka@1 25", "exit TCt.CdOka@1 26",
+                                      "exit TC.HtoKdM@1 30", "exit TC.tCdOka@1 40", "finish"}));
 }
 
 TEST(ProfilerRecordStore, EventsBeforeOpenAndAfterDisposeAreDropped) {
