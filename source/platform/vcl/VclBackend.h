@@ -185,11 +185,17 @@ struct TMouseInput {
   TMouseButton Button = mbLeft;
   TPoint ScreenPos;
   Integer WheelDelta = 0;  // multiples of WHEEL_DELTA, forward positive
+  // When the display saw the event (milliseconds of the display's own
+  // clock, wrapping at 2^32), for a backend that knows it.
+  bool HasEventTime = false;
+  Cardinal EventTime = 0;
 };
 // To the capture window, else the window under the point: WM_MOUSEMOVE and
 // the button messages in client coordinates (a second press of the same
 // button within the double-click time and distance is a double click for a
-// window whose class has CS_DBLCLKS); a press in a window of an inactive
+// window whose class has CS_DBLCLKS; the time between the presses is that
+// of their event times when both carry one, else that of the program's
+// clock when each is taken); a press in a window of an inactive
 // top-level window activates it first (WM_MOUSEACTIVATE). The wheel goes to
 // the focus window in screen coordinates. Disabled windows get nothing.
 void InputMouse(const TMouseInput& mouse);

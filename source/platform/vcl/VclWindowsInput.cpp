@@ -301,8 +301,13 @@ void InputMouse(const TMouseInput& mouse) {
       if (mouse.Button == mbLeft && StartScrollTrack(w, client)) return;
       const UInt64 now = Now();
       const TClickMemory& last = k.LastClick;
-      const bool dbl = last.Valid && last.Wnd == target && last.Button == mouse.Button &&
-                       now - last.Time <= GetDoubleClickTime() &&
+      // Two presses the display timed are as far apart as the display saw
+      // them, however late the program takes them (its time wraps at 2^32
+      // milliseconds: the difference modulo 2^32 is the time between them).
+      const bool soon = last.HasEventTime && mouse.HasEventTime
+                            ? Cardinal(mouse.EventTime - last.EventTime) <= GetDoubleClickTime()
+                            : now - last.Time <= GetDoubleClickTime();
+      const bool dbl = last.Valid && last.Wnd == target && last.Button == mouse.Button && soon &&
                        std::abs(mouse.ScreenPos.X - last.Pos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                        std::abs(mouse.ScreenPos.Y - last.Pos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
                        (w->ClassStyle & CS_DBLCLKS);
@@ -310,7 +315,7 @@ void InputMouse(const TMouseInput& mouse) {
         k.LastClick.Valid = false;
         PostTo(k.Input, MakeMsg(target, kDouble[mouse.Button], MouseKeyFlags(), l));
       } else {
-        k.LastClick = {true, target, mouse.Button, now, mouse.ScreenPos};
+        k.LastClick = {true, target, mouse.Button, now, mouse.ScreenPos, mouse.HasEventTime, mouse.EventTime};
         PostTo(k.Input, MakeMsg(target, kDown[mouse.Button], MouseKeyFlags(), l));
       }
       return;

@@ -137,6 +137,9 @@ struct TClickMemory {
   TMouseButton Button = mbLeft;
   UInt64 Time = 0;
   TPoint Pos;
+  // The display's time of the press, when the backend gave one.
+  bool HasEventTime = false;
+  Cardinal EventTime = 0;
 };
 
 struct TKernel {

@@ -1055,6 +1055,8 @@ String TX11Backend::TypedText(xcb_keycode_t code) {
 void TX11Backend::OnButton(const xcb_button_press_event_t* e, bool press) {
   TMouseInput m;
   m.ScreenPos = TPoint(e->root_x, e->root_y);
+  m.HasEventTime = true;
+  m.EventTime = e->time;
   switch (e->detail) {
     case 1: m.Button = mbLeft; break;
     case 2: m.Button = mbMiddle; break;

@@ -505,6 +505,54 @@ TEST_F(WindowsTest, MouseInputGoesToTheWindowUnderTheCursorInClientCoordinates) 
   EXPECT_TRUE(Log.empty());
 }
 
+// The display's times of two presses decide a double click, not when the
+// program took them: a busy program that takes the second press of a quick
+// double click seconds later still sees a double click, and two presses
+// seconds apart taken together are two clicks. Presses without times (a
+// backend that has none) are timed by the clock.
+TEST_F(WindowsTest, EventTimesOfTwoPressesDecideADoubleClickHoweverLateTheyAreTaken) {
+  TFakeClock clock;
+  Watch = {{WM_LBUTTONDOWN, "down"}, {WM_LBUTTONDBLCLK, "dbl"}};
+  HWND top = Make(u"top", WS_POPUP | WS_VISIBLE, 0, {100, 100, 300, 300});
+  Make(u"child", WS_CHILD | WS_VISIBLE, top, {10, 20, 60, 70}, CS_DBLCLKS);
+  struct TCase {
+    const char* Name;
+    bool FirstTimed, SecondTimed;
+    Cardinal First, Second;  // event times
+    UInt64 ReadLater;        // the clock's advance between taking them
+    bool Double;
+  };
+  const TCase cases[] = {
+      {"quick presses taken late", true, true, 50000, 50100, 2000, true},
+      {"slow presses taken at once", true, true, 50000, 52000, 0, false},
+      {"quick presses over the wrap of the display's time", true, true, 0xFFFFFFC0u, 0x20u, 2000, true},
+      {"slow presses over the wrap", true, true, 0xFFFFFF00u, 0x800u, 0, false},
+      {"no times: quick by the clock", false, false, 0, 0, 100, true},
+      {"no times: slow by the clock", false, false, 0, 0, 2000, false},
+      {"one press without a time: the clock", true, false, 50000, 0, 2000, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    clock.Advance(10000);  // nothing before counts
+    Log.clear();
+    auto click = [](bool timed, Cardinal time) {
+      for (TMouseAction action : {TMouseAction::Down, TMouseAction::Up}) {
+        TMouseInput m;
+        m.Action = action;
+        m.ScreenPos = TPoint(115, 125);
+        m.HasEventTime = timed;
+        m.EventTime = time;
+        InputMouse(m);
+      }
+    };
+    click(c.FirstTimed, c.First);
+    clock.Advance(c.ReadLater);
+    click(c.SecondTimed, c.Second);
+    Pump();
+    EXPECT_EQ(Log, (std::vector<std::string>{"child:down", c.Double ? "child:dbl" : "child:down"}));
+  }
+}
+
 TEST_F(WindowsTest, KeyStateFollowsTheMessagesTakenFromTheQueue) {
   HWND w = Make(u"w", WS_OVERLAPPED | WS_VISIBLE);
   SetFocus(w);
