@@ -50,6 +50,7 @@ void TZtProfilerACe::DoInitialize() {
   fEnabled.store(0);
   PublishFilter(nullptr);
   fAreaHelpers.clear();
+  fAreaIndex.clear();
   for (auto& handle : fProfilers) handle = nullptr;
 }
 
@@ -64,6 +65,7 @@ void TZtProfilerACe::DoFinalize() {
     ZtClearScriptProfiler(fProfilers[2].get());
     ZtClearExceptionProfiler(fProfilers[10].get());
     helpers.swap(fAreaHelpers);
+    fAreaIndex.clear();
     form = std::move(fControlForm);
     handles.swap(fProfilers);
     store = std::move(fDataStore);
@@ -104,24 +106,21 @@ void TZtProfilerACe::RegisterArea(IZtProfilerArea* aInstance) {
   ZT_ASSERT_MSG(aInstance, SZtProfilerAreaNotSpecified);
   TServiceLock lock(*this);
   const String code = aInstance->GetAreaCode();
-  const bool known = std::any_of(fAreaHelpers.begin(), fAreaHelpers.end(),
-                                 [&](const IPtr<IZtProfilerArea>& h) { return h->GetAreaCode() == code; });
-  ZT_ASSERT(!known);
+  ZT_ASSERT(!fAreaIndex.contains(code));
+  fAreaIndex.emplace(code, fAreaHelpers.size());
   fAreaHelpers.emplace_back(aInstance);
 }
 
 IPtr<IZtProfilerArea> TZtProfilerACe::FindArea(StringView aArea) {
   TServiceLock lock(*this);
   IPtr<IZtProfilerArea> helper;
-  for (const auto& h : fAreaHelpers) {
-    if (h->GetAreaCode() == aArea) {
-      helper = h;
-      break;
-    }
-  }
+  if (auto it = fAreaIndex.find(aArea); it != fAreaIndex.end()) helper = fAreaHelpers[it->second];
   if (!helper) {
     helper = NewObject<TZtNullProfilerArea>(aArea, aArea);
-    if (!fFinalized) fAreaHelpers.push_back(helper);
+    if (!fFinalized) {
+      fAreaIndex.emplace(String(aArea), fAreaHelpers.size());
+      fAreaHelpers.push_back(helper);
+    }
   }
   helper->InitializeArea();
   return helper;

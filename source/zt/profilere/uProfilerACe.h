@@ -29,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "zt/profilere/iProfiler.h"
@@ -160,6 +161,13 @@ class TZtProfilerACe : public TZtApplicationContextExtension,
   TZtProfilingFormPtr fControlForm;
   std::atomic<Int64> fFrequency{0};
   std::vector<IPtr<IZtProfilerArea>> fAreaHelpers;
+  // Each helper's area code to its place in fAreaHelpers: a look-up costs
+  // one search, however many areas a profile named.
+  struct TAreaCodeHash {
+    using is_transparent = void;
+    size_t operator()(StringView s) const { return std::hash<StringView>{}(s); }
+  };
+  std::unordered_map<String, size_t, TAreaCodeHash, std::equal_to<>> fAreaIndex;
   bool fFinalized = false;
 };
 

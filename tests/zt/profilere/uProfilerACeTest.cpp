@@ -188,6 +188,39 @@ TEST_F(ProfilerService, FindAreaMakesANullHelperOnceAndRefusesDuplicates) {
             "<none>");
 }
 
+// An area helper that counts how often its code is asked for.
+class TCodeCountingArea : public TZtProfilerArea {
+ public:
+  using TZtProfilerArea::TZtProfilerArea;
+  String GetAreaCode() override {
+    ++Asked;
+    return TZtProfilerArea::GetAreaCode();
+  }
+  Integer Asked = 0;
+};
+
+// A profile may name an area per method: each look-up of an area searches
+// the known ones by their codes once, instead of asking every helper for its
+// code (a profile of 60,000 areas took 11 s to sort by method, 200,000 took
+// minutes).
+TEST_F(ProfilerService, FindAreaDoesNotAskEveryKnownHelper) {
+  IPtr<TCodeCountingArea> counting = NewObject<TCodeCountingArea>(u"CNT", u"Counting");
+  fController->RegisterArea(counting.get());
+  const Integer afterRegistering = counting->Asked;
+  constexpr Integer kAreas = 2000;
+  for (Integer round = 0; round < 2; ++round)
+    for (Integer i = 0; i < kAreas; ++i) {
+      const String code = u"A" + IntToStr(i);
+      EXPECT_EQ(fController->FindArea(code)->GetAreaCode(), code);
+    }
+  EXPECT_EQ(fController->FindArea(u"CNT").get(), static_cast<IZtProfilerArea*>(counting.get()));
+  EXPECT_LE(counting->Asked - afterRegistering, 2);
+  // The helpers made on demand are found again, each the one made first.
+  IPtr<IZtProfilerArea> first = fController->FindArea(u"A7");
+  EXPECT_EQ(fController->FindArea(u"A7").get(), first.get());
+  EXPECT_NE(fController->FindArea(u"A8").get(), first.get());
+}
+
 TEST_F(ProfilerService, ControlFormIsMadeOnceAndExportNeedsADestination) {
   fHandler->ShowControlForm();
   TZtProfilingForm* form = Service().ControlForm();
