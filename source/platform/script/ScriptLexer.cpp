@@ -57,7 +57,9 @@ bool TScriptToken::Is(StringView word) const { return SameAscii(Text, word); }
 TScriptLexer::TScriptLexer(String text) { SetText(std::move(text)); }
 
 void TScriptLexer::SetText(String text) {
-  fText = std::move(text);
+  // Swapped rather than assigned: an empty text gives the old one's
+  // memory back.
+  String(std::move(text)).swap(fText);
   fState = TScanState{};
   fToken = TScriptToken{};
   fTokenEnd = 0;

@@ -100,6 +100,9 @@ class TScriptParser {
   Integer ErrorCount() const { return fErrorCount; }
 
  protected:
+  // Frees the text of the last Run, and the token with it: for a parser
+  // that keeps only what it gathered.
+  void ReleaseText() { fLexer.SetText(String()); }
   // --- The current token and the lexer --------------------------------
   const TScriptToken& Token() const { return fLexer.Token(); }
   const String& TokenText() const { return fLexer.Token().Text; }

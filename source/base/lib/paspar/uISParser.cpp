@@ -142,27 +142,56 @@ TQDParEntities::~TQDParEntities() {
   std::vector<TQDParEntity*> subtree;
   for (auto it = fItems.rbegin(); it != fItems.rend(); ++it) subtree.push_back(*it);
   fItems.clear();
-  fByName.reset();
+  fSlots.clear();
   for (size_t i = 0; i < subtree.size(); ++i) {
     TQDParEntity* e = subtree[i];
     e->fParent = nullptr;  // already out of its list
-    if (!e->fKindPars) continue;
-    auto& children = e->fKindPars->fItems;
+    if (!e->fMore) continue;
+    auto& children = e->fMore->Kids.fItems;
     for (auto it = children.rbegin(); it != children.rend(); ++it) subtree.push_back(*it);
     children.clear();
-    e->fKindPars->fByName.reset();
+    e->fMore->Kids.fSlots.clear();
   }
   for (TQDParEntity* e : subtree) delete e;
 }
 
-size_t TQDParEntities::TNameHash::operator()(const TQDParEntity* e) const { return (*this)(e->fNameEnt); }
+size_t TQDParEntities::NameHash(std::u16string_view name) { return std::hash<std::u16string_view>()(name); }
 
-bool TQDParEntities::TNameEqual::operator()(const TQDParEntity* a, const TQDParEntity* b) const {
-  return a->fNameEnt == b->fNameEnt;
+void TQDParEntities::BuildIndex() const {
+  size_t size = 64;
+  while (size < fItems.size() * 2) size *= 2;
+  fSlots.assign(size, 0);
+  for (size_t i = 0; i < fItems.size(); ++i) IndexPlace(Cardinal(i));
 }
 
-bool TQDParEntities::TNameEqual::operator()(std::u16string_view a, const TQDParEntity* b) const {
-  return a == std::u16string_view(b->fNameEnt);
+void TQDParEntities::IndexPlace(Cardinal place) const {
+  const size_t mask = fSlots.size() - 1;
+  size_t at = NameHash(fItems[place]->fNameEnt) & mask;
+  while (fSlots[at] != 0) at = (at + 1) & mask;
+  fSlots[at] = place + 1;
+}
+
+size_t TQDParEntities::SlotOf(const TQDParEntity* entity) const {
+  const size_t mask = fSlots.size() - 1;
+  for (size_t at = NameHash(entity->fNameEnt) & mask; fSlots[at] != 0; at = (at + 1) & mask)
+    if (fItems[fSlots[at] - 1] == entity) return at;
+  return fSlots.size();
+}
+
+void TQDParEntities::EraseSlot(size_t slot) const {
+  // Each later slot of the run moves into the hole unless its name's home
+  // lies cyclically in (hole, slot].
+  const size_t mask = fSlots.size() - 1;
+  size_t hole = slot;
+  fSlots[hole] = 0;
+  for (size_t at = (hole + 1) & mask; fSlots[at] != 0; at = (at + 1) & mask) {
+    const size_t home = NameHash(fItems[fSlots[at] - 1]->fNameEnt) & mask;
+    const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+    if (stays) continue;
+    fSlots[hole] = fSlots[at];
+    fSlots[at] = 0;
+    hole = at;
+  }
 }
 
 Integer TQDParEntities::IndexOf(const TQDParEntity* entity) const {
@@ -171,70 +200,104 @@ Integer TQDParEntities::IndexOf(const TQDParEntity* entity) const {
 }
 
 TQDParEntity* TQDParEntities::FindName(const String& name) const {
-  if (!fByName) {
+  if (fSlots.empty() && (fItems.size() <= kIndexFrom || fItems.size() > kIndexMost)) {
     for (TQDParEntity* e : fItems)
       if (e->fNameEnt == name) return e;
     return nullptr;
   }
-  // The first in list order among the entities of that name (a name is
-  // rarely held twice).
-  TQDParEntity* first = nullptr;
-  const auto [from, to] = fByName->equal_range(std::u16string_view(name));
-  for (auto it = from; it != to; ++it)
-    if (!first || (*it)->fSeq < first->fSeq) first = *it;
-  return first;
+  if (fSlots.empty()) BuildIndex();
+  // The first in list order among the children of that name (a name is
+  // rarely held twice): the whole run is looked at.
+  const size_t mask = fSlots.size() - 1;
+  size_t first = fItems.size();
+  for (size_t at = NameHash(name) & mask; fSlots[at] != 0; at = (at + 1) & mask) {
+    const size_t place = fSlots[at] - 1;
+    if (place < first && fItems[place]->fNameEnt == name) first = place;
+  }
+  return first < fItems.size() ? fItems[first] : nullptr;
 }
 
 void TQDParEntities::Append(TQDParEntity* entity) {
-  entity->fSeq = fNextSeq++;
   fItems.push_back(entity);
-  if (fByName) {
-    fByName->insert(entity);
+  if (fItems.size() > kIndexMost) {
+    fSlots = {};
+  } else if (!fSlots.empty()) {
+    if (fItems.size() * 4 > fSlots.size() * 3)
+      BuildIndex();
+    else
+      IndexPlace(Cardinal(fItems.size() - 1));
   } else if (fItems.size() > kIndexFrom) {
-    fByName = std::make_unique<std::unordered_multiset<TQDParEntity*, TNameHash, TNameEqual>>();
-    fByName->reserve(fItems.size() * 2);
-    fByName->insert(fItems.begin(), fItems.end());
+    BuildIndex();
   }
 }
 
-void TQDParEntities::Unindex(TQDParEntity* entity) {
-  if (!fByName) return;
-  const auto [from, to] = fByName->equal_range(entity);
-  for (auto it = from; it != to; ++it)
-    if (*it == entity) {
-      fByName->erase(it);
-      return;
-    }
-}
-
-void TQDParEntities::Index(TQDParEntity* entity) {
-  if (fByName) fByName->insert(entity);
+void TQDParEntities::Rename(TQDParEntity* entity, const String& name) {
+  if (fSlots.empty()) {
+    entity->fNameEnt = name;
+    return;
+  }
+  const size_t slot = SlotOf(entity);
+  if (slot == fSlots.size()) {  // not indexed: cannot be, the table goes
+    fSlots = {};
+    entity->fNameEnt = name;
+    return;
+  }
+  const Cardinal place = fSlots[slot] - 1;
+  EraseSlot(slot);
+  entity->fNameEnt = name;
+  IndexPlace(place);
 }
 
 void TQDParEntities::Remove(TQDParEntity* entity) {
+  if (!fSlots.empty()) {
+    const size_t slot = SlotOf(entity);
+    if (slot < fSlots.size()) {
+      const size_t place = fSlots[slot] - 1;
+      if (place + 1 == fItems.size()) {
+        EraseSlot(slot);
+        fItems.pop_back();
+        return;
+      }
+      // The places behind it move: the table is made again when needed.
+      fSlots = {};
+      fItems.erase(fItems.begin() + std::ptrdiff_t(place));
+      return;
+    }
+    fSlots = {};
+  }
   // Looked for from the back, where entities are freed from (a tree being
   // cleared), so that freeing many siblings is linear.
   const auto at = std::find(fItems.rbegin(), fItems.rend(), entity);
   if (at != fItems.rend()) fItems.erase(std::next(at).base());
-  Unindex(entity);
 }
 
 TQDParEntity::TQDParEntity(TQDParEntity* aParent) {
   if (aParent) {
     fParent = aParent;
-    if (!aParent->fKindPars) aParent->fKindPars = std::make_unique<TQDParEntities>();
-    aParent->fKindPars->Append(this);
+    aParent->More().Kids.Append(this);
   }
+}
+
+TQDParEntity::TQDParEntity(TQDParEntity* aParent, const String& aName, TShape* shape)
+    : fParent(aParent), fNameEnt(aName) {
+  Adopt(shape);
+  aParent->More().Kids.Append(this);
 }
 
 const TQDParEntities& TQDParEntity::KindPars() const {
   static const TQDParEntities kNone;
-  return fKindPars ? *fKindPars : kNone;
+  return fMore ? fMore->Kids : kNone;
+}
+
+TQDParEntity::TMore& TQDParEntity::More() {
+  if (!fMore) fMore = std::make_unique<TMore>();
+  return *fMore;
 }
 
 TQDParEntity::TExtra& TQDParEntity::Extra() {
-  if (!fExtra) fExtra = std::make_unique<TExtra>();
-  return *fExtra;
+  TMore& more = More();
+  if (!more.Extra) more.Extra = std::make_unique<TExtra>();
+  return *more.Extra;
 }
 
 const String& TQDParEntity::EmptyText() {
@@ -242,24 +305,45 @@ const String& TQDParEntity::EmptyText() {
   return kEmpty;
 }
 
+TQDParEntity::TShape& TQDParEntity::OwnShape() {
+  if (!fShape) {
+    fShape = new TShape;
+  } else if (fShape->Refs > 1) {
+    auto* copy = new TShape{1, fShape->Kind, fShape->Type, fShape->Module};
+    Release(fShape);
+    fShape = copy;
+  }
+  return *fShape;
+}
+
+void TQDParEntity::SetStatementKind(TQDStatementType value) {
+  if (StatementKind() != value) OwnShape().Kind = value;
+}
+
+void TQDParEntity::SetTypeEnt(const String& value) {
+  if (TypeEnt() != value) OwnShape().Type = value;
+}
+
+void TQDParEntity::SetModuleName(const String& value) {
+  if (ModuleName() != value) OwnShape().Module = value;
+}
+
 TQDParEntity::~TQDParEntity() {
   if (fParent) {
-    fParent->fKindPars->Remove(this);
+    fParent->fMore->Kids.Remove(this);
     fParent = nullptr;
   }
-  fKindPars.reset();
+  fMore.reset();
+  Release(fShape);
 }
 
 void TQDParEntity::SetParent(TQDParEntity* value) {
   if (value == fParent) return;
   for (const TQDParEntity* p = value; p; p = p->fParent)
     if (p == this) AssertFailed(u"An entity cannot move under itself", __FILE__, __LINE__);
-  if (fParent) fParent->fKindPars->Remove(this);
+  if (fParent) fParent->fMore->Kids.Remove(this);
   fParent = value;
-  if (value) {
-    if (!value->fKindPars) value->fKindPars = std::make_unique<TQDParEntities>();
-    value->fKindPars->Append(this);
-  }
+  if (value) value->More().Kids.Append(this);
 }
 
 void TQDParEntity::SetNameEnt(const String& value) {
@@ -268,14 +352,12 @@ void TQDParEntity::SetNameEnt(const String& value) {
     return;
   }
   if (value == fNameEnt) return;
-  fParent->fKindPars->Unindex(this);
-  fNameEnt = value;
-  fParent->fKindPars->Index(this);
+  fParent->fMore->Kids.Rename(this, value);
 }
 
 void TQDParEntity::SetIcon(vcl::TIcon* value) {
   if (!value) {
-    if (fExtra) fExtra->Icon.reset();
+    if (HasExtra()) fMore->Extra->Icon.reset();
     return;
   }
   auto copy = std::make_unique<vcl::TIcon>();
@@ -289,18 +371,18 @@ Integer TQDParEntity::Level() const {
   return level;
 }
 
-bool TQDParEntity::IsLocalParam() const { return fParent && QDIsRoutineKind(fParent->fStatementKind); }
+bool TQDParEntity::IsLocalParam() const { return fParent && QDIsRoutineKind(fParent->StatementKind()); }
 
 bool TQDParEntity::IsLocalParamAtLine(Integer aLine, const String& aModuleName) const {
-  if (!IsLocalParam() || fModuleName != aModuleName) return false;
+  if (!IsLocalParam() || ModuleName() != aModuleName) return false;
   if (aLine < fParent->fStartLineNumber) return false;
-  return aLine < fParent->fEndLineNumber || fParent->fEndLineNumber == 0;
+  return aLine < fParent->EndLineNumber() || fParent->EndLineNumber() == 0;
 }
 
 bool TQDParEntity::IsCorrectParentClass(const String& aClass, const String& aIdentifier, Integer& aLevel) const {
   aLevel = 0;
   if (!fParent) return false;
-  if (fParent->fStatementKind == stClass) {
+  if (fParent->StatementKind() == stClass) {
     const String chain = QDFold(aClass);
     const String needle = QDFold(fParent->fNameEnt) + u";";
     for (size_t at = chain.find(needle); at != String::npos; at = chain.find(needle, at + 1)) {
@@ -322,14 +404,14 @@ bool TQDParEntity::IsCorrectParentClass(const String& aClass, const String& aIde
 
 String TQDParEntity::Arguments() const {
   String text;
-  const TQDStatementType k = fStatementKind;
+  const TQDStatementType k = StatementKind();
   if (QDIsRoutineKind(k) || k == stConstructor || k == stDestructor) {
     String list;
     bool any = false;
     for (const TQDParEntity* child : KindPars()) {
-      if (child->fStatementKind != stFormalParam) continue;
+      if (child->StatementKind() != stFormalParam) continue;
       if (any) list += u"; ";
-      list += child->fNameEnt + u": " + child->fTypeEnt;
+      list += child->fNameEnt + u": " + child->TypeEnt();
       any = true;
     }
     if (any) text = u"(" + list + u")";
@@ -343,8 +425,8 @@ String TQDParEntity::Arguments() const {
         text = u"(" + formal + u")";
         const String result = ParamResultMethod();
         if (!result.empty()) text += u": " + result;
-      } else if (!fTypeEnt.empty()) {
-        text += u": " + fTypeEnt;
+      } else if (!TypeEnt().empty()) {
+        text += u": " + TypeEnt();
       }
       break;
     }
@@ -355,12 +437,12 @@ String TQDParEntity::Arguments() const {
 }
 
 String TQDParEntity::NameWithParent() const {
-  if (fParent && fParent->fStatementKind == stClass) return fParent->fNameEnt + u"." + fNameEnt;
+  if (fParent && fParent->StatementKind() == stClass) return fParent->fNameEnt + u"." + fNameEnt;
   return fNameEnt;
 }
 
 String TQDParEntity::ParentClass() const {
-  return fParent && fParent->fStatementKind == stClass ? fParent->fNameEnt : String();
+  return fParent && fParent->StatementKind() == stClass ? fParent->fNameEnt : String();
 }
 
 String TQDParEntity::FullPath() const {
@@ -421,7 +503,38 @@ TQDPasPar::TQDPasPar()
   fRootEntity->SetNameEnt(u"ROOT");
 }
 
-TQDPasPar::~TQDPasPar() = default;
+TQDPasPar::~TQDPasPar() { ForgetShapes(); }
+
+void TQDPasPar::ForgetShapes() {
+  for (TQDParEntity::TShape*& shape : fShapes) {
+    TQDParEntity::Release(shape);
+    shape = nullptr;
+  }
+}
+
+void TQDPasPar::SetTypes(TQDParEntity* const* entities, size_t count, const String& type) {
+  // The last shape replaced and its replacement, both held while in use,
+  // so that a freed shape's address cannot come back as another.
+  TQDParEntity::TShape* from = nullptr;
+  TQDParEntity::TShape* to = nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    TQDParEntity* e = entities[i];
+    if (e->TypeEnt() == type) continue;
+    if (from && e->fShape == from) {
+      e->Adopt(to);
+      continue;
+    }
+    TQDParEntity::Release(from);
+    TQDParEntity::Release(to);
+    from = e->fShape;
+    TQDParEntity::Retain(from);
+    e->SetTypeEnt(type);
+    to = e->fShape;
+    TQDParEntity::Retain(to);
+  }
+  TQDParEntity::Release(from);
+  TQDParEntity::Release(to);
+}
 
 bool TQDPasPar::Parse(TStrings* aStrings, const String& aModuleName, bool aWithImplementation) {
   if (!aStrings) AssertFailed(u"No script text", __FILE__, __LINE__);
@@ -445,12 +558,16 @@ bool TQDPasPar::Parse(TStrings* aStrings, const String& aModuleName, bool aWithI
 void TQDPasPar::ParseModule(TStrings* aStrings, const String& aModuleName) {
   String text;
   const Integer n = aStrings->Count();
+  size_t length = 0;
+  for (Integer i = 0; i < n; ++i) length += aStrings->Get(i).size() + 2;
+  text.reserve(length);
   for (Integer i = 0; i < n; ++i) {
     text += aStrings->Get(i);
     text += u"\r\n";
   }
   ForgetQueries();
   SetActive(fRootEntity.get());
+  if (fModuleName != aModuleName) ForgetShapes();
   fModuleName = aModuleName;
   fMethodLevel = 0;
   fBeginLevel = 0;
@@ -460,8 +577,22 @@ void TQDPasPar::ParseModule(TStrings* aStrings, const String& aModuleName) {
   fStartIdentifierList = false;
   fInClass = false;
   InterfaceOnly = !fWithImplementation;
+  fTextReleased = false;
   Run(std::move(text));
-  fWorkList.clear();
+  // The text goes; an entity made later still takes the line the parse
+  // ended at.
+  fLineAfterParse = CurrentLine();
+  fLineStartAfterParse = LineStartPos();
+  ReleaseText();
+  fTextReleased = true;
+  // What the parse leaves is kept at its size: the work lists freed, the
+  // lists without spare room.
+  fWorkList = {};
+  fClassFields = {};
+  if (fRootEntity->fMore) fRootEntity->fMore->Kids.fItems.shrink_to_fit();
+  QDVisitAll(fRootEntity.get(), [](TQDParEntity* e) {
+    if (e->fMore) e->fMore->Kids.fItems.shrink_to_fit();
+  });
   SetActive(fRootEntity.get());
 }
 
@@ -518,12 +649,14 @@ TQDParEntity* TQDPasPar::CreateNewEntity(TQDParEntity* aParent, TQDStatementType
   if (!aParent) aParent = fRootEntity.get();
   if (TQDParEntity* existing = aParent->KindPars().FindName(aName)) return existing;
   if (++fCollected > fMaxEntities) throw EQDTooManyEntities(Format(SQDTooManyEntities, {fModuleName, fMaxEntities}));
-  auto* entity = new TQDParEntity(aParent);
-  entity->SetStatementKind(aStatementKind);
-  entity->SetNameEnt(aName);
-  entity->SetStartLineNumber(CurrentLine() + 1);
-  entity->SetTokenPos(LineStartPos());
-  entity->SetModuleName(fModuleName);
+  TQDParEntity::TShape*& shape = fShapes[aStatementKind <= stDataClass ? aStatementKind : stUnknown];
+  if (!shape || shape->Kind != aStatementKind) {
+    TQDParEntity::Release(shape);
+    shape = new TQDParEntity::TShape{1, aStatementKind, String(), fModuleName};
+  }
+  auto* entity = new TQDParEntity(aParent, aName, shape);
+  entity->SetStartLineNumber((fTextReleased ? fLineAfterParse : CurrentLine()) + 1);
+  entity->SetTokenPos(fTextReleased ? fLineStartAfterParse : LineStartPos());
   return entity;
 }
 
@@ -706,7 +839,8 @@ void TQDPasPar::FieldType() {
   fFieldsClass = nullptr;
   if (!fields.empty()) SetActive(fields.back());
   TScriptParser::FieldType();
-  for (TQDParEntity* field : fields) field->SetTypeEnt(fields.back()->TypeEnt());
+  const String type = fields.back()->TypeEnt();
+  SetTypes(fields.data(), fields.size(), type);
   SetActive(owner);
 }
 
@@ -763,8 +897,8 @@ void TQDPasPar::TypeKind() {
 
 void TQDPasPar::TypeId() {
   TQDParEntity* a = ActiveEntity();
-  if (a->StatementKind() != stClass) a->SetTypeEnt(TokenText());
-  for (TQDParEntity* waiting : fWorkList) waiting->SetTypeEnt(TokenText());
+  if (a->StatementKind() != stClass) fWorkList.push_back(a);
+  SetTypes(fWorkList.data(), fWorkList.size(), TokenText());
   fWorkList.clear();
   TScriptParser::TypeId();
 }

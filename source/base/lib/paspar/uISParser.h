@@ -74,6 +74,7 @@ inline constexpr const Char* QDModuleData = u"-data-";
 bool QDIsRoutineKind(TQDStatementType kind);
 
 class TQDParEntity;
+class TQDPasPar;
 
 // The children of an entity, in creation order; freeing the list frees
 // every entity it holds, last first.
@@ -95,33 +96,31 @@ class TQDParEntities {
 
  private:
   friend class TQDParEntity;
+  friend class TQDPasPar;
   void Append(TQDParEntity* entity);
   void Remove(TQDParEntity* entity);
-  // Around a change of a child's name: the index is keyed by it.
-  void Unindex(TQDParEntity* entity);
-  void Index(TQDParEntity* entity);
 
-  // The children's names hashed, by the entity itself (no copy of the
-  // name), so that a tree of many siblings finds a name without walking
-  // them all. A short list is walked instead and keeps no index: most
-  // lists (parameters, locals, members) are short, and the index is made
-  // the first time a list grows past kIndexFrom.
-  struct TNameHash {
-    using is_transparent = void;
-    size_t operator()(const TQDParEntity* e) const;
-    size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
-  };
-  struct TNameEqual {
-    using is_transparent = void;
-    bool operator()(const TQDParEntity* a, const TQDParEntity* b) const;
-    bool operator()(std::u16string_view a, const TQDParEntity* b) const;
-    bool operator()(const TQDParEntity* a, std::u16string_view b) const { return (*this)(b, a); }
-  };
+  // The children's names hashed by their places in the list, so that a
+  // list of many siblings finds a name without walking them all: an open
+  // table (linear probing) whose slots hold a place + 1, 0 being free, at
+  // most three quarters full. A short list is walked instead and keeps no
+  // table until it grows past kIndexFrom; a child leaving from anywhere but
+  // the end moves the places behind it, and the table is dropped and made
+  // again by the next FindName. A non-empty table always indexes every
+  // child.
+  static size_t NameHash(std::u16string_view name);
+  void BuildIndex() const;
+  void IndexPlace(Cardinal place) const;  // the table has room
+  // The slot holding `entity` (by its current name); the table size when none.
+  size_t SlotOf(const TQDParEntity* entity) const;
+  void EraseSlot(size_t slot) const;
+  // Renames a child, keeping the table.
+  void Rename(TQDParEntity* entity, const String& name);
   static constexpr size_t kIndexFrom = 16;
+  static constexpr size_t kIndexMost = 0x7fffffff;  // longer lists are walked
 
   std::vector<TQDParEntity*> fItems;
-  std::unique_ptr<std::unordered_multiset<TQDParEntity*, TNameHash, TNameEqual>> fByName;
-  UInt64 fNextSeq = 0;
+  mutable std::vector<Cardinal> fSlots;
 };
 
 class TQDParEntity : public TObject {
@@ -136,34 +135,38 @@ class TQDParEntity : public TObject {
   // move under the entity itself or one of its descendants is an
   // assertion failure.
   void SetParent(TQDParEntity* value);
-  TQDStatementType StatementKind() const { return fStatementKind; }
-  void SetStatementKind(TQDStatementType value) { fStatementKind = value; }
+  TQDStatementType StatementKind() const { return fShape ? fShape->Kind : stUnknown; }
+  void SetStatementKind(TQDStatementType value);
   const String& NameEnt() const { return fNameEnt; }
   // An entity without a parent is always named "ROOT".
   void SetNameEnt(const String& value);
-  const String& TypeEnt() const { return fTypeEnt; }
-  void SetTypeEnt(const String& value) { fTypeEnt = value; }
-  const String& ValueEnt() const { return fExtra ? fExtra->ValueEnt : EmptyText(); }
+  const String& TypeEnt() const { return fShape ? fShape->Type : EmptyText(); }
+  void SetTypeEnt(const String& value);
+  const String& ValueEnt() const { return HasExtra() ? fMore->Extra->ValueEnt : EmptyText(); }
   void SetValueEnt(const String& value) { Extra().ValueEnt = value; }
   Integer StartLineNumber() const { return fStartLineNumber; }
   void SetStartLineNumber(Integer value) { fStartLineNumber = value; }
-  Integer EndLineNumber() const { return fEndLineNumber; }
-  void SetEndLineNumber(Integer value) { fEndLineNumber = value; }
+  Integer EndLineNumber() const { return fMore ? fMore->EndLineNumber : 0; }
+  void SetEndLineNumber(Integer value) {
+    if (fMore || value != 0) More().EndLineNumber = value;
+  }
   Integer TokenPos() const { return fTokenPos; }
   void SetTokenPos(Integer value) { fTokenPos = value; }
   // The children (an entity without any holds no list of its own).
   const TQDParEntities& KindPars() const;
-  const String& ModuleName() const { return fModuleName; }
-  void SetModuleName(const String& value) { fModuleName = value; }
-  const String& EnumPar() const { return fExtra ? fExtra->EnumPar : EmptyText(); }
+  const String& ModuleName() const { return fShape ? fShape->Module : EmptyText(); }
+  void SetModuleName(const String& value);
+  const String& EnumPar() const { return HasExtra() ? fMore->Extra->EnumPar : EmptyText(); }
   void SetEnumPar(const String& value) { Extra().EnumPar = value; }
-  const String& Param() const { return fExtra ? fExtra->Param : EmptyText(); }
+  const String& Param() const { return HasExtra() ? fMore->Extra->Param : EmptyText(); }
   void SetParam(const String& value) { Extra().Param = value; }
-  vcl::TIcon* Icon() const { return fExtra ? fExtra->Icon.get() : nullptr; }
+  vcl::TIcon* Icon() const { return HasExtra() ? fMore->Extra->Icon.get() : nullptr; }
   // Keeps a copy of `value`; nil frees the copy.
   void SetIcon(vcl::TIcon* value);
   // The text inserted on completion; the name while none was set.
-  const String& ResultText() const { return fExtra && !fExtra->ResultText.empty() ? fExtra->ResultText : fNameEnt; }
+  const String& ResultText() const {
+    return HasExtra() && !fMore->Extra->ResultText.empty() ? fMore->Extra->ResultText : fNameEnt;
+  }
   void SetResultText(const String& value) { Extra().ResultText = value; }
 
   // The number of ancestors (the root 0, its children 1).
@@ -198,12 +201,37 @@ class TQDParEntity : public TObject {
 
  private:
   friend class TQDParEntities;
-  TQDParEntity* fParent = nullptr;
-  UInt64 fSeq = 0;  // the place in the parent's list, growing with each append
-  TQDStatementType fStatementKind = stUnknown;
+  friend class TQDPasPar;
+  // The kind, type and module, shared by the entities that have the same
+  // (the declarations of one list, the entities of one module): changed in
+  // place while one entity holds it, else copied first. Counted without
+  // atomics: a tree belongs to one thread.
+  struct TShape {
+    size_t Refs = 1;
+    TQDStatementType Kind = stUnknown;
+    String Type;
+    String Module;
+  };
+  static void Retain(TShape* shape) {
+    if (shape) ++shape->Refs;
+  }
+  static void Release(TShape* shape) {
+    if (shape && --shape->Refs == 0) delete shape;
+  }
+  // Takes a reference of `shape` in place of its own.
+  void Adopt(TShape* shape) {
+    Retain(shape);
+    Release(fShape);
+    fShape = shape;
+  }
+  // The own shape, to be changed (copied first while shared).
+  TShape& OwnShape();
+  // A child of `aParent` named `aName`, of `shape` (the collector's way).
+  TQDParEntity(TQDParEntity* aParent, const String& aName, TShape* shape);
+
   // What few entities hold (the interpreter's and the reserved words'),
-  // made when first set: a declaration of a script costs its name, type
-  // and module alone.
+  // made when first set: a declaration of a script costs its name and a
+  // share of a shape alone.
   struct TExtra {
     String ValueEnt;
     String EnumPar;
@@ -211,17 +239,22 @@ class TQDParEntity : public TObject {
     std::unique_ptr<vcl::TIcon> Icon;
     String ResultText;
   };
+  // Made with the first child, the first extra text or an end line.
+  struct TMore {
+    TQDParEntities Kids;
+    Integer EndLineNumber = 0;
+    std::unique_ptr<TExtra> Extra;
+  };
+  bool HasExtra() const { return fMore && fMore->Extra; }
+  TMore& More();
   TExtra& Extra();
   static const String& EmptyText();
+  TQDParEntity* fParent = nullptr;
   String fNameEnt;
-  String fTypeEnt;
+  TShape* fShape = nullptr;  // none: stUnknown, no type, no module
   Integer fStartLineNumber = 0;
-  Integer fEndLineNumber = 0;
   Integer fTokenPos = 0;
-  // Made with the first child.
-  std::unique_ptr<TQDParEntities> fKindPars;
-  String fModuleName;
-  std::unique_ptr<TExtra> fExtra;
+  std::unique_ptr<TMore> fMore;
 };
 
 // The memory of the last completion query and the last parameter query.
@@ -242,7 +275,7 @@ struct TQDLastParamRec {
 using TQDGetUsesStreamEvent = std::function<void(const String& aModuleName, TStrings* aStream)>;
 
 // The most entities one Parse collects, its used units included: a script
-// of a person has some thousands, and each costs a few hundred bytes, so
+// of a person has some thousands, and each costs about a hundred bytes, so
 // that a text beyond it (megabytes of declarations) is refused with
 // EQDTooManyEntities instead of taking gigabytes.
 inline constexpr Integer QDMaxCollectedEntities = 200000;
@@ -356,6 +389,14 @@ class TQDPasPar : public script::TScriptParser {
   void NameListEntry(TQDStatementType kind);
   void ClearRootChildren(const std::function<bool(const TQDParEntity*)>& which);
   bool IsSameOrAncestorClass(const String& aClass, const String& aParentName) const;
+  // Sets the type text of each entity, sharing one shape among those that
+  // shared one before.
+  void SetTypes(TQDParEntity* const* entities, size_t count, const String& type);
+  void ForgetShapes();
+
+  // Per kind, the shape of a new entity of the current module (made when
+  // first needed, dropped when the module changes).
+  TQDParEntity::TShape* fShapes[stDataClass + 1] = {};
 
   std::vector<TQDParEntity*> fWorkList;
   std::unique_ptr<TQDParEntity> fRootEntity;
@@ -373,6 +414,10 @@ class TQDPasPar : public script::TScriptParser {
   TQDParEntity* fFieldsClass = nullptr;
   std::vector<TQDParEntity*> fClassFields;
   Integer fLastPos = -1;
+  // Where the last parse ended, its text being freed.
+  bool fTextReleased = false;
+  Integer fLineAfterParse = 0;
+  Integer fLineStartAfterParse = 0;
   // Entities the running Parse made, and the most it may.
   Integer fCollected = 0;
   Integer fMaxEntities = QDMaxCollectedEntities;

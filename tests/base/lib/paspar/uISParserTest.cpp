@@ -1,6 +1,7 @@
 #include "base/lib/paspar/uISParser.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -288,6 +290,107 @@ TEST(uISParser, EntitiesOwnTheirChildrenAndMove) {
   EXPECT_EQ(big.KindPars().FindName(u"dup"), nullptr);
   EXPECT_EQ(a->KindPars().FindName(u"dup"), late);
   EXPECT_EQ(big.KindPars().FindName(u"F1"), nullptr);
+}
+
+// A long list's name lookup against a walk of the list, through renames,
+// removals from the end and from the middle, moves away and appends, with
+// names held several times (the first in list order is found).
+TEST(uISParser, TheNameLookupOfALongListFollowsEveryChange) {
+  TQDParEntity root(nullptr);
+  auto* elsewhere = new TQDParEntity(&root);
+  TQDParEntity list(nullptr);
+  const auto name = [](unsigned n) { return u"n" + rtl::Utf8ToString(std::to_string(n % 37)); };
+  const auto check = [&](int step) {
+    for (unsigned n = 0; n < 38; ++n) {
+      const String wanted = n == 37 ? String(u"gone") : name(n);
+      TQDParEntity* first = nullptr;
+      for (TQDParEntity* e : list.KindPars())
+        if (e->NameEnt() == wanted) {
+          first = e;
+          break;
+        }
+      ASSERT_EQ(list.KindPars().FindName(wanted), first) << "step " << step << ", name " << U8(wanted);
+    }
+  };
+  for (unsigned i = 0; i < 300; ++i) (new TQDParEntity(&list))->SetNameEnt(name(i * 7));
+  check(-1);
+  // A fixed walk of changes (a linear congruential sequence).
+  unsigned seed = 12345;
+  const auto next = [&](unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  for (int step = 0; step < 400; ++step) {
+    const Integer count = list.KindPars().Count();
+    TQDParEntity* some = list.KindPars()[Integer(next(unsigned(count)))];
+    switch (next(6)) {
+      case 0: some->SetNameEnt(name(next(1000))); break;
+      case 1: delete list.KindPars()[count - 1]; break;
+      case 2: delete some; break;
+      case 3: some->SetParent(elsewhere); break;
+      case 4: some->SetNameEnt(u"gone"); break;
+      default: (new TQDParEntity(&list))->SetNameEnt(name(next(1000))); break;
+    }
+    check(step);
+    if (list.KindPars().Count() < 40)
+      for (unsigned i = 0; i < 100; ++i) (new TQDParEntity(&list))->SetNameEnt(name(next(1000)));
+  }
+}
+
+// The declarations of one list share their kind, type and module until one
+// of them changes: the change is its own.
+TEST(uISParser, AChangeOfOneDeclarationLeavesItsSiblings) {
+  TQDPasPar parser;
+  ParseScript(parser, u"var a, b, c: Integer;\nconst k = 1;", u"M");
+  TQDParEntity* a = EntityAt(parser, u"a");
+  TQDParEntity* b = EntityAt(parser, u"b");
+  TQDParEntity* c = EntityAt(parser, u"c");
+  ASSERT_TRUE(a && b && c);
+  a->SetTypeEnt(u"String");
+  b->SetModuleName(u"N");
+  c->SetStatementKind(stLocalVar);
+  const struct {
+    TQDParEntity* Entity;
+    const char16_t* Type;
+    const char16_t* Module;
+    TQDStatementType Kind;
+  } expected[] = {{a, u"String", u"M", stVar}, {b, u"Integer", u"N", stVar}, {c, u"Integer", u"M", stLocalVar},
+                  {EntityAt(parser, u"k"), u"", u"M", stConst}};
+  for (const auto& e : expected) {
+    ASSERT_NE(e.Entity, nullptr);
+    EXPECT_EQ(e.Entity->TypeEnt(), e.Type) << U8(e.Entity->NameEnt());
+    EXPECT_EQ(e.Entity->ModuleName(), e.Module) << U8(e.Entity->NameEnt());
+    EXPECT_EQ(e.Entity->StatementKind(), e.Kind) << U8(e.Entity->NameEnt());
+  }
+  // A second module's entities are of that module.
+  ParseScript(parser, u"var d: Integer;", u"O");
+  ASSERT_NE(EntityAt(parser, u"d"), nullptr);
+  EXPECT_EQ(EntityAt(parser, u"d")->ModuleName(), u"O");
+  EXPECT_EQ(EntityAt(parser, u"c")->ModuleName(), u"M");
+}
+
+// A line of nothing but declarations makes the most entities per byte of
+// script: the tree holds at most 20 times the text (UTF-8) for them, each
+// name costing little more than the entity itself (a copy of the type and
+// module names per entity and a hashed node per name cost twice that).
+TEST(uISParser, TheTreeOfALineOfDeclarationsHoldsAtMostTwentyTimesItsText) {
+  if (kSanitized) GTEST_SKIP() << "the heap is not measured under a sanitizer";
+  String line = u"var ";
+  for (int i = 0; i < 20000; ++i) line += (i ? u", a" : u"a") + rtl::Utf8ToString(std::to_string(i));
+  line += u": Integer;";
+  TStringList script;
+  script.Add(line);
+  const size_t bytes = rtl::StringToUtf8(line).size() + 2;
+  const auto heap = [] {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t before = heap();
+  auto parser = std::make_unique<TQDPasPar>();
+  parser->Parse(&script, u"-loc-", true);
+  const size_t held = heap() - before;
+  ASSERT_EQ(parser->RootEntity()->KindPars().Count(), 20000);
+  EXPECT_LE(held, 20 * bytes) << held << " bytes held for " << bytes << " bytes of script";
 }
 
 TEST(uISParser, ManySiblingsAreCollectedInLinearTime) {
