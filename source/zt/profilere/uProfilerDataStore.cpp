@@ -87,7 +87,7 @@ class TKeyIds {
   void ReleaseText(StringView aText) {
     std::lock_guard guard(fLock);
     if (auto it = fTexts.find(aText); it != fTexts.end() && --it->second.Holders == 0) {
-      fInUse.erase(it->second.Id);
+      if (fWrapped) fInUse.erase(it->second.Id);
       fTexts.erase(it);
     }
   }
@@ -103,14 +103,14 @@ class TKeyIds {
   void ReleaseGroup(const TGroupKey& aKey) {
     std::lock_guard guard(fLock);
     if (auto it = fGroups.find(aKey); it != fGroups.end() && --it->second.Holders == 0) {
-      fInUse.erase(it->second.Id);
+      if (fWrapped) fInUse.erase(it->second.Id);
       fGroups.erase(it);
     }
   }
 
   size_t InUse() {
     std::lock_guard guard(fLock);
-    return fInUse.size();
+    return fTexts.size() + fGroups.size();
   }
 
  private:
@@ -130,19 +130,33 @@ class TKeyIds {
     }
   };
 
+  // Until the counter first wraps every number it gives is new; from then
+  // on the numbers held are kept in a set, made once from the two tables,
+  // and a number still held is passed over. A set from the start cost an
+  // open profile of 100,000 methods a quarter more memory (six set nodes a
+  // method) for a check that the first four billion numbers never need.
   Cardinal NewId() {
-    do {
-      ++fNext;
-    } while (fNext == 0 || fInUse.contains(fNext));
-    fInUse.insert(fNext);
-    return fNext;
+    for (;;) {
+      if (++fNext == 0) {
+        if (!fWrapped) {
+          fWrapped = true;
+          for (const auto& [text, entry] : fTexts) fInUse.insert(entry.Id);
+          for (const auto& [key, entry] : fGroups) fInUse.insert(entry.Id);
+        }
+        continue;
+      }
+      if (!fWrapped) return fNext;
+      if (fInUse.insert(fNext).second) return fNext;
+    }
   }
 
   std::mutex fLock;
   std::unordered_map<String, TEntry, TTextHash, std::equal_to<>> fTexts;
   std::unordered_map<TGroupKey, TEntry, TGroupHash> fGroups;
+  // The numbers held, once the counter has wrapped.
   std::unordered_set<Cardinal> fInUse;
   Cardinal fNext = 0;
+  bool fWrapped = false;
 };
 
 // The grouping keys of a call data, from its thread and text ids.
