@@ -213,8 +213,7 @@ BENCHMARK(BM_Open1M_Base)->Unit(benchmark::kMillisecond)->Iterations(5);
 // --- opening a profile file ---------------------------------------------------------
 
 // The files made for the run, removed at its end, and the entries of
-// their first grouping: methods whose grouping ids collide are one entry,
-// which among a million names happens.
+// their first grouping.
 struct TProfileFile {
   std::string Name;
   Integer Entries = 0;

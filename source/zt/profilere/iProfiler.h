@@ -253,8 +253,9 @@ struct IZtProfilerMathodCallData : virtual IInterface {
   virtual String GetClass() = 0;
   virtual String GetMethod() = 0;
   virtual Cardinal GetThreadID() = 0;
-  // The grouping id: the CRC of the grouping's key text; another value of
-  // `aGroupBy` is an assertion failure.
+  // The grouping id: equal for the call data of equal grouping keys (thread
+  // and texts) within the process, different for different ones, never 0;
+  // another value of `aGroupBy` is an assertion failure.
   virtual Cardinal GetHash(TZtOutputGroupBy aGroupBy) = 0;
 };
 

@@ -104,16 +104,9 @@ TZtLoadedCallDataPool::~TZtLoadedCallDataPool() {
 IPtr<IZtProfilerMathodCallData> TZtLoadedCallDataPool::Shared(IPtr<IZtProfilerMathodCallData> aCallData) {
   TZtLoadedCallDataPool* pool = gLoadedCallData;
   if (!pool || !aCallData) return aCallData;
-  const Cardinal hash = aCallData->GetHash(ogbAreaClassMethod);
-  const auto [first, last] = pool->fLoaded.equal_range(hash);
-  for (auto it = first; it != last; ++it) {
-    IZtProfilerMathodCallData& loaded = *it->second;
-    if (loaded.GetThreadID() == aCallData->GetThreadID() && loaded.GetArea() == aCallData->GetArea() &&
-        loaded.GetClass() == aCallData->GetClass() && loaded.GetMethod() == aCallData->GetMethod())
-      return it->second;
-  }
-  pool->fLoaded.emplace(hash, aCallData);
-  return aCallData;
+  // The id of the whole key names its texts and thread exactly.
+  const auto [it, added] = pool->fLoaded.try_emplace(aCallData->GetHash(ogbAreaClassMethod), aCallData);
+  return it->second;
 }
 
 // ---------------------------------------------------------------------------

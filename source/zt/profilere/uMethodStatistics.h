@@ -68,7 +68,7 @@ class TZtLoadedCallDataPool {
   static IPtr<IZtProfilerMathodCallData> Shared(IPtr<IZtProfilerMathodCallData> aCallData);
 
  private:
-  std::unordered_multimap<Cardinal, IPtr<IZtProfilerMathodCallData>> fLoaded;
+  std::unordered_map<Cardinal, IPtr<IZtProfilerMathodCallData>> fLoaded;
   // Whether this one is the thread's pool (false when one was open).
   bool fOpen = false;
 };

@@ -64,36 +64,31 @@ int OpenRecordFile(const String& fileName) {
 // 0 and never one still held, also after the counter wraps.
 class TKeyIds {
  public:
-  // Level (the grouping), thread, area, class and method text ids.
-  using TGroupKey = std::array<Cardinal, 5>;
-
   static TKeyIds& Instance() {
     // Made once and never destroyed: call data may outlive static objects.
     static TKeyIds* ids = new TKeyIds;
     return *ids;
   }
 
-  Cardinal TakeText(StringView aText) {
-    std::lock_guard guard(fLock);
-    if (auto it = fTexts.find(aText); it != fTexts.end()) {
-      ++it->second.Holders;
-      return it->second.Id;
-    }
-    const Cardinal id = NewId();
-    fTexts.emplace(String(aText), TEntry{id, 1});
-    return id;
+  // The process's copy of a text and its id, held once more.
+  std::pair<Cardinal, const String*> TakeText(String&& aText) {
+    auto [it, added] = fTexts.try_emplace(std::move(aText), TEntry{0, 0});
+    if (added) it->second.Id = NewId();
+    ++it->second.Holders;
+    return {it->second.Id, &it->first};
   }
 
-  void ReleaseText(StringView aText) {
-    std::lock_guard guard(fLock);
+  void ReleaseText(const String& aText) {
     if (auto it = fTexts.find(aText); it != fTexts.end() && --it->second.Holders == 0) {
       if (fWrapped) fInUse.erase(it->second.Id);
       fTexts.erase(it);
     }
   }
 
+  // Level (the grouping), thread, area, class and method text ids.
+  using TGroupKey = std::array<Cardinal, 5>;
+
   Cardinal TakeGroup(const TGroupKey& aKey) {
-    std::lock_guard guard(fLock);
     auto [it, added] = fGroups.try_emplace(aKey, TEntry{0, 0});
     if (added) it->second.Id = NewId();
     ++it->second.Holders;
@@ -101,7 +96,6 @@ class TKeyIds {
   }
 
   void ReleaseGroup(const TGroupKey& aKey) {
-    std::lock_guard guard(fLock);
     if (auto it = fGroups.find(aKey); it != fGroups.end() && --it->second.Holders == 0) {
       if (fWrapped) fInUse.erase(it->second.Id);
       fGroups.erase(it);
@@ -109,9 +103,12 @@ class TKeyIds {
   }
 
   size_t InUse() {
-    std::lock_guard guard(fLock);
+    std::lock_guard guard(Lock);
     return fTexts.size() + fGroups.size();
   }
+
+  // Held by the callers of the functions above.
+  std::mutex Lock;
 
  private:
   struct TEntry {
@@ -139,9 +136,9 @@ class TKeyIds {
     for (;;) {
       if (++fNext == 0) {
         if (!fWrapped) {
-          fWrapped = true;
           for (const auto& [text, entry] : fTexts) fInUse.insert(entry.Id);
           for (const auto& [key, entry] : fGroups) fInUse.insert(entry.Id);
+          fWrapped = true;
         }
         continue;
       }
@@ -150,23 +147,23 @@ class TKeyIds {
     }
   }
 
-  std::mutex fLock;
   std::unordered_map<String, TEntry, TTextHash, std::equal_to<>> fTexts;
   std::unordered_map<TGroupKey, TEntry, TGroupHash> fGroups;
-  // The numbers held, once the counter has wrapped.
-  std::unordered_set<Cardinal> fInUse;
-  Cardinal fNext = 0;
+  std::unordered_set<Cardinal> fInUse;  // only once wrapped
   bool fWrapped = false;
+  Cardinal fNext = 0;
 };
 
 // The grouping keys of a call data, from its thread and text ids.
-TKeyIds::TGroupKey GroupKey(TZtOutputGroupBy aGroupBy, Cardinal aThread, const Cardinal (&aTexts)[3]) {
+TKeyIds::TGroupKey GroupKey(int aGroupBy, Cardinal aThread, const Cardinal (&aTexts)[3]) {
   switch (aGroupBy) {
     case ogbAreaClassMethod: return {0, aThread, aTexts[0], aTexts[1], aTexts[2]};
     case ogbAreaMethod: return {1, aThread, aTexts[0], 0, aTexts[2]};
     default: return {2, aThread, aTexts[0], 0, 0};
   }
 }
+
+constexpr int kGroupings[] = {ogbAreaClassMethod, ogbAreaMethod, ogbArea};
 
 }  // namespace
 
@@ -207,47 +204,63 @@ Int64 TZtProfilerReadBuffer::Seek(Int64 aOffset, TSeekOrigin aOrigin) {
 
 TZtProfilerMathodCallData::TZtProfilerMathodCallData(StringView aArea, StringView aClass,
                                                      StringView aMethod, Cardinal aThreadID)
-    : fArea(aArea), fClass(aClass), fMethod(aMethod), fThreadID(aThreadID) {
-  TakeIds();
+    : fThreadID(aThreadID) {
+  TakeTexts(String(aArea), String(aClass), String(aMethod));
 }
 
 TZtProfilerMathodCallData::~TZtProfilerMathodCallData() { ReleaseIds(); }
 
 size_t TZtProfilerMathodCallData::IdsInUse() { return TKeyIds::Instance().InUse(); }
 
-void TZtProfilerMathodCallData::TakeIds() {
+String TZtProfilerMathodCallData::Text(int aIndex) const {
+  const String* text = fTexts[aIndex];
+  return text ? *text : String();
+}
+
+void TZtProfilerMathodCallData::TakeTexts(String aArea, String aClass, String aMethod) {
   TKeyIds& ids = TKeyIds::Instance();
-  fTextIds[0] = ids.TakeText(fArea);
-  fTextIds[1] = ids.TakeText(fClass);
-  fTextIds[2] = ids.TakeText(fMethod);
-  for (TZtOutputGroupBy g : {ogbAreaClassMethod, ogbAreaMethod, ogbArea})
-    fHashes[g] = ids.TakeGroup(GroupKey(g, fThreadID, fTextIds));
+  std::lock_guard guard(ids.Lock);
+  String* texts[3] = {&aArea, &aClass, &aMethod};
+  for (int i = 0; i < 3; ++i) std::tie(fTextIds[i], fTexts[i]) = ids.TakeText(std::move(*texts[i]));
 }
 
 void TZtProfilerMathodCallData::ReleaseIds() {
-  if (fTextIds[0] == 0) return;
   TKeyIds& ids = TKeyIds::Instance();
-  for (TZtOutputGroupBy g : {ogbAreaClassMethod, ogbAreaMethod, ogbArea})
-    ids.ReleaseGroup(GroupKey(g, fThreadID, fTextIds));
-  ids.ReleaseText(fArea);
-  ids.ReleaseText(fClass);
-  ids.ReleaseText(fMethod);
-  std::fill(std::begin(fTextIds), std::end(fTextIds), 0);
-  std::fill(std::begin(fHashes), std::end(fHashes), 0);
+  std::lock_guard guard(ids.Lock);
+  if (fHashes[0].load(std::memory_order_relaxed) != 0) {
+    for (int g : kGroupings) {
+      ids.ReleaseGroup(GroupKey(g, fThreadID, fTextIds));
+      fHashes[g].store(0, std::memory_order_relaxed);
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (fTexts[i]) ids.ReleaseText(*fTexts[i]);
+    fTexts[i] = nullptr;
+    fTextIds[i] = 0;
+  }
 }
 
 Cardinal TZtProfilerMathodCallData::GetHash(TZtOutputGroupBy aGroupBy) {
   if (Byte(aGroupBy) > Byte(ogbArea)) AssertFailed(IntToStr(Byte(aGroupBy)), __FILE__, __LINE__);
-  return fHashes[aGroupBy];
+  const Cardinal known = fHashes[aGroupBy].load(std::memory_order_acquire);
+  if (known != 0) return known;
+  TKeyIds& ids = TKeyIds::Instance();
+  std::lock_guard guard(ids.Lock);
+  if (fHashes[0].load(std::memory_order_relaxed) == 0) {
+    // The whole key's id last: it tells that all three are taken.
+    for (int g : {ogbArea, ogbAreaMethod, ogbAreaClassMethod})
+      fHashes[g].store(ids.TakeGroup(GroupKey(g, fThreadID, fTextIds)), std::memory_order_release);
+  }
+  return fHashes[aGroupBy].load(std::memory_order_acquire);
 }
 
 void TZtProfilerMathodCallData::SaveToStream(TStream* aStream) {
   ZT_ASSERT(aStream);
   aStream->WriteBufferData(DataVersion);
   TStreamHelper h(*aStream);
-  h.PutUTF8Text(fArea);
-  h.PutUTF8Text(fClass);
-  h.PutUTF8Text(fMethod);
+  h.PutUTF8Text(Text(0));
+  h.PutUTF8Text(Text(1));
+  h.PutUTF8Text(Text(2));
   aStream->WriteBufferData(fThreadID);
 }
 
@@ -257,16 +270,16 @@ void TZtProfilerMathodCallData::LoadFromStream(TStream* aStream) {
   aStream->ReadBufferData(version);
   CFxProfilerFunc::CheckDataVersion(version, DataVersion);
   // The ids go with the texts they name: the old ones are given back before
-  // the texts change, the new ones taken once all are read.
+  // the texts are read, the new ones taken once all are read.
   ReleaseIds();
   TStreamHelper h(*aStream);
-  fArea = h.GetUTF8Text();
-  if (fArea.empty()) throw EProfiler(SZtProfilerDataInconsistent);
-  fClass = h.GetUTF8Text();
-  fMethod = h.GetUTF8Text();
+  String area = h.GetUTF8Text();
+  if (area.empty()) throw EProfiler(SZtProfilerDataInconsistent);
+  String cls = h.GetUTF8Text();
+  String method = h.GetUTF8Text();
   fThreadID = 0;
   if (version >= 2) aStream->ReadBufferData(fThreadID);
-  TakeIds();
+  TakeTexts(std::move(area), std::move(cls), std::move(method));
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 // memory without telling anybody.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -65,9 +66,10 @@ class TZtProfilerReadBuffer : public TStream {
 };
 
 // The description of one method key. Immutable except through its
-// LoadFromStream (the profile file); its three grouping ids are taken when it
-// is made or loaded. A grouping id names its texts exactly, for as long as a
-// call data holds it: the thread with the area, class and method
+// LoadFromStream (the profile file). Its texts are the process's one copy of
+// each (call data of equal texts share it), and its three grouping ids are
+// taken when first asked for. A grouping id names its texts exactly, for as
+// long as a call data holds it: the thread with the area, class and method
 // (ogbAreaClassMethod), with the area and method (ogbAreaMethod), with the
 // area (ogbArea). Equal texts give equal ids within the process, other texts
 // other ids (the number is not kept in files; a loaded file gets its own).
@@ -82,9 +84,9 @@ class TZtProfilerMathodCallData : public TInterfacedObject,
                             Cardinal aThreadID);
   ~TZtProfilerMathodCallData() override;
 
-  String GetArea() override { return fArea; }
-  String GetClass() override { return fClass; }
-  String GetMethod() override { return fMethod; }
+  String GetArea() override { return Text(0); }
+  String GetClass() override { return Text(1); }
+  String GetMethod() override { return Text(2); }
   Cardinal GetThreadID() override { return fThreadID; }
   Cardinal GetHash(TZtOutputGroupBy aGroupBy) override;
 
@@ -93,23 +95,23 @@ class TZtProfilerMathodCallData : public TInterfacedObject,
   // A version of 0 or above 2 raises EProfilerDataVersion; the thread id is
   // read from version 2 on (version 1 leaves it 0). An empty area names no
   // area the viewer could show: EProfiler "Dáta nie sú konzistentné.". A
-  // short stream raises EReadError; the object is then partly loaded.
+  // short stream raises EReadError; the object then has empty texts.
   void LoadFromStream(TStream* aStream) override;
 
   // How many grouping and text ids the process holds (for tests).
   static size_t IdsInUse();
 
  private:
-  void TakeIds();
+  String Text(int aIndex) const;
+  void TakeTexts(String aArea, String aClass, String aMethod);
   void ReleaseIds();
 
-  String fArea;
-  String fClass;
-  String fMethod;
-  Cardinal fThreadID;
-  Cardinal fHashes[3] = {};
-  // The ids of the area, class and method texts (0: none taken).
+  // Area, class and method: the process's copies, or null (empty).
+  const String* fTexts[3] = {};
   Cardinal fTextIds[3] = {};
+  Cardinal fThreadID;
+  // 0 until asked for; the three are taken together.
+  std::atomic<Cardinal> fHashes[3] = {};
 };
 
 class TZtProfilerDataStore : public TInterfacedObject,

@@ -58,15 +58,17 @@ TEST(ProfilerMethodId, EveryKeyHasIdsOfItsOwn) {
   EXPECT_EQ(AssertText([&] { d->GetHash(TZtOutputGroupBy(3)); }), "3");
 }
 
-// The ids live as long as something holds them: the process does not keep
-// the texts of keys nobody holds any more, and a loaded call data gives back
-// the ids of the texts it had.
+// The ids live as long as something holds them: the process keeps one copy
+// of a text however many call data name it and none of keys nobody holds any
+// more, and a loaded call data gives back the ids of the texts it had.
 TEST(ProfilerMethodId, IdsAreGivenBackWithTheLastHolder) {
   const size_t before = TZtProfilerMathodCallData::IdsInUse();
   {
     IPtr<IZtProfilerMathodCallData> a = CallData(u"Released", u"C", u"M", 99);
     IPtr<IZtProfilerMathodCallData> b = CallData(u"Released", u"C", u"M", 99);
-    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 6);  // three texts, three groups
+    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 3);  // three texts
+    EXPECT_EQ(a->GetHash(ogbArea), b->GetHash(ogbArea));
+    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 6);  // and three groupings
     b = nullptr;
     EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 6);
 
@@ -75,7 +77,18 @@ TEST(ProfilerMethodId, IdsAreGivenBackWithTheLastHolder) {
     file.SetPosition(0);
     IntfCast<IZtProfilerStream>(a)->LoadFromStream(&file);
     EXPECT_EQ(a->GetArea(), u"Other");
+    EXPECT_EQ(a->GetMethod(), u"M2");
+    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 3);
+    EXPECT_NE(a->GetHash(ogbAreaMethod), 0u);
     EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 6);
+
+    // A record cut short leaves empty texts, not the old ones.
+    TMemoryStream cut;
+    cut.WriteBuffer(file.Memory(), 10);
+    cut.SetPosition(0);
+    EXPECT_THROW(IntfCast<IZtProfilerStream>(a)->LoadFromStream(&cut), EReadError);
+    EXPECT_EQ(a->GetArea(), u"");
+    EXPECT_EQ(a->GetMethod(), u"");
   }
   EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before);
 }
