@@ -54,7 +54,7 @@ void SortByValue(const std::vector<IPtr<IZtMethodStatistics>>& aMethods, std::sp
 
 // The slot of grouping id `aHash` in a collection's index (a power of two
 // in size): the one that holds it, or the free one where it would go.
-// Grouping ids are checksums, so their low bits spread well.
+// Grouping ids are numbers given in turn, so their low bits spread well.
 size_t HashSlot(const std::vector<std::pair<Cardinal, Integer>>& aTable, Cardinal aHash) {
   const size_t mask = aTable.size() - 1;
   size_t slot = aHash & mask;

@@ -113,14 +113,15 @@ class TKeyIds {
  private:
   struct TEntry {
     Cardinal Id;
-    size_t Holders;
+    Cardinal Holders;
   };
   struct TTextHash {
     using is_transparent = void;
     size_t operator()(StringView s) const { return std::hash<StringView>{}(s); }
   };
   struct TGroupHash {
-    size_t operator()(const TGroupKey& k) const {
+    // Cheap and noexcept: the table keeps no copy of it in its nodes.
+    size_t operator()(const TGroupKey& k) const noexcept {
       size_t h = 0;
       for (Cardinal v : k) h = h * 0x9E3779B97F4A7C15ull + v;
       return h ^ (h >> 29);
@@ -227,11 +228,10 @@ void TZtProfilerMathodCallData::TakeTexts(String aArea, String aClass, String aM
 void TZtProfilerMathodCallData::ReleaseIds() {
   TKeyIds& ids = TKeyIds::Instance();
   std::lock_guard guard(ids.Lock);
-  if (fHashes[0].load(std::memory_order_relaxed) != 0) {
-    for (int g : kGroupings) {
-      ids.ReleaseGroup(GroupKey(g, fThreadID, fTextIds));
-      fHashes[g].store(0, std::memory_order_relaxed);
-    }
+  for (int g : kGroupings) {
+    if (fHashes[g].load(std::memory_order_relaxed) == 0) continue;
+    ids.ReleaseGroup(GroupKey(g, fThreadID, fTextIds));
+    fHashes[g].store(0, std::memory_order_relaxed);
   }
   for (int i = 0; i < 3; ++i) {
     if (fTexts[i]) ids.ReleaseText(*fTexts[i]);
@@ -246,11 +246,8 @@ Cardinal TZtProfilerMathodCallData::GetHash(TZtOutputGroupBy aGroupBy) {
   if (known != 0) return known;
   TKeyIds& ids = TKeyIds::Instance();
   std::lock_guard guard(ids.Lock);
-  if (fHashes[0].load(std::memory_order_relaxed) == 0) {
-    // The whole key's id last: it tells that all three are taken.
-    for (int g : {ogbArea, ogbAreaMethod, ogbAreaClassMethod})
-      fHashes[g].store(ids.TakeGroup(GroupKey(g, fThreadID, fTextIds)), std::memory_order_release);
-  }
+  if (fHashes[aGroupBy].load(std::memory_order_relaxed) == 0)
+    fHashes[aGroupBy].store(ids.TakeGroup(GroupKey(aGroupBy, fThreadID, fTextIds)), std::memory_order_release);
   return fHashes[aGroupBy].load(std::memory_order_acquire);
 }
 

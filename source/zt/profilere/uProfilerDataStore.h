@@ -67,8 +67,8 @@ class TZtProfilerReadBuffer : public TStream {
 
 // The description of one method key. Immutable except through its
 // LoadFromStream (the profile file). Its texts are the process's one copy of
-// each (call data of equal texts share it), and its three grouping ids are
-// taken when first asked for. A grouping id names its texts exactly, for as
+// each (call data of equal texts share it), and each of its three grouping
+// ids is taken when first asked for. A grouping id names its texts exactly, for as
 // long as a call data holds it: the thread with the area, class and method
 // (ogbAreaClassMethod), with the area and method (ogbAreaMethod), with the
 // area (ogbArea). Equal texts give equal ids within the process, other texts
@@ -110,7 +110,7 @@ class TZtProfilerMathodCallData : public TInterfacedObject,
   const String* fTexts[3] = {};
   Cardinal fTextIds[3] = {};
   Cardinal fThreadID;
-  // 0 until asked for; the three are taken together.
+  // Each 0 until asked for.
   std::atomic<Cardinal> fHashes[3] = {};
 };
 

@@ -68,9 +68,11 @@ TEST(ProfilerMethodId, IdsAreGivenBackWithTheLastHolder) {
     IPtr<IZtProfilerMathodCallData> b = CallData(u"Released", u"C", u"M", 99);
     EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 3);  // three texts
     EXPECT_EQ(a->GetHash(ogbArea), b->GetHash(ogbArea));
-    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 6);  // and three groupings
-    b = nullptr;
+    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 4);  // and a grouping
+    EXPECT_NE(a->GetHash(ogbAreaMethod), b->GetHash(ogbAreaClassMethod));
     EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 6);
+    b = nullptr;  // the whole key's grouping was asked of b alone
+    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 5);
 
     TMemoryStream file;
     IntfCast<IZtProfilerStream>(CallData(u"Other", u"C2", u"M2", 5))->SaveToStream(&file);
@@ -80,7 +82,7 @@ TEST(ProfilerMethodId, IdsAreGivenBackWithTheLastHolder) {
     EXPECT_EQ(a->GetMethod(), u"M2");
     EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 3);
     EXPECT_NE(a->GetHash(ogbAreaMethod), 0u);
-    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 6);
+    EXPECT_EQ(TZtProfilerMathodCallData::IdsInUse(), before + 4);
 
     // A record cut short leaves empty texts, not the old ones.
     TMemoryStream cut;
@@ -114,7 +116,7 @@ TEST(ProfilerRecordStore, RecordLayoutAndMethodTable) {
   EXPECT_EQ(table->GetCount(), 2);
   EXPECT_EQ(table->GetItem(1)->GetThreadID(), 8u);
   EXPECT_EQ(store->MethodsList()->GetMethod(other).get(), table->GetItem(1).get());
-  EXPECT_EQ(RaisedText<EProfiler>([&] { store->MethodsList()->GetMethod(id ^ 1); }),
+  EXPECT_EQ(RaisedText<EProfiler>([&] { store->MethodsList()->GetMethod(std::max(id, other) + 1); }),
             "Cannot find method!");
 }
 
