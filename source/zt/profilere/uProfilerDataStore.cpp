@@ -166,6 +166,21 @@ TKeyIds::TGroupKey GroupKey(int aGroupBy, Cardinal aThread, const Cardinal (&aTe
 
 constexpr int kGroupings[] = {ogbAreaClassMethod, ogbAreaMethod, ogbArea};
 
+// The text with each surrogate half that is not part of a pair replaced by
+// U+FFFD, as the profile file's UTF-8 holds it.
+void ReplaceLoneSurrogates(String& aText) {
+  const size_t n = aText.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Char c = aText[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c <= 0xDBFF && i + 1 < n && aText[i + 1] >= 0xDC00 && aText[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    aText[i] = u'\xFFFD';
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -219,9 +234,10 @@ String TZtProfilerMathodCallData::Text(int aIndex) const {
 }
 
 void TZtProfilerMathodCallData::TakeTexts(String aArea, String aClass, String aMethod) {
+  String* texts[3] = {&aArea, &aClass, &aMethod};
+  for (String* text : texts) ReplaceLoneSurrogates(*text);
   TKeyIds& ids = TKeyIds::Instance();
   std::lock_guard guard(ids.Lock);
-  String* texts[3] = {&aArea, &aClass, &aMethod};
   for (int i = 0; i < 3; ++i) std::tie(fTextIds[i], fTexts[i]) = ids.TakeText(std::move(*texts[i]));
 }
 

@@ -5,7 +5,8 @@
 //
 // Method key: the thread id, the area, the class and the method text. Its id
 // is the call data's own grouping number of the whole key (see
-// TZtProfilerMathodCallData): two keys never share one, and an id is not
+// TZtProfilerMathodCallData): two keys never share one (but for texts that
+// differ only in surrogate halves outside a pair), and an id is not
 // given again while anything still holds it, so a record written with an id
 // the table has since forgotten is dropped, not taken for another method.
 //
@@ -73,6 +74,9 @@ class TZtProfilerReadBuffer : public TStream {
 // (ogbAreaClassMethod), with the area and method (ogbAreaMethod), with the
 // area (ogbArea). Equal texts give equal ids within the process, other texts
 // other ids (the number is not kept in files; a loaded file gets its own).
+// A surrogate half outside a pair is held as U+FFFD, as the file's UTF-8
+// holds it: texts that differ only there are one method, in the window as
+// in the file, which would otherwise hold two entries that read alike.
 class TZtProfilerMathodCallData : public TInterfacedObject,
                                   public virtual IZtProfilerStream,
                                   public virtual IZtProfilerMathodCallData {

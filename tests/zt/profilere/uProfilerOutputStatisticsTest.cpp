@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "ProfilerTestSupport.h"
@@ -173,6 +174,49 @@ TEST_F(ProfileFile, CallsOfTwoThreadsInThreeGroupings) {
   // The replay emptied the store: the next file has empty blocks.
   CFxProfilerOutputStatistic::SaveToFile(fHandler.get(), Path());
   EXPECT_EQ(ReadFileBytes(fPath).size(), 67u);
+}
+
+// A text with a lone surrogate half is held as the file holds it (U+FFFD):
+// methods whose texts differ only there are one entry in the window and in
+// the saved file, which reads back as it was shown.
+TEST_F(ProfileFile, TextsWithLoneSurrogatesAreOneMethodAndTheSavedFileReadsBack) {
+  fHandler->Start();
+  const std::u16string methods[] = {u"M\xD800", u"M\xDC01", u"M\xFFFD", u"\xDBFFN"};
+  Int64 counter = 100;
+  for (const std::u16string& method : methods) {
+    fController->EnterProc(u"BO", u"C\xD801", method, nullptr, counter);
+    fController->ExitProc(u"BO", u"C\xD801", method, nullptr, counter + 10);
+    counter += 100;
+  }
+  // A whole pair stays as it is.
+  fController->EnterProc(u"BO", u"C", u"P\xD83D\xDE00", nullptr, counter);
+  fController->ExitProc(u"BO", u"C", u"P\xD83D\xDE00", nullptr, counter + 10);
+  fHandler->Stop();
+  fOutputs[0] = CFxProfilerOutputStatistic::New(fHandler.get());
+  IntfCast<IZtExportStatistics>(fHandler)->ExportStatistics(fOutputs[0].get(), ogbAreaClassMethod);
+  for (size_t i : {1, 2}) {
+    fOutputs[i] = CFxProfilerOutputStatistic::New(fHandler.get());
+    IntfCast<IZtExportStatistics>(fOutputs[0])
+        ->ExportStatistics(fOutputs[i].get(), i == 1 ? ogbAreaMethod : ogbArea);
+  }
+  auto calls = [&](int block) {
+    std::map<std::u16string, Integer> found;
+    for (Integer i = 0; i < Block(block).GetCount(); ++i) {
+      IPtr<IZtMethodStatistics> e = Block(block).GetItem(i);
+      found[e->GetHashedData()->GetClass() + u"." + e->GetHashedData()->GetMethod()] += e->GetNumberOfCalls();
+    }
+    return found;
+  };
+  const std::map<std::u16string, Integer> shown = {
+      {u"C\xFFFD.M\xFFFD", 3}, {u"C\xFFFD.\xFFFDN", 1}, {u"C.P\xD83D\xDE00", 1}};
+  EXPECT_EQ(calls(0), shown);
+  EXPECT_EQ(Block(1).GetCount(), 3);
+  const TBytes bytes = Write();
+  ASSERT_EQ(Read(bytes), "");
+  EXPECT_EQ(calls(0), shown);
+  EXPECT_EQ(Block(1).GetCount(), 3);
+  EXPECT_EQ(Block(2).GetCount(), 1);
+  EXPECT_EQ(Write(), bytes);
 }
 
 TEST_F(ProfileFile, OlderVersionsLoad) {
