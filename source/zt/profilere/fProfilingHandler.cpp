@@ -1,6 +1,7 @@
 // The profiling window.
 #include "zt/profilere/fProfilingHandler.h"
 
+#include <exception>
 #include <span>
 
 #include "platform/graphics/GfxImageList.h"
@@ -311,16 +312,24 @@ void TZtProfilingForm::DisposeOutputs() {
   CFxProfilerOutputStatistic::DisposeOutputs(fOutputs);
 }
 
+// Every page gets its list, also when one of them reports an error (its
+// filter does not compile): the first error is raised once all are shown.
 void TZtProfilingForm::ShowOutputs() {
   const TZtOutputGroupBy groupings[] = {ogbAreaClassMethod, ogbAreaMethod, ogbArea};
+  std::exception_ptr error;
   for (size_t i = 0; i < 3; ++i) {
     TZtProfilingHandlerFrame* frame = Frame(groupings[i]);
     if (!frame) continue;
     IPtr<IZtMethodsList> list;
     if (fOutputs[i]) list = IntfCast<IZtMethodsList>(fOutputs[i]);
     // The pages not shown fill their thread trees when they are.
-    frame->SetMethodsList(list.get(), frame == ActiveFrame());
+    try {
+      frame->SetMethodsList(list.get(), frame == ActiveFrame());
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
   }
+  if (error) std::rethrow_exception(error);
 }
 
 void TZtProfilingForm::ShowStatistics() {
@@ -342,9 +351,9 @@ void TZtProfilingForm::ShowStatistics() {
     UpdateCaption();
     throw;
   }
-  ShowOutputs();
   fFileName.clear();
   UpdateCaption();
+  ShowOutputs();
 }
 
 void TZtProfilingForm::actShowStatisticsExecute(rtl::TObject*) { ShowStatistics(); }
@@ -364,9 +373,9 @@ void TZtProfilingForm::LoadProfile(StringView aFileName) {
     UpdateCaption();
     throw;
   }
-  ShowOutputs();
   fFileName = String(aFileName);
   UpdateCaption();
+  ShowOutputs();
 }
 
 void TZtProfilingForm::SaveProfile(StringView aFileName) {

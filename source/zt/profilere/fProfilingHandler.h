@@ -121,7 +121,9 @@ class TZtProfilingForm : public vcl::TForm, public virtual IZtProfilingFile, pub
   // Reads a profile file into the three pages (with the wait cursor). A
   // file that is no profile raises EProfiler "Zdá sa, že súbor %s
   // neobsahuje profilovacie údaje.", a damaged one the reader's error; the
-  // pages are empty then, and the caption names no file.
+  // pages are empty then, and the caption names no file. A page's filter
+  // that does not compile raises its error once every page shows the file
+  // read (that page unfiltered) and the caption names it.
   void LoadProfile(StringView aFileName) override;
   // Writes the three groupings as a profile file, which takes its name only
   // once whole (TZtProfilerFileWriter: a failed Save leaves the file it was

@@ -2,6 +2,7 @@
 #include "zt/profilere/rProfilingHandler.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "base/lib/profilerw/rProfilerArea.h"
@@ -500,13 +501,24 @@ void TZtProfilingHandlerFrame::tvThreadsChange(rtl::TObject*, vcl::TTreeNode* aN
 
 void TZtProfilingHandlerFrame::edMethodStatisticsFilterChange(rtl::TObject*) { ApplyFilter(); }
 
+// A filter that does not compile is reported once the list shows every row
+// of its methods: the list a page was just given is shown whole, not left
+// empty or filtered by the pattern before.
 void TZtProfilingHandlerFrame::ApplyFilter() {
   IPtr<IZtMethodStatistics> selected = GetSelectedStatistics();
   const Cardinal key = selected ? selected->GetHash() : 0;
-  FilterMethods(edMethodStatisticsFilter->Text());
+  std::exception_ptr error;
+  try {
+    FilterMethods(edMethodStatisticsFilter->Text());
+  } catch (...) {
+    error = std::current_exception();
+    fMethodsListVisibleIndexes.reset();
+    ProfilerRowCount(lvMethodStatistics, fMethodsList ? fMethodsList->GetCount() : 0);
+  }
   lvMethodStatistics->Invalidate();
   UpdateDetails();
   SelectMethod(fMethodsList.get(), lvMethodStatistics, key, false);
+  if (error) std::rethrow_exception(error);
 }
 
 void TZtProfilingHandlerFrame::FilterMethods(StringView aText) {

@@ -235,6 +235,39 @@ TEST_F(ProfilingWindow, SavedProfilesOpenAgain) {
   EXPECT_EQ(tree->Selected(), tree->Items()->Item(0));
 }
 
+// A filter that does not compile, left in the first page, is reported when a
+// file is opened or statistics are shown, but only once every page shows
+// them (the first unfiltered) and the caption names the file read.
+TEST_F(ProfilingWindow, AFilterThatDoesNotCompileLeavesNoPageEmpty) {
+  fHandler->Start();
+  Record();
+  fHandler->Stop();
+  fForm->ShowStatistics();
+  const std::vector<String> shown[] = {Names(Frame(ogbAreaClassMethod)), Names(Frame(ogbAreaMethod)),
+                                       Names(Frame(ogbArea))};
+  ASSERT_EQ(shown[0].size(), 3u);
+  const String file = File("run.ap");
+  fForm->SaveProfile(file);
+  TZtProfilingHandlerFrame* first = Frame(ogbAreaClassMethod);
+  EXPECT_ANY_THROW({
+    first->edMethodStatisticsFilter->SetText(u"B\\");
+    first->edMethodStatisticsFilter->OnChange(first->edMethodStatisticsFilter);
+  });
+  EXPECT_EQ(Names(first), shown[0]);
+  auto pagesShown = [&] {
+    EXPECT_EQ(Names(Frame(ogbAreaClassMethod)), shown[0]);
+    EXPECT_EQ(Names(Frame(ogbAreaMethod)), shown[1]);
+    EXPECT_EQ(Names(Frame(ogbArea)), shown[2]);
+  };
+  EXPECT_ANY_THROW(fForm->LoadProfile(file));
+  EXPECT_EQ(fForm->Caption(), Caption(file));
+  pagesShown();
+  // The pattern mended filters again.
+  first->edMethodStatisticsFilter->SetText(u"^nothing shown$");
+  first->edMethodStatisticsFilter->OnChange(first->edMethodStatisticsFilter);
+  EXPECT_TRUE(Names(first).empty());
+}
+
 // A Save that cannot be finished (the disk full, here a file-size limit
 // of the process; a folder named as the file) leaves the file it was to
 // replace whole, and nothing of its own beside it; one that succeeds
