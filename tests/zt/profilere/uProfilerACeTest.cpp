@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ProfilerTestSupport.h"
+#include "platform/rtl/RtlConvert.h"
 #include "zt/profilere/fProfilingHandler.h"
 #include "zt/profilere/uProfiler.h"
 #include "zt/profilere/uProfilerArea.h"

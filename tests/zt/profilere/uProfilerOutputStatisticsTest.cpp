@@ -54,7 +54,7 @@ class ProfileFile : public ServiceFixture {
   void SetUp() override {
     ServiceFixture::SetUp();
     fStore = SetMemoryStore();
-    fPath = "/tmp/plavex_profile_test_" + std::to_string(::getpid()) + "_" +
+    fPath = ::testing::TempDir() + "plavex_profile_test_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ap";
   }
   void TearDown() override {
