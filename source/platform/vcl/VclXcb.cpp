@@ -1055,7 +1055,10 @@ String TX11Backend::TypedText(xcb_keycode_t code) {
 void TX11Backend::OnButton(const xcb_button_press_event_t* e, bool press) {
   TMouseInput m;
   m.ScreenPos = TPoint(e->root_x, e->root_y);
-  m.HasEventTime = true;
+  // A press another program sent (XSendEvent) often carries CurrentTime
+  // (0) in place of a time: two such presses seconds apart would be a
+  // double click. It is timed by the program's clock instead.
+  m.HasEventTime = e->time != XCB_CURRENT_TIME;
   m.EventTime = e->time;
   switch (e->detail) {
     case 1: m.Button = mbLeft; break;

@@ -285,6 +285,15 @@ TEST_F(VclXcb, TheEditsWordKeysAndMultipleClicksFromTheDisplay) {
     EXPECT_EQ(rtl::StringToUtf8(edit->SelText()), rtl::StringToUtf8(c.Selected));
   }
   EXPECT_EQ(edit->SelStart(), 1) << "the caret where the single click was";
+
+  // Two presses another program sends (XSendEvent, without a time of the
+  // display) three seconds apart are two clicks, not a double click.
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y), "search", "--onlyvisible", "--name",
+                       "Účel platby", "click", "--window", "%1", "--repeat", "2", "--delay", "3000", "1"}));
+  // Shift+End after them selects from where the clicks left the caret.
+  ASSERT_TRUE(Keys({"shift+End"}));
+  Application->ProcessMessagesUntil([&] { return edit->SelText() == u"a faktúru .17"; }, 20000);
+  EXPECT_EQ(rtl::StringToUtf8(edit->SelText()), "a faktúru .17");
   rtl::FreeObject(form);
 }
 
