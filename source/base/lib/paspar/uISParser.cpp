@@ -161,21 +161,33 @@ void TQDParEntities::BuildIndex() const {
   size_t size = 64;
   while (size < fItems.size() * 2) size *= 2;
   fSlots.assign(size, 0);
+  fDuplicates = false;
   for (size_t i = 0; i < fItems.size(); ++i) IndexPlace(Cardinal(i));
 }
 
-void TQDParEntities::IndexPlace(Cardinal place) const {
+size_t TQDParEntities::SlotOfName(std::u16string_view name, size_t* freeSlot) const {
   const size_t mask = fSlots.size() - 1;
-  size_t at = NameHash(fItems[place]->fNameEnt) & mask;
-  while (fSlots[at] != 0) at = (at + 1) & mask;
-  fSlots[at] = place + 1;
+  size_t at = NameHash(name) & mask;
+  for (; fSlots[at] != 0; at = (at + 1) & mask)
+    if (fItems[fSlots[at] - 1]->fNameEnt == name) return at;
+  if (freeSlot) *freeSlot = at;
+  return fSlots.size();
+}
+
+void TQDParEntities::IndexPlace(Cardinal place) const {
+  size_t free = 0;
+  const size_t slot = SlotOfName(fItems[place]->fNameEnt, &free);
+  if (slot == fSlots.size()) {
+    fSlots[free] = place + 1;
+    return;
+  }
+  fDuplicates = true;
+  if (fSlots[slot] > place + 1) fSlots[slot] = place + 1;
 }
 
 size_t TQDParEntities::SlotOf(const TQDParEntity* entity) const {
-  const size_t mask = fSlots.size() - 1;
-  for (size_t at = NameHash(entity->fNameEnt) & mask; fSlots[at] != 0; at = (at + 1) & mask)
-    if (fItems[fSlots[at] - 1] == entity) return at;
-  return fSlots.size();
+  const size_t slot = SlotOfName(entity->fNameEnt, nullptr);
+  return slot < fSlots.size() && fItems[fSlots[slot] - 1] == entity ? slot : fSlots.size();
 }
 
 void TQDParEntities::EraseSlot(size_t slot) const {
@@ -206,15 +218,8 @@ TQDParEntity* TQDParEntities::FindName(const String& name) const {
     return nullptr;
   }
   if (fSlots.empty()) BuildIndex();
-  // The first in list order among the children of that name (a name is
-  // rarely held twice): the whole run is looked at.
-  const size_t mask = fSlots.size() - 1;
-  size_t first = fItems.size();
-  for (size_t at = NameHash(name) & mask; fSlots[at] != 0; at = (at + 1) & mask) {
-    const size_t place = fSlots[at] - 1;
-    if (place < first && fItems[place]->fNameEnt == name) first = place;
-  }
-  return first < fItems.size() ? fItems[first] : nullptr;
+  const size_t slot = SlotOfName(name, nullptr);
+  return slot < fSlots.size() ? fItems[fSlots[slot] - 1] : nullptr;
 }
 
 void TQDParEntities::Append(TQDParEntity* entity) {
@@ -236,33 +241,45 @@ void TQDParEntities::Rename(TQDParEntity* entity, const String& name) {
     entity->fNameEnt = name;
     return;
   }
+  size_t place = 0;
   const size_t slot = SlotOf(entity);
-  if (slot == fSlots.size()) {  // not indexed: cannot be, the table goes
-    fSlots = {};
-    entity->fNameEnt = name;
-    return;
+  if (slot < fSlots.size()) {
+    // The first child of its name: the next one of the old name, if any,
+    // takes its slot.
+    place = fSlots[slot] - 1;
+    EraseSlot(slot);
+    if (fDuplicates)
+      for (size_t i = place + 1; i < fItems.size(); ++i)
+        if (fItems[i]->fNameEnt == entity->fNameEnt) {
+          IndexPlace(Cardinal(i));
+          break;
+        }
+  } else {
+    // A later child of its name: looked for from the back, where new
+    // children are named.
+    const auto at = std::find(fItems.rbegin(), fItems.rend(), entity);
+    if (at == fItems.rend()) {  // not a child: cannot be, the table goes
+      fSlots = {};
+      entity->fNameEnt = name;
+      return;
+    }
+    place = size_t(fItems.rend() - at) - 1;
   }
-  const Cardinal place = fSlots[slot] - 1;
-  EraseSlot(slot);
   entity->fNameEnt = name;
-  IndexPlace(place);
+  IndexPlace(Cardinal(place));
 }
 
 void TQDParEntities::Remove(TQDParEntity* entity) {
   if (!fSlots.empty()) {
-    const size_t slot = SlotOf(entity);
-    if (slot < fSlots.size()) {
-      const size_t place = fSlots[slot] - 1;
-      if (place + 1 == fItems.size()) {
-        EraseSlot(slot);
-        fItems.pop_back();
-        return;
-      }
-      // The places behind it move: the table is made again when needed.
-      fSlots = {};
-      fItems.erase(fItems.begin() + std::ptrdiff_t(place));
+    if (!fItems.empty() && fItems.back() == entity) {
+      // The last child: when it is the first of its name it is the only
+      // one, and its slot goes.
+      const size_t slot = SlotOf(entity);
+      if (slot < fSlots.size()) EraseSlot(slot);
+      fItems.pop_back();
       return;
     }
+    // The places behind it move: the table is made again when needed.
     fSlots = {};
   }
   // Looked for from the back, where entities are freed from (a tree being
@@ -322,6 +339,12 @@ void TQDParEntity::SetStatementKind(TQDStatementType value) {
 
 void TQDParEntity::SetTypeEnt(const String& value) {
   if (TypeEnt() != value) OwnShape().Type = value;
+}
+
+void TQDParEntity::AppendTypeEnt(std::u16string_view separator, std::u16string_view text) {
+  String& type = OwnShape().Type;
+  type += separator;
+  type += text;
 }
 
 void TQDParEntity::SetModuleName(const String& value) {
@@ -697,10 +720,7 @@ void TQDPasPar::NextToken() {
 void TQDPasPar::Expected(TScriptTokenKind kind, StringView text) {
   TQDParEntity* a = ActiveEntity();
   if (fStartIdentifierList && (a->StatementKind() == stType || a->StatementKind() == stLocalType)) {
-    if (a->TypeEnt() == u"(")
-      a->SetTypeEnt(a->TypeEnt() + TokenText());
-    else
-      a->SetTypeEnt(a->TypeEnt() + u", " + TokenText());
+    a->AppendTypeEnt(a->TypeEnt() == u"(" ? u"" : u", ", TokenText());
   }
   if (kind == TScriptTokenKind::Identifier) fInClass = false;
   TScriptParser::Expected(kind, text);
@@ -861,7 +881,7 @@ void TQDPasPar::QualifiedIdentifier() {
   TQDParEntity* a = ActiveEntity();
   if (a->StatementKind() == stClass) {
     if (!a->TypeEnt().empty())
-      a->SetTypeEnt(a->TypeEnt() + u"," + TokenText());
+      a->AppendTypeEnt(u",", TokenText());
     else if (TokenText() != u")")
       a->SetTypeEnt(TokenText());
   }

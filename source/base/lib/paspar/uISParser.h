@@ -103,15 +103,23 @@ class TQDParEntities {
   // The children's names hashed by their places in the list, so that a
   // list of many siblings finds a name without walking them all: an open
   // table (linear probing) whose slots hold a place + 1, 0 being free, at
-  // most three quarters full. A short list is walked instead and keeps no
-  // table until it grows past kIndexFrom; a child leaving from anywhere but
-  // the end moves the places behind it, and the table is dropped and made
-  // again by the next FindName. A non-empty table always indexes every
-  // child.
+  // most three quarters full, one slot per name: the place of the first
+  // child of that name (a script may declare one name thousands of times,
+  // which must not make one run of them all). A short list is walked
+  // instead and keeps no table until it grows past kIndexFrom; a child
+  // leaving from anywhere but the end moves the places behind it, and the
+  // table is dropped and made again by the next FindName. A non-empty table
+  // always indexes the first child of every name.
   static size_t NameHash(std::u16string_view name);
   void BuildIndex() const;
-  void IndexPlace(Cardinal place) const;  // the table has room
-  // The slot holding `entity` (by its current name); the table size when none.
+  // The slot of `name`; the table size when none (`freeSlot` := the free
+  // slot that ended the search).
+  size_t SlotOfName(std::u16string_view name, size_t* freeSlot) const;
+  // Indexes the child at `place` unless an earlier one has its name (the
+  // table has room).
+  void IndexPlace(Cardinal place) const;
+  // The slot holding `entity` (by its current name); the table size when
+  // none (another child of its name comes first).
   size_t SlotOf(const TQDParEntity* entity) const;
   void EraseSlot(size_t slot) const;
   // Renames a child, keeping the table.
@@ -121,6 +129,8 @@ class TQDParEntities {
 
   std::vector<TQDParEntity*> fItems;
   mutable std::vector<Cardinal> fSlots;
+  // The table met a name held twice since it was made.
+  mutable bool fDuplicates = false;
 };
 
 class TQDParEntity : public TObject {
@@ -226,6 +236,10 @@ class TQDParEntity : public TObject {
   }
   // The own shape, to be changed (copied first while shared).
   TShape& OwnShape();
+  // Adds `separator` and `text` to the type text in place, so that a type
+  // growing by a name at a time (an enumeration or heritage list of
+  // thousands) costs what it holds, not a copy a name.
+  void AppendTypeEnt(std::u16string_view separator, std::u16string_view text);
   // A child of `aParent` named `aName`, of `shape` (the collector's way).
   TQDParEntity(TQDParEntity* aParent, const String& aName, TShape* shape);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <map>
 #include <memory>
@@ -404,6 +405,61 @@ TEST(uISParser, ManySiblingsAreCollectedInLinearTime) {
   ASSERT_EQ(parser.RootEntity()->KindPars().Count(), 30001);
   EXPECT_EQ(parser.RootEntity()->KindPars()[0]->TypeEnt(), u"Integer");
   EXPECT_EQ(parser.RootEntity()->KindPars().FindName(u"v29999")->TypeEnt(), u"Integer");
+}
+
+// Hostile shapes of a script, each collected in time linear in its text:
+// an enumeration and a heritage list of 200,000 names (their type text grew
+// by a copy a name: a minute each) and 190,000 declarations of one name
+// (all in one run of the name table: twenty seconds). The processor time
+// of the three together is bounded far above what a linear collector
+// takes, also under a sanitizer.
+TEST(uISParser, LongTypeListsAndOneNameDeclaredOftenAreCollectedInLinearTime) {
+  const auto names = [](const char16_t* prefix, int count, const char16_t* separator) {
+    String text;
+    for (int i = 0; i < count; ++i) {
+      if (i) text += separator;
+      text += prefix + rtl::Utf8ToString(std::to_string(i));
+    }
+    return text;
+  };
+  String repeated = u"var ";
+  for (int i = 0; i < 190000; ++i) repeated += u"v: Integer; ";
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const double start = cpu();
+  TQDPasPar enumeration, heritage, declarations;
+  ParseScript(enumeration, u"type TE = (" + names(u"e", 200000, u", ") + u");");
+  ParseScript(heritage, u"type TC = class(" + names(u"B", 200000, u", ") + u") end;");
+  ParseScript(declarations, repeated);
+  const double seconds = cpu() - start;
+  EXPECT_LT(seconds, 10.0) << "three hostile scripts took " << seconds << " s of processor time";
+  // What they say is collected all the same.
+  TQDParEntity* te = EntityAt(enumeration, u"TE");
+  ASSERT_NE(te, nullptr);
+  EXPECT_EQ(te->TypeEnt(), u"(" + names(u"e", 200000, u", "));
+  TQDParEntity* tc = EntityAt(heritage, u"TC");
+  ASSERT_NE(tc, nullptr);
+  EXPECT_EQ(tc->TypeEnt(), names(u"B", 200000, u","));
+  const TQDParEntities& all = declarations.RootEntity()->KindPars();
+  ASSERT_EQ(all.Count(), 190000);
+  EXPECT_EQ(all.FindName(u"v"), all[0]);
+  // The first of the name found as the earlier ones go or change name.
+  all[0]->SetNameEnt(u"w");
+  EXPECT_EQ(all.FindName(u"v"), all[1]);
+  EXPECT_EQ(all.FindName(u"w"), all[0]);
+  all[2]->SetNameEnt(u"w");
+  EXPECT_EQ(all.FindName(u"w"), all[0]);
+  all[189999]->SetNameEnt(u"w");
+  delete all[189999];
+  EXPECT_EQ(all.FindName(u"w"), all[0]);
+  all[1]->SetNameEnt(u"x");
+  EXPECT_EQ(all.FindName(u"v"), all[3]);
+  delete all[0];
+  EXPECT_EQ(all.FindName(u"w"), all[1]) << "the one renamed third, now second";
+  EXPECT_EQ(all.FindName(u"v"), all[2]);
 }
 
 // A Parse makes at most MaxEntities entities, its used units included: a
