@@ -1014,21 +1014,22 @@ void TQDPasPar::ImplementationSection() {
 // [SECTION] Queries
 // =============================================================================
 
-bool TQDPasPar::IsSameOrAncestorClass(const String& aClass, const String& aParentName) const {
+std::vector<String> TQDPasPar::ClassAndAncestors(const String& aClass) const {
+  std::vector<String> names;
   String current = aClass;
   for (Integer step = 0; step <= kQDMaxTypeLevel; ++step) {
-    if (QDSameName(current, aParentName)) return true;
+    names.push_back(current);
     const TQDParEntity* named = nullptr;
     for (const TQDParEntity* e : fRootEntity->KindPars())
       if (QDSameName(e->NameEnt(), current)) {
         named = e;
         break;
       }
-    if (!named) return false;
+    if (!named) break;
     current = QDWalkedType(named);
-    if (current.empty()) return false;
+    if (current.empty()) break;
   }
-  return false;  // a cycle of ancestors
+  return names;  // a cycle of ancestors ends after the most steps
 }
 
 void TQDPasPar::ResolveTypeChain(const String& aIdentifier, Integer aLine, const String& aModuleName,
@@ -1052,10 +1053,17 @@ void TQDPasPar::ResolveTypeChain(const String& aIdentifier, Integer aLine, const
     String qualifierChain;
     String qualifierType;
     ResolveTypeChain(aIdentifier.substr(0, dot), aLine, QDModuleLocal, qualifierChain, qualifierType);
+    // The qualifier's class and its ancestors are found once, not for each
+    // entity of the name (a script of thousands of classes with a member
+    // of that name asked as many walks of the root).
+    const std::vector<String> classes =
+        qualifierType.empty() ? std::vector<String>() : ClassAndAncestors(qualifierType);
     found = QDSearch(fRootEntity.get(), [&](const TQDParEntity* e) {
       if (!QDSameName(e->NameEnt(), last)) return false;
       if (qualifierType.empty()) return true;
-      return e->Parent() && IsSameOrAncestorClass(qualifierType, e->Parent()->NameEnt());
+      if (!e->Parent()) return false;
+      const String& parentName = e->Parent()->NameEnt();
+      return std::any_of(classes.begin(), classes.end(), [&](const String& c) { return QDSameName(c, parentName); });
     });
   }
   if (!found) return;

@@ -402,7 +402,9 @@ class TQDPasPar : public script::TScriptParser {
   // entity, or starts a sibling of kind `kind` when it is named already.
   void NameListEntry(TQDStatementType kind);
   void ClearRootChildren(const std::function<bool(const TQDParEntity*)>& which);
-  bool IsSameOrAncestorClass(const String& aClass, const String& aParentName) const;
+  // `aClass` and the ancestors its heritage walk meets (a name no entity of
+  // the root has ends it; a cycle ends after the most steps), in order.
+  std::vector<String> ClassAndAncestors(const String& aClass) const;
   // Sets the type text of each entity, sharing one shape among those that
   // shared one before.
   void SetTypes(TQDParEntity* const* entities, size_t count, const String& type);

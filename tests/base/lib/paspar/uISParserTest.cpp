@@ -462,6 +462,30 @@ TEST(uISParser, LongTypeListsAndOneNameDeclaredOftenAreCollectedInLinearTime) {
   EXPECT_EQ(all.FindName(u"v"), all[2]);
 }
 
+// A member asked after a qualified path ("a.f.") in a script of 60,000
+// classes that each have a member of that name: the qualifier's ancestors
+// are found once, not for each of them (seventeen seconds a key).
+TEST(uISParser, AMemberOfAQualifiedPathIsFoundWithoutAWalkPerNamesake) {
+  String text;
+  for (int i = 0; i < 60000; ++i)
+    text += u"type C" + rtl::Utf8ToString(std::to_string(i)) + u" = class f: Integer; end;\n";
+  text += u"type TBase = class f: TMark; end;\ntype TFoo = class(TBase) end;\nvar a: TFoo;";
+  TQDPasPar parser;
+  ParseScript(parser, text);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const double start = cpu();
+  String chain, lastType;
+  parser.ResolveTypeChain(u"a.f", 60004, u"-loc-", chain, lastType);
+  const double seconds = cpu() - start;
+  EXPECT_EQ(lastType, u"TMark") << "the member of the ancestor";
+  EXPECT_EQ(chain, u"00TMark");
+  EXPECT_LT(seconds, 2.0) << "one query took " << seconds << " s of processor time";
+}
+
 // A Parse makes at most MaxEntities entities, its used units included: a
 // text beyond it is refused with a message naming the module, keeping what
 // was made up to the limit; the next Parse counts afresh.
