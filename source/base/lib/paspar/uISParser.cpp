@@ -1037,34 +1037,53 @@ void TQDPasPar::ResolveTypeChain(const String& aIdentifier, Integer aLine, const
   aChain.clear();
   aLastType.clear();
   if (aIdentifier.empty()) return;
-  const String module = aModuleName.empty() ? String(QDModuleLocal) : aModuleName;
+  // The parts from the first on, each resolved in the type the part before
+  // it named (the qualifier's parts as a script without a name's): a loop,
+  // not a call per part, as a line of a script may hold a path of a
+  // hundred thousand parts.
+  std::vector<StringView> parts;
+  for (size_t begin = 0;;) {
+    const size_t dot = aIdentifier.find(u'.', begin);
+    parts.push_back(StringView(aIdentifier).substr(begin, dot == String::npos ? String::npos : dot - begin));
+    if (dot == String::npos) break;
+    begin = dot + 1;
+  }
   const TQDParEntity* found = nullptr;
-  const size_t dot = aIdentifier.rfind(u'.');
-  if (dot == String::npos) {
-    found = QDSearch(fRootEntity.get(), [&](const TQDParEntity* e) {
-      return QDSameName(e->NameEnt(), aIdentifier) && e->IsLocalParamAtLine(aLine, module);
-    });
-    if (!found)
+  String qualifierType;  // the type the part before named
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const StringView part = parts[i];
+    if (i == 0) {
+      if (part.empty()) {
+        found = nullptr;
+      } else {
+        const String module =
+            parts.size() > 1 || aModuleName.empty() ? String(QDModuleLocal) : aModuleName;
+        found = QDSearch(fRootEntity.get(), [&](const TQDParEntity* e) {
+          return QDSameName(e->NameEnt(), part) && e->IsLocalParamAtLine(aLine, module);
+        });
+        if (!found)
+          found = QDSearch(fRootEntity.get(), [&](const TQDParEntity* e) {
+            return QDSameName(e->NameEnt(), part) && !e->IsLocalParam();
+          });
+      }
+    } else {
+      // The qualifier's class and its ancestors are found once, not for
+      // each entity of the name (a script of thousands of classes with a
+      // member of that name asked as many walks of the root).
+      const std::vector<String> classes =
+          qualifierType.empty() ? std::vector<String>() : ClassAndAncestors(qualifierType);
       found = QDSearch(fRootEntity.get(), [&](const TQDParEntity* e) {
-        return QDSameName(e->NameEnt(), aIdentifier) && !e->IsLocalParam();
+        if (!QDSameName(e->NameEnt(), part)) return false;
+        if (qualifierType.empty()) return true;
+        if (!e->Parent()) return false;
+        const String& parentName = e->Parent()->NameEnt();
+        return std::any_of(classes.begin(), classes.end(), [&](const String& c) { return QDSameName(c, parentName); });
       });
-  } else {
-    const String last = aIdentifier.substr(dot + 1);
-    String qualifierChain;
-    String qualifierType;
-    ResolveTypeChain(aIdentifier.substr(0, dot), aLine, QDModuleLocal, qualifierChain, qualifierType);
-    // The qualifier's class and its ancestors are found once, not for each
-    // entity of the name (a script of thousands of classes with a member
-    // of that name asked as many walks of the root).
-    const std::vector<String> classes =
-        qualifierType.empty() ? std::vector<String>() : ClassAndAncestors(qualifierType);
-    found = QDSearch(fRootEntity.get(), [&](const TQDParEntity* e) {
-      if (!QDSameName(e->NameEnt(), last)) return false;
-      if (qualifierType.empty()) return true;
-      if (!e->Parent()) return false;
-      const String& parentName = e->Parent()->NameEnt();
-      return std::any_of(classes.begin(), classes.end(), [&](const String& c) { return QDSameName(c, parentName); });
-    });
+    }
+    if (!found)
+      qualifierType.clear();
+    else
+      qualifierType = found->StatementKind() == stClass ? found->NameEnt() : found->TypeEnt();
   }
   if (!found) return;
   Integer level;

@@ -2,7 +2,9 @@
 #include "base/lib/paspar/uZtSynEdit.h"
 
 #include <cmath>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlTypInfo.h"
@@ -347,7 +349,7 @@ bool TZtCustomSynEdit::WordAtCaret(Integer& AStart, Integer& AEnd) const {
 }
 
 String TZtCustomSynEdit::CollectQualifier(const String& ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char)) {
-  String qualifier;
+  std::vector<std::u16string_view> idents;  // from the last part back
   Integer start = AWordStart;  // 1-based column of the current name
   while (start > 1 && start - 2 < Integer(ALine.size()) && ALine[size_t(start - 2)] == u'.') {
     Integer p = start - 3;  // 0-based: the character before the dot
@@ -368,9 +370,15 @@ String TZtCustomSynEdit::CollectQualifier(const String& ALine, Integer AWordStar
     Integer identStart = p + 1;
     while (identStart > 0 && AIsIdent(ALine[size_t(identStart - 1)])) --identStart;
     if (identStart > p) break;
-    const String ident = ALine.substr(size_t(identStart), size_t(p - identStart + 1));
-    qualifier = qualifier.empty() ? ident : ident + u"." + qualifier;
+    idents.push_back(std::u16string_view(ALine).substr(size_t(identStart), size_t(p - identStart + 1)));
     start = identStart + 1;
+  }
+  // Joined once from the first: a name put before the path at each step
+  // copied the path so far (a line of a hundred thousand parts).
+  String qualifier;
+  for (auto it = idents.rbegin(); it != idents.rend(); ++it) {
+    if (!qualifier.empty()) qualifier += u'.';
+    qualifier += *it;
   }
   return qualifier;
 }

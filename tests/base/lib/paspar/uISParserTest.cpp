@@ -486,6 +486,29 @@ TEST(uISParser, AMemberOfAQualifiedPathIsFoundWithoutAWalkPerNamesake) {
   EXPECT_LT(seconds, 2.0) << "one query took " << seconds << " s of processor time";
 }
 
+// A path of 100,000 parts ("a.a.a...", a line of a hostile script before
+// the caret) is resolved part by part in a loop: a call per part ran out of
+// stack. It says what the same path of three parts says.
+TEST(uISParser, APathOfAHundredThousandPartsIsResolvedWithoutRecursion) {
+  TQDPasPar parser;
+  ParseScript(parser, u"type TA = class a: TA; b: Integer; end;\nvar a: TA;");
+  String path = u"a";
+  for (int i = 1; i < 100000; ++i) path += u".a";
+  String chain, lastType, shortChain, shortType;
+  parser.ResolveTypeChain(path + u".b", 3, u"-loc-", chain, lastType);
+  parser.ResolveTypeChain(u"a.a.b", 3, u"-loc-", shortChain, shortType);
+  EXPECT_EQ(lastType, u"Integer");
+  EXPECT_EQ(chain, u"00Integer");
+  EXPECT_EQ(chain, shortChain);
+  parser.ResolveTypeChain(path, 3, u"-loc-", chain, lastType);
+  parser.ResolveTypeChain(u"a.a.a", 3, u"-loc-", shortChain, shortType);
+  EXPECT_EQ(lastType, u"TA");
+  EXPECT_EQ(chain, shortChain);
+  TStringList offered;
+  parser.CorrrectCompletion(u"", path, u"", u"-loc-", 3, true, &offered);
+  EXPECT_EQ(offered.Count(), 2) << "the members of TA";
+}
+
 // A Parse makes at most MaxEntities entities, its used units included: a
 // text beyond it is refused with a message naming the module, keeping what
 // was made up to the limit; the next Parse counts afresh.

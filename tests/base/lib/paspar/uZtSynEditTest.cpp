@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +62,24 @@ TEST(ZtSynEditTexts, QualifierBeforeTheWord) {
               c.qualifier)
         << rtl::StringToUtf8(c.line);
   }
+}
+
+// A line of 400,000 qualifiers before the word: the path is joined once,
+// not copied for each name put before it (seconds a key).
+TEST(ZtSynEditTexts, AQualifierOfManyPartsIsCollectedInLinearTime) {
+  String line;
+  for (int i = 0; i < 400000; ++i) line += u"ab.";
+  line += u"x";
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const double start = cpu();
+  const String qualifier = TZtCustomSynEdit::CollectQualifier(line, Integer(line.size()), &ZtSynTestIdent);
+  const double seconds = cpu() - start;
+  EXPECT_EQ(qualifier, line.substr(0, line.size() - 2));
+  EXPECT_LT(seconds, 2.0) << "one qualifier took " << seconds << " s of processor time";
 }
 
 TEST(ZtSynEditTexts, CalledRoutineAndItsCommas) {
