@@ -72,35 +72,16 @@ class TKeyIds {
 
   // The process's copy of a text and its id, held once more.
   std::pair<Cardinal, const String*> TakeText(String&& aText) {
-    auto [it, added] = fTexts.try_emplace(std::move(aText), TEntry{0, 0});
-    if (added) it->second.Id = NewId();
-    ++it->second.Holders;
+    auto it = Take(fTexts, std::move(aText));
     return {it->second.Id, &it->first};
   }
-
-  void ReleaseText(const String& aText) {
-    if (auto it = fTexts.find(aText); it != fTexts.end() && --it->second.Holders == 0) {
-      if (fWrapped) fInUse.erase(it->second.Id);
-      fTexts.erase(it);
-    }
-  }
+  void ReleaseText(const String& aText) { Release(fTexts, aText); }
 
   // Level (the grouping), thread, area, class and method text ids.
   using TGroupKey = std::array<Cardinal, 5>;
 
-  Cardinal TakeGroup(const TGroupKey& aKey) {
-    auto [it, added] = fGroups.try_emplace(aKey, TEntry{0, 0});
-    if (added) it->second.Id = NewId();
-    ++it->second.Holders;
-    return it->second.Id;
-  }
-
-  void ReleaseGroup(const TGroupKey& aKey) {
-    if (auto it = fGroups.find(aKey); it != fGroups.end() && --it->second.Holders == 0) {
-      if (fWrapped) fInUse.erase(it->second.Id);
-      fGroups.erase(it);
-    }
-  }
+  Cardinal TakeGroup(const TGroupKey& aKey) { return Take(fGroups, aKey)->second.Id; }
+  void ReleaseGroup(const TGroupKey& aKey) { Release(fGroups, aKey); }
 
   size_t InUse() {
     std::lock_guard guard(Lock);
@@ -127,6 +108,24 @@ class TKeyIds {
       return h ^ (h >> 29);
     }
   };
+
+  // The entry of a key, made with a new id when there is none, held once more.
+  template <class TMap, class TKey>
+  typename TMap::iterator Take(TMap& aMap, TKey&& aKey) {
+    auto [it, added] = aMap.try_emplace(std::forward<TKey>(aKey), TEntry{0, 0});
+    if (added) it->second.Id = NewId();
+    ++it->second.Holders;
+    return it;
+  }
+
+  // The entry of a key held once less, and forgotten with its last holder.
+  template <class TMap, class TKey>
+  void Release(TMap& aMap, const TKey& aKey) {
+    if (auto it = aMap.find(aKey); it != aMap.end() && --it->second.Holders == 0) {
+      if (fWrapped) fInUse.erase(it->second.Id);
+      aMap.erase(it);
+    }
+  }
 
   // Until the counter first wraps every number it gives is new; from then
   // on the numbers held are kept in a set, made once from the two tables,
