@@ -19,9 +19,24 @@
  * FOLDER, two import the statement and fetch the document, ROUNDS times
  * each, and all of them read the settings back and now and then hand in
  * empty settings. Prints "exports=<calls that returned 1> imports=<calls
- * that returned the first import's size and delivered it whole>". */
+ * that returned the first import's size and delivered it whole>".
+ *
+ *   plavex_threaded_export_host --term MODULE ORDER.xml FOLDER WHEN
+ *
+ * A host ended by SIGTERM while it exports: the main thread loads the
+ * module and waits, a second thread exports the order into FOLDER again and
+ * again (at most 300 times). WHEN "link:N" sends the SIGTERM to the process
+ * right after the N-th file of an export is published there, "before:N"
+ * right before it (the host's own link, rename and renameat2 stand in for
+ * the system's, which the module then calls); "us:N" sends it from the
+ * main thread N microseconds after the first export began. Whatever ends
+ * the process is the signal's; a host that is still there after all the
+ * exports ends with status 4. */
+#define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -179,8 +194,133 @@ static int Many(int argc, char** argv) {
   return 0;
 }
 
+/* --term: where the SIGTERM comes. */
+static const char* gTermFolder = NULL;
+static int gTermBefore = 0; /* before the N-th published file, else after it */
+static int gTermAt = 0;
+static int gPublished = 0;
+
+/* A file published in FOLDER: a link or a rename to a name there that is
+ * no hidden one. */
+static int IsPublishing(const char* target) {
+  if (gTermFolder == NULL || target == NULL) return 0;
+  const size_t n = strlen(gTermFolder);
+  if (strncmp(target, gTermFolder, n) != 0 || target[n] != '/') return 0;
+  return target[n + 1] != '.' && strchr(target + n + 1, '/') == NULL;
+}
+
+static void BeforePublishing(const char* target) {
+  if (IsPublishing(target) && gTermBefore && gPublished + 1 == gTermAt) kill(getpid(), SIGTERM);
+}
+
+static void AfterPublishing(const char* target, int result) {
+  if (result != 0 || !IsPublishing(target)) return;
+  if (++gPublished == gTermAt && !gTermBefore) kill(getpid(), SIGTERM);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  static int (*real)(int, const char*, int, const char*, int);
+  if (!real) *(void**)&real = dlsym(RTLD_NEXT, "linkat");
+  BeforePublishing(to);
+  const int r = real(fromDir, from, toDir, to, flags);
+  AfterPublishing(to, r);
+  return r;
+}
+
+int link(const char* from, const char* to) {
+  static int (*real)(const char*, const char*);
+  if (!real) *(void**)&real = dlsym(RTLD_NEXT, "link");
+  BeforePublishing(to);
+  const int r = real(from, to);
+  AfterPublishing(to, r);
+  return r;
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  static int (*real)(int, const char*, int, const char*, unsigned);
+  if (!real) *(void**)&real = dlsym(RTLD_NEXT, "renameat2");
+  BeforePublishing(to);
+  const int r = real(fromDir, from, toDir, to, flags);
+  AfterPublishing(to, r);
+  return r;
+}
+
+int rename(const char* from, const char* to) {
+  static int (*real)(const char*, const char*);
+  if (!real) *(void**)&real = dlsym(RTLD_NEXT, "rename");
+  BeforePublishing(to);
+  const int r = real(from, to);
+  AfterPublishing(to, r);
+  return r;
+}
+
+struct TTerm {
+  PlavexSendPaymentOrderFn SendPaymentOrder;
+  const uint8_t* Order;
+  int32_t OrderSize;
+  volatile int Started;
+};
+
+static void* TermWork(void* arg) {
+  struct TTerm* t = (struct TTerm*)arg;
+  t->Started = 1;
+  for (int round = 0; round < 300; ++round) t->SendPaymentOrder(t->Order, t->OrderSize);
+  return NULL;
+}
+
+static int Term(int argc, char** argv) {
+  if (argc != 6) {
+    fprintf(stderr, "usage: %s --term MODULE ORDER.xml FOLDER link:N|before:N|us:N\n", argv[0]);
+    return 2;
+  }
+  void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    fprintf(stderr, "dlopen: %s\n", dlerror());
+    return 2;
+  }
+  struct TTerm t;
+  memset(&t, 0, sizeof t);
+  *(void**)&t.SendPaymentOrder = Bind(module, "SendPaymentOrder");
+  PlavexSetExtraPropertyFn setExtra;
+  *(void**)&setExtra = Bind(module, "SetExtraProperty");
+  FILE* in = fopen(argv[3], "rb");
+  if (!in) return 2;
+  static uint8_t order[1 << 20];
+  t.OrderSize = (int32_t)fread(order, 1, sizeof order, in);
+  fclose(in);
+  t.Order = order;
+  char16_t* folder = Utf16Of(argv[4]);
+  setExtra(u"RunVisual", u"N");
+  setExtra(u"ExportPath", folder);
+  long micros = -1;
+  if (strncmp(argv[5], "link:", 5) == 0) {
+    gTermAt = atoi(argv[5] + 5);
+  } else if (strncmp(argv[5], "before:", 7) == 0) {
+    gTermAt = atoi(argv[5] + 7);
+    gTermBefore = 1;
+  } else if (strncmp(argv[5], "us:", 3) == 0) {
+    micros = atol(argv[5] + 3);
+  } else {
+    return 2;
+  }
+  gTermFolder = argv[4];
+  pthread_t thread;
+  if (pthread_create(&thread, NULL, TermWork, &t) != 0) return 2;
+  if (micros >= 0) {
+    while (!t.Started) sched_yield();
+    const struct timespec pause = {micros / 1000000, (micros % 1000000) * 1000};
+    nanosleep(&pause, NULL);
+    kill(getpid(), SIGTERM);
+  }
+  /* The main thread takes what comes to the process while it waits. */
+  pthread_join(thread, NULL);
+  free(folder);
+  return 4;
+}
+
 int main(int argc, char** argv) {
   if (argc > 1 && strcmp(argv[1], "--many") == 0) return Many(argc, argv);
+  if (argc > 1 && strcmp(argv[1], "--term") == 0) return Term(argc, argv);
   if (argc != 3) {
     fprintf(stderr, "usage: %s MODULE OUT\n", argv[0]);
     return 2;

@@ -1,8 +1,6 @@
 #include "base/lib/hbd/uHBDDriver.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +26,7 @@
 #include "platform/rtl/RtlEncoding.h"
 #include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlSignals.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/vcl/VclBackend.h"
 #include "zt/zrl/iZRLEncodings.h"
@@ -421,38 +420,18 @@ void TZtHBDDriver::ReportExportFileFailure(StringView message) {
 
 namespace {
 
-// Holds the calling thread's asynchronous terminating signals (an interrupt,
-// a hang-up, a termination) for the few calls that publish the files of an
-// export, so that such a signal ends the process before them or after them.
-class TTerminatingSignalsHeld {
- public:
-  TTerminatingSignalsHeld() {
-    sigset_t held;
-    ::sigemptyset(&held);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGVTALRM,
-                        SIGPROF})
-      ::sigaddset(&held, s);
-    fHeld = ::pthread_sigmask(SIG_BLOCK, &held, &fOld) == 0;
-  }
-  ~TTerminatingSignalsHeld() {
-    if (fHeld) ::pthread_sigmask(SIG_SETMASK, &fOld, nullptr);
-  }
-  TTerminatingSignalsHeld(const TTerminatingSignalsHeld&) = delete;
-  TTerminatingSignalsHeld& operator=(const TTerminatingSignalsHeld&) = delete;
-
- private:
-  sigset_t fOld;
-  bool fHeld = false;
-};
-
 // The bytes as a private file for `fileName` (made in its folder), on the
-// disk; the read and write errors name the file.
-void WritePrivateFile(rtl::TPrivateFile& file, StringView fileName, const TBytes& bytes) {
+// disk; the read and write errors name the file. A private file with a
+// hidden name (where files cannot be made without one) is registered in
+// `removed`, so that a signal that ends the process takes it too.
+void WritePrivateFile(rtl::TPrivateFile& file, rtl::TRemovedOnSignal& removed, StringView fileName,
+                      const TBytes& bytes) {
   const std::string path = SystemPath(fileName);
   if (!file.Create(path)) {
     const int err = errno;
     throw EFCreateError(Format(SFCreateErrorEx, {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));
   }
+  if (!file.Hidden().empty()) removed.Set(file.Hidden());
   if (!file.Write(bytes.data(), bytes.size()) || !file.Sync()) {
     const int err = errno;
     file.Close();
@@ -479,6 +458,8 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
     Integer First = 0;
     bool Signed = false;
     String SignMessage;
+    // Before the file: it goes after it.
+    rtl::TRemovedOnSignal Removed;
     rtl::TPrivateFile File;
   };
   std::vector<TStaged> staged(files.size());
@@ -530,7 +511,7 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
       return;
     }
     for (size_t i = 0; i < files.size(); ++i)
-      WritePrivateFile(staged[i].File, staged[i].Name, EncodeExportText(files[i].Content));
+      WritePrivateFile(staged[i].File, staged[i].Removed, staged[i].Name, EncodeExportText(files[i].Content));
   } catch (const EZtHBDDriverSign& e) {
     try {
       solveSigned();
@@ -553,7 +534,9 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
   // names still free; a name another run took meanwhile is passed over.
   String failure;
   {
-    const TTerminatingSignalsHeld held;
+    // No signal, whichever thread of the process it reaches, ends the
+    // process between the links: it is taken once all are done.
+    const rtl::TTerminatingSignalsHeld held;
     for (size_t i = 0; i < files.size() && failure.empty(); ++i) {
       TStaged& s = staged[i];
       for (Integer c = s.First;; ++c) {
@@ -611,8 +594,9 @@ void TZtHBDDriver::WriteExportFile(StringView fileName, StringView content) {
 }
 
 void TZtHBDDriver::WriteExportBytes(StringView fileName, const TBytes& bytes) {
+  rtl::TRemovedOnSignal removed;
   rtl::TPrivateFile file;
-  WritePrivateFile(file, fileName, bytes);
+  WritePrivateFile(file, removed, fileName, bytes);
   if (!file.Publish(SystemPath(fileName))) {
     const int err = errno;
     throw EFCreateError(Format(SFCreateErrorEx, {ZRLFile::ToSystemPath(fileName), SysErrorMessage(err)}));

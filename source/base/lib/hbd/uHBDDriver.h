@@ -52,7 +52,9 @@
 // took meanwhile is passed over). A failure before or while publishing
 // removes what this export wrote and published, and nothing else: the
 // export writes all files of an order or none. The publishing holds the
-// calling thread's terminating signals.
+// process's terminating signals (rtl::TTerminatingSignalsHeld), whichever
+// thread they reach: one that comes meanwhile ends the process after the
+// last file is published.
 //
 // Single-threaded: the host calls one export at a time, on any thread; the
 // windows themselves are made and shown on the GUI thread.

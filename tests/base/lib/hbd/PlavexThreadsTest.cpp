@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -245,4 +247,41 @@ TEST(PlavexThreads, CallsFromManyThreadsAtOnceGiveWhatEachGivesAlone) {
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(exports)) ++files;
   EXPECT_EQ(files, size_t(4 * kRounds));
+}
+
+// A host ended by SIGTERM while a thread of its own exports: the signal
+// reaches the host's other thread (the exporting one holds it), and each
+// order's two files stand both or neither, whatever moment it comes at -
+// right before or after a file is published (the host's own link and
+// rename tell it when), or after a time of its own.
+TEST(PlavexThreads, ATerminatedHostKeepsBothFilesOfAnOrderOrNeither) {
+  if (const std::string missing = ModuleMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  const std::string host = ThreadedHost();
+  if (host.empty()) GTEST_SKIP() << "no threaded host: set PLAVEX_THREADED_HOST";
+  Scratch dir;
+  const std::string order = dir.Join("order.xml");
+  WriteAll(order, SampleOrder());
+  std::vector<std::pair<std::string, int>> runs = {
+      // when the signal comes, and the orders it leaves written (-1: any)
+      {"before:1", 1}, {"link:1", 1}, {"before:2", 1}, {"link:2", 1}, {"link:3", 2}, {"before:5", 3},
+  };
+  for (int i = 0; i < 40; ++i) runs.emplace_back("us:" + std::to_string(i * 997 % 20000), -1);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const auto& [when, orders] = runs[r];
+    SCOPED_TRACE(when);
+    const std::string out = dir.MakeDir("term" + std::to_string(r));
+    int status = 0;
+    RunHost({host, "--term", ModulePath(), order, out, when}, {"PLAVEX_EXPORT_TODAY=20240301"}, status);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "host status " << status;
+    int t = 0, z = 0, other = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+      const std::string name = entry.path().filename().string();
+      (name.starts_with("T05032024") ? t : name.starts_with("Z05032024") ? z : other)++;
+    }
+    EXPECT_EQ(t, z);
+    EXPECT_EQ(other, 0);
+    if (orders >= 0) {
+      EXPECT_EQ(t, orders);
+    }
+  }
 }

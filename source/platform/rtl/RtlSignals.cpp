@@ -1,0 +1,238 @@
+// Terminating signals: holds for the whole process and files removed when
+// such a signal ends it.
+//
+// One handler serves both: installed for every terminating signal while a
+// hold or a registered path is in force, it notes the signal during a hold
+// and otherwise removes the registered paths as the process's own
+// disposition ends it. The registered paths live in chunks of slots that
+// are only ever added (never freed while the process runs), so that the
+// handler walks them without a lock; a slot is emptied before its entry is
+// freed, and the freeing waits until no handler is walking.
+#include "platform/rtl/RtlSignals.h"
+
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace rtl {
+
+namespace {
+
+struct TSignalPathEntry {
+  bool Folder;
+  char Path[1];  // the rest follows
+};
+
+constexpr size_t kSignalPathSlots = 256;
+struct TSignalPathChunk {
+  std::atomic<TSignalPathEntry*> Slots[kSignalPathSlots] = {};
+  std::atomic<TSignalPathChunk*> Next{nullptr};
+};
+TSignalPathChunk gSignalPaths;
+
+// Handlers walking the slots now.
+std::atomic<int> gSignalPathWalks{0};
+// Holds in force; the first signal noted during them.
+std::atomic<int> gSignalHolds{0};
+std::atomic<int> gSignalCame{0};
+volatile sig_atomic_t gSignalNoted[NSIG];
+
+std::mutex gSignalLock;  // installing, the counts below, adding chunks
+int gSignalHoldCount = 0;
+size_t gSignalPathCount = 0;
+bool gSignalInstalled[NSIG];
+// What the process had for each signal before this unit's handler.
+struct sigaction gSignalSaved[NSIG];
+
+bool IsDefaultAction(const struct sigaction& a) {
+  return reinterpret_cast<void*>(a.sa_handler) == reinterpret_cast<void*>(SIG_DFL);
+}
+bool IsIgnoredAction(const struct sigaction& a) {
+  return reinterpret_cast<void*>(a.sa_handler) == reinterpret_cast<void*>(SIG_IGN);
+}
+
+void RemoveSignalPaths() noexcept {
+  gSignalPathWalks.fetch_add(1);
+  for (const bool folders : {false, true})
+    for (TSignalPathChunk* c = &gSignalPaths; c != nullptr; c = c->Next.load())
+      for (std::atomic<TSignalPathEntry*>& slot : c->Slots)
+        if (TSignalPathEntry* e = slot.load(); e != nullptr && e->Folder == folders) {
+          if (folders)
+            ::rmdir(e->Path);
+          else
+            ::unlink(e->Path);
+        }
+  gSignalPathWalks.fetch_sub(1);
+}
+
+void OnTerminatingSignal(int signal, siginfo_t* info, void* context) {
+  if (gSignalHolds.load() > 0) {
+    gSignalNoted[signal] = 1;
+    int none = 0;
+    gSignalCame.compare_exchange_strong(none, signal);
+    return;
+  }
+  const struct sigaction& own = gSignalSaved[signal];
+  if (IsDefaultAction(own)) {
+    // The process ends by the signal as it would have.
+    RemoveSignalPaths();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigemptyset(&dfl.sa_mask);
+    ::sigaction(signal, &dfl, nullptr);
+    ::raise(signal);  // blocked in here: taken when the handler returns
+    return;
+  }
+  if (IsIgnoredAction(own)) return;
+  const struct sigaction called = own;
+  // A handler of one delivery: the default stands for the next.
+  if (called.sa_flags & SA_RESETHAND) {
+    gSignalSaved[signal].sa_handler = SIG_DFL;
+    gSignalSaved[signal].sa_flags = 0;
+  }
+  if (called.sa_flags & SA_SIGINFO)
+    called.sa_sigaction(signal, info, context);
+  else
+    called.sa_handler(signal);
+  // The process's handler left the signal to end it.
+  struct sigaction now {};
+  sigset_t pending;
+  if (::sigaction(signal, nullptr, &now) == 0 && IsDefaultAction(now) && ::sigpending(&pending) == 0 &&
+      ::sigismember(&pending, signal))
+    RemoveSignalPaths();
+}
+
+bool IsTerminatingHandler(const struct sigaction& a) {
+  return (a.sa_flags & SA_SIGINFO) && a.sa_sigaction == &OnTerminatingSignal;
+}
+
+const int kTerminatingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1, SIGUSR2,
+                             SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO};
+
+// Caller holds gSignalLock; once the first hold or path comes.
+void InstallSignalHandlerLocked() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    bool terminating = signal >= SIGRTMIN && signal <= SIGRTMAX;
+    for (const int s : kTerminatingSignals) terminating |= s == signal;
+    if (!terminating || gSignalInstalled[signal]) continue;
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || IsIgnoredAction(old)) continue;
+    // The real-time signals only at their default: their handlers may carry
+    // values that a signal raised again would not.
+    if (signal >= SIGRTMIN && !IsDefaultAction(old) && !IsTerminatingHandler(old)) continue;
+    // Our own handler left standing by someone who put it back: what it
+    // stood for is still the process's.
+    if (!IsTerminatingHandler(old)) gSignalSaved[signal] = old;
+    struct sigaction now {};
+    now.sa_sigaction = &OnTerminatingSignal;
+    // Calls of other threads are restarted after the signal as the
+    // process's own handler has them (always where the default action
+    // would have ended the process).
+    now.sa_flags = SA_SIGINFO | (IsDefaultAction(gSignalSaved[signal]) ? SA_RESTART : gSignalSaved[signal].sa_flags & SA_RESTART);
+    ::sigfillset(&now.sa_mask);
+    if (::sigaction(signal, &now, nullptr) == 0) gSignalInstalled[signal] = true;
+  }
+}
+
+// Caller holds gSignalLock; once the last hold and path went.
+void UninstallSignalHandlerLocked() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!gSignalInstalled[signal]) continue;
+    gSignalInstalled[signal] = false;
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) == 0 && IsTerminatingHandler(now)) ::sigaction(signal, &gSignalSaved[signal], nullptr);
+  }
+}
+
+// A process that ends by exit() while paths are registered (a handler of
+// its own that exits, another thread) removes them; a module unloaded
+// leaves no handler of its code behind.
+struct TSignalPathsAtExit {
+  ~TSignalPathsAtExit() {
+    std::lock_guard lock(gSignalLock);
+    if (gSignalPathCount > 0) RemoveSignalPaths();
+    UninstallSignalHandlerLocked();
+  }
+} gSignalPathsAtExit;
+
+}  // namespace
+
+TTerminatingSignalsHeld::TTerminatingSignalsHeld() {
+  std::lock_guard lock(gSignalLock);
+  if (gSignalHoldCount++ == 0) {
+    for (int s = 0; s < NSIG; ++s) gSignalNoted[s] = 0;
+    gSignalCame.store(0);
+    gSignalHolds.store(1);
+    if (gSignalPathCount == 0) InstallSignalHandlerLocked();
+  }
+}
+
+TTerminatingSignalsHeld::~TTerminatingSignalsHeld() {
+  bool noted[NSIG] = {};
+  {
+    std::lock_guard lock(gSignalLock);
+    if (--gSignalHoldCount > 0) return;
+    gSignalHolds.store(0);
+    for (int s = 0; s < NSIG; ++s) noted[s] = gSignalNoted[s] != 0;
+    if (gSignalPathCount == 0) UninstallSignalHandlerLocked();
+  }
+  // Raised for the process, as they came: each then does what the
+  // process's disposition (or the removal above it) does.
+  for (int s = 1; s < NSIG; ++s)
+    if (noted[s]) ::kill(::getpid(), s);
+}
+
+int TTerminatingSignalsHeld::Came() { return gSignalCame.load(); }
+
+TRemovedOnSignal& TRemovedOnSignal::operator=(TRemovedOnSignal&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    fEntry = other.fEntry;
+    other.fEntry = nullptr;
+  }
+  return *this;
+}
+
+void TRemovedOnSignal::Set(const std::string& path, bool folder) {
+  Clear();
+  auto* entry = static_cast<TSignalPathEntry*>(std::malloc(sizeof(TSignalPathEntry) + path.size()));
+  if (entry == nullptr) throw std::bad_alloc();
+  entry->Folder = folder;
+  std::memcpy(entry->Path, path.c_str(), path.size() + 1);
+  std::lock_guard lock(gSignalLock);
+  TSignalPathChunk* chunk = &gSignalPaths;
+  for (;;) {
+    for (std::atomic<TSignalPathEntry*>& slot : chunk->Slots)
+      if (slot.load() == nullptr) {
+        slot.store(entry);
+        fEntry = entry;
+        if (gSignalPathCount++ == 0 && gSignalHoldCount == 0) InstallSignalHandlerLocked();
+        return;
+      }
+    if (chunk->Next.load() == nullptr) chunk->Next.store(new TSignalPathChunk);
+    chunk = chunk->Next.load();
+  }
+}
+
+void TRemovedOnSignal::Clear() {
+  if (fEntry == nullptr) return;
+  auto* entry = static_cast<TSignalPathEntry*>(fEntry);
+  fEntry = nullptr;
+  {
+    std::lock_guard lock(gSignalLock);
+    for (TSignalPathChunk* c = &gSignalPaths; c != nullptr; c = c->Next.load())
+      for (std::atomic<TSignalPathEntry*>& slot : c->Slots)
+        if (slot.load() == entry) slot.store(nullptr);
+    if (--gSignalPathCount == 0 && gSignalHoldCount == 0) UninstallSignalHandlerLocked();
+  }
+  // A handler that read the slot before it was emptied is done with it.
+  while (gSignalPathWalks.load() > 0) ::sched_yield();
+  std::free(entry);
+}
+
+}  // namespace rtl
