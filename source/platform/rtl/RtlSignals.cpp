@@ -38,7 +38,8 @@ TSignalPathChunk gSignalPaths;
 // Handlers walking the slots now.
 std::atomic<int> gSignalPathWalks{0};
 // Holds in force; the first signal noted during them.
-std::atomic<int> gSignalHolds{0};
+// Holds in force for each signal; the first signal noted during them.
+std::atomic<int> gSignalHolds[NSIG];
 std::atomic<int> gSignalCame{0};
 volatile sig_atomic_t gSignalNoted[NSIG];
 
@@ -71,7 +72,7 @@ void RemoveSignalPaths() noexcept {
 }
 
 void OnTerminatingSignal(int signal, siginfo_t* info, void* context) {
-  if (gSignalHolds.load() > 0) {
+  if (gSignalHolds[signal].load() > 0) {
     gSignalNoted[signal] = 1;
     int none = 0;
     gSignalCame.compare_exchange_strong(none, signal);
@@ -162,24 +163,28 @@ struct TSignalPathsAtExit {
 
 }  // namespace
 
-TTerminatingSignalsHeld::TTerminatingSignalsHeld() {
+TTerminatingSignalsHeld::TTerminatingSignalsHeld(bool endingOnly) : fEndingOnly(endingOnly) {
   std::lock_guard lock(gSignalLock);
   if (gSignalHoldCount++ == 0) {
-    for (int s = 0; s < NSIG; ++s) gSignalNoted[s] = 0;
     gSignalCame.store(0);
-    gSignalHolds.store(1);
     if (gSignalPathCount == 0) InstallSignalHandlerLocked();
   }
+  for (int s = 1; s < NSIG; ++s)
+    if (IsHeld(s) && gSignalHolds[s].fetch_add(1) == 0) gSignalNoted[s] = 0;
+}
+
+bool TTerminatingSignalsHeld::IsHeld(int signal) const {
+  if (fEndingOnly) return signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
+  return true;
 }
 
 TTerminatingSignalsHeld::~TTerminatingSignalsHeld() {
   bool noted[NSIG] = {};
   {
     std::lock_guard lock(gSignalLock);
-    if (--gSignalHoldCount > 0) return;
-    gSignalHolds.store(0);
-    for (int s = 0; s < NSIG; ++s) noted[s] = gSignalNoted[s] != 0;
-    if (gSignalPathCount == 0) UninstallSignalHandlerLocked();
+    for (int s = 1; s < NSIG; ++s)
+      if (IsHeld(s) && gSignalHolds[s].fetch_sub(1) == 1) noted[s] = gSignalNoted[s] != 0;
+    if (--gSignalHoldCount == 0 && gSignalPathCount == 0) UninstallSignalHandlerLocked();
   }
   // Raised for the process, as they came: each then does what the
   // process's disposition (or the removal above it) does.

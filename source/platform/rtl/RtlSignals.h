@@ -29,17 +29,25 @@ namespace rtl {
 
 // While an object lives, the terminating signals are held for the whole
 // process: one that comes, on any thread, is noted and raised again for
-// the process (kill) when the last hold ends, so that it then does what
-// it would have done. Holds nest, also across threads.
+// the process (kill) when the last hold of it ends, so that it then does
+// what it would have done. `endingOnly` holds only the signals by which
+// people and systems end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+// for a longer wait that the others (a host's timers) must not wait for.
+// Holds nest, also across threads.
 class TTerminatingSignalsHeld {
  public:
-  TTerminatingSignalsHeld();
+  explicit TTerminatingSignalsHeld(bool endingOnly = false);
   ~TTerminatingSignalsHeld();
   TTerminatingSignalsHeld(const TTerminatingSignalsHeld&) = delete;
   TTerminatingSignalsHeld& operator=(const TTerminatingSignalsHeld&) = delete;
 
-  // The first signal that came since the outermost hold began; 0: none.
+  // The first held signal that came since the outermost hold began; 0:
+  // none.
   static int Came();
+
+ private:
+  bool IsHeld(int signal) const;
+  bool fEndingOnly;
 };
 
 // While an object lives, its path is removed should a terminating signal

@@ -555,6 +555,15 @@ bool ZtTerminateChild(THandle handle, Cardinal exitCode) {
   return true;
 }
 
+bool ZtSignalChild(THandle handle, int signal) {
+  const auto child = Find(handle);
+  if (!child) return false;
+  std::lock_guard lk(child->Lock);
+  if (!child->HasWaiter && !child->Ended) child->ReapLocked(false);
+  if (child->Ended) return false;
+  return ::kill(-child->Pid, signal) == 0 || ::kill(child->Pid, signal) == 0;
+}
+
 bool ZtCloseChild(THandle handle) {
   std::lock_guard lk(gTableLock);
   return gTable.erase(handle) > 0;

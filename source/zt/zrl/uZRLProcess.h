@@ -91,6 +91,10 @@ bool ZtChildExitCode(THandle handle, Cardinal& exitCode);
 // Kills the child's process group (SIGKILL); its exit code becomes
 // `exitCode`. False for an unknown handle or a child that already ended.
 bool ZtTerminateChild(THandle handle, Cardinal exitCode);
+// Sends `signal` to the child's process group while the child has not
+// ended (a terminating signal that asks it to end, say). False for an
+// unknown handle or a child that already ended.
+bool ZtSignalChild(THandle handle, int signal);
 // Forgets the handle (the child runs on and is reaped when it ends). False
 // for 0 or an unknown handle.
 bool ZtCloseChild(THandle handle);

@@ -11,10 +11,13 @@
 #include "base/lib/Core/uMixFuncHBD.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -26,6 +29,7 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlSignals.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/winapi/WinEnvironment.h"
 #include "zt/zrl/iZRLFileUtils.h"
@@ -319,7 +323,7 @@ String ZtFillCommandParams(StringView command, StringView path, StringView fileN
   return out;
 }
 
-String ZtExecuteUserCommand(StringView command, StringView path, StringView fileName) {
+String ZtExecuteUserCommand(StringView command, StringView path, StringView fileName, TZtUserCommandWait* wait) {
   if (ZRLString::IsBlank(command)) return String();
   std::vector<String> words;
   if (!ZtSplitCommandLine(command, words)) return Format(SZtCommandCannotSplit, {command});
@@ -340,10 +344,44 @@ String ZtExecuteUserCommand(StringView command, StringView path, StringView file
   const int pid = ZtSpawn(argv, -1, error);
   if (pid < 0) return Format(SZtCommandCannotStart, {shown, SysErrorMessage(error)});
   const THandle child = ZtAdoptChild(pid);
-  ZtWaitChild(child, ZtInfinite);
+  struct TClose {
+    THandle Child;
+    ~TClose() { ZtCloseChild(Child); }
+  } close{child};
+  const Integer limit = wait ? wait->TimeLimit : 0;
+  String stopped;
+  {
+    // A signal that would end the process ends the wait first: the command
+    // is stopped, and the signal is taken once the hold ends.
+    const rtl::TTerminatingSignalsHeld held(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max<Integer>(limit, 0));
+    for (;;) {
+      if (ZtWaitChild(child, 20)) break;
+      if (const int signal = rtl::TTerminatingSignalsHeld::Came(); signal != 0) {
+        if (wait) wait->Interrupted = signal;
+        const char* name = ::sigabbrev_np(signal);
+        stopped = Format(SZtCommandInterrupted,
+                         {shown, name ? u"SIG" + Utf8ToString(name) : ZRLString::IntToStr(signal)});
+      } else if (limit > 0 && std::chrono::steady_clock::now() >= deadline) {
+        stopped = Format(SZtCommandTimedOut, {shown, limit});
+      } else {
+        continue;
+      }
+      // Asked to end, then killed after a grace.
+      ZtSignalChild(child, SIGTERM);
+      if (!ZtWaitChild(child, 1000)) {
+        ZtTerminateChild(child, 128 + SIGKILL);
+        ZtWaitChild(child, ZtInfinite);
+      }
+      break;
+    }
+    // A signal that came as the command ended by itself ends the run all
+    // the same.
+    if (wait && wait->Interrupted == 0) wait->Interrupted = rtl::TTerminatingSignalsHeld::Came();
+  }
+  if (!stopped.empty()) return stopped;
   Cardinal code = 0;
   const bool known = ZtChildExitCode(child, code);
-  ZtCloseChild(child);
   if (known && code != 0) return Format(SZtCommandFailed, {shown, Integer(code)});
   return String();
 }

@@ -96,18 +96,39 @@ inline constexpr char16_t SZtCommandNoProgram[] = u"Príkaz \"%s\" po doplnení 
 inline constexpr char16_t SZtCommandCannotStart[] = u"Príkaz \"%s\" nie je možné spustiť: %s.";
 inline constexpr char16_t SZtCommandFailed[] = u"Príkaz \"%s\" skončil s kódom %d.";
 
+inline constexpr char16_t SZtCommandTimedOut[] =
+    u"Príkaz \"%s\" neskončil do %d s (CommandTimeLimit), a preto bol ukončený.";
+inline constexpr char16_t SZtCommandInterrupted[] =
+    u"Čakanie na príkaz \"%s\" prerušil signál %s; príkaz bol ukončený.";
+
+// How long a user's command may run, and how its wait ended.
+struct TZtUserCommandWait {
+  // Seconds the command may run; 0 or less: no limit.
+  Integer TimeLimit = 0;
+  // Out: the terminating signal that came while the command ran (SIGINT,
+  // ...), which ended the wait; 0: none.
+  int Interrupted = 0;
+};
+
 // Runs the user's command when it is not blank: splits it into words
 // (ZtSplitCommandLine), fills the placeholders inside each word
 // (ZtFillCommandParams), drops a word that the filling left empty (an
 // empty quoted word "" of the command itself stays; a program word left
 // empty runs nothing, so an argument never becomes the program), starts the
 // first word as the program with the words as its arguments (no shell) and
-// waits, without time-out, until it ends. "" when the command is blank or
-// its program ended with exit code 0; otherwise why not, naming the command
-// (its words as run, joined by blanks): it cannot be split (an unclosed
-// quote), it has no program, the program cannot be started (with the
-// system's reason), or it ended with another exit code (128 + the signal
-// for a program ended by a signal).
-String ZtExecuteUserCommand(StringView command, StringView path, StringView fileName);
+// waits until it ends. "" when the command is blank or its program ended
+// with exit code 0; otherwise why not, naming the command (its words as
+// run, joined by blanks): it cannot be split (an unclosed quote), it has no
+// program, the program cannot be started (with the system's reason), it
+// ended with another exit code (128 + the signal for a program ended by a
+// signal), it ran longer than `wait`'s time limit, or a terminating signal
+// came to this process while it waited (`wait->Interrupted` tells which).
+// The wait holds the signals that end a program (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT) for the whole process (RtlSignals.h): a command that did not
+// end in time, or whose wait such a signal ended, is
+// asked to end (SIGTERM to its process group), and killed after a second;
+// the signal then reaches the process as it came, once the command is gone.
+String ZtExecuteUserCommand(StringView command, StringView path, StringView fileName,
+                            TZtUserCommandWait* wait = nullptr);
 
 }  // namespace zt

@@ -118,23 +118,38 @@ bool TZtHBDDriver::IsEURPayment(const TZtHBDPaymentOrderRow* row) { return row->
 
 bool TZtHBDDriver::BeforeImport() {
   const String command = RunBeforeImportCommand();
-  if (!ZRLString::IsBlank(command))
-    ReportCommandFailure(u"RunBeforeImport", ZtExecuteUserCommand(command, ImportFolder(), u""));
-  return true;
+  if (ZRLString::IsBlank(command)) return true;
+  TZtUserCommandWait wait;
+  wait.TimeLimit = CommandTimeLimit();
+  const String failure = ZtExecuteUserCommand(command, ImportFolder(), u"", &wait);
+  // A wait that a signal ended ends the import: the run is being ended, and
+  // what the command was to make may be made in part.
+  ReportCommandFailure(u"RunBeforeImport", failure, wait.Interrupted != 0);
+  if (wait.Interrupted == 0) return true;
+  fCommandsInterrupted = true;
+  return false;
 }
 
 void TZtHBDDriver::AfterExport(StringView fileName) {
   const String command = RunAfterExportCommand();
   if (ZRLString::IsBlank(command)) return;
+  // The run is being ended: no command is started any more.
+  if (fCommandsInterrupted) {
+    Report(Format(SZtHBDCommandNotRun, {u"RunAfterExport", fileName}), mdWarning, false);
+    return;
+  }
   const String folder = FolderOfFile(fileName);
-  ReportCommandFailure(u"RunAfterExport", ZtExecuteUserCommand(command, folder, fileName.substr(folder.size())));
+  TZtUserCommandWait wait;
+  wait.TimeLimit = CommandTimeLimit();
+  ReportCommandFailure(u"RunAfterExport", ZtExecuteUserCommand(command, folder, fileName.substr(folder.size()), &wait));
+  if (wait.Interrupted != 0) fCommandsInterrupted = true;
 }
 
-void TZtHBDDriver::ReportCommandFailure(StringView setting, StringView failure) {
+void TZtHBDDriver::ReportCommandFailure(StringView setting, StringView failure, bool failed) {
   if (failure.empty()) return;
   const String text = Format(SZtHBDCommandWarning, {setting, failure});
   ZtLogProjectEvent(llWarning, GetDriverName() + u": " + text);
-  Report(text, mdWarning, false);
+  Report(text, mdWarning, failed);
 }
 
 bool TZtHBDDriver::CanExport(TZtHBDPaymentOrder*) { return true; }
@@ -283,6 +298,7 @@ String TZtHBDDriver::RunBeforeImportCommand() const {
   return fSettings->ParamAsString(u"RunBeforeImport", u"");
 }
 bool TZtHBDDriver::TrimZerosSetting() const { return fSettings->ParamAsBoolean(u"TrimZeros", false); }
+Integer TZtHBDDriver::CommandTimeLimit() const { return fSettings->ParamAsInteger(u"CommandTimeLimit", 0); }
 
 // ---------------------------------------------------------------------------
 // Mode, folders, reporting
@@ -621,6 +637,7 @@ bool TZtHBDDriver::SendPaymentOrderBytes(std::span<const Byte> document) {
 
 bool TZtHBDDriver::SendLoadedOrder(TZtHBDPaymentOrder* order) {
   fPublished = false;
+  fCommandsInterrupted = false;
   struct TEndExport {
     bool& Published;
     ~TEndExport() { Published = false; }
@@ -1241,6 +1258,7 @@ void TZtHBDDriver::AddImportWarning(String text) { fImportWarnings.push_back(std
 bool TZtHBDDriver::RunImport(std::unique_ptr<TZtHBDBankStatement>& statement) {
   statement.reset();
   fImportWarnings.clear();
+  fCommandsInterrupted = false;
   SetErrorMessageNV(u"");
   try {
     return RunImportSteps(statement);

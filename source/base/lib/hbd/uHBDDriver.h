@@ -18,7 +18,10 @@
 // passed the limits; the unpacked copy is removed when the import ends
 // (the archive stays, for the host's after-processing). User commands
 // never pass through a shell (ZtExecuteUserCommand), and one that fails is
-// reported as a warning.
+// reported as a warning. A command runs at most "CommandTimeLimit"
+// seconds (0: no limit); an interrupt, a termination or a hang-up of the
+// process ends the wait for it (the command is stopped, the signal then
+// taken), starts no later command of the run and ends an import.
 //
 // Failure handling: the flows report the failures they expect themselves
 // and end with False; anything else propagates to the exports' guard.
@@ -161,6 +164,10 @@ inline constexpr char16_t SZtHBDFolderNotWritable[] = u"Do adresára %s nie je m
 // A user's command around export or import did not do its work: the
 // setting that names it and why (ZtExecuteUserCommand).
 inline constexpr char16_t SZtHBDCommandWarning[] = u"Upozornenie (%s): %s";
+// A command after the export that was not started, as a signal ended the
+// wait for an earlier one: the setting and the file.
+inline constexpr char16_t SZtHBDCommandNotRun[] =
+    u"Upozornenie (%s): príkaz pre súbor %s nebol spustený, lebo beh bol prerušený.";
 // A settings blob that is not taken (InitDriverProperties), and why: it
 // cannot be read to its end, or bytes follow its end.
 inline constexpr char16_t SZtHBDSettingsRefused[] = u"Nastavenia neboli prevzaté, platia doterajšie: %s.";
@@ -241,9 +248,12 @@ class TZtHBDDriver : public TObject {
   // piece.
   virtual void ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement);
   virtual void ExportPaymentOrder(TZtHBDPaymentOrder* order) = 0;
-  // Runs the before-import command; True.
+  // Runs the before-import command; True unless a signal ended the wait
+  // for it (the import then ends as failed).
   virtual bool BeforeImport();
-  // Runs the after-export command for the written file.
+  // Runs the after-export command for the written file; once a signal
+  // ended the wait for a command, the later ones of the run are not
+  // started (a warning names the file).
   virtual void AfterExport(StringView fileName);
   virtual bool CanExport(TZtHBDPaymentOrder* order);
   virtual void FillSupportedUserFields(TStrings* list);
@@ -407,6 +417,8 @@ class TZtHBDDriver : public TObject {
   String RunAfterExportCommand() const;
   String RunBeforeImportCommand() const;
   bool TrimZerosSetting() const;
+  // "CommandTimeLimit": the seconds a user's command may run (0: no limit).
+  Integer CommandTimeLimit() const;
 
   // A name part (extension, stem) may be joined into a path: it holds no
   // "/", "\", NUL and no "..".
@@ -422,8 +434,9 @@ class TZtHBDDriver : public TObject {
   void Report(StringView text, TMsgDlgType type, bool failed, StringView prefix = {});
   void SetResultStateN();
   // A user's command that did not do its work (`failure` not empty) is
-  // reported as a warning and written to the project log.
-  void ReportCommandFailure(StringView setting, StringView failure);
+  // reported as a warning (with `failed`, as a failure) and written to the
+  // project log.
+  void ReportCommandFailure(StringView setting, StringView failure, bool failed = false);
   void SetErrorMessageNV(StringView text);
   // A warning about a value the statement's parse read by a rule of its
   // own (an empty amount read as 0): the import reports it after the
@@ -499,6 +512,9 @@ class TZtHBDDriver : public TObject {
   // The files of the running export are published: Report records what it
   // cannot show and fails nothing.
   bool fPublished = false;
+  // A signal ended the wait for a user's command of the running export or
+  // import.
+  bool fCommandsInterrupted = false;
 };
 
 }  // namespace zt

@@ -4,6 +4,7 @@
 // of a processed statement file (keep, move, delete into the trash).
 #include "base/lib/Core/uMixFuncHBD.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,62 @@ TEST_F(UserCommandRun, WaitsForTheProgramToEnd) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(ReadAll(fDir.Join("done.txt")), "done\n");
   EXPECT_GE(elapsed, std::chrono::milliseconds(400));
+}
+
+// A command that does not end: its time limit, or a terminating signal
+// that reaches the process on another thread while it waits, ends the
+// wait. The command is asked to end (SIGTERM to its process group) and
+// killed a second later when it ignores that; the signal reaches the
+// process's own handler once the command is gone.
+volatile sig_atomic_t gCommandTestSignals = 0;
+void CountCommandTestSignal(int) { gCommandTestSignals = gCommandTestSignals + 1; }
+
+TEST_F(UserCommandRun, AWaitEndsAtItsTimeLimitOrAtASignal) {
+  fDir.MakeFile("hang.sh", "#!/bin/sh\necho $$ > \"$1\"\nexec sleep 1000\n");
+  fDir.MakeFile("stubborn.sh", "#!/bin/sh\ntrap '' TERM\necho $$ > \"$1\"\nexec sleep 1000\n");
+  for (const char* script : {"hang.sh", "stubborn.sh"}) ASSERT_EQ(::chmod(fDir.Join(script).c_str(), 0755), 0);
+  struct sigaction own {}, old {};
+  own.sa_handler = &CountCommandTestSignal;
+  ASSERT_EQ(::sigaction(SIGTERM, &own, &old), 0);
+  struct TRestore {
+    struct sigaction Old;
+    ~TRestore() { ::sigaction(SIGTERM, &Old, nullptr); }
+  } restore{old};
+  const struct {
+    const char* Script;
+    Integer TimeLimit;
+    bool Signal;  // a SIGTERM comes after 300 ms
+    const char* Said;
+  } cases[] = {
+      {"hang.sh", 1, false, "neskončil do 1 s (CommandTimeLimit), a preto bol ukončený."},
+      {"hang.sh", 0, true, "prerušil signál SIGTERM; príkaz bol ukončený."},
+      {"stubborn.sh", 30, true, "prerušil signál SIGTERM; príkaz bol ukončený."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Script);
+    gCommandTestSignals = 0;
+    const std::string pidFile = fDir.Join("pid");
+    ::unlink(pidFile.c_str());
+    std::thread sender;
+    if (c.Signal)
+      sender = std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(::getpid(), SIGTERM);
+      });
+    TZtUserCommandWait wait;
+    wait.TimeLimit = c.TimeLimit;
+    const String said = ZtExecuteUserCommand(u"'" + fDir.U(c.Script) + u"' %1", u"", Utf8ToString(pidFile), &wait);
+    if (sender.joinable()) sender.join();
+    EXPECT_NE(U8(said).find(c.Said), std::string::npos) << U8(said);
+    EXPECT_EQ(wait.Interrupted, c.Signal ? SIGTERM : 0);
+    // The signal came to the process's handler, once, after the wait.
+    for (int i = 0; i < 200 && c.Signal && gCommandTestSignals == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(int(gCommandTestSignals), c.Signal ? 1 : 0);
+    const int pid = std::atoi(ReadAll(pidFile).c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(::kill(pid, 0), 0) << "the command still runs";
+  }
 }
 
 // ---------------------------------------------------------------------------
