@@ -40,9 +40,14 @@
 // "ReceivedDataOffset"), as UTF-8 converted piece by piece.
 //
 // Ctrl+C, a hang-up or a termination while the module exports waits for
-// the export, which publishes its files whole or not at all; the tool then
-// says that it was interrupted and ends with the export's exit status. At
-// any other moment it ends the tool at once, leaving no output behind.
+// the export, which publishes its files whole or not at all (a command
+// after it that still runs is ended, and no later one starts); the tool
+// then says that it was interrupted, names the files that stand and ends
+// with 3 (1 when none was written). At any other moment it ends the tool at
+// once, leaving no output behind.
+//
+// "export" writes into FOLDER, else into the folder of the setting
+// ExportPath handed in, else into the current folder.
 //
 // "import" with a folder instead of a statement runs the import as an
 // interactive host does: the module shows its statement picker over the
@@ -93,7 +98,9 @@
 // to "N".
 // Exit status: 0 success, 1 the module reported failure, 2 the tool could
 // not do its part before the module ran (usage, module, files), 3 the tool
-// could not write an output after the module did its work.
+// could not write an output after the module did its work (also standard
+// output or error: a closed pipe no longer ends the tool by SIGPIPE), or an
+// export was interrupted after its files were published.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -137,6 +144,7 @@
 #include "zt/profilere/fProfilingHandler.h"
 #include "zt/profilere/uProfilerACe.h"
 #include "zt/zcl/uImageListACe.h"
+#include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/uUnitList.h"
 #include "zt/zrl/uZRLMemoryStream.h"
 
@@ -434,7 +442,9 @@ class Output {
   }
   // Write without the failure: False, errno set.
   bool TryWrite(const void* data, size_t size) { return rtl::FdWriteAll(fFd, data, size); }
-  [[noreturn]] void Failed(int error) { Fail("cannot write " + fPath + ": " + std::strerror(error)); }
+  [[noreturn]] void Failed(int error) {
+    Fail("cannot write " + (fPath == "-" ? std::string("the standard output") : fPath) + ": " + std::strerror(error));
+  }
   void Commit() {
     if (!fFile.Valid()) return;
     // A replaced file is on the disk before it takes the old one's name.
@@ -611,6 +621,8 @@ const KnownSetting kKnownSettings[] = {
      "extension of statement files (picks the statement among an archive's files)"},
     {u"RunAfterExport", dtString, "string", "\"\"", "\"\"", "command run after each export file (%1 to %5: the file)"},
     {u"RunBeforeImport", dtString, "string", "\"\"", "\"\"", "command run before an import (%1, %2: the import folder)"},
+    {u"CommandTimeLimit", dtInteger, "integer", "0", nullptr,
+     "seconds RunAfterExport and RunBeforeImport may run, then stopped; 0: no limit", 0},
     {u"TrimZeros", dtBoolean, "boolean", "0", "1", "statement variable symbols lose their leading zeros"},
     {u"RecogniseOwnBankAccount", dtBoolean, "boolean", "1", "1", "statement rows get the own account"},
     {u"UseBookDate", dtBoolean, "boolean", "0", "0", "statement rows take the booking date, not the due date"},
@@ -882,9 +894,21 @@ Outcome ReadOutcome(const Module& m) {
   return out;
 }
 
+// Why a write to standard output or error failed first (0: none failed).
+int gStdoutError = 0, gStderrError = 0;
+
+// Writes out what the stream holds; the first failure's reason is kept for
+// the end (StandardStreamsWritten).
+void Flush(FILE* stream) {
+  errno = 0;
+  if (std::fflush(stream) == 0) return;
+  int& error = stream == stdout ? gStdoutError : gStderrError;
+  if (error == 0) error = errno != 0 ? errno : EIO;
+}
+
 void PrintMessages(const Outcome& outcome, FILE* to) {
   if (!outcome.Messages.empty()) std::fprintf(to, "%s\n", outcome.Messages.c_str());
-  std::fflush(to);
+  Flush(to);
 }
 
 // ---------------------------------------------------------------------------
@@ -904,10 +928,11 @@ struct Options {
   std::vector<std::string> Args;
 };
 
-// Hands the settings blob (and the -s settings on top of it) to the module;
-// `extra` adds settings the command itself needs.
-void InitSettings(const Module& m, const Options& o, const std::vector<std::string>& extra) {
-  if (o.SettingsFile.empty() && o.Settings.empty() && extra.empty()) return;
+// The settings handed to the module: the settings blob and the -s
+// settings on top of it; `extra` adds settings the command itself needs.
+// None at all (null) when nothing was given.
+Params SettingsToHandIn(const Options& o, const std::vector<std::string>& extra) {
+  if (o.SettingsFile.empty() && o.Settings.empty() && extra.empty()) return nullptr;
   Params p = o.SettingsFile.empty() ? NewParams()
                                     : ParamsFromBlob(ReadFile(o.SettingsFile), o.SettingsFile);
   // A stored failure state of an earlier run is not this run's.
@@ -915,12 +940,22 @@ void InitSettings(const Module& m, const Options& o, const std::vector<std::stri
   for (const std::vector<std::string>* list : {&extra, &o.Settings})
     for (const std::string& s : *list)
       if (auto error = SetSetting(p.get(), s)) Fail("-s " + s + ": " + *error);
+  return p;
+}
+
+// Hands the settings to the module (nothing when none were given).
+void HandInSettings(const Module& m, const Params& p) {
+  if (!p) return;
   const TBytes blob = p->SaveToBytes();
   if (blob.size() > size_t(INT32_MAX)) Fail("the settings are too large");
   if (m.InitDriverProperties(blob.data(), int32_t(blob.size())) != 1) {
     const std::string why = ReadOutcome(m).Messages;
     Fail("the module refused the settings" + (why.empty() ? std::string() : ": " + why));
   }
+}
+
+void InitSettings(const Module& m, const Options& o, const std::vector<std::string>& extra) {
+  HandInSettings(m, SettingsToHandIn(o, extra));
 }
 
 void SaveModuleSettings(const Module& m) {
@@ -942,7 +977,7 @@ int Info(const Module& m, const Options& o) {
   std::printf("name: %s\nid: %s\nbank: %d\nstructure: %d\nwho-is-who: %d\n",
               StringToUtf8(StringView(name, size_t(n > 0 ? n : 0))).c_str(), guid, m.GetBankInfo(),
               m.GetSupportedStructureID(), m.GetWhoIsWho());
-  std::fflush(stdout);
+  Flush(stdout);
   SaveModuleSettings(m);
   return n > 0 ? kOk : kFailed;
 }
@@ -1037,13 +1072,34 @@ std::string WhyNoFile(const TBytes& order) {
   return "the module wrote no file and gave no reason";
 }
 
+// The files an export wrote, as the module's messages name them ("Bol
+// vytvorený súbor s platobnými príkazmi:" and the path on the next line),
+// joined by ", ".
+std::string WrittenFiles(const Outcome& outcome) {
+  static constexpr std::string_view kWritten = "Bol vytvorený súbor s platobnými príkazmi:";
+  std::string files;
+  size_t at = 0;
+  while ((at = outcome.Messages.find(kWritten, at)) != std::string::npos) {
+    at += kWritten.size();
+    if (at >= outcome.Messages.size() || outcome.Messages[at] != '\n') continue;
+    const size_t end = outcome.Messages.find('\n', at + 1);
+    files += (files.empty() ? "" : ", ") + outcome.Messages.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+  }
+  return files.empty() ? "(named above)" : files;
+}
+
 int Export(const Module& m, const Options& o) {
   if (o.Args.size() < 2 || o.Args.size() > 3) Fail("usage: plavex export ORDER.xml [FOLDER]");
   const TBytes order = ReadFile(o.Args[1]);
   if (order.size() > size_t(INT32_MAX)) Fail(o.Args[1] + " is too large");
-  const std::string folder = Absolute(o.Args.size() > 2 ? o.Args[2] : ".");
+  // The folder named here, else the settings' ExportPath, else this one.
+  const Params settings = SettingsToHandIn(o, {});
+  std::string folder = o.Args.size() > 2 ? o.Args[2] : std::string();
+  if (folder.empty() && settings)
+    folder = StringToUtf8(ZRLFile::ToSystemPath(Trim(settings->ParamAsString(u"ExportPath", u""))));
+  folder = Absolute(folder.empty() ? "." : folder);
   CheckWritableFolder(folder, "export folder");
-  InitSettings(m, o, {});
+  HandInSettings(m, settings);
   SetExtra(m, u"RunVisual", "N");
   SetExtra(m, u"ExportPath", folder + "/");
   // An interrupt waits for the export: its files are published whole or
@@ -1056,10 +1112,18 @@ int Export(const Module& m, const Options& o) {
   const bool ok = r == 1 && !outcome.StateN;
   PrintMessages(outcome, ok ? stdout : stderr);
   if (r != 1 && outcome.Messages.empty()) std::fprintf(stderr, "plavex: %s\n", WhyNoFile(order).c_str());
-  if (gSignalDuringExport != 0)
+  // Interrupted: the export was finished first (a command after it was
+  // stopped); files that stand end the run with 3, so that nobody exports
+  // the order again.
+  if (gSignalDuringExport != 0) {
+    const std::string files = WrittenFiles(outcome);
     std::fprintf(stderr, "plavex: interrupted (%s) while the export ran; it was finished first: %s\n",
                  ::strsignal(gSignalDuringExport),
-                 ok ? "its files were written (above)" : "no file of the order was written");
+                 ok ? ("its files stand: " + files + "; do not run the export again").c_str()
+                    : "no file of the order was written");
+    SaveModuleSettings(m);
+    return ok ? kErrorAfterRun : kFailed;
+  }
   SaveModuleSettings(m);
   return ok ? kOk : kFailed;
 }
@@ -1494,7 +1558,8 @@ int Host(const Options& o, host::THost& h) {
 
 const char kUsage[] =
     "usage: plavex [OPTIONS] info\n"
-    "       plavex [OPTIONS] export ORDER.xml [FOLDER]       payment order -> the bank's CSV files\n"
+    "       plavex [OPTIONS] export ORDER.xml [FOLDER]       payment order -> the bank's CSV files in FOLDER,\n"
+    "                                                        else in the setting ExportPath, else here\n"
     "       plavex [OPTIONS] import STATEMENT [OUT.xml|-]    bank statement (CSV or .zip) -> statement XML\n"
     "       plavex [OPTIONS] import FOLDER OUT.xml|-         the same, the statement picked at the display\n"
     "       plavex [OPTIONS] edit [--script FILE] [--png OUT.png]  the settings dialog (0 OK, 1 Cancel)\n"
@@ -1520,7 +1585,8 @@ const char kUsage[] =
     "  -h, --help            this text\n"
     "import writes STATEMENT.xml when no output is named; - is standard output.\n"
     "exit status: 0 success, 1 the module reported a failure, 2 the tool could not do its part before the\n"
-    "module ran, 3 the tool could not write an output after the module did its work\n";
+    "module ran, 3 the tool could not write an output (standard output too) after the module did its work,\n"
+    "or an export was interrupted after its files were written: they stand\n";
 
 // ---------------------------------------------------------------------------
 // The profiler's viewer
@@ -1687,8 +1753,31 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
+// The standard streams took everything written to them: a closed pipe
+// (`plavex export ... | true`), a full disk. Otherwise the reason, once
+// for each stream, on standard error (where it still takes it).
+bool StandardStreamsWritten() {
+  bool written = true;
+  for (FILE* stream : {stdout, stderr}) {
+    Flush(stream);
+    const int error = stream == stdout ? gStdoutError : gStderrError;
+    if (error == 0 && !std::ferror(stream)) continue;
+    written = false;
+    std::clearerr(stderr);
+    std::fprintf(stderr, "plavex: cannot write the standard %s: %s\n", stream == stdout ? "output" : "error",
+                 std::strerror(error != 0 ? error : EIO));
+    std::fflush(stderr);
+  }
+  return written;
+}
+
 int main(int argc, char** argv) {
   int status = kError;
+  // A standard output that is closed fails its writes instead of ending the
+  // tool (after an export published its files, say): the exit status says
+  // so (StandardStreamsWritten). Commands the module starts get the
+  // default action back.
+  ::signal(SIGPIPE, SIG_IGN);
   HandleEndingSignals(OnEndingSignal);
   try {
     ZtInitializeUnits();
@@ -1704,7 +1793,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "plavex: %s\n", e.what());
     status = gModuleRan ? kErrorAfterRun : kError;
   }
-  std::fflush(stdout);
+  // A run that did its work but could not say so ends with 3 (2 when no
+  // module ran); a failure keeps its own status.
+  if (!StandardStreamsWritten() && status == kOk) status = gModuleRan ? kErrorAfterRun : kError;
   try {
     ZtFinalizeUnits();
   } catch (...) {

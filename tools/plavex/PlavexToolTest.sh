@@ -283,6 +283,23 @@ contains "$WORK/err" "the settings blob $WORK/again/order.xml exists and holds n
 cmp -s "$EXAMPLES/order.xml" "$WORK/again/order.xml" || fail "export saving its settings over the order: replaced"
 [ "$(ls "$WORK/again" | grep -c CDF)" -eq 2 ] || fail "a refused settings blob cost an export: $(ls "$WORK/again")"
 
+# Without a folder the export goes where the settings' ExportPath says,
+# else into the current folder; a folder named on the command line wins.
+rm -rf "$WORK/here" "$WORK/setpath" "$WORK/named" && mkdir -p "$WORK/here" "$WORK/setpath" "$WORK/named"
+inhere() { expect "$1" "$2" -- bash -c 'cd "$1" && shift && exec "$@"' sh "$WORK/here" "${@:4}"; }
+inhere 0 "export into ExportPath" -- "$TOOL" --settings "$WORK/examples.blob" -s "ExportPath=$WORK/setpath" \
+  export "$EXAMPLES/order.xml"
+[ "$(ls -A "$WORK/setpath" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] || fail "export into ExportPath: $(ls -A "$WORK/setpath")"
+[ -z "$(ls -A "$WORK/here")" ] || fail "export into ExportPath wrote here: $(ls -A "$WORK/here")"
+inhere 0 "export into a folder named over ExportPath" -- "$TOOL" --settings "$WORK/examples.blob" \
+  -s "ExportPath=$WORK/setpath" export "$EXAMPLES/order.xml" "$WORK/named"
+[ "$(ls -A "$WORK/named" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] || fail "a folder named: $(ls -A "$WORK/named")"
+[ "$(ls -A "$WORK/setpath" | wc -l)" -eq 2 ] || fail "a folder named: ExportPath written: $(ls -A "$WORK/setpath")"
+inhere 2 "export into an ExportPath that is not there" -- "$TOOL" -s "ExportPath=$WORK/nothing" export "$EXAMPLES/order.xml"
+contains "$WORK/err" "the export folder $WORK/nothing cannot be used" "export into an ExportPath that is not there"
+inhere 0 "export here" -- "$TOOL" --settings "$WORK/examples.blob" export "$EXAMPLES/order.xml"
+[ "$(ls -A "$WORK/here" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] || fail "export here: $(ls -A "$WORK/here")"
+
 # Payments the bank would misread: the sample order with one value changed
 # is refused with the reason, exit 1, and nothing is written.
 # spoil N OLD NEW: the sample order with the N-th OLD (from 1) made NEW.
@@ -450,16 +467,114 @@ if unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs "$1"' sh "$WORK/tmpfs" 2>
 fi
 # Ctrl+C while the export runs (a command after the files sends it to the
 # tool): the export is finished first, both files stand, and the tool says
-# so with the export's own exit status.
-printf '#!/bin/sh\nkill -INT $PPID\n' > "$WORK/interrupt.sh"
+# so, names them and ends with 3 (the files stand: no export again); the
+# command of the second file is not started.
+printf '#!/bin/sh\necho "$1" >> "%s"\nkill -INT $PPID\n' "$WORK/intr.ran" > "$WORK/interrupt.sh"
 chmod +x "$WORK/interrupt.sh"
-rm -rf "$WORK/intr" && mkdir -p "$WORK/intr"
-expect 0 "Ctrl+C while exporting" -- "$TOOL" --settings "$WORK/examples.blob" -s "RunAfterExport=$WORK/interrupt.sh" \
+rm -rf "$WORK/intr" "$WORK/intr.ran" && mkdir -p "$WORK/intr"
+expect 3 "Ctrl+C while exporting" -- "$TOOL" --settings "$WORK/examples.blob" -s "RunAfterExport=$WORK/interrupt.sh %1" \
   export "$EXAMPLES/order.xml" "$WORK/intr"
-contains "$WORK/err" "plavex: interrupted (Interrupt) while the export ran; it was finished first" "Ctrl+C while exporting"
+contains "$WORK/err" "plavex: interrupted (Interrupt) while the export ran; it was finished first: its files stand: $WORK/intr/T05032024.CDF, $WORK/intr/Z05032024.CDF; do not run the export again" "Ctrl+C while exporting"
+contains "$WORK/out" "Upozornenie (RunAfterExport): príkaz pre súbor $WORK/intr/Z05032024.CDF nebol spustený, lebo beh bol prerušený." "Ctrl+C while exporting"
+[ "$(cat "$WORK/intr.ran")" = "$WORK/intr/T05032024.CDF" ] || fail "Ctrl+C while exporting: commands run: $(cat "$WORK/intr.ran")"
 [ "$(ls -A "$WORK/intr" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] ||
   fail "Ctrl+C while exporting: $(ls -A "$WORK/intr")"
 cmp -s "$WORK/intr/Z05032024.CDF" "$WORK/export/Z05032024.CDF" || fail "Ctrl+C while exporting: the foreign file differs"
+# A command after the export that does not end: an interrupt, a
+# termination or a hang-up ends the wait for it (the command is asked to
+# end, and killed a second later when it does not), the tool names the
+# files that stand and ends with 3; a command before an import likewise,
+# and the import ends at once, leaving nothing. CommandTimeLimit ends a
+# command that runs too long: a warning, the export stands.
+printf '#!/bin/sh\necho $$ >> "$(dirname "$0")/pids"\nexec sleep 1000\n' > "$WORK/hang.sh"
+printf '#!/bin/sh\ntrap "" TERM\necho $$ >> "$(dirname "$0")/pids"\nexec sleep 1000\n' > "$WORK/stubborn.sh"
+chmod +x "$WORK/hang.sh" "$WORK/stubborn.sh"
+# hung SIGNAL COMMAND WHAT ARGS...: the tool run with ARGS, sent SIGNAL once
+# COMMAND runs; its exit status ("signal N" when a signal ended it) in
+# $WORK/hung.status, its output in $WORK/out and $WORK/err.
+hung() {
+  local signal=$1 command=$2
+  shift 2
+  rm -f "$WORK/pids"
+  "$PYTHON" - "$signal" "$WORK/pids" "$WORK/out" "$WORK/err" "$@" > "$WORK/hung.status" <<'PY'
+import os, signal, subprocess, sys, time
+sig, pids, out, err, args = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
+def defaults():  # a test run in the background ignores SIGINT: the tool must not
+    for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        signal.signal(s, signal.SIG_DFL)
+p = subprocess.Popen(args, stdout=open(out, "wb"), stderr=open(err, "wb"), preexec_fn=defaults)
+end = time.monotonic() + 60
+while p.poll() is None and time.monotonic() < end and not (os.path.exists(pids) and open(pids).read().strip()):
+    time.sleep(0.01)
+os.kill(p.pid, getattr(signal, sig))
+try:
+    status = p.wait(timeout=30)
+except subprocess.TimeoutExpired:
+    p.kill()
+    status = "hung"
+print("signal %d" % -status if isinstance(status, int) and status < 0 else status)
+PY
+  # The commands started are gone.
+  local pid
+  for pid in $(cat "$WORK/pids" 2>/dev/null); do
+    ! kill -0 "$pid" 2>/dev/null || { fail "$command: command $pid still runs"; kill -9 "$pid"; }
+  done
+}
+for run in "SIGINT hang" "SIGTERM hang" "SIGHUP hang" "SIGTERM stubborn"; do
+  read -r signal command <<< "$run"
+  rm -rf "$WORK/hung" && mkdir -p "$WORK/hung"
+  hung "$signal" "$command" "$TOOL" --settings "$WORK/examples.blob" -s "RunAfterExport=$WORK/$command.sh %1" \
+    export "$EXAMPLES/order.xml" "$WORK/hung"
+  [ "$(cat "$WORK/hung.status")" = 3 ] || fail "$run after an export: exit $(cat "$WORK/hung.status")"
+  contains "$WORK/err" "its files stand: $WORK/hung/T05032024.CDF, $WORK/hung/Z05032024.CDF" "$run after an export"
+  contains "$WORK/out" "Upozornenie (RunAfterExport): Čakanie na príkaz \"$WORK/$command.sh $WORK/hung/T05032024.CDF\" prerušil signál $signal; príkaz bol ukončený." "$run after an export"
+  [ "$(ls -A "$WORK/hung" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] || fail "$run after an export: $(ls -A "$WORK/hung")"
+  [ "$(wc -l < "$WORK/pids")" -eq 1 ] || fail "$run after an export: commands started: $(cat "$WORK/pids")"
+done
+rm -rf "$WORK/hung" && mkdir -p "$WORK/hung"
+cp "$EXAMPLES/statement.csv" "$WORK/hung/statement.csv"
+hung SIGINT "before an import" "$TOOL" -s "RunBeforeImport=$WORK/hang.sh" import "$WORK/hung/statement.csv" "$WORK/hung/out.xml"
+[ "$(cat "$WORK/hung.status")" = "signal 2" ] || fail "Ctrl+C before an import: exit $(cat "$WORK/hung.status")"
+[ "$(ls -A "$WORK/hung")" = statement.csv ] || fail "Ctrl+C before an import left $(ls -A "$WORK/hung")"
+rm -rf "$WORK/hung" && mkdir -p "$WORK/hung"
+expect 0 "a command after the export beyond its time" -- "$TOOL" --settings "$WORK/examples.blob" -s CommandTimeLimit=1 \
+  -s "RunAfterExport=$WORK/hang.sh" export "$EXAMPLES/order.xml" "$WORK/hung"
+[ "$(grep -c "^Upozornenie (RunAfterExport): Príkaz \"$WORK/hang.sh\" neskončil do 1 s (CommandTimeLimit), a preto bol ukončený.\$" "$WORK/out")" -eq 2 ] ||
+  fail "a command after the export beyond its time: $(cat "$WORK/out")"
+for pid in $(cat "$WORK/pids"); do ! kill -0 "$pid" 2>/dev/null || { fail "a command beyond its time still runs"; kill -9 "$pid"; }; done
+# A standard output that takes nothing (a pipe whose reader is gone, as in
+# `plavex export ... | true`, or a full disk) does not end the tool in the
+# middle: what the run did stands, and the exit status says that it could
+# not be told (3 after the module ran, 2 when no module ran); a failed run
+# keeps its own status.
+# closed STATUS WHAT ARGS...: the tool's standard output a pipe whose
+# reading end is closed; standard error in $WORK/err.
+closed() {
+  local want=$1 what=$2
+  shift 2
+  local got
+  got=$("$PYTHON" - "$WORK/err" "$@" <<'PY'
+import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+print(subprocess.run(sys.argv[2:], stdout=w, stderr=open(sys.argv[1], "wb")).returncode)
+PY
+)
+  [ "$got" = "$want" ] || fail "$what into a closed pipe: exit $got, expected $want"
+}
+rm -rf "$WORK/pipe" && mkdir -p "$WORK/pipe"
+closed 3 "export" "$TOOL" --settings "$WORK/examples.blob" export "$EXAMPLES/order.xml" "$WORK/pipe"
+contains "$WORK/err" "plavex: cannot write the standard output: Broken pipe" "export into a closed pipe"
+[ "$(ls -A "$WORK/pipe" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] || fail "export into a closed pipe: $(ls -A "$WORK/pipe")"
+closed 3 "info" "$TOOL" info
+closed 3 "import to standard output" "$TOOL" import "$EXAMPLES/statement.csv" - --utf8
+contains "$WORK/err" "plavex: cannot write the standard output: Broken pipe" "import into a closed pipe"
+closed 2 "settings list" "$TOOL" settings list
+closed 2 "help" "$TOOL" --help
+closed 2 "settings read" "$TOOL" settings read "$WORK/examples.blob"
+closed 1 "a refused export" "$TOOL" export "$WORK/broken.xml" "$WORK/pipe"
+expect 3 "info onto a full disk" -- bash -c '"$@" > /dev/full' sh "$TOOL" info
+contains "$WORK/err" "plavex: cannot write the standard output: No space left on device" "info onto a full disk"
 # Every output the tool writes is checked before the module runs: a
 # settings blob or an import output in a folder that is not there costs no
 # export or import.
