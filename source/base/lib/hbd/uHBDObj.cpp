@@ -1458,29 +1458,61 @@ void AddRowToFacade(const IPtr<IZtXMLDOMDocument>& x, const TZtHBDBankStatementR
 //  - TCounter counts code units;
 //  - TDirect writes into memory known to be large enough (a row's room is
 //    checked before it is written) and aligned for UTF-16;
-//  - TClipped writes into [start, end), dropping what does not fit, at any
-//    alignment;
 //  - TWindow writes the bytes of a window of the document: what comes
-//    before it is skipped, what comes after it dropped.
+//    before it is skipped, what comes after it dropped. It ends a row's
+//    writing once the window is full, and keeps the last point of the row
+//    at or before the window's end that writing can resume from (Mark), so
+//    that the next window need not write the row again from its start.
 // Text values go through what the facade does to them on the way: the
 // characters XML may not hold are dropped, unpaired surrogates and the
 // noncharacters U+FFFE and U+FFFF become U+FFFD, and "&", "<", ">" and CR
 // are escaped as the serialiser escapes them.
 
+// A point inside a row that its writing can resume from: the index of a
+// text in the row's order (kStatementTexts below), how many of its characters are
+// written, and a high surrogate among them still waiting for its partner.
+struct TRowPoint {
+  int Part = -1;  // -1: the row's start
+  uint32_t Written = 0;
+  Char High = 0;
+};
+
 class TCounter {
  public:
+  static constexpr bool kResumable = false;
   Int64 Units() const { return fUnits; }
   void Raw(const char16_t*, size_t n) { fUnits += Int64(n); }
   void Narrow(const Byte*, size_t n) { fUnits += Int64(n); }
   void Ascii(const char*, size_t n) { fUnits += Int64(n); }
   void Put(Char) { ++fUnits; }
+  bool Full() const { return false; }
+  void Mark(const TRowPoint&) {}
 
  private:
   Int64 fUnits = 0;
 };
 
+// The characters (all below U+0100) as little-endian UTF-16 at `out`, at
+// any alignment.
+void WidenTo(Byte* out, const Byte* s, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(v, zero));
+  }
+#endif
+  for (; i < n; ++i) {
+    out[2 * i] = s[i];
+    out[2 * i + 1] = 0;
+  }
+}
+
 class TDirect {
  public:
+  static constexpr bool kResumable = false;
   explicit TDirect(char16_t* p) : fP(p) {}
   char16_t* Position() const { return fP; }
   void Raw(const char16_t* s, size_t n) {
@@ -1488,16 +1520,7 @@ class TDirect {
     fP += n;
   }
   void Narrow(const Byte* s, size_t n) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(fP + i), _mm_unpacklo_epi8(v, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(fP + i + 8), _mm_unpackhi_epi8(v, zero));
-    }
-#endif
-    for (; i < n; ++i) fP[i] = s[i];
+    WidenTo(reinterpret_cast<Byte*>(fP), s, n);
     fP += n;
   }
   void Ascii(const char* s, size_t n) {
@@ -1505,42 +1528,34 @@ class TDirect {
     fP += n;
   }
   void Put(Char c) { *fP++ = c; }
+  bool Full() const { return false; }
+  void Mark(const TRowPoint&) {}
 
  private:
   char16_t* fP;
-};
-
-class TClipped {
- public:
-  TClipped(Byte* start, Byte* end) : fP(start), fEnd(end) {}
-  Byte* Position() const { return fP; }
-  void Raw(const char16_t* s, size_t n) {
-    const size_t k = std::min(2 * n, size_t(fEnd - fP));
-    std::memcpy(fP, s, k);
-    fP += k;
-  }
-  void Narrow(const Byte* s, size_t n) {
-    for (size_t i = 0; i < n && fP < fEnd; ++i) Put(Char(s[i]));
-  }
-  void Ascii(const char* s, size_t n) {
-    for (size_t i = 0; i < n && fP < fEnd; ++i) Put(Char(Byte(s[i])));
-  }
-  void Put(Char c) { Raw(&c, 1); }
-
- private:
-  Byte* fP;
-  Byte* fEnd;
 };
 
 // The bytes of the document from byte `from` on, at most `size` of them,
 // written into `out`; `position` is the document byte the next unit starts at.
 class TWindow {
  public:
+  static constexpr bool kResumable = true;
   TWindow(Int64 position, Int64 from, Byte* out, size_t size)
       : fPos(position), fFrom(from), fEnd(from + Int64(size)), fOut(out) {}
   Int64 Position() const { return fPos; }
   // Every byte of the window is written.
   bool Full() const { return fPos >= fEnd; }
+  // The point the writing stands at, kept while it lies at or before the
+  // window's end.
+  void Mark(const TRowPoint& point) {
+    if (fPos > fEnd) return;
+    fPoint = point;
+    fPointAt = fPos;
+  }
+  // The last point kept (Part -1: none) and its document byte.
+  const TRowPoint& Point() const { return fPoint; }
+  Int64 PointAt() const { return fPointAt; }
+
   void Raw(const char16_t* s, size_t n) {
     const Int64 bytes = 2 * Int64(n);
     if (fPos >= fFrom && fPos + bytes <= fEnd) {
@@ -1555,12 +1570,29 @@ class TWindow {
     for (size_t i = 0; i < n; ++i) Put(s[i]);
   }
   void Narrow(const Byte* s, size_t n) {
+    const Int64 bytes = 2 * Int64(n);
+    if (fPos >= fFrom && fPos + bytes <= fEnd) {
+      WidenTo(fOut + (fPos - fFrom), s, n);
+      fPos += bytes;
+      return;
+    }
+    if (fPos + bytes <= fFrom || fPos >= fEnd) {
+      fPos += bytes;
+      return;
+    }
     for (size_t i = 0; i < n; ++i) Put(Char(s[i]));
   }
   void Ascii(const char* s, size_t n) {
     for (size_t i = 0; i < n; ++i) Put(Char(Byte(s[i])));
   }
   void Put(Char c) {
+    if (fPos >= fFrom && fPos + 2 <= fEnd) {
+      Byte* const p = fOut + (fPos - fFrom);
+      p[0] = Byte(c & 0xFF);
+      p[1] = Byte(c >> 8);
+      fPos += 2;
+      return;
+    }
     const Byte bytes[2] = {Byte(c & 0xFF), Byte(c >> 8)};
     for (int k = 0; k < 2; ++k, ++fPos)
       if (fPos >= fFrom && fPos < fEnd) fOut[fPos - fFrom] = bytes[k];
@@ -1571,6 +1603,8 @@ class TWindow {
   Int64 fFrom;
   Int64 fEnd;
   Byte* fOut;
+  TRowPoint fPoint;
+  Int64 fPointAt = -1;
 };
 
 template <class S, size_t N>
@@ -1627,41 +1661,66 @@ void Text(S& s, StringView t) {
   EndText(s, high);
 }
 
-// A stored text value.
+// Characters of a text written between two points that a window's writing
+// can resume from (at most 5 code units each).
+constexpr uint32_t kTextStep = 256;
+
+// Stored characters of the narrow kind that needs escapes.
 template <class S>
-void StoredText(S& s, const TRowView& v, int slot) {
-  const uint32_t n = v.Length[slot];
-  if (n == 0) return;
-  const Byte* p = v.Text[slot];
-  switch (v.Kind[slot]) {
-    case kNarrowPlain: s.Narrow(p, n); break;
-    case kNarrow:
-      for (uint32_t i = 0; i < n; ++i) {
-        const Char c = p[i];
-        if (BannedInXml(c)) continue;
-        switch (c) {
-          case u'&': Lit(s, u"&amp;"); break;
-          case u'<': Lit(s, u"&lt;"); break;
-          case u'>': Lit(s, u"&gt;"); break;
-          case u'\r': Lit(s, u"&#13;"); break;
-          default: s.Put(c); break;
-        }
-      }
-      break;
-    default: {
-      // Copied out piece by piece: the stored units need not be aligned.
-      Char buf[256];
-      Char high = 0;
-      for (uint32_t done = 0; done < n;) {
-        const uint32_t k = std::min<uint32_t>(n - done, 256);
-        std::memcpy(buf, p + 2 * size_t(done), 2 * size_t(k));
-        TextPiece(s, buf, k, high);
-        done += k;
-      }
-      EndText(s, high);
-      break;
+void NarrowEscaped(S& s, const Byte* p, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const Char c = p[i];
+    if (BannedInXml(c)) continue;
+    switch (c) {
+      case u'&': Lit(s, u"&amp;"); break;
+      case u'<': Lit(s, u"&lt;"); break;
+      case u'>': Lit(s, u"&gt;"); break;
+      case u'\r': Lit(s, u"&#13;"); break;
+      default: s.Put(c); break;
     }
   }
+}
+
+// Stored UTF-16 units, copied out piece by piece: they need not be aligned.
+template <class S>
+void WideUnits(S& s, const Byte* p, uint32_t n, Char& high) {
+  Char buf[256];
+  for (uint32_t done = 0; done < n;) {
+    const uint32_t k = std::min<uint32_t>(n - done, 256);
+    std::memcpy(buf, p + 2 * size_t(done), 2 * size_t(k));
+    TextPiece(s, buf, k, high);
+    done += k;
+  }
+}
+
+// A stored text value, from `at` on (its Written characters are written
+// already). A resumable sink is told the point before every kTextStep
+// characters, and once it is full the text is left there: False.
+template <class S>
+bool StoredText(S& s, const TRowView& v, int slot, TRowPoint at) {
+  const uint32_t n = v.Length[slot];
+  const Byte* const p = v.Text[slot];
+  const Byte kind = n != 0 ? v.Kind[slot] : Byte(kNarrowPlain);
+  uint32_t done = at.Written;
+  Char high = at.High;
+  while (done < n) {
+    uint32_t k = n - done;
+    if constexpr (S::kResumable) {
+      at.Written = done;
+      at.High = high;
+      s.Mark(at);
+      if (s.Full()) return false;
+      k = std::min(k, kTextStep);
+    }
+    switch (kind) {
+      case kNarrowPlain: s.Narrow(p + done, k); break;
+      case kNarrow: NarrowEscaped(s, p + done, k); break;
+      default: WideUnits(s, p + 2 * size_t(done), k, high); break;
+    }
+    done += k;
+  }
+  EndText(s, high);
+  return true;
 }
 
 template <class S, size_t N>
@@ -1675,12 +1734,6 @@ void Close(S& s, const char16_t (&name)[N]) {
   Lit(s, u"</");
   Lit(s, name);
   s.Put(u'>');
-}
-template <class S, size_t N>
-void TextElement(S& s, const char16_t (&name)[N], const TRowView& v, int slot) {
-  Open(s, name);
-  StoredText(s, v, slot);
-  Close(s, name);
 }
 template <class S, size_t N>
 void AmountElement(S& s, const char16_t (&name)[N], double value, bool optional) {
@@ -1732,30 +1785,68 @@ class TDateTexts {
   char16_t fText[8];
 };
 
+// The text elements of a row in the document's order.
+struct TStatementText {
+  constexpr TStatementText(const char16_t* name, int slot)
+      : Name(name), Length(std::char_traits<char16_t>::length(name)), Slot(slot) {}
+  const char16_t* Name;
+  size_t Length;
+  int Slot;
+};
+constexpr TStatementText kStatementTexts[] = {
+    {u"CurrencyCode", sCurrencyCode}, {u"CurrencyBankCode", sCurrencyBankCode},
+    {u"VarSymbol", sVarSymbol},       {u"OwnBankAccount", sOwnBankAccount},
+    {u"BankAccount", sBankAccount},   {u"SpecSymbol", sSpecSymbol},
+    {u"ConstSymbolCode", sConstSymbolCode}, {u"Description", sDescription},
+    {u"IBANCode", sIBANCode},         {u"FirmName", sFirmName},
+};
+constexpr int kRowParts = int(std::size(kStatementTexts));
+
+// A row, from its start or from a point `from` inside it. A resumable sink
+// is told the points that writing can resume from (StoredText), and once it
+// is full the row is left there: False.
 template <class S>
-void WriteRow(S& s, const TZtHBDBankStatementRow& r, const TRowView& v, TDateTexts& dates) {
-  Lit(s, u"<Row><DocDate>");
-  dates.Write(s, r.DocDate());
-  if (r.Credit())
-    Lit(s, u"</DocDate><Credit>A</Credit>");
-  else
-    Lit(s, u"</DocDate><Credit>N</Credit>");
-  AmountElement(s, u"Amount", r.Amount(), false);
-  AmountElement(s, u"TAmount", v.TAmount, true);
-  AmountElement(s, u"LocalAmount", v.LocalAmount, true);
-  TextElement(s, u"CurrencyCode", v, sCurrencyCode);
-  TextElement(s, u"CurrencyBankCode", v, sCurrencyBankCode);
-  TextElement(s, u"VarSymbol", v, sVarSymbol);
-  if (v.Length[sOwnBankAccount] != 0) TextElement(s, u"OwnBankAccount", v, sOwnBankAccount);
-  TextElement(s, u"BankAccount", v, sBankAccount);
-  TextElement(s, u"SpecSymbol", v, sSpecSymbol);
-  TextElement(s, u"ConstSymbolCode", v, sConstSymbolCode);
-  TextElement(s, u"Description", v, sDescription);
-  IntegerElement(s, u"ExternalNumber", v.ExternalNumber);
-  IntegerElement(s, u"LegalSeqNumber", v.LegalSeqNumber);
-  TextElement(s, u"IBANCode", v, sIBANCode);
-  TextElement(s, u"FirmName", v, sFirmName);
+bool WriteRow(S& s, const TZtHBDBankStatementRow& r, const TRowView& v, TDateTexts& dates, TRowPoint from = {}) {
+  int part = 0;
+  // The element of `part` is open and `from` is the point in its text.
+  bool open = from.Part >= 0;
+  if (open) {
+    part = from.Part;
+  } else {
+    Lit(s, u"<Row><DocDate>");
+    dates.Write(s, r.DocDate());
+    if (r.Credit())
+      Lit(s, u"</DocDate><Credit>A</Credit>");
+    else
+      Lit(s, u"</DocDate><Credit>N</Credit>");
+    AmountElement(s, u"Amount", r.Amount(), false);
+    AmountElement(s, u"TAmount", v.TAmount, true);
+    AmountElement(s, u"LocalAmount", v.LocalAmount, true);
+  }
+  for (; part < kRowParts; ++part) {
+    const TStatementText& t = kStatementTexts[part];
+    if (!open) {
+      if constexpr (S::kResumable)
+        if (s.Full()) return false;
+      // The own account is left out when empty.
+      if (t.Slot == sOwnBankAccount && v.Length[sOwnBankAccount] == 0) continue;
+      if (t.Slot == sIBANCode) {
+        IntegerElement(s, u"ExternalNumber", v.ExternalNumber);
+        IntegerElement(s, u"LegalSeqNumber", v.LegalSeqNumber);
+      }
+      s.Put(u'<');
+      s.Raw(t.Name, t.Length);
+      s.Put(u'>');
+      from = TRowPoint{part, 0, 0};
+    }
+    open = false;
+    if (!StoredText(s, v, t.Slot, from)) return false;
+    Lit(s, u"</");
+    s.Raw(t.Name, t.Length);
+    s.Put(u'>');
+  }
   Lit(s, u"</Row>");
+  return true;
 }
 
 // More code units than WriteRow can give for a row whose amounts and date
@@ -1869,30 +1960,39 @@ size_t TZtHBDBankStatement::WriteUtf16Window(StringView rootName, Int64 offset, 
   TCounter headUnits;
   WriteHead(headUnits, rootName, *this);
   const Int64 headEnd = 2 + 2 * headUnits.Units();
+  const auto toRow = [&cursor](size_t row, Int64 start) {
+    cursor = TZtHBDStatementCursor();
+    cursor.Row = row;
+    cursor.RowStart = start;
+  };
   if (offset < headEnd) {
     TWindow head(0, offset, out, size);
     head.Put(u'\xFEFF');
     WriteHead(head, rootName, *this);
-    cursor = TZtHBDStatementCursor{0, headEnd};
+    toRow(0, headEnd);
   } else if (cursor.RowStart < headEnd || cursor.RowStart > offset || cursor.Row > FRowCount) {
     // No cursor at or before the window: from the first row.
-    cursor = TZtHBDStatementCursor{0, headEnd};
+    toRow(0, headEnd);
   }
-  // The rows wholly before the window are counted, not written.
+  // The rows wholly before the window are counted, not written; a row's
+  // end, once counted, stays in the cursor.
   TRowView v;
   TDateTexts dates;
   while (cursor.Row < FRowCount) {
-    const TZtHBDBankStatementRow& r = *GetRows(Integer(cursor.Row));
-    TZtHBDStatementRows::View(r, v);
-    TCounter units;
-    WriteRow(units, r, v, dates);
-    const Int64 rowEnd = cursor.RowStart + 2 * units.Units();
-    if (rowEnd > offset) break;
-    cursor.RowStart = rowEnd;
-    ++cursor.Row;
+    if (cursor.RowEnd < 0) {
+      const TZtHBDBankStatementRow& r = *GetRows(Integer(cursor.Row));
+      TZtHBDStatementRows::View(r, v);
+      TCounter units;
+      WriteRow(units, r, v, dates);
+      cursor.RowEnd = cursor.RowStart + 2 * units.Units();
+    }
+    if (cursor.RowEnd > offset) break;
+    toRow(cursor.Row + 1, cursor.RowEnd);
   }
   // The rows in the window: those that fit whole straight into it, the
-  // ones at its edges through the window's clipping.
+  // ones at its edges through the window's clipping; a row the last window
+  // ended in goes on from the point it left, when that lies at or before
+  // this window.
   Int64 pos = cursor.RowStart;
   while (cursor.Row < FRowCount && pos < end) {
     const TZtHBDBankStatementRow& r = *GetRows(Integer(cursor.Row));
@@ -1904,14 +2004,25 @@ size_t TZtHBDBankStatement::WriteUtf16Window(StringView rootName, Int64 offset, 
       WriteRow(direct, r, v, dates);
       pos += reinterpret_cast<Byte*>(direct.Position()) - at;
     } else {
-      TWindow window(pos, offset, out, size);
-      WriteRow(window, r, v, dates);
-      // A row that runs past the window is where the next window starts.
-      if (window.Position() > end) break;
+      const bool resume = cursor.Part >= 0 && cursor.PartStart <= offset;
+      TWindow window(resume ? cursor.PartStart : pos, offset, out, size);
+      const bool whole =
+          WriteRow(window, r, v, dates, resume ? TRowPoint{cursor.Part, cursor.Written, cursor.High} : TRowPoint{});
+      if (!whole || window.Position() > end) {
+        // The window ends inside the row: the next one goes on from the
+        // last point at or before its end.
+        if (whole) cursor.RowEnd = window.Position();
+        if (window.Point().Part >= 0) {
+          cursor.Part = window.Point().Part;
+          cursor.Written = window.Point().Written;
+          cursor.High = window.Point().High;
+          cursor.PartStart = window.PointAt();
+        }
+        return size;
+      }
       pos = window.Position();
     }
-    cursor.RowStart = pos;
-    ++cursor.Row;
+    toRow(cursor.Row + 1, pos);
   }
   if (cursor.Row >= FRowCount && pos < end) {
     TWindow tail(pos, offset, out, size);

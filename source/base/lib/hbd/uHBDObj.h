@@ -336,6 +336,25 @@ class TZtHBDStatementRows;
   TDateTime FDocDate = 0;
 };
 
+// Where a window of a statement document was written up to: the row that
+// continues it, the document byte that row starts at and, once known, the
+// one it ends at, and a point inside the row at or before the window's end
+// (a text of the row, how many of its characters were written, and the
+// document byte that point is at), so that the next window goes on from
+// there instead of from the document's start or the row's.
+struct TZtHBDStatementCursor {
+  size_t Row = 0;
+  Int64 RowStart = -1;  // not known yet
+  Int64 RowEnd = -1;    // not known yet
+  // The point inside the row: the index of the text in the row's order
+  // (-1: none), its characters written, a high surrogate among them still
+  // waiting for its partner (0: none) and the point's document byte.
+  int Part = -1;
+  uint32_t Written = 0;
+  char16_t High = 0;
+  Int64 PartStart = -1;
+};
+
 // One bank statement: its number, its date and its lines.
 //
 // Memory: a row is a small object in a block of rows (blocks grow from a
@@ -346,14 +365,6 @@ class TZtHBDStatementRows;
 // large byte blocks that all texts of the statement share: empty texts and
 // zero values take no room, a text whose characters all fit in one byte
 // takes one byte a character. Rows never move.
-// Where a window of a statement document was written up to: the row that
-// continues it and the document byte that row starts at, so that the next
-// window goes on from there instead of from the document's start.
-struct TZtHBDStatementCursor {
-  size_t Row = 0;
-  Int64 RowStart = -1;  // not known yet
-};
-
 class TZtHBDBankStatement : public TObject {
  public:
   TZtHBDBankStatement();

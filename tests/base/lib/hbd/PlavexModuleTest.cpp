@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -791,6 +792,64 @@ TEST_F(PlavexModule, TheStatementDocumentIsReadInPieces) {
   std::string joined;
   for (int32_t at = 0; at < empty; at += 3) joined += piece(at, 3);
   EXPECT_EQ(joined, root);
+}
+
+// The processor time this process has taken, in seconds.
+double ProcessorSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Values of a megabyte and more - a description, an escaped second part of
+// one, a bank code of characters above U+00FF, a specific symbol of quotes
+// written doubled - are imported and fetched by a host in small pieces in
+// time that grows with their size: each piece goes on inside the value
+// where the last one stopped. Written again from the row's start for every
+// piece, such a statement took minutes.
+TEST_F(PlavexModule, LongValuesAreFetchedInPiecesInLinearTime) {
+  Init({});
+  constexpr size_t kLong = size_t(1) << 20;
+  const std::string head = "01.03.24,19-1234567890/0200,";
+  std::string escaped, doubled;
+  for (size_t i = 0; i < kLong / 2; ++i) escaped += "&<";
+  for (size_t i = 0; i < kLong / 2; ++i) doubled += "\"\"";
+  std::string wide;
+  for (size_t i = 0; i < kLong; ++i) wide += "\xC5\xA1";  // š
+  const std::string csv =
+      head + "\"" + std::string(kLong, 'a') + "\",2000145399,0200,\"-1,50\",EUR,1,0308,,,x\r\n" +
+      head + "d,2000145399,0200,\"2,00\",EUR,1,0308,,,\"" + escaped + "\"\r\n" +
+      head + "d,2000145399,\"" + wide + "\",\"3,00\",EUR,1,0308,,,x\r\n" +
+      head + "d,2000145399,0200,\"4,00\",EUR,1,0308,\"" + doubled + "\",,x\r\n";
+  WriteAll(fDir.Join("long.csv"), Iconv(csv, "CP1250"));
+  Set(u"ImportFile", fDir.Join("long.csv"));
+  const double start = ProcessorSeconds();
+  // Bounded in processor time, which a busy machine does not stretch; a
+  // pass over the document for each piece takes several times the bound.
+  constexpr double kBound = 10;
+  const int32_t size = M.ReceiveBankStatement();
+  ASSERT_GT(size, int32_t(12 * kLong));
+  constexpr int32_t kPiece = 4096;
+  std::string joined;
+  joined.reserve(size_t(size));
+  std::string out(kPiece, '\0');
+  for (int32_t at = 0; at < size; at += kPiece) {
+    Set(u"ReceivedDataOffset", std::to_string(at));
+    const int32_t got = M.GetReceivedData(reinterpret_cast<uint8_t*>(out.data()), kPiece);
+    ASSERT_EQ(got, std::min(kPiece, size - at)) << at;
+    joined.append(out, 0, size_t(got));
+    if (ProcessorSeconds() - start > kBound) {
+      FAIL() << "fetching " << size << " bytes in pieces took more than " << kBound
+             << " s of processor time; " << at << " bytes were fetched";
+    }
+  }
+  const double taken = ProcessorSeconds() - start;
+  EXPECT_LT(taken, kBound);
+  Set(u"ReceivedDataOffset", "");
+  const std::string whole = Received(size);
+  EXPECT_EQ(joined, whole);
+  for (const char16_t* value : {u"<Description>aaaa", u"d, &amp;&lt;&amp;&lt;", u"šššš", u"<SpecSymbol>\"\"\"\""})
+    EXPECT_NE(whole.find(Utf16Bytes(value)), std::string::npos) << U8(value);
 }
 
 TEST_F(PlavexModule, StatementInOtherEncodings) {

@@ -728,6 +728,75 @@ TEST(HBDBankStatement, DirectBytesEqualTheFacadesForRandomStatements) {
   EXPECT_EQ(Direct(s), ThroughFacade(s));
 }
 
+// A host fetches the document in windows one after the other, and a window
+// that ends inside a long value leaves a point there that the next one goes
+// on from. Windows of every size, over values long enough to span many of
+// them - plain, escaped, of characters above U+00FF with surrogate pairs and
+// halves of pairs where the writing resumes, dropped characters, texts
+// after the integer elements - join into the whole document, and windows
+// read in any other order with the same cursor are the document's bytes too.
+TEST(HBDBankStatement, WindowsGoOnInsideLongValues) {
+  String wide;
+  for (int i = 0; i < 1500; ++i) {
+    wide += i % 7 ? u"ž" : u"\xd83d\xde00";   // pairs fall on every boundary in time
+    if (i % 97 == 0) wide += u"\xd83d";        // a high half alone
+    if (i % 89 == 0) wide += u"\xde00";        // a low half alone
+    if (i % 101 == 0) wide += u"\xd83d\x01\xde00";  // a pair once U+0001 is dropped
+    if (i % 103 == 0) wide += u"\xfffe\x81";
+  }
+  String escaped;
+  for (int i = 0; i < 900; ++i) escaped += i % 2 ? u"&<x>\r" : u"a\x01é";
+  TZtHBDBankStatement s;
+  s.AddRow()->SetDescription(u"short");
+  TZtHBDBankStatementRow* r = s.AddRow();
+  r->SetOwnBankAccount(String(700, u'b'));
+  r->SetDescription(String(3000, u'a'));
+  r->SetFirmName(u"x");
+  r = s.AddRow();
+  r->SetCurrencyCode(escaped);
+  r->SetDescription(escaped + wide);
+  r = s.AddRow();  // every text empty
+  r = s.AddRow();
+  r->SetIBANCode(wide);
+  r->SetFirmName(escaped);
+  r->SetLegalSeqNumber(9);
+  s.AddRow()->SetBankAccount(u"1/0200");
+  const TBytes whole = Direct(s);
+  ASSERT_EQ(whole, ThroughFacade(s));
+  const Int64 size = Int64(whole.size());
+  const auto window = [&](TZtHBDStatementCursor& cursor, Int64 at, size_t n) {
+    TBytes out(n, 0xAA);
+    out.resize(s.WriteUtf16Window(u"VELTO-KV-BankStatement", at, out.data(), n, cursor));
+    return out;
+  };
+  const auto expected = [&](Int64 at, size_t n) {
+    return TBytes(whole.begin() + at, whole.begin() + std::min(size, at + Int64(n)));
+  };
+  for (const size_t n : {1, 2, 3, 255, 512, 2561, 4097, 65536}) {
+    TZtHBDStatementCursor cursor;
+    TBytes joined;
+    for (Int64 at = 0; at < size; at += Int64(n)) {
+      const TBytes part = window(cursor, at, n);
+      ASSERT_EQ(part, expected(at, n)) << n << " at " << at;
+      joined.insert(joined.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(joined, whole) << n;
+  }
+  // Backwards, again at the same place, and anywhere.
+  TZtHBDStatementCursor cursor;
+  for (Int64 at = size - 777; at > -777; at -= 777) {
+    const Int64 from = std::max<Int64>(at, 0);
+    ASSERT_EQ(window(cursor, from, 777), expected(from, 777)) << from;
+    ASSERT_EQ(window(cursor, from, 777), expected(from, 777)) << from;
+  }
+  std::mt19937 random(14);
+  for (int i = 0; i < 300; ++i) {
+    const Int64 at = Int64(random() % uint32_t(size));
+    const size_t n = 1 + random() % 5000;
+    ASSERT_EQ(window(cursor, at, n), expected(at, n)) << at << " " << n;
+  }
+}
+
 TEST(HBDBankStatement, RowsKeepTheirPlaceAndValuesAcrossBlocks) {
   // Blocks of rows double from 16 rows up to kRowBlock: the first rows
   // after each block boundary, up to two blocks of the full size.
