@@ -929,7 +929,7 @@ class TZtHBDDriver::TFileText : public TZtStatementText {
     }
     // What the last piece left (the start of a line) moves to the front.
     if (fCut > 0) {
-      std::memmove(fChars.data(), fChars.data() + fCut, (fUsed - fCut) * sizeof(Char));
+      std::memmove(fChars.get(), fChars.get() + fCut, (fUsed - fCut) * sizeof(Char));
       fUsed -= fCut;
       fCut = 0;
     }
@@ -978,7 +978,7 @@ class TZtHBDDriver::TFileText : public TZtStatementText {
     fCut = cut;
     fScanned = 0;
     if (from == cut) return Next(piece);
-    piece = StringView(fChars.data() + from, cut - from);
+    piece = StringView(fChars.get() + from, cut - from);
     return true;
   }
 
@@ -994,8 +994,17 @@ class TZtHBDDriver::TFileText : public TZtStatementText {
     }
     fLeft -= n;
     fProbe.Feed(fBytes.data(), n);
-    if (fChars.size() < fUsed + n) fChars.resize(std::max(fUsed + n, 2 * fChars.size()));
-    Char* out = fChars.data() + fUsed;
+    if (fCapacity < fUsed + n) {
+      // Doubled, but never beyond the file's size (a character a byte),
+      // and not filled before it is written.
+      const size_t capacity = std::max(fUsed + n, std::min(2 * fCapacity, fSize));
+      std::unique_ptr<Char[]> larger(new Char[capacity]);
+      rtl::AdviseLargePages(larger.get(), capacity * sizeof(Char), 4 * rtl::kLargePageSize);
+      if (fUsed > 0) std::memcpy(larger.get(), fChars.get(), fUsed * sizeof(Char));
+      fChars = std::move(larger);
+      fCapacity = capacity;
+    }
+    Char* out = fChars.get() + fUsed;
     const Byte* in = fBytes.data();
     size_t i = 0;
     if (fAsciiSame) {
@@ -1030,7 +1039,8 @@ class TZtHBDDriver::TFileText : public TZtStatementText {
   std::vector<Byte> fBytes;
   // Decoded characters: [0, fUsed) held, [0, fCut) handed out last time,
   // [0, fScanned) known to hold no line break that ends a piece.
-  std::vector<Char> fChars;
+  std::unique_ptr<Char[]> fChars;
+  size_t fCapacity = 0;
   size_t fUsed = 0;
   size_t fCut = 0;
   size_t fScanned = 0;

@@ -1009,12 +1009,15 @@ constexpr std::align_val_t kChunkAlign{size_t(2) << 20};
 
 }  // namespace
 
-// The records of a statement's rows, in chunks that never move: a chunk is
-// filled record after record, and a record never spans two chunks. A
-// record's position is its chunk's index (high 32 bits) and its offset in
-// the chunk (low 32 bits). A record grows in place while it is the last
-// one of the last chunk; otherwise it is copied to the end first (the old
-// bytes stay unused).
+// The records of a statement's rows, in chunks: a chunk is filled record
+// after record, and a record never spans two chunks. A record's position is
+// its chunk's index (high 32 bits) and its offset in the chunk (low 32
+// bits). A record grows in place while it is the last one of the last chunk
+// and the chunk has room; the last chunk, when it holds that record alone,
+// is made larger; otherwise the record is copied to the end first (the old
+// bytes stay unused). A record too large for a chunk of the usual size gets
+// a chunk with an eighth more room, so that a row whose long text is
+// followed by others is not copied once for each of them.
 class TZtHBDStatementStore {
  public:
   TZtHBDStatementStore() = default;
@@ -1035,6 +1038,15 @@ class TZtHBDStatementStore {
     if (size > 0 && IsLast(pos, size) && fChunks.back().Used + n <= fChunks.back().Size) {
       fChunks.back().Used += n;
       return fChunks.back().Data + uint32_t(pos) + size;
+    }
+    if (size > 0 && IsLast(pos, size) && uint32_t(pos) == 0) {
+      // The record alone in the last chunk: the chunk grows.
+      TChunk& c = fChunks.back();
+      const TChunk larger = NewChunk(std::max(size_t(size) + n, c.Size) + (size_t(size) + n) / 8);
+      std::memcpy(larger.Data, c.Data, size);
+      Free(c);
+      c = {larger.Data, larger.Size, size_t(size) + n};
+      return c.Data + size;
     }
     const uint64_t moved = Reserve(size_t(size) + n);
     Byte* to = fChunks.back().Data + uint32_t(moved);
@@ -1079,22 +1091,26 @@ class TZtHBDStatementStore {
   uint64_t Reserve(size_t n) {
     if (fChunks.empty() || fChunks.back().Size - fChunks.back().Used < n) {
       size_t size = fChunks.empty() ? kFirstChunk : std::min(fChunks.back().Size * 2, kLargestChunk);
-      size = std::max(size, n);
+      if (n > size) size = n + n / 8;
       if (fChunks.size() >= UINT32_MAX) throw EOutOfMemory(SOutOfMemory);
       fChunks.reserve(fChunks.size() + 1);
-      Byte* data;
-      if (size >= kLargestChunk) {
-        data = static_cast<Byte*>(::operator new(size, kChunkAlign));
-        rtl::AdviseLargePages(data, size, rtl::kLargePageSize);
-      } else {
-        data = static_cast<Byte*>(::operator new(size));
-      }
-      fChunks.push_back({data, size, 0});
+      fChunks.push_back(NewChunk(size));
     }
     TChunk& c = fChunks.back();
     const uint64_t pos = (uint64_t(fChunks.size() - 1) << 32) | c.Used;
     c.Used += n;
     return pos;
+  }
+
+  static TChunk NewChunk(size_t size) {
+    Byte* data;
+    if (size >= kLargestChunk) {
+      data = static_cast<Byte*>(::operator new(size, kChunkAlign));
+      rtl::AdviseLargePages(data, size, rtl::kLargePageSize);
+    } else {
+      data = static_cast<Byte*>(::operator new(size));
+    }
+    return {data, size, 0};
   }
 
   static void Free(const TChunk& c) {
@@ -1165,25 +1181,47 @@ struct TEntry {
 
 }  // namespace
 
-void TZtHBDBankStatementRow::SetText(int slot, StringView value) {
+void TZtHBDBankStatementRow::SetText(int slot, StringView value) { SetText(slot, &value, 1); }
+
+void TZtHBDBankStatementRow::SetText(int slot, const StringView* parts, size_t count) {
   TZtHBDStatementStore& store = Store();
   if (FSlots & (1u << slot)) Remove(slot);
-  if (value.empty()) return;
-  const TTextClass cls = Classify(value.data(), value.size());
-  const Byte kind = cls.Plain ? kNarrowPlain : cls.Narrow ? kNarrow : kWide;
+  size_t length = 0;
+  bool narrow = true, plain = true;
+  for (size_t i = 0; i < count; ++i) {
+    const TTextClass cls = Classify(parts[i].data(), parts[i].size());
+    narrow = narrow && cls.Narrow;
+    plain = plain && cls.Plain;
+    length += parts[i].size();
+  }
+  if (length == 0) return;
+  const Byte kind = plain ? kNarrowPlain : narrow ? kNarrow : kWide;
   Byte head[12];
   head[0] = Byte(slot << 2 | kind);
-  const size_t headSize = 1 + PutVarint(head + 1, value.size());
-  const size_t dataSize = value.size() * (kind == kWide ? 2 : 1);
+  const size_t headSize = 1 + PutVarint(head + 1, length);
+  const size_t dataSize = length * (kind == kWide ? 2 : 1);
   Byte* p = store.Extend(FRecord, FRecordSize, headSize + dataSize);
   std::memcpy(p, head, headSize);
   p += headSize;
-  if (kind == kWide)
-    std::memcpy(p, value.data(), dataSize);
-  else
-    NarrowCopy(p, value.data(), value.size());
+  for (size_t i = 0; i < count; ++i) {
+    const StringView part = parts[i];
+    if (kind == kWide) {
+      if (!part.empty()) std::memcpy(p, part.data(), 2 * part.size());
+      p += 2 * part.size();
+    } else {
+      NarrowCopy(p, part.data(), part.size());
+      p += part.size();
+    }
+  }
   FRecordSize += uint32_t(headSize + dataSize);
   FSlots |= uint16_t(1u << slot);
+}
+
+void TZtHBDBankStatementRow::SetDescription(StringView first, StringView second) {
+  if (second.empty()) return SetText(sDescription, first);
+  if (first.empty()) return SetText(sDescription, second);
+  const StringView parts[] = {first, u", ", second};
+  SetText(sDescription, parts, std::size(parts));
 }
 
 void TZtHBDBankStatementRow::Remove(int slot) {

@@ -301,6 +301,10 @@ class TZtHBDBankStatementRow : public TObject {
   void SetBankAccount(StringView value);
   String Description() const;
   void SetDescription(StringView value);
+  // The description of two parts: joined by ", ", or the one of them that
+  // is not empty (as ZtAppendCommaItem joins them), stored without a copy
+  // of the joined text.
+  void SetDescription(StringView first, StringView second);
   String SpecSymbol() const;
   void SetSpecSymbol(StringView value);
   String IBANCode() const;
@@ -316,6 +320,8 @@ class TZtHBDStatementRows;
 
   String Text(int slot) const;
   void SetText(int slot, StringView value);
+  // The slot's text made of `count` parts one after the other.
+  void SetText(int slot, const StringView* parts, size_t count);
   // Takes the slot's entry out of the record.
   void Remove(int slot);
   TZtHBDStatementStore& Store();

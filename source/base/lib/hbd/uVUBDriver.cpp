@@ -284,17 +284,21 @@ class TSplitters {
   uint32_t fMask = 0;
 };
 
-// The value unquoted as the CSV iterator reads it.
-String Unquoted(StringView v, Char quote) {
-  if (v.size() < 2 || v.front() != quote || v.back() != quote) return String(v);
+// The value unquoted as the CSV iterator reads it, as a view into
+// `scratch`: the scratch only grows (a shorter value is written into its
+// first characters), so that values that are long and hold quotes are not
+// copied twice.
+StringView Unquoted(StringView v, Char quote, String& scratch) {
+  if (v.size() < 2 || v.front() != quote || v.back() != quote) return v;
   const StringView inner = v.substr(1, v.size() - 2);
-  String out;
-  out.reserve(inner.size());
+  if (scratch.size() < inner.size()) scratch.resize(inner.size());
+  Char* const start = scratch.data();
+  Char* o = start;
   for (size_t i = 0; i < inner.size(); ++i) {
-    out += inner[i];
+    *o++ = inner[i];
     if (inner[i] == quote && i + 1 < inner.size() && inner[i + 1] == quote) ++i;
   }
-  return out;
+  return StringView(start, size_t(o - start));
 }
 
 // Dates read by the statement's format, each text read once: short texts
@@ -916,8 +920,7 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
     if (quotes < 2 || v.size() < 2 || v.front() != quote || v.back() != quote) return v;
     // Quotes only at the ends: the text between them as it is.
     if (quotes == 2) return v.substr(1, v.size() - 2);
-    scratch = Unquoted(v, quote);
-    return scratch;
+    return Unquoted(v, quote, scratch);
   };
 
   TDateReader dates;
@@ -956,18 +959,9 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
       row->SetOwnBankAccount(lastOwn);
     }
     {
+      // Value 2 first: a line short of both names item 2.
       const StringView first = view(values, 2, s1);
-      const StringView second = view(values, 11, s2);
-      if (second.empty()) {
-        row->SetDescription(first);
-      } else if (first.empty()) {
-        row->SetDescription(second);
-      } else {
-        joined.assign(first);
-        joined += u", ";
-        joined += second;
-        row->SetDescription(joined);
-      }
+      row->SetDescription(first, view(values, 11, s2));
     }
     {
       const StringView counter = view(values, 3, s1);

@@ -797,6 +797,63 @@ TEST(HBDBankStatement, WindowsGoOnInsideLongValues) {
   }
 }
 
+// A row's long text is stored once: the texts set after it grow the row's
+// record in room kept for that, instead of copying the record each time.
+TEST(HBDBankStatement, ALongTextFollowedByOthersIsStoredOnce) {
+  constexpr size_t kLong = size_t(2) << 20;
+  TZtHBDBankStatement s;
+  for (int i = 0; i < 3; ++i) {
+    TZtHBDBankStatementRow* r = s.AddRow();
+    r->SetOwnBankAccount(u"00001912345678900200");
+    r->SetDescription(String(kLong, i == 1 ? u'ž' : u'a'));  // two bytes a character in the middle row
+    r->SetBankAccount(u"00000020001453990200");
+    r->SetCurrencyCode(u"EUR");
+    r->SetVarSymbol(u"2024000117");
+    r->SetConstSymbolCode(u"0308");
+    r->SetSpecSymbol(u"77");
+    r->SetIBANCode(u"SK3112000000198742637541");
+    r->SetFirmName(u"Píla Tatry a.s.");
+    r->SetLocalAmount(1.5);
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(s.GetRows(i)->Description(), String(kLong, i == 1 ? u'ž' : u'a'));
+    EXPECT_EQ(s.GetRows(i)->BankAccount(), u"00000020001453990200");
+    EXPECT_EQ(s.GetRows(i)->FirmName(), u"Píla Tatry a.s.");
+    EXPECT_EQ(s.GetRows(i)->LocalAmount(), 1.5);
+  }
+  const size_t stored = 4 * kLong;
+  EXPECT_LT(s.MemoryUsed(), stored + stored / 2) << "for " << stored << " bytes of texts";
+}
+
+// The description of a statement line's two parts: joined by ", " when
+// both are there, stored as the joined text would be.
+TEST(HBDBankStatement, DescriptionOfTwoParts) {
+  struct Case {
+    const char16_t* First;
+    const char16_t* Second;
+    const char16_t* Description;
+  };
+  const Case cases[] = {
+      {u"", u"", u""},
+      {u"Platba", u"", u"Platba"},
+      {u"", u"Nájom", u"Nájom"},
+      {u"Platba", u"Nájom", u"Platba, Nájom"},
+      {u" ", u" ", u" ,  "},                 // blanks are parts
+      {u"a & b", u"c", u"a & b, c"},         // escaped
+      {u"a", u"Šťastný \xd83d\xde00", u"a, Šťastný \xd83d\xde00"},  // beyond one byte
+      {u"\xd83d", u"\xde00", u"\xd83d, \xde00"},  // halves stay apart
+  };
+  for (const Case& c : cases) {
+    TZtHBDBankStatement parts, whole;
+    TZtHBDBankStatementRow* r = parts.AddRow();
+    r->SetDescription(u"old");
+    r->SetDescription(c.First, c.Second);
+    whole.AddRow()->SetDescription(c.Description);
+    EXPECT_EQ(r->Description(), c.Description) << U8(c.First) << " | " << U8(c.Second);
+    EXPECT_EQ(Direct(parts), Direct(whole)) << U8(c.First) << " | " << U8(c.Second);
+  }
+}
+
 TEST(HBDBankStatement, RowsKeepTheirPlaceAndValuesAcrossBlocks) {
   // Blocks of rows double from 16 rows up to kRowBlock: the first rows
   // after each block boundary, up to two blocks of the full size.
