@@ -4,10 +4,22 @@
 // document written into a buffer that is reused (so that the kernel's page
 // faults do not count). Reported per line and per output byte, with the
 // statement's memory per line.
+//
+// Then the import of a statement whose one line holds a long value, at 5 MB
+// and at 50 MB, from the file to the last piece a host fetches (the
+// statement file read and parsed, the document fetched in pieces of 128 KiB
+// as the host tool fetches it): the value plain, with a character to escape
+// every other one, of characters above U+00FF, and made of quotes written
+// doubled. Reported per byte of the file (scripts/bench-sweep.py sets the
+// two sizes side by side: a constant cost per byte is linear).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/lib/hbd/uHBDDriver.h"
@@ -89,6 +101,81 @@ void BM_StatementWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(out.size()));
 }
 BENCHMARK(BM_StatementWrite)->Unit(benchmark::kMillisecond);
+
+// --- one long value ----------------------------------------------------------
+
+// The kinds of long value: where it stands in the line and what it is made of.
+enum TLongKind { kPlain, kEscaped, kWide, kQuotes };
+
+// A statement file (code page 1250) of one line whose value is `bytes` long,
+// written into the temporary folder once for each kind and size and removed
+// when the program ends.
+const std::string& LongValueFile(TLongKind kind, size_t bytes) {
+  struct TFile {
+    std::string Path;
+    ~TFile() {
+      if (!Path.empty()) std::remove(Path.c_str());
+    }
+  };
+  static TFile files[4][2];
+  TFile& f = files[kind][bytes > (size_t(10) << 20)];
+  if (!f.Path.empty()) return f.Path;
+  std::string value;
+  value.reserve(bytes);
+  const char* unit = kind == kEscaped ? "&a" : kind == kWide ? "\x9A" : kind == kQuotes ? "\"\"" : "a";
+  const size_t unitSize = std::char_traits<char>::length(unit);
+  while (value.size() + unitSize <= bytes) value += unit;
+  const std::string head = "01.03.24,19-1234567890/0200,";
+  std::string line;
+  if (kind == kWide)  // the counter-party's bank code
+    line = head + "x,2000145399,\"" + value + "\",\"-1,50\",EUR,1,0308,,,x\r\n";
+  else if (kind == kQuotes)  // the specific symbol
+    line = head + "x,2000145399,0200,\"-1,50\",EUR,1,0308,\"" + value + "\",,x\r\n";
+  else  // the description's two parts
+    line = head + "\"" + value + "\",2000145399,0200,\"-1,50\",EUR,1,0308,,,\"" + value.substr(0, 64) + "\"\r\n";
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/plavex-bench-long-XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0 || ::write(fd, line.data(), line.size()) != ssize_t(line.size()) || ::close(fd) != 0) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(2);
+  }
+  f.Path = path;
+  return f.Path;
+}
+
+void BM_StatementLongValue(benchmark::State& state, TLongKind kind) {
+  Units();
+  const size_t bytes = size_t(state.range(0)) * 1000 * 1000;
+  const std::string& file = LongValueFile(kind, bytes);
+  TZtVUBDriver driver;
+  driver.SetExtraProperty(u"RunVisual", u"N");
+  driver.SetExtraProperty(u"ImportFile", String(file.begin(), file.end()));
+  constexpr Int64 kPiece = Int64(1) << 17;
+  std::vector<Byte> piece(static_cast<size_t>(kPiece));
+  const auto pass = [&] {
+    Int64 size = 0;
+    if (!driver.PrepareReceivedStatement(size, Int64(1) << 40)) {
+      state.SkipWithError("the statement was not imported");
+      return;
+    }
+    for (Int64 at = 0; at < size; at += kPiece) {
+      const std::string offset = std::to_string(at);
+      driver.SetExtraProperty(u"ReceivedDataOffset", String(offset.begin(), offset.end()));
+      benchmark::DoNotOptimize(driver.CopyReceivedData(piece.data(), kPiece));
+    }
+    driver.SetExtraProperty(u"ReceivedDataOffset", u"");
+    driver.ClearReceivedData();
+  };
+  pass();  // once untimed: the file in the page cache
+  for (auto _ : state) pass();
+  state.counters["per_item"] = benchmark::Counter(double(bytes) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_StatementLongValue, plain, kPlain)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StatementLongValue, escaped, kEscaped)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StatementLongValue, wide, kWide)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StatementLongValue, quotes, kQuotes)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

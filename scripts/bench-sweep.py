@@ -60,6 +60,7 @@ SWEEP = [
     ("bench_styles", "."),
     ("bench_xml", "BM_XmlOrders"),
     ("bench_csv", "BM_StatementCSVLines"),
+    ("bench_statement", "BM_StatementLongValue"),
     ("bench_datatree", "BM_DataTreeLoadNodes"),
 ]
 
