@@ -14,6 +14,22 @@ namespace rtl {
 String Utf8ToString(std::string_view utf8);
 std::string StringToUtf8(StringView text);
 
+// File names. The file system's names are bytes, mostly UTF-8 but not
+// always: a name that is not valid UTF-8 must still reach the person and
+// come back to the file system as the very same bytes. So a name becomes a
+// string with each byte of an ill-formed UTF-8 sequence kept as the lone
+// surrogate U+DC80..U+DCFF (its value + 0xDC00), and a string becomes a name
+// with each such lone surrogate written back as its byte. Every name read
+// from the file system (a listing, the current folder, a program's
+// argument, the environment) is taken with `FileNameToString`, and every
+// name handed to the file system is made with `StringToFileName`; a name's
+// bytes then survive the round trip whatever they are. A lone surrogate
+// outside that range (text from elsewhere) is written as U+FFFD, as
+// `StringToUtf8` does, and no surrogate ever becomes an ASCII byte such as
+// "/" or NUL. Neither fails, and both are linear in their input.
+String FileNameToString(std::string_view bytes);
+std::string StringToFileName(StringView name);
+
 // A `String` from plain ASCII/UTF-8 text written in C++ source (`S("abc")`).
 inline String S(std::string_view utf8) { return Utf8ToString(utf8); }
 
