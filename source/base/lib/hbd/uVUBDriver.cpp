@@ -1080,6 +1080,33 @@ size_t DecimalsWritten(StringView text, Char separator) {
   return end - at - 1;
 }
 
+// An account of a statement line written as an IBAN (blanks allowed,
+// which is checked first on its first character, the common domestic form
+// starting with a digit).
+bool IsStatementIBAN(StringView account) {
+  size_t i = 0;
+  while (i < account.size() && account[i] == u' ') ++i;
+  if (i == account.size()) return false;
+  const Char c = account[i];
+  return ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && ZtLooksLikeIBAN(account);
+}
+
+// The account of a statement line given as an IBAN: for a valid Slovak or
+// Czech one its prefix (6), number (10) and bank code (4), as the domestic
+// form gives them; for any other the IBAN whole (compact), so that nothing
+// of it is lost. `iban` gets the compact IBAN.
+void AppendIBANAccount(StringView account, String& iban, String& out) {
+  iban = ZtIBANCompact(account);
+  const StringView country = StringView(iban).substr(0, 2);
+  if ((country == u"SK" || country == u"CZ") && ZtIBANCheckPasses(iban)) {
+    ZtAppendAccountNumberPiece(iban, ibpPrefix, out);
+    ZtAppendAccountNumberPiece(iban, ibpNumber, out);
+    ZtAppendAccountNumberPiece(iban, ibpBankCode, out);
+  } else {
+    out += iban;
+  }
+}
+
 bool IsBlankLine(StringView line) {
   for (const Char c : line)
     if (c != u' ' && c != u'\t') return false;
@@ -1122,7 +1149,7 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
   Integer dateChanges = 0;
   String lastOwnText, lastOwn;
   bool haveOwn = false;
-  String s1, s2, s3, joined;
+  String s1, s2, s3, joined, iban;
 
   // A date value; one that is no date names itself, its index and the line.
   const auto readDate = [&](const TLineValues& values, Integer index) {
@@ -1141,8 +1168,13 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
       const StringView own = view(values, 1, s1);
       if (!haveOwn || own != lastOwnText) {
         lastOwn.clear();
-        AppendPrefixAndNumber(own, lastOwn);
-        lastOwn += bankCode;
+        // An IBAN names its own bank code.
+        if (IsStatementIBAN(own)) {
+          AppendIBANAccount(own, iban, lastOwn);
+        } else {
+          AppendPrefixAndNumber(own, lastOwn);
+          lastOwn += bankCode;
+        }
         lastOwnText.assign(own);
         haveOwn = true;
       }
@@ -1157,8 +1189,15 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
       const StringView counter = view(values, 3, s1);
       const StringView bank = view(values, 4, s2);
       joined.clear();
-      AppendPrefixAndNumber(counter, joined);
-      joined += bank;
+      if (IsStatementIBAN(counter)) {
+        // The IBAN whole, and the account and bank code it holds (value 4
+        // adds nothing to it).
+        AppendIBANAccount(counter, iban, joined);
+        row->SetIBANCode(iban);
+      } else {
+        AppendPrefixAndNumber(counter, joined);
+        joined += bank;
+      }
       row->SetBankAccount(joined);
     }
     {

@@ -52,6 +52,11 @@
 // files of an order are written and published together or not at all
 // (TZtHBDDriver::SavePaymentOrderFiles).
 //
+// A counter-party account (value 3) or own account (value 1) written as an
+// IBAN keeps its bank code: a Slovak or Czech IBAN gives the prefix, number
+// and bank code it holds, any other IBAN is kept whole; the counter-party's
+// IBAN is also stored whole (IBANCode).
+//
 // The statement is parsed in one pass over the text, line by line, with the
 // reading rules of the framework's CSV iterator (uCSV.h): the first failure
 // (a line with fewer than 12 values, an empty line, a date or an amount

@@ -2513,6 +2513,53 @@ TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
   }
 }
 
+// An account of a statement line written as an IBAN keeps its country and
+// bank code: the counter-party's IBAN is stored whole, its account and bank
+// code are those it holds (a Slovak or Czech IBAN) or the IBAN itself; an
+// own account given as an IBAN keeps its own bank code.
+TEST_F(PlavexModule, StatementAccountsGivenAsIBANsKeepTheirBankCode) {
+  struct Case {
+    const char* What;
+    std::string Own, Counter, Bank;
+    const char* OwnAccount;
+    const char* Account;
+    const char* IBAN;
+  } cases[] = {
+      {"domestic form", "19-1234567890/0200", "19-8742637541", "1200", "00001912345678900200",
+       "00001987426375411200", ""},
+      {"Slovak IBAN, no bank code", "19-1234567890/0200", "SK3112000000198742637541", "", "00001912345678900200",
+       "00001987426375411200", "SK3112000000198742637541"},
+      {"Slovak IBAN printed", "19-1234567890/0200", "SK31 1200 0000 1987 4263 7541", "", "00001912345678900200",
+       "00001987426375411200", "SK3112000000198742637541"},
+      {"Slovak IBAN and a bank code", "19-1234567890/0200", "sk3112000000198742637541", "1200",
+       "00001912345678900200", "00001987426375411200", "SK3112000000198742637541"},
+      {"Czech IBAN", "19-1234567890/0200", "CZ6508000000192000145399", "", "00001912345678900200",
+       "00001920001453990800", "CZ6508000000192000145399"},
+      {"Austrian IBAN", "19-1234567890/0200", "AT611904300234573201", "", "00001912345678900200",
+       "AT611904300234573201", "AT611904300234573201"},
+      {"own account as an IBAN", "SK3112000000198742637541", "19-8742637541", "1200", "00001987426375411200",
+       "00001987426375411200", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Init({});
+    const std::string line =
+        "01.03.24,\"" + c.Own + "\",a,\"" + c.Counter + "\"," + c.Bank + ",\"-1,00\",EUR,1,2,3,,x";
+    WriteAll(fDir.Join("s.csv"), Iconv(line + "\r\n", "CP1250"));
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    const std::string xml = Received(size);
+    const auto has = [&](const std::string& element, const std::string& value) {
+      return xml.find(Utf16Bytes(U16("<" + element + ">" + value + "</" + element + ">"))) != std::string::npos;
+    };
+    EXPECT_TRUE(has("OwnBankAccount", c.OwnAccount));
+    EXPECT_TRUE(has("BankAccount", c.Account));
+    EXPECT_TRUE(std::string(c.IBAN).empty() ? has("IBANCode", "") || xml.find(Utf16Bytes(u"<IBANCode/>")) != std::string::npos
+                                            : has("IBANCode", c.IBAN));
+  }
+}
+
 // An empty amount is read as 0, and one warning names its lines (the
 // first twenty, then how many more); the import succeeds.
 TEST_F(PlavexModule, EmptyStatementAmountsAreNamedInOneWarning) {

@@ -142,7 +142,7 @@ TEST_F(Driver, StatementDateAndRowDates) {
 
 // The counter account and the own account of a line come out as the
 // framework's account pieces (prefix, number) would make them, whatever the
-// account's form.
+// account's form; an IBAN gives the bank code it holds as well.
 TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
   const char* accounts[] = {
       "1234567890",         "12345678901234",     "19-1234567890",   "19-1234567890/0200",
@@ -156,9 +156,10 @@ TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
     const auto s = Parse(std::string("01.03.24,\"") + a + "\",a,\"" + a + "\",0200,\"1,00\",EUR,1,2,3,,x");
     ASSERT_EQ(s->RowCount(), 1) << a;
     const String account = U16(a);
-    const String expected = ZtAccountNumberPiece(account, ibpPrefix) + ZtAccountNumberPiece(account, ibpNumber);
-    EXPECT_EQ(s->GetRows(0)->BankAccount(), expected + u"0200") << a;
-    EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), expected + u"0200") << a;
+    const String expected = ZtAccountNumberPiece(account, ibpPrefix) + ZtAccountNumberPiece(account, ibpNumber) +
+                            (ZtLooksLikeIBAN(account) ? ZtAccountNumberPiece(account, ibpBankCode) : u"0200");
+    EXPECT_EQ(s->GetRows(0)->BankAccount(), expected) << a;
+    EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), expected) << a;
   }
 }
 
