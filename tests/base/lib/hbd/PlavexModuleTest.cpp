@@ -953,11 +953,10 @@ TEST_F(PlavexModule, ZippedStatements) {
     EXPECT_EQ(Setting(u"StatementFileName"), U16(unpacked + "/vypis.txt"));
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
   }
-  // Several entries: the first with the import extension (any case).
+  // Several entries: the one with the import extension (any case).
   {
     Scratch dir;
-    MakeZip(dir.Join("v.zip"), {{"readme.txt", "not a statement"}, {"b.Csv", Iconv(kStatement, "CP1250")},
-                                {"c.csv", "x"}});
+    MakeZip(dir.Join("v.zip"), {{"readme.txt", "not a statement"}, {"b.Csv", Iconv(kStatement, "CP1250")}});
     Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"CSV")});
     Set(u"ImportFile", dir.Join("v.zip"));
     EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
@@ -2833,10 +2832,10 @@ TEST_F(PlavexModule, ZippedStatementsInFolders) {
   }
 }
 
-TEST_F(PlavexModule, AnArchiveOfSeveralStatementsUnpacksTheChosenOneAndNamesTheOthers) {
+TEST_F(PlavexModule, AnArchiveOfOneStatementUnpacksItAndNamesTheOtherFiles) {
   const std::string statement = Iconv(kStatement, "CP1250");
   Scratch dir;
-  MakeZip(dir.Join("v.zip"), {{"a.txt", "notes"}, {"x/b.csv", statement}, {"c.csv", statement}});
+  MakeZip(dir.Join("v.zip"), {{"a.txt", "notes"}, {"x/b.csv", statement}});
   Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"csv")});
   Set(u"ImportFile", dir.Join("v.zip"));
   ASSERT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
@@ -2845,9 +2844,44 @@ TEST_F(PlavexModule, AnArchiveOfSeveralStatementsUnpacksTheChosenOneAndNamesTheO
   EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"Archív " + dir.U("v.zip") +
                                              u" obsahuje viac súborov; importovaný bol súbor b.csv, rozbalený do "
                                              u"zložky " +
-                                             U16(unpacked) + u"/. Ostatné súbory archívu neboli rozbalené: a.txt, c.csv");
+                                             U16(unpacked) + u"/. Ostatné súbory archívu neboli rozbalené: a.txt");
   EXPECT_EQ(Setting(u"Result_State"), u"<none>");
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
+}
+
+// An archive of two days' statements imported without windows: the
+// statement XML carries one, and a host that moves the archive away after
+// the import would lose the other, so the import is refused with the
+// statements named and nothing unpacked; the same import names the archive
+// in the tool's road as well.
+TEST_F(PlavexModule, AnArchiveOfSeveralStatementsIsRefusedWithoutWindows) {
+  const std::string statement = Iconv(kStatement, "CP1250");
+  struct Case {
+    const char* What;
+    std::vector<std::pair<std::string, std::string>> Entries;
+    const char* Ext;
+    const char* Named;
+  } cases[] = {
+      {"two statements of the import extension", {{"a.txt", "notes"}, {"x/0103.csv", statement}, {"0203.CSV", statement}},
+       "csv", "0103.csv, 0203.CSV"},
+      {"two files, no extension set", {{"0103.txt", statement}, {"0203.txt", statement}}, "", "0103.txt, 0203.txt"},
+      {"two files, none of the extension", {{"0103.txt", statement}, {"0203.txt", statement}}, "csv",
+       "0103.txt, 0203.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Scratch dir;
+    MakeZip(dir.Join("v.zip"), c.Entries);
+    Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", U16(c.Ext))});
+    Set(u"ImportFile", dir.Join("v.zip"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              "VUB: Archív " + dir.Join("v.zip") + " obsahuje viac výpisov: " + c.Named +
+                  ". Import bez okien načíta jeden výpis; importujte každý výpis zo samostatného súboru alebo ho "
+                  "vyberte v okne importu. Import bude ukončený.");
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
+  }
 }
 
 // Unpacking never replaces a file: not one beside the archive, not the
@@ -2856,7 +2890,7 @@ TEST_F(PlavexModule, UnpackingAnArchiveReplacesNoFile) {
   const std::string statement = Iconv(kStatement, "CP1250");
   Scratch dir;
   WriteAll(dir.Join("b.csv"), "mine");
-  MakeZip(dir.Join("two.zip"), {{"a.csv", statement}, {"b.csv", statement}});
+  MakeZip(dir.Join("two.zip"), {{"a.txt", "notes"}, {"b.csv", statement}});
   MakeZip(dir.Join("self.zip"), {{"self.zip", statement}});
   const std::string two = ReadAll(dir.Join("two.zip")), self = ReadAll(dir.Join("self.zip"));
   std::set<std::string> folders;
