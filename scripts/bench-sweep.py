@@ -54,6 +54,7 @@ SWEEP = [
     ("bench_virtualtree", "BM_PaintVirtualTree"),
     ("bench_grids", "BM_GridPaint|BM_GridPageDown"),
     ("bench_memds", "BM_MemDeleteFromFront"),
+    ("bench_mgrid", "BM_MgSettingsApply"),
     ("bench_classes", "BM_ComponentStreamRead"),
     ("bench_parameters", "BM_SettingsBlob"),
     ("bench_codeedit", "BM_LongLine"),
