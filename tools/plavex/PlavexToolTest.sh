@@ -977,6 +977,15 @@ done
 # The sample's rows make a fuller picture than the empty window's.
 [ "$(stat -c %s "$WORK/profile.png")" -gt "$(stat -c %s "$WORK/cut.png")" ] ||
   fail "profile to PNG: the picture is no fuller than that of an empty window"
+# A profile under a folder and a file name that are not UTF-8 (Latin-2
+# bytes) opens as any other: its rows are drawn.
+latin2="$WORK/$(printf 'v\375pisy')"
+mkdir -p "$latin2"
+cp "$EXAMPLES/profile.ap" "$latin2/$(printf 'j\372n').ap"
+expect 0 "profile under a name that is not UTF-8" -- "$TOOL" profile "$latin2/$(printf 'j\372n').ap" --png "$WORK/latin2.png"
+quiet "profile under a name that is not UTF-8"
+[ "$(stat -c %s "$WORK/latin2.png")" -gt "$(stat -c %s "$WORK/cut.png")" ] ||
+  fail "profile under a name that is not UTF-8: the picture is no fuller than that of an empty window"
 # A file that is not there is the tool's failure: nothing is drawn.
 expect 2 "profile of a missing file" -- "$TOOL" profile "$WORK/missing.ap" --png "$WORK/missing.png"
 contains "$WORK/err" "cannot open the profile file $WORK/missing.ap" "profile of a missing file"
