@@ -388,39 +388,44 @@ void AppendPadded(String& out, StringView piece, size_t length) {
   out += piece.substr(0, length);
 }
 
-// Appends the account's prefix (6 digits) and number (10 digits), what
-// ZtAccountNumberPiece gives for ibpPrefix and ibpNumber. Domestic accounts
-// "[prefix-]number[/bank code]" written in digits are split here without
-// temporary strings; any other form (an IBAN, blanks, more separators, the
-// number split by a dash before its last four digits) goes through
-// ZtAccountNumberPiece.
+// Appends the account's prefix (6 digits) and number (10 digits) of a
+// domestic account "[prefix-]number[/bank code]" written in digits (blanks
+// around it are no part of it), as ZtAccountNumberPiece gives them for
+// ibpPrefix and ibpNumber, without temporary strings. Any other text - a
+// prefix of more than 6 digits or a number of more than 10, which the
+// pieces would cut, letters or other signs, more separators, three digits
+// between the dash and the slash - is appended as written, so that the
+// statement keeps the account the bank wrote rather than another one.
 void AppendPrefixAndNumber(StringView account, String& out) {
+  while (!account.empty() && account.front() == u' ') account.remove_prefix(1);
+  while (!account.empty() && account.back() == u' ') account.remove_suffix(1);
   const size_t dash = account.find(u'-'), slash = account.find(u'/');
   bool plain = !account.empty() && IsDigitChar(account.front());
   for (size_t i = 0; plain && i < account.size(); ++i)
     plain = IsDigitChar(account[i]) || (account[i] == u'-' && i == dash) || (account[i] == u'/' && i == slash);
   if (plain && dash != StringView::npos && slash != StringView::npos)
     plain = dash < slash && slash - dash != 4;
-  if (!plain) {
-    out += ZtAccountNumberPiece(account, ibpPrefix);
-    out += ZtAccountNumberPiece(account, ibpNumber);
-    return;
+  if (plain) {
+    const size_t length = account.size();
+    const size_t end = slash != StringView::npos ? slash : length;  // end of the number
+    StringView prefix, number;
+    if (dash != StringView::npos) {
+      prefix = account.substr(0, dash);
+      number = account.substr(dash + 1, end - dash - 1);
+    } else {
+      // Without a dash the number is the (at most) ten digits before the
+      // slash or the end, the prefix what comes before them.
+      const size_t from = end > 10 ? end - 10 : 0;
+      prefix = account.substr(0, from);
+      number = account.substr(from, end - from);
+    }
+    if (prefix.size() <= 6 && !number.empty() && number.size() <= 10) {
+      AppendPadded(out, prefix, 6);
+      AppendPadded(out, number, 10);
+      return;
+    }
   }
-  const size_t length = account.size();
-  const size_t end = slash != StringView::npos ? slash : length;  // end of the number
-  StringView prefix, number;
-  if (dash != StringView::npos) {
-    prefix = account.substr(0, dash);
-    number = account.substr(dash + 1, end - dash - 1);
-  } else {
-    // Without a dash the number is the (at most) ten digits before the
-    // slash or the end, the prefix what comes before them.
-    const size_t from = end > 10 ? end - 10 : 0;
-    prefix = account.substr(0, from);
-    number = account.substr(from, end - from);
-  }
-  AppendPadded(out, prefix, 6);
-  AppendPadded(out, number, 10);
+  out += account;
 }
 
 // --- what the bank would misread ---------------------------------------

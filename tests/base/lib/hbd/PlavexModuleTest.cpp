@@ -2515,8 +2515,9 @@ TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
 // An account of a statement line written as an IBAN keeps its country and
 // bank code: the counter-party's IBAN is stored whole, its account and bank
 // code are those it holds (a Slovak or Czech IBAN) or the IBAN itself; an
-// own account given as an IBAN keeps its own bank code.
-TEST_F(PlavexModule, StatementAccountsGivenAsIBANsKeepTheirBankCode) {
+// own account given as an IBAN keeps its own bank code. An account the
+// domestic form cannot hold is kept as written, never cut into another.
+TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
   struct Case {
     const char* What;
     std::string Own, Counter, Bank;
@@ -2538,6 +2539,10 @@ TEST_F(PlavexModule, StatementAccountsGivenAsIBANsKeepTheirBankCode) {
        "AT611904300234573201", "AT611904300234573201"},
       {"own account as an IBAN", "SK3112000000198742637541", "19-8742637541", "1200", "00001987426375411200",
        "00001987426375411200", ""},
+      {"a prefix of seven digits", "19-1234567890/0200", "1234567-12345678", "0900", "00001912345678900200",
+       "1234567-123456780900", ""},
+      {"a number of eleven digits", "19-1234567890/0200", "19-12345678901", "0900", "00001912345678900200",
+       "19-123456789010900", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
