@@ -2350,6 +2350,38 @@ TEST_F(PlavexModule, SpoiledOrdersAreNeverExported) {
          if (which == 2 && pick(2)) return Order(RowOf(d) + RowOf(With(f, names[which], value)));
          return Order(RowOf(With(d, names[which], value)) + RowOf(f));
        }},
+      {"country", [&](const Fields& d, const Fields& f) {
+         const std::string capitals = {char('A' + pick(26)), char('A' + pick(26)), char('A' + pick(26))};
+         const std::string spoilt[] = {capitals, "XX", "QQ", "ZZ", "UK", "Slovensko", "S K", "SK1", "S"};
+         const std::string country = spoilt[pick(std::size(spoilt))];
+         switch (pick(4)) {
+           case 0:  // a payment the country decides
+             return Order(RowOf(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", pick(3) ? country : kAbsent)) +
+                          RowOf(f));
+           case 1:  // declared domestic, to a bank abroad
+             return Order(RowOf(With(d, "TargetBankCountryCode", pick(2) ? "CZ" : "at")) + RowOf(f));
+           case 2: return Order(RowOf(d) + RowOf(With(f, "CountryCode", country)));
+           default: return Order(RowOf(d) + RowOf(With(f, "TargetBankCountryCode", country)));
+         }
+       }},
+      {"foreign account form", [&](const Fields& d, const Fields& f) {
+         const std::string spoilt[] = {"AT6119043OO234573201", "IBAN AT61 1904 3002 3457 3201",
+                                       digits(5) + "/" + digits(4), "DE89370400440532013000",
+                                       "AT" + std::string(1, char('A' + pick(26))) + "611904300234573201",
+                                       "AT61190430023457320"};
+         return Order(RowOf(d) + RowOf(With(f, "TargetBankAccount", spoilt[pick(std::size(spoilt))])));
+       }},
+      {"foreign code", [&](const Fields& d, const Fields& f) {
+         if (pick(2)) return Order(RowOf(d) + RowOf(With(f, "ConstSymbolCode", char('1' + pick(9)) + digits(3))));
+         const std::string spoilt[] = {"GIBAATW", "GIBAATWWX", "GIBA-TWW", "GIBAQQWW", "GIBAAT WWXXX", "G1BAATWW"};
+         return Order(RowOf(d) + RowOf(With(f, "SwiftCode", spoilt[pick(std::size(spoilt))])));
+       }},
+      {"row's due date", [&](const Fields& d, const Fields& f) {
+         const std::string spoilt[] = {"19991231", "21000101", "19000228"};
+         const std::string date = spoilt[pick(std::size(spoilt))];
+         return pick(2) ? Order(RowOf(With(d, "DueDate", date)) + RowOf(f))
+                        : Order(RowOf(d) + RowOf(With(f, "DueDate", date)));
+       }},
       {"currency", [&](const Fields& d, const Fields& f) {
          const std::string spoilt[] = {"EU", "EURO", "eur", "E1R", "", kAbsent};
          const std::string currency = spoilt[pick(6)];
