@@ -852,7 +852,41 @@ std::string SettingsText(TZtParameters* p) {
   return out;
 }
 
-Params ParamsFromText(const std::string& text, const std::string& what) {
+// True when `s` is UTF-8 throughout (no overlong forms, no surrogates).
+bool IsUtf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = 0;
+    unsigned min = 0;
+    unsigned cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1, cp = c & 0x1F, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2, cp = c & 0x0F, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3, cp = c & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    for (size_t k = 1; k <= n; ++k) {
+      if (i + k >= s.size()) return false;
+      const unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+Params ParamsFromText(const std::string& whole, const std::string& what) {
+  // A byte-order mark that an editor put first is no part of the first key.
+  const std::string text = whole.rfind("\xEF\xBB\xBF", 0) == 0 ? whole.substr(3) : whole;
   Params p = NewParams();
   SettingIndex index;
   size_t start = 0;
@@ -864,6 +898,11 @@ Params ParamsFromText(const std::string& text, const std::string& what) {
     start = end + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Text in another encoding (a code page of Central Europe) would reach
+    // the settings with replacement characters in place of its letters.
+    if (!IsUtf8(line))
+      Fail(what + ", line " + std::to_string(lineNo) +
+           ": the text is not UTF-8 (save the settings text as UTF-8)");
     const std::string trimmed = StringToUtf8(Trim(Utf8ToString(line)));
     if (trimmed.empty() || trimmed[0] == '#') continue;
     if (auto error = SetSetting(p.get(), line, &index))

@@ -1102,8 +1102,26 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
     ReadExactly(fd.Get(), raw.data(), size, fileName);
     info.ByMark = true;
     const std::unique_ptr<TEncoding> source = ZRLEncoding::NewEncoding(marked);
-    return source->GetString(std::string_view(reinterpret_cast<const char*>(raw.data()) + markLength,
-                                              size - markLength));
+    const String markName = marked == 65001 ? u"UTF-8" : marked == 1200 ? u"UTF-16LE" : u"UTF-16BE";
+    if (marked == 65001 && size > markLength) {
+      // Bytes that are no UTF-8 would come through as replacement
+      // characters: said as for a file read as UTF-8 by the settings.
+      TUtf8Probe probe;
+      probe.Feed(raw.data() + markLength, size - markLength);
+      if (const size_t at = probe.FirstInvalid(); at != size_t(-1))
+        info.NotUtf8Line = LineOfByte(raw, markLength + at);
+    }
+    String text = source->GetString(std::string_view(reinterpret_cast<const char*>(raw.data()) + markLength,
+                                                     size - markLength));
+    // The character 0 is no text of a statement: the values around it would
+    // be joined when the statement XML drops it (an account, a symbol).
+    if (const size_t nul = text.find(u'\0'); nul != String::npos) {
+      Integer line = 0;
+      for (size_t i = 0; i < nul; ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) ++line;
+      throw EConvertError(Format(SZtHBDStatementMarkedNul, {fileName, markName, line}));
+    }
+    return text;
   }
 
   info.Encoding = EncodingNameOf(
@@ -1169,7 +1187,8 @@ std::vector<String> TZtHBDDriver::StatementFilesInArchive(const std::vector<Stri
 }
 
 bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& chosen,
-                                 std::vector<String>& others, std::vector<String>& unpacked) {
+                                 std::vector<String>& others, std::vector<String>& unpacked,
+                                 std::vector<rtl::TRemovedOnSignal>& onSignal) {
   const String prefix = GetDriverName() + u": ";
   struct TEntry {
     String Name;  // as stored
@@ -1247,12 +1266,25 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& 
   for (char16_t& c : stem)
     if (c >= 0xD800 && c <= 0xDFFF) c = u'_';
   std::string path = SystemPath(parent + stem + u"_XXXXXX");
-  if (::mkdtemp(path.data()) == nullptr) {
-    const int err = errno;
-    Report(Format(SZtHBDArchiveNoFolder, {archive, parent, SysErrorMessage(err)}), mdError, true, prefix);
+  int madeError = 0;
+  {
+    // A signal that ends the process while the files are unpacked or read
+    // removes them and then the folder (the wrapper's partial file it
+    // removes itself), as the import's end does; one that comes while the
+    // folder is made waits until that is known.
+    const rtl::TTerminatingSignalsHeld held(true);
+    if (::mkdtemp(path.data()) == nullptr) {
+      madeError = errno;
+    } else {
+      folder = parent + BareName(FileNameToString(path)) + u"/";
+      onSignal.emplace_back(path, true);
+      for (const TEntry* entry : wanted) onSignal.emplace_back(SystemPath(folder + entry->Bare));
+    }
+  }
+  if (madeError != 0) {
+    Report(Format(SZtHBDArchiveNoFolder, {archive, parent, SysErrorMessage(madeError)}), mdError, true, prefix);
     return false;
   }
-  folder = parent + BareName(FileNameToString(path)) + u"/";
   try {
     for (const TEntry* entry : wanted) zip->Extract(entry->Name, folder, false);
     unpacked.clear();
@@ -1311,6 +1343,9 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
   // archive's other files and the files unpacked.
   String unpacked, chosen;
   std::vector<String> others, unpackedFiles;
+  // Declared before the removal below, so that the paths stay registered
+  // until the removal has run.
+  std::vector<rtl::TRemovedOnSignal> unpackedOnSignal;
   // The unpacked copy goes when the import ends, whatever the end: the
   // statement has been read by then (the archive itself is what stays, for
   // the host's after-processing). Only what this import unpacked is
@@ -1334,7 +1369,7 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     }
     if (!CheckFileExists(archive)) return false;
     fSettings->GetOrCreateParam(dtString, u"ZippedFileName")->SetAsString(archive);
-    if (!UnpackArchive(archive, unpacked, chosen, others, unpackedFiles)) return false;
+    if (!UnpackArchive(archive, unpacked, chosen, others, unpackedFiles, unpackedOnSignal)) return false;
   }
   std::unique_ptr<TFileText> text;
   TStatementRead info;

@@ -74,6 +74,7 @@
 #include "zt/zrl/uFileSelection.h"
 #include "zt/zrl/uFunc.h"
 #include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlSignals.h"
 #include "platform/rtl/RtlGuid.h"
 #include "platform/rtl/RtlObject.h"
 #include "platform/rtl/RtlStringList.h"
@@ -160,6 +161,11 @@ inline constexpr char16_t SZtHBDStatementNul[] =
     u"Súbor výpisu %s obsahuje na riadku %d bajt 0, ktorý text v kódovaní %s nemá; zrejme je v kódovaní %s bez "
     u"značky BOM. Skontrolujte kódovanie vstupného súboru (ImportEncoding).";
 // A statement file without rows.
+// A statement file whose byte-order mark names its encoding holds the
+// character 0, which no statement text holds.
+inline constexpr char16_t SZtHBDStatementMarkedNul[] =
+    u"Súbor výpisu %s v kódovaní %s (podľa značky BOM) obsahuje na riadku %d znak s kódom 0, ktorý text výpisu "
+    u"nemá; súbor je zrejme poškodený.";
 inline constexpr char16_t SZtHBDStatementNoRows[] = u"Upozornenie: súbor výpisu %s neobsahuje žiadne riadky.";
 // A statement read with an 8-bit code page is well-formed UTF-8.
 inline constexpr char16_t SZtHBDLooksLikeUtf8[] =
@@ -499,9 +505,11 @@ class TZtHBDDriver : public TObject {
   // `folder` is that folder (with a final "/"), `chosen` the statement's
   // bare name (non-interactive runs), `others` the archive's other files,
   // `unpacked` the bare names of the files unpacked. False after a reported
-  // failure. The import removes the unpacked copy when it ends.
+  // failure. The import removes the unpacked copy when it ends; until then
+  // `onSignal` holds the folder and the files to be unpacked, so that a
+  // signal that ends the process meanwhile (Ctrl+C) removes them too.
   bool UnpackArchive(const String& archive, String& folder, String& chosen, std::vector<String>& others,
-                     std::vector<String>& unpacked);
+                     std::vector<String>& unpacked, std::vector<rtl::TRemovedOnSignal>& onSignal);
 
   TBytes fReceivedData;
   // The warnings of the statement being parsed (AddImportWarning).

@@ -1251,6 +1251,9 @@ class TLineReader {
   TDateTime ReadDate(const TLineValues& values, Integer index) {
     const StringView text = View(values, index, fS3);
     try {
+      // The format's points are part of it: "03/01/24" or "01-03-24" is
+      // no date of the bank's form (the first may be meant as 1 March).
+      if (text.size() < 6 || text[2] != u'.' || text[5] != u'.') throw EConvertError(String(text));
       return fDates.Read(text);
     } catch (const Exception&) {
       throw EConvertError(Format(SZtVUBBadDate, {text, index, fLineIndex}));
