@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,13 @@ bool TFd::Close() {
   const int fd = fFd;
   fFd = -1;
   return fd < 0 || ::close(fd) == 0;
+}
+
+std::string TemporarySuffix() {
+  static std::atomic<unsigned> counter{0};
+  char text[32];
+  std::snprintf(text, sizeof text, ".tmp%08x_%08x", unsigned(::getpid()), counter.fetch_add(1) + 1);
+  return text;
 }
 
 bool FdWriteAll(int fd, const void* data, size_t size) {

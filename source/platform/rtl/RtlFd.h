@@ -33,6 +33,12 @@ class TFd {
 // tells which; EIO when a write made no progress).
 bool FdWriteAll(int fd, const void* data, size_t size);
 
+// The end of a temporary name beside a file (".tmp<process>_<number>"),
+// each call's its own in the process: the process id and a number counted
+// up per call, both in hexadecimal of a fixed width, so that the name has
+// one length whatever the process.
+std::string TemporarySuffix();
+
 // A file written under a private name in the folder of its place and
 // published under its final name once it is whole, by a link that never
 // replaces what stands there (or, for a file its writer owns, by a rename

@@ -14,7 +14,6 @@
 
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFd.h"
-#include "platform/rtl/RtlRandom.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/winapi/WinEnvironment.h"
 
@@ -260,8 +259,7 @@ bool Save(const std::string& path, const TRegStore& store) {
   if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
   const std::string bytes = Serialize(store);
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" +
-                            std::to_string(Random(0x1000000));
+    const std::string tmp = path + rtl::TemporarySuffix();
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;

@@ -17,7 +17,6 @@
 #include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
-#include "platform/rtl/RtlRandom.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/winapi/WinEnvironment.h"
 
@@ -374,7 +373,7 @@ void ZRLFile::WriteFileReplacing(StringView fileName, const void* data, size_t s
     struct stat old {};
     const bool hadFile = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     for (int attempt = 0; attempt < 16 && !fd.Valid(); ++attempt) {
-      temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(Random(0x1000000));
+      temp = path + rtl::TemporarySuffix();
       fd = rtl::TFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
       error = fd.Valid() ? 0 : errno;
       if (error != EEXIST) break;
