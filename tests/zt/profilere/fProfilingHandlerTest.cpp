@@ -530,11 +530,11 @@ TEST_F(ProfilingWindow, ARowHoldsTheStartOfAVeryLongNameAndTheExportAllOfIt) {
   EXPECT_EQ(list->Items()->Count(), 1);
 }
 
-// Where the folder takes no new file, a file in it that may be written is
-// saved in place (the one way to save there); a read-only one there is
-// refused and kept, and a new name is refused. Run as root, the saves run
-// as another user, whom the folder refuses.
-TEST_F(ProfilingWindow, AFolderThatTakesNoNewFileStillSavesItsWritableFile) {
+// Where the folder takes no new file, no profile is saved there: a file in
+// it that may be written is not cut by a save in place but refused and
+// kept, naming it and the reason, as is a read-only one and a new name. Run
+// as root, the saves run as another user, whom the folder refuses.
+TEST_F(ProfilingWindow, AFolderThatTakesNoNewFileKeepsItsFiles) {
   fHandler->Start();
   Record();
   fHandler->Stop();
@@ -595,16 +595,16 @@ TEST_F(ProfilingWindow, AFolderThatTakesNoNewFileStillSavesItsWritableFile) {
     roError = save("ro.ap");
     newError = save("new.ap");
   }
-  EXPECT_EQ(ownError, u"");
+  EXPECT_EQ(ownError, u"Cannot create file \"" + name("own.ap") + u"\". Permission denied");
   EXPECT_NE(roError, u"");
   EXPECT_NE(newError, u"");
   std::ifstream own((folder / "own.ap").string(), std::ios::binary), ro((folder / "ro.ap").string());
   const std::string ownBytes((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
   const std::string roBytes((std::istreambuf_iterator<char>(ro)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(ownBytes.substr(4, 14), "VELTO profiler");
+  EXPECT_EQ(ownBytes, "old");
   EXPECT_EQ(roBytes, "kept");
   EXPECT_FALSE(std::filesystem::exists(folder / "new.ap"));
-  EXPECT_EQ(fForm->FileName(), name("own.ap"));
+  EXPECT_NE(fForm->FileName(), name("own.ap"));
 }
 
 // Open never waits for a file that is no regular file: a FIFO without a
