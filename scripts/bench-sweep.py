@@ -57,6 +57,8 @@ SWEEP = [
     ("bench_listview", "BM_PaintVirtualListView"),
     ("bench_virtualtree", "BM_PaintVirtualTree"),
     ("bench_grids", "BM_GridPaint|BM_GridPageDown"),
+    ("bench_memds", "BM_MemDeleteFromFront"),
+    ("bench_mgrid", "BM_MgSettingsApply"),
     ("bench_classes", "BM_ComponentStreamRead"),
     ("bench_parameters", "BM_SettingsBlob"),
     ("bench_codeedit", "BM_LongLine"),

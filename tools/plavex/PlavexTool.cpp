@@ -1629,7 +1629,7 @@ int Profile(const Options& o) {
   int status = kOk;
   gModuleRan = true;
   try {
-    form->LoadProfile(Utf8ToString(Absolute(o.Args[1])));
+    form->LoadProfile(FileNameToString(Absolute(o.Args[1])));
   } catch (const Exception& e) {
     std::fprintf(stderr, "plavex: %s\n", StringToUtf8(e.Message()).c_str());
     status = kFailed;

@@ -35,8 +35,8 @@ void SaveOutput(TStream& stream, IZtProfilerOutput* output) {
 // show it.
 String ProfilerFullPath(const String& aFileName) {
   std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(StringToUtf8(aFileName)), ec);
-  return ec ? aFileName : Utf8ToString(full.lexically_normal().string());
+  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(StringToFileName(aFileName)), ec);
+  return ec ? aFileName : FileNameToString(full.lexically_normal().string());
 }
 }  // namespace
 
@@ -251,7 +251,7 @@ void CFxProfilerOutputStatistic::LoadFromFile(IZtProfilingHandler* aProfilerHand
   // device or a socket named as the profile must not hang the window; only
   // a regular file is read.
   const String name(aFileName);
-  rtl::TFd fd(::open(StringToUtf8(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  rtl::TFd fd(::open(StringToFileName(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st{};
   if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     const int error = fd.Valid() && S_ISDIR(st.st_mode) ? EISDIR : errno;

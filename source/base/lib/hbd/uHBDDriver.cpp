@@ -1157,18 +1157,13 @@ String TZtHBDDriver::DecodeStatementBytes(const TBytes& raw) {
   return text;
 }
 
-String TZtHBDDriver::StatementFileFromArchive(const std::vector<String>& entries) const {
-  if (entries.empty()) return String();
-  size_t chosen = 0;
-  if (entries.size() > 1) {
-    const String ext = ImportFileExt();
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (SameText(ExtensionOf(entries[i]), ext)) {
-        chosen = i;
-        break;
-      }
-  }
-  return entries[chosen];
+std::vector<String> TZtHBDDriver::StatementFilesInArchive(const std::vector<String>& entries) const {
+  if (entries.size() <= 1) return entries;
+  const String ext = ImportFileExt();
+  std::vector<String> statements;
+  for (const String& entry : entries)
+    if (SameText(ExtensionOf(entry), ext)) statements.push_back(entry);
+  return statements.empty() ? entries : statements;
 }
 
 bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& chosen,
@@ -1220,7 +1215,12 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& 
   if (IsVisual()) {
     for (const TEntry& entry : entries) wanted.push_back(&entry);
   } else {
-    chosen = StatementFileFromArchive(names);
+    const std::vector<String> statements = StatementFilesInArchive(names);
+    if (statements.size() > 1) {
+      Report(Format(SZtHBDArchiveSeveralStatements, {archive, NameList(statements)}), mdError, true, prefix);
+      return false;
+    }
+    chosen = statements.front();
     for (const TEntry& entry : entries) {
       if (entry.Bare == chosen && wanted.empty())
         wanted.push_back(&entry);

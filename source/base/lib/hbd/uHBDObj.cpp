@@ -40,14 +40,6 @@ namespace zt {
 
 namespace {
 
-// An integer read from the document as the ordinal of a one-byte
-// enumeration. A number outside the enumeration is kept as an ordinal no
-// enumerator has (255), so that it never passes for a valid one.
-template <class E>
-E OrdinalOf(Integer value, Integer count) {
-  return E(value >= 0 && value < count ? Byte(value) : Byte(255));
-}
-
 // Reads "UserFields" below the current element of `xml`: each child element
 // adds a string member named after it, with the text of the first child of
 // that name, to the parameters `fields` gives. Children that are not
@@ -271,9 +263,11 @@ void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUse
     }
   }
   row->SetCurrencyCode(v.AsString(vCurrencyCode, u""));
-  row->SetCountryCode(v.AsString(vCountryCode, u""));
+  // Country codes and the bank identifier code as the codes they stand for
+  // (a padded column, small letters); what is no code stays as written.
+  row->SetCountryCode(ZtNormalCountryCode(v.AsString(vCountryCode, u"")));
   row->SetForeignIssue(DefinedOrdinal<TZtHBDForeignIssue>(order, v, vForeignIssue, 3, rowNumber));
-  row->SetUrgent(OrdinalOf<TZtHBDPaymentOrderType>(v.AsInteger(vUrgent, 0), 2));
+  row->SetUrgent(DefinedOrdinal<TZtHBDPaymentOrderType>(order, v, vUrgent, 2, rowNumber));
   row->SetVarSymbol(v.AsString(vVarSymbol, u""));
   row->SetConstSymbolCode(v.AsString(vConstSymbolCode, u""));
   row->SetSpecSymbol(v.AsString(vSpecSymbol, u""));
@@ -281,8 +275,10 @@ void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUse
   TZtHBDBankAccount* target = row->TargetBankAccount();
   target->SetBankAccount(v.AsString(vTargetBankAccount, u""));
   target->SetName(v.AsString(vTargetBankName, u""));
-  target->SetSwiftCode(v.AsString(vSwiftCode, u""));
-  target->SetBankCountryCode(v.AsString(vTargetBankCountryCode, row->CountryCode()));
+  target->SetSwiftCode(ZtNormalBIC(v.AsString(vSwiftCode, u"")));
+  // A blank bank country is no country given: the payee's stands for it.
+  const String bankCountry = ZtNormalCountryCode(v.AsString(vTargetBankCountryCode, u""));
+  target->SetBankCountryCode(ZRLString::IsBlank(bankCountry) ? row->CountryCode() : bankCountry);
 
   row->SetDueDate(DateOf(v.Text(vDueDate), u"DueDate", rowNumber));
 
@@ -328,7 +324,7 @@ void FillOrder(TZtHBDPaymentOrder* order, const TTexts& o, TBank bank, TAddress 
   order->SetOrdNumber(o.AsInteger(oOrdNumber, 0));
   order->SetLocalCurrencyCode(o.AsString(oLocalCurrencyCode, u""));
   order->SetLocalCurrencyBankCode(o.AsString(oLocalCurrencyBankCode, u""));
-  order->SetLocalCountryCode(o.AsString(oLocalCountryCode, u""));
+  order->SetLocalCountryCode(ZtNormalCountryCode(o.AsString(oLocalCountryCode, u"")));
   NoteRepeated(order, o, kOrderNameList, u"", -1, kOrderElements);
   if (o.Found(oBankAccount)) {
     const auto c = bank();
@@ -339,9 +335,10 @@ void FillOrder(TZtHBDPaymentOrder* order, const TTexts& o, TBank bank, TAddress 
     a->SetSpecSymbol(c.AsString(2, u""));
     a->SetCurrencyCode(c.AsString(3, u""));
     a->SetCurrencyBankCode(c.AsString(4, u""));
-    a->SetSwiftCode(c.AsString(5, u""));
+    a->SetSwiftCode(ZtNormalBIC(c.AsString(5, u"")));
     a->SetIBANCode(c.AsString(6, u""));
-    a->SetBankCountryCode(c.AsString(7, order->LocalCountryCode()));
+    const String bankCountry = ZtNormalCountryCode(c.AsString(7, u""));
+    a->SetBankCountryCode(ZRLString::IsBlank(bankCountry) ? order->LocalCountryCode() : bankCountry);
   }
   if (o.Found(oCompanyAddress)) {
     const auto c = address();

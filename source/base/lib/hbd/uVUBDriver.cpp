@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <map>
 #include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -90,6 +91,48 @@ constexpr char16_t SZtVUBBadPaymentType[] =
     u"Druh platby \"%s\" (PaymentType) na riadku %d platobného príkazu nie je 0, 1 ani 2.";
 constexpr char16_t SZtVUBBadForeignIssue[] =
     u"Platiteľ poplatkov \"%s\" (ForeignIssue) na riadku %d platobného príkazu nie je 0 (OUR), 1 (BEN) ani 2 (SHA).";
+constexpr char16_t SZtVUBBadUrgent[] =
+    u"Naliehavosť \"%s\" (Urgent) na riadku %d platobného príkazu nie je 0 (bežná) ani 1 (naliehavá).";
+constexpr char16_t SZtVUBRowDateOutOfRange[] =
+    u"Dátum splatnosti \"%s\" (DueDate) na riadku %d platobného príkazu nie je z rokov 2000 až 2099 (banka ho "
+    u"zapisuje dvoma číslicami roka).";
+// Countries (rows counted from 0).
+constexpr char16_t SZtVUBOwnCountry[] =
+    u"Krajina vlastného účtu \"%s\" (BankAccount/BankCountryCode, inak LocalCountryCode) nie je kód krajiny podľa "
+    u"ISO 3166 (dve písmená).";
+constexpr char16_t SZtVUBOwnCountryElsewhere[] =
+    u"Krajina vlastného účtu %s (BankAccount/BankCountryCode, inak LocalCountryCode) nie je SK: vlastný účet je účet "
+    u"tejto banky na Slovensku.";
+constexpr char16_t SZtVUBOwnIBANElsewhere[] = u"je IBAN krajiny %s: vlastný účet je účet tejto banky na Slovensku (SK).";
+constexpr char16_t SZtVUBBadCountry[] =
+    u"Krajina \"%s\" (%s) na riadku %d platobného príkazu nie je kód krajiny podľa ISO 3166 (dve písmená).";
+constexpr char16_t SZtVUBNoCountry[] =
+    u"Na riadku %d platobného príkazu chýba krajina banky príjemcu (TargetBankCountryCode alebo CountryCode): bez "
+    u"nej nie je známe, či ide o tuzemskú platbu (SK) alebo o zahraničnú; tuzemskú platbu určí aj PaymentType 1.";
+constexpr char16_t SZtVUBNoForeignCountry[] =
+    u"Zahraničná platba na riadku %d platobného príkazu nemá krajinu príjemcu ani jeho banky (CountryCode, "
+    u"TargetBankCountryCode).";
+constexpr char16_t SZtVUBDomesticElsewhere[] =
+    u"Tuzemská platba (PaymentType 1) na riadku %d platobného príkazu ide do banky v krajine %s "
+    u"(TargetBankCountryCode): súbor tuzemských platieb nesie len účty bánk na Slovensku.";
+constexpr char16_t SZtVUBDomesticIBANElsewhere[] =
+    u"je IBAN krajiny %s: súbor tuzemských platieb nesie len účty bánk na Slovensku (zahraničná platba: PaymentType 2).";
+constexpr char16_t SZtVUBNotIBANOfCountry[] =
+    u"nie je IBAN krajiny %s (TargetBankCountryCode): platby do tejto krajiny idú na IBAN, ktorý sa začína kódom "
+    u"krajiny (bez slova \"IBAN\").";
+constexpr char16_t SZtVUBIBANElsewhere[] =
+    u"je IBAN krajiny %s, banka príjemcu je však v krajine %s (TargetBankCountryCode).";
+constexpr char16_t SZtVUBAccountCharacter[] =
+    u"obsahuje znak \"%s\": účet mimo krajín IBAN sa zapisuje len písmenami bez diakritiky, číslicami, medzerami a "
+    u"znakmi \"-\", \"/\" a \".\".";
+constexpr char16_t SZtVUBBadBIC[] =
+    u"Kód banky \"%s\" (SwiftCode) na riadku %d platobného príkazu nie je kód BIC (8 alebo 11 znakov: 4 písmená "
+    u"banky, kód krajiny podľa ISO 3166, 2 a prípadne ďalšie 3 písmená alebo číslice).";
+constexpr char16_t SZtVUBForeignConstant[] =
+    u"Konštantný symbol \"%s\" (ConstSymbolCode) na riadku %d platobného príkazu má viac ako tri platné číslice: "
+    u"zahraničná platba ho nesie tromi číslicami.";
+// The bank's country: that of the own account and of domestic payments.
+constexpr char16_t kBankCountry[] = u"SK";
 // Rows beyond those named in a refusal.
 constexpr char16_t SZtVUBMoreRefusedRows[] =
     u"Ďalšie riadky platobného príkazu, ktoré nie je možné exportovať: %d (prvý z nich je riadok %d).";
@@ -98,6 +141,10 @@ constexpr size_t kRefusedRowsNamed = 20;
 // The warning about a due date before the day of the export.
 constexpr char16_t SZtVUBDueDatePast[] =
     u"Upozornenie: dátum splatnosti %s (DueDate) platobného príkazu (%s) je pred dňom exportu %s.";
+// The warning about rows marked urgent.
+constexpr char16_t SZtVUBUrgentRows[] =
+    u"Upozornenie: súbory banky nenesú naliehavosť platby; platby označené ako naliehavé (Urgent 1) banka spracuje "
+    u"ako bežné: %s.";
 // The warning about characters the export encoding lacks.
 constexpr char16_t SZtVUBCharactersLacking[] =
     u"Upozornenie: kódovanie súboru platobného príkazu (%s) nemá niektoré znaky textov platobného príkazu; boli "
@@ -341,39 +388,44 @@ void AppendPadded(String& out, StringView piece, size_t length) {
   out += piece.substr(0, length);
 }
 
-// Appends the account's prefix (6 digits) and number (10 digits), what
-// ZtAccountNumberPiece gives for ibpPrefix and ibpNumber. Domestic accounts
-// "[prefix-]number[/bank code]" written in digits are split here without
-// temporary strings; any other form (an IBAN, blanks, more separators, the
-// number split by a dash before its last four digits) goes through
-// ZtAccountNumberPiece.
+// Appends the account's prefix (6 digits) and number (10 digits) of a
+// domestic account "[prefix-]number[/bank code]" written in digits (blanks
+// around it are no part of it), as ZtAccountNumberPiece gives them for
+// ibpPrefix and ibpNumber, without temporary strings. Any other text - a
+// prefix of more than 6 digits or a number of more than 10, which the
+// pieces would cut, letters or other signs, more separators, three digits
+// between the dash and the slash - is appended as written, so that the
+// statement keeps the account the bank wrote rather than another one.
 void AppendPrefixAndNumber(StringView account, String& out) {
+  while (!account.empty() && account.front() == u' ') account.remove_prefix(1);
+  while (!account.empty() && account.back() == u' ') account.remove_suffix(1);
   const size_t dash = account.find(u'-'), slash = account.find(u'/');
   bool plain = !account.empty() && IsDigitChar(account.front());
   for (size_t i = 0; plain && i < account.size(); ++i)
     plain = IsDigitChar(account[i]) || (account[i] == u'-' && i == dash) || (account[i] == u'/' && i == slash);
   if (plain && dash != StringView::npos && slash != StringView::npos)
     plain = dash < slash && slash - dash != 4;
-  if (!plain) {
-    out += ZtAccountNumberPiece(account, ibpPrefix);
-    out += ZtAccountNumberPiece(account, ibpNumber);
-    return;
+  if (plain) {
+    const size_t length = account.size();
+    const size_t end = slash != StringView::npos ? slash : length;  // end of the number
+    StringView prefix, number;
+    if (dash != StringView::npos) {
+      prefix = account.substr(0, dash);
+      number = account.substr(dash + 1, end - dash - 1);
+    } else {
+      // Without a dash the number is the (at most) ten digits before the
+      // slash or the end, the prefix what comes before them.
+      const size_t from = end > 10 ? end - 10 : 0;
+      prefix = account.substr(0, from);
+      number = account.substr(from, end - from);
+    }
+    if (prefix.size() <= 6 && !number.empty() && number.size() <= 10) {
+      AppendPadded(out, prefix, 6);
+      AppendPadded(out, number, 10);
+      return;
+    }
   }
-  const size_t length = account.size();
-  const size_t end = slash != StringView::npos ? slash : length;  // end of the number
-  StringView prefix, number;
-  if (dash != StringView::npos) {
-    prefix = account.substr(0, dash);
-    number = account.substr(dash + 1, end - dash - 1);
-  } else {
-    // Without a dash the number is the (at most) ten digits before the
-    // slash or the end, the prefix what comes before them.
-    const size_t from = end > 10 ? end - 10 : 0;
-    prefix = account.substr(0, from);
-    number = account.substr(from, end - from);
-  }
-  AppendPadded(out, prefix, 6);
-  AppendPadded(out, number, 10);
+  out += account;
 }
 
 // --- what the bank would misread ---------------------------------------
@@ -455,6 +507,12 @@ size_t FlatLength(StringView text) {
 
 Integer TZtVUBDriver::GetBankInfo() { return Integer(hbbVUB_SK); }
 
+bool TZtVUBDriver::IsLocalPayment(const TZtHBDPaymentOrderRow* row) {
+  bool local = false;
+  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(row->PaymentType(), local)) return local;
+  return ZtNormalCountryCode(row->TargetBankAccount()->BankCountryCode()) == kBankCountry;
+}
+
 TZtCustomHBPropertiesDialog* TZtVUBDriver::CreatePropertiesDialogForm() {
   return NewObject<TZtVUBPropertiesDialog>(nullptr);
 }
@@ -488,10 +546,21 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
   amountSettings.DecimalSeparator = u',';
   const auto amount = [&](double value) { return FormatFloat(u"0.00", value, amountSettings); };
   // The order's dates, each written once, when a line first needs it.
-  std::optional<String> dueText, docText;
+  std::optional<String> dueText, docText, rowDueText;
   const auto date = [](std::optional<String>& text, TDateTime value) -> const String& {
     if (!text) text = CFxDateTime::FormatDateTime(kDateFormat, value);
     return *text;
+  };
+  // The due date of a row's line: its own when it has one, else the order's.
+  TDateTime rowDue = CFxDate::NullDate();
+  const auto due = [&](const TZtHBDPaymentOrderRow* row) -> const String& {
+    const TDateTime own = row->DueDate();
+    if (own == CFxDate::NullDate() || own == order->DueDate()) return date(dueText, order->DueDate());
+    if (own != rowDue) {
+      rowDue = own;
+      rowDueText.reset();
+    }
+    return date(rowDueText, own);
   };
   String flatOwn;
   const String ownText = OwnAccount(order);
@@ -504,7 +573,7 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
     if (IsLocalPayment(row)) {
       const String& targetAccount = target->BankAccount();
       local.Value(u"1");
-      local.Value(date(dueText, order->DueDate()));
+      local.Value(due(row));
       local.Value(own);
       account.clear();
       ZtAppendAccountNumberPiece(targetAccount, ibpPrefix, account);
@@ -544,11 +613,14 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
       abroad.Value(Flat(target->SwiftCode(), value));
       abroad.Value(Flat(row->CurrencyCode(), value));
       abroad.Value(amount(row->Amount()));
-      const StringView constant = TextPart(row->ConstSymbolCode(), 1, 3, value);
+      // The constant symbol in three digits: its leading zeros give way
+      // (0308 is 308); a symbol of more is refused (CanExport).
+      StringView constant = Flat(row->ConstSymbolCode(), value);
+      while (constant.size() > 3 && constant.front() == u'0') constant.remove_prefix(1);
       account.assign(3 - std::min<size_t>(constant.size(), 3), u'0');
       account += constant;
       abroad.Value(account);
-      abroad.Value(TextPart(row->CountryCode(), 1, 2, value));
+      abroad.Value(Flat(row->CountryCode(), value));
       switch (row->ForeignIssue()) {
         case hfiOUR: abroad.Value(u"1"); break;
         case hfiBEN: abroad.Value(u"2"); break;
@@ -569,7 +641,7 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
       };
       TSubFields(account) << slice() << slice() << slice() << slice();
       abroad.Value(account);
-      abroad.Value(date(dueText, order->DueDate()));
+      abroad.Value(due(row));
       abroad.Value(date(docText, order->DocDate()));
       for (Integer v = 15; v <= 19; ++v) abroad.Value(u"");
       abroad.EndLine();
@@ -597,6 +669,43 @@ String OwnAccountBankCode(const String& account) {
   if (ZtLooksLikeIBAN(account)) return ZtAccountNumberPiece(account, ibpBankCode);
   if (account.find(u'/') == String::npos) return String();
   return ZtAccountNumberPiece(account, ibpBankCode);
+}
+
+// The country of an account written as an IBAN (its first two letters, in
+// capitals); empty for any other account.
+String IBANCountryOf(StringView account) {
+  if (!ZtLooksLikeIBAN(account)) return String();
+  String country;
+  for (const Char c : account) {
+    if (c == u' ') continue;
+    country += c >= u'a' && c <= u'z' ? Char(c - u'a' + u'A') : c;
+    if (country.size() == 2) break;
+  }
+  return country;
+}
+
+// The account without its blanks starts with the country code (in either
+// case).
+bool CompactStartsWith(StringView account, StringView country) {
+  size_t n = 0;
+  for (const Char c : account) {
+    if (c == u' ') continue;
+    if (n == country.size()) return true;
+    const Char upper = c >= u'a' && c <= u'z' ? Char(c - u'a' + u'A') : c;
+    if (upper != country[n++]) return false;
+  }
+  return n == country.size();
+}
+
+// The first character an account of a country without IBANs may not hold
+// (letters of ASCII, digits, blanks, "-", "/" and "." only); 0 when none.
+Char ForeignAccountCharacter(StringView account) {
+  for (const Char c : account) {
+    const bool fits = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u' ' ||
+                      c == u'-' || c == u'/' || c == u'.';
+    if (!fits) return c;
+  }
+  return 0;
 }
 
 // The reason a repeated element gives.
@@ -640,6 +749,15 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     // would take the payments from its own account of that number.
     reasons.push_back(Format(SZtVUBOwnAccount, {Shown(own)}) + u" " +
                       Format(SZtVUBOwnAccountElsewhere, {code, CFxHBDBank::BankCode(hbbVUB_SK)}));
+  else if (const String country = IBANCountryOf(own); !country.empty() && country != kBankCountry)
+    reasons.push_back(Format(SZtVUBOwnAccount, {Shown(own)}) + u" " + Format(SZtVUBOwnIBANElsewhere, {country}));
+  // The own account's country, when one is given, is this bank's.
+  if (const String& country = order->BankAccount()->BankCountryCode(); !ZRLString::IsBlank(country)) {
+    if (!ZtIsISOCountryCode(country))
+      reasons.push_back(Format(SZtVUBOwnCountry, {Shown(country)}));
+    else if (country != kBankCountry)
+      reasons.push_back(Format(SZtVUBOwnCountryElsewhere, {country}));
+  }
   for (; nextFault < faults.size() && faults[nextFault].Row < 0; ++nextFault)
     reasons.push_back(RepeatedReason(faults[nextFault]));
 
@@ -669,23 +787,66 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
         rowReasons.push_back(Format(SZtVUBBadPaymentType, {Shown(fault.Text), i}));
       else if (fault.Element == u"ForeignIssue")
         foreignIssue = &fault;
+      else if (fault.Element == u"Urgent")
+        rowReasons.push_back(Format(SZtVUBBadUrgent, {Shown(fault.Text), i}));
     }
-    // The payee's account.
+    // The countries: codes of ISO 3166; a row names one unless PaymentType
+    // 1 makes it domestic, and a domestic row's bank is in Slovakia.
+    const String& country = row->CountryCode();
+    const String& bankCountry = target->BankCountryCode();
+    const bool countryGiven = !ZRLString::IsBlank(country), bankCountryGiven = !ZRLString::IsBlank(bankCountry);
+    const bool countryKnown = ZtIsISOCountryCode(country), bankCountryKnown = ZtIsISOCountryCode(bankCountry);
+    if (countryGiven && !countryKnown)
+      rowReasons.push_back(Format(SZtVUBBadCountry, {Shown(country), u"CountryCode", i}));
+    if (bankCountryGiven && !bankCountryKnown && bankCountry != country)
+      rowReasons.push_back(Format(SZtVUBBadCountry, {Shown(bankCountry), u"TargetBankCountryCode", i}));
+    if (!bankCountryGiven && row->PaymentType() == potForeign)
+      rowReasons.push_back(Format(SZtVUBNoForeignCountry, {i}));
+    else if (!bankCountryGiven && row->PaymentType() != potLocal)
+      rowReasons.push_back(Format(SZtVUBNoCountry, {i}));
+    else if (local && bankCountryKnown && bankCountry != kBankCountry)
+      rowReasons.push_back(Format(SZtVUBDomesticElsewhere, {i, bankCountry}));
+    if (row->DueDate() != CFxDate::NullDate() && !InTwoDigitYears(row->DueDate()))
+      rowReasons.push_back(Format(SZtVUBRowDateOutOfRange, {OrderDateText(row->DueDate()), i}));
+    // The payee's account. A domestic one is written in its pieces; a
+    // foreign one as an IBAN where the bank's country has IBANs, else as
+    // it stands.
     TZtAccountFault fault = afNone;
+    String otherFault;
     if (local) {
       fault = ZtCheckDomesticAccount(account);
+      if (fault == afNone)
+        if (const String iban = IBANCountryOf(account); !iban.empty() && iban != kBankCountry)
+          otherFault = Format(SZtVUBDomesticIBANElsewhere, {iban});
     } else if (ZRLString::IsBlank(account)) {
       fault = afEmpty;
     } else if (ZtLooksLikeIBAN(account)) {
       fault = ZtCheckIBAN(account).Fault;
+      if (fault == afNone && bankCountryKnown)
+        if (const String iban = IBANCountryOf(account); iban != bankCountry)
+          otherFault = Format(SZtVUBIBANElsewhere, {iban, bankCountry});
     } else if (!ZRLString::IsBlank(target->IBANCode())) {
       // An IBAN made of a domestic account carries what the account says.
       fault = ZtCheckDomesticAccount(account);
+    } else if (bankCountryKnown && ZtIBANCountryIndex(bankCountry) > 0) {
+      // Written from the row's country on, the text is checked as the IBAN
+      // it was meant to be (a letter O for a zero, a letter too many);
+      // otherwise it is no IBAN of that country at all.
+      if (CompactStartsWith(account, bankCountry)) fault = ZtCheckIBAN(account).Fault;
+      if (fault == afNone) otherFault = Format(SZtVUBNotIBANOfCountry, {bankCountry});
+    } else if (const Char c = ForeignAccountCharacter(account); c != 0) {
+      otherFault = Format(SZtVUBAccountCharacter, {Shown(String(1, c))});
     }
     if (fault == afEmpty)
       rowReasons.push_back(Format(SZtVUBNoTargetAccount, {i}));
     else if (const String text = AccountFaultText(fault, account); !text.empty())
       rowReasons.push_back(Format(SZtVUBTargetAccount, {Shown(account), i}) + u" " + text);
+    else if (!otherFault.empty())
+      rowReasons.push_back(Format(SZtVUBTargetAccount, {Shown(account), i}) + u" " + otherFault);
+    // The payee's bank identifier code, written as it stands.
+    if (!local && !ZRLString::IsBlank(target->SwiftCode()) &&
+        !(ZtIsBICShaped(target->SwiftCode()) && ZtIsISOCountryCode(StringView(target->SwiftCode()).substr(4, 2))))
+      rowReasons.push_back(Format(SZtVUBBadBIC, {Shown(target->SwiftCode()), i}));
     // The amount: what is written, no rounding.
     const double amount = row->Amount();
     const String amountText = Shown(FloatToStr(amount, point));
@@ -709,7 +870,11 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
       symbol(u"Konštantný symbol", u"ConstSymbolCode", row->ConstSymbolCode(), 4);
       symbol(u"Špecifický symbol", u"SpecSymbol", row->SpecSymbol(), 10);
     } else {
-      symbol(u"Konštantný symbol", u"ConstSymbolCode", row->ConstSymbolCode(), 4);
+      const String& constant = row->ConstSymbolCode();
+      if (!IsSymbol(constant, 4))
+        symbol(u"Konštantný symbol", u"ConstSymbolCode", constant, 4);
+      else if (constant.size() == 4 && constant[0] != u'0')
+        rowReasons.push_back(Format(SZtVUBForeignConstant, {constant, i}));
       // Who bears the fees is written into a foreign line only.
       if (foreignIssue != nullptr)
         rowReasons.push_back(Format(SZtVUBBadForeignIssue, {Shown(foreignIssue->Text), i}));
@@ -807,17 +972,47 @@ void TZtVUBDriver::ReportLackingCharacters(TZtHBDPaymentOrder* order) {
   Report(Format(SZtVUBCharactersLacking, {encoding, named}), mdWarning, false);
 }
 
+namespace {
+
+// Rows named in a warning: "riadok 3", "riadky 0 až 9" for all rows of an
+// order, else the first ones listed and the rest counted.
+String RowsNamed(const std::vector<Integer>& rows, Integer rowCount) {
+  if (rows.size() == 1) return Format(u"riadok %d", {rows[0]});
+  if (Integer(rows.size()) == rowCount) return Format(u"riadky 0 až %d", {rowCount - 1});
+  String named = u"riadky ";
+  for (size_t k = 0; k < rows.size() && k < kCutRowsNamed; ++k)
+    named += (k == 0 ? u"" : u", ") + Format(u"%d", {rows[k]});
+  if (rows.size() > kCutRowsNamed) named += u", " + Format(SZtVUBTextsCutMore, {Integer(rows.size() - kCutRowsNamed)});
+  return named;
+}
+
+}  // namespace
+
 void TZtVUBDriver::ReportPastDueDate(TZtHBDPaymentOrder* order) {
   const TDateTime today = ExportDay();
-  if (order->RowCount() == 0 || !(order->DueDate() < today)) return;
-  const String rows = order->RowCount() == 1 ? String(u"riadok 0") : Format(u"riadky 0 až %d", {order->RowCount() - 1});
-  Report(Format(SZtVUBDueDatePast, {FormatDateTime(u"dd.mm.yyyy", order->DueDate()), rows,
-                                    FormatDateTime(u"dd.mm.yyyy", today)}),
-         mdWarning, false);
+  // The rows of each due date of a line that lies in the past.
+  std::map<TDateTime, std::vector<Integer>> past;
+  for (Integer i = 0; i < order->RowCount(); ++i) {
+    const TDateTime own = order->GetRows(i)->DueDate();
+    const TDateTime due = own == CFxDate::NullDate() ? order->DueDate() : own;
+    if (due < today) past[due].push_back(i);
+  }
+  for (const auto& [due, rows] : past)
+    Report(Format(SZtVUBDueDatePast, {FormatDateTime(u"dd.mm.yyyy", due), RowsNamed(rows, order->RowCount()),
+                                      FormatDateTime(u"dd.mm.yyyy", today)}),
+           mdWarning, false);
+}
+
+void TZtVUBDriver::ReportUrgentRows(TZtHBDPaymentOrder* order) {
+  std::vector<Integer> rows;
+  for (Integer i = 0; i < order->RowCount(); ++i)
+    if (order->GetRows(i)->Urgent() == hptURG) rows.push_back(i);
+  if (!rows.empty()) Report(Format(SZtVUBUrgentRows, {RowsNamed(rows, order->RowCount())}), mdWarning, false);
 }
 
 void TZtVUBDriver::ExportPaymentOrder(TZtHBDPaymentOrder* order) {
   ReportPastDueDate(order);
+  ReportUrgentRows(order);
   ReportCutTexts(order);
   ReportLackingCharacters(order);
   String domestic, foreign;
@@ -890,6 +1085,33 @@ size_t DecimalsWritten(StringView text, Char separator) {
   return end - at - 1;
 }
 
+// An account of a statement line written as an IBAN (blanks allowed,
+// which is checked first on its first character, the common domestic form
+// starting with a digit).
+bool IsStatementIBAN(StringView account) {
+  size_t i = 0;
+  while (i < account.size() && account[i] == u' ') ++i;
+  if (i == account.size()) return false;
+  const Char c = account[i];
+  return ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && ZtLooksLikeIBAN(account);
+}
+
+// The account of a statement line given as an IBAN: for a valid Slovak or
+// Czech one its prefix (6), number (10) and bank code (4), as the domestic
+// form gives them; for any other the IBAN whole (compact), so that nothing
+// of it is lost. `iban` gets the compact IBAN.
+void AppendIBANAccount(StringView account, String& iban, String& out) {
+  iban = ZtIBANCompact(account);
+  const StringView country = StringView(iban).substr(0, 2);
+  if ((country == u"SK" || country == u"CZ") && ZtIBANCheckPasses(iban)) {
+    ZtAppendAccountNumberPiece(iban, ibpPrefix, out);
+    ZtAppendAccountNumberPiece(iban, ibpNumber, out);
+    ZtAppendAccountNumberPiece(iban, ibpBankCode, out);
+  } else {
+    out += iban;
+  }
+}
+
 bool IsBlankLine(StringView line) {
   for (const Char c : line)
     if (c != u' ' && c != u'\t') return false;
@@ -932,7 +1154,7 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
   Integer dateChanges = 0;
   String lastOwnText, lastOwn;
   bool haveOwn = false;
-  String s1, s2, s3, joined;
+  String s1, s2, s3, joined, iban;
 
   // A date value; one that is no date names itself, its index and the line.
   const auto readDate = [&](const TLineValues& values, Integer index) {
@@ -951,8 +1173,13 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
       const StringView own = view(values, 1, s1);
       if (!haveOwn || own != lastOwnText) {
         lastOwn.clear();
-        AppendPrefixAndNumber(own, lastOwn);
-        lastOwn += bankCode;
+        // An IBAN names its own bank code.
+        if (IsStatementIBAN(own)) {
+          AppendIBANAccount(own, iban, lastOwn);
+        } else {
+          AppendPrefixAndNumber(own, lastOwn);
+          lastOwn += bankCode;
+        }
         lastOwnText.assign(own);
         haveOwn = true;
       }
@@ -967,8 +1194,15 @@ void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStat
       const StringView counter = view(values, 3, s1);
       const StringView bank = view(values, 4, s2);
       joined.clear();
-      AppendPrefixAndNumber(counter, joined);
-      joined += bank;
+      if (IsStatementIBAN(counter)) {
+        // The IBAN whole, and the account and bank code it holds (value 4
+        // adds nothing to it).
+        AppendIBANAccount(counter, iban, joined);
+        row->SetIBANCode(iban);
+      } else {
+        AppendPrefixAndNumber(counter, joined);
+        joined += bank;
+      }
       row->SetBankAccount(joined);
     }
     {
