@@ -648,6 +648,24 @@ sed 's/encoding="UTF-16LE"/encoding="UTF-8"/' "$WORK/statement16.txt" | cmp -s -
 expect 0 "import to standard output" -- "$TOOL" import "$WORK/statement.csv" - --utf8
 cmp -s "$WORK/out" "$WORK/statement8.xml" || fail "import to standard output differs"
 
+# A document of many pieces made UTF-8 as it is written: characters beyond
+# U+FFFF (two UTF-16 units) run across the pieces' edges, one run starting
+# a unit later than the other, so that an edge falls inside a character.
+{
+  printf '\xEF\xBB\xBF'
+  for lead in "" a "" a; do
+    printf '01.03.24,19-1234567890/0200,"%s' "$lead"
+    for _ in $(seq 7000); do printf '\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80'; done
+    printf '",2000145399,0200,"1,50",EUR,1,0308,,,x\r\n'
+  done
+} > "$WORK/wide.csv"
+expect 0 "import beyond U+FFFF" -- "$TOOL" import "$WORK/wide.csv" "$WORK/wide16.xml"
+expect 0 "import beyond U+FFFF as UTF-8" -- "$TOOL" import "$WORK/wide.csv" "$WORK/wide8.xml" --utf8
+iconv -f UTF-16LE -t UTF-8 < "$WORK/wide16.xml" | tail -c +4 | sed 's/encoding="UTF-16LE"/encoding="UTF-8"/' |
+  cmp -s - "$WORK/wide8.xml" || fail "import beyond U+FFFF: the UTF-8 output differs from the UTF-16 output"
+[ "$(grep -o $'\xF0\x9F\x98\x80' "$WORK/wide8.xml" | wc -l)" -eq 140000 ] ||
+  fail "import beyond U+FFFF: 140000 characters expected"
+
 # Without an output the tool writes STATEMENT.xml and says so.
 mkdir -p "$WORK/named"
 cp "$EXAMPLES/statement.csv" "$WORK/named/s.csv"

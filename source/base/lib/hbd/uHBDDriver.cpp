@@ -45,7 +45,9 @@ constexpr char16_t kSEPACountries[] =
     u"BE|EE|FI|FR|IE|IT|CY|LT|LV|LU|MT|DE|NL|PT|AT|GR|SK|SI|ES|MC|AD|GB|BG|HR|HU|IS|DK|CZ|LI|NO|PL|"
     u"RO|SM|SE|CH";
 
-std::string SystemPath(StringView path) { return StringToUtf8(ZRLFile::ToSystemPath(path)); }
+// A name as the file system has it: names read from it keep their bytes
+// (FileNameToString), so that a name that is not UTF-8 names its file.
+std::string SystemPath(StringView path) { return StringToFileName(ZRLFile::ToSystemPath(path)); }
 
 bool FolderExists(StringView folder) {
   if (ZRLString::IsBlank(folder)) return false;
@@ -1240,13 +1242,17 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& 
   String stem = BareName(archive);
   if (const size_t dot = stem.rfind(u'.'); dot != String::npos && dot > 0) stem.resize(dot);
   if (stem.size() > 60) stem.resize(60);
+  // The private folder's name is plain text whatever the archive's name
+  // holds: a byte kept from a name that is not UTF-8 becomes "_".
+  for (char16_t& c : stem)
+    if (c >= 0xD800 && c <= 0xDFFF) c = u'_';
   std::string path = SystemPath(parent + stem + u"_XXXXXX");
   if (::mkdtemp(path.data()) == nullptr) {
     const int err = errno;
     Report(Format(SZtHBDArchiveNoFolder, {archive, parent, SysErrorMessage(err)}), mdError, true, prefix);
     return false;
   }
-  folder = parent + BareName(Utf8ToString(path)) + u"/";
+  folder = parent + BareName(FileNameToString(path)) + u"/";
   try {
     for (const TEntry* entry : wanted) zip->Extract(entry->Name, folder, false);
     unpacked.clear();

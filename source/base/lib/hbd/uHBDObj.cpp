@@ -19,6 +19,8 @@
 #include <limits>
 #include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/lib/Core/uCoreFunc.h"
@@ -1336,7 +1338,15 @@ bool IsLargeBlock(size_t block) { return BlockRows(block) == kRowBlock; }
 
 }  // namespace
 
-TZtHBDBankStatement::TZtHBDBankStatement() : FStore(std::make_unique<TZtHBDStatementStore>()) {}
+TZtHBDBankStatement::TZtHBDBankStatement() : FStore(NewStore()) {}
+
+TZtHBDBankStatement::TZtHBDBankStatement(std::shared_ptr<TZtHBDStatementStore> store) : FStore(std::move(store)) {
+  ZT_ASSERT(FStore);
+}
+
+std::shared_ptr<TZtHBDStatementStore> TZtHBDBankStatement::NewStore() {
+  return std::make_shared<TZtHBDStatementStore>();
+}
 
 TZtHBDBankStatement::~TZtHBDBankStatement() {
   for (size_t i = 0; i < FRowCount; ++i) GetRows(Integer(i))->~TZtHBDBankStatementRow();
@@ -1377,8 +1387,34 @@ TZtHBDBankStatementRow* TZtHBDBankStatement::AddRow() {
   return row;
 }
 
+void TZtHBDBankStatement::TakeRows(TZtHBDBankStatement& other) {
+  if (&other == this || other.FRowCount == 0) return;
+  const auto keep = [this](const std::shared_ptr<TZtHBDStatementStore>& store) {
+    if (store != FStore && std::find(FTakenStores.begin(), FTakenStores.end(), store) == FTakenStores.end())
+      FTakenStores.push_back(store);
+  };
+  keep(other.FStore);
+  for (const std::shared_ptr<TZtHBDStatementStore>& store : other.FTakenStores) keep(store);
+  for (size_t i = 0; i < other.FRowCount; ++i) {
+    TZtHBDBankStatementRow& from = *other.GetRows(Integer(i));
+    TZtHBDBankStatementRow& to = *AddRow();
+    to.FStore = from.FStore;
+    to.FRecord = from.FRecord;
+    to.FRecordSize = from.FRecordSize;
+    to.FSlots = from.FSlots;
+    to.FTrimZeroes = from.FTrimZeroes;
+    to.FCredit = from.FCredit;
+    to.FAmount = from.FAmount;
+    to.FDocDate = from.FDocDate;
+  }
+  // A row of a statement owns nothing: its record stays where it is.
+  for (size_t i = 0; i < other.FRowCount; ++i) other.GetRows(Integer(i))->~TZtHBDBankStatementRow();
+  other.FRowCount = 0;
+}
+
 size_t TZtHBDBankStatement::MemoryUsed() const {
   size_t total = FStore->Allocated() + FBlocks.capacity() * sizeof(void*);
+  for (const std::shared_ptr<TZtHBDStatementStore>& store : FTakenStores) total += store->Allocated();
   for (size_t b = 0; b < FBlocks.size(); ++b) total += BlockRows(b) * sizeof(TZtHBDBankStatementRow);
   return total;
 }
@@ -1944,6 +1980,15 @@ void TZtHBDBankStatement::SaveToXML(const IPtr<IZtXMLDOMDocument>& xml) const {
   for (Integer i = 0; i < RowCount(); ++i) AddRowToFacade(x, *GetRows(i));
 }
 
+namespace {
+
+// A statement of this many rows and more is counted on several threads,
+// at most this many.
+constexpr size_t kRowsAThread = size_t(1) << 16;
+constexpr size_t kCountingThreads = 4;
+
+}  // namespace
+
 // Reads a row's record for the writers.
 class TZtHBDStatementRows {
  public:
@@ -1956,15 +2001,49 @@ Int64 TZtHBDBankStatement::Utf16XMLSize(StringView rootName) const {
   ZT_ASSERT(IsPlainXmlName(rootName));
   TCounter counter;
   WriteHead(counter, rootName, *this);
-  TRowView v;
-  TDateTexts dates;
-  for (size_t i = 0; i < FRowCount; ++i) {
-    const TZtHBDBankStatementRow& r = *GetRows(Integer(i));
-    TZtHBDStatementRows::View(r, v);
-    WriteRow(counter, r, v, dates);
-  }
   WriteTail(counter, rootName, *this);
-  return 2 + 2 * counter.Units();
+  // The rows [first, last) counted.
+  const auto rows = [this](size_t first, size_t last) {
+    TCounter units;
+    TRowView v;
+    TDateTexts dates;
+    for (size_t i = first; i < last; ++i) {
+      const TZtHBDBankStatementRow& r = *GetRows(Integer(i));
+      TZtHBDStatementRows::View(r, v);
+      WriteRow(units, r, v, dates);
+    }
+    return units.Units();
+  };
+  // A large statement is counted in parts on several threads, each part a
+  // sum of its own; the parts only read the rows.
+  const size_t threads = std::min<size_t>(kCountingThreads, FRowCount / kRowsAThread);
+  if (threads < 2) return 2 + 2 * (counter.Units() + rows(0, FRowCount));
+  std::vector<Int64> parts(threads, 0);
+  std::vector<std::exception_ptr> failures(threads);
+  {
+    std::vector<std::thread> started;
+    const auto part = [&](size_t k) {
+      try {
+        parts[k] = Int64(rows(FRowCount * k / threads, FRowCount * (k + 1) / threads));
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
+    };
+    for (size_t k = 1; k < threads; ++k) {
+      try {
+        started.emplace_back(part, k);
+      } catch (const std::system_error&) {
+        part(k);  // no thread for it: counted here
+      }
+    }
+    part(0);
+    for (std::thread& t : started) t.join();
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  Int64 units = Int64(counter.Units());
+  for (const Int64 n : parts) units += n;
+  return 2 + 2 * units;
 }
 
 void TZtHBDBankStatement::SaveToUtf16Bytes(StringView rootName, TBytes& bytes) const {

@@ -5,8 +5,16 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -25,6 +33,7 @@
 #include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/iZRLStrings.h"
 #include "zt/zrl/iZRLFloats.h"
+#include "zt/zrl/uThreadVars.h"
 #include "zt/zrl/uError.h"
 
 namespace zt {
@@ -1118,202 +1127,544 @@ bool IsBlankLine(StringView line) {
   return true;
 }
 
-}  // namespace
-
-void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement) {
-  const Char delimiter = u',', quote = u'"';
-  const bool trimZeros = TrimZerosSetting();
-  const bool recogniseOwn = Settings()->ParamAsBoolean(u"RecogniseOwnBankAccount", true);
-  const bool useBookDate = Settings()->ParamAsBoolean(u"UseBookDate", false);
-  const String bankCode = CFxHBDBank::BankCode(hbbVUB_SK);
+// How the bank's statement lines are read: fixed for one statement, shared
+// (read only) by every thread that reads its lines.
+struct TLineRules {
+  Char Delimiter = u',';
+  Char Quote = u'"';
+  bool TrimZeros = false;
+  bool RecogniseOwn = true;
+  bool UseBookDate = false;
+  String BankCode;
   // Amounts are read as CFxFloat::StrToFloatDef reads them with ',' as
-  // decimal separator; the settings are made once for the whole statement.
-  TFormatSettings amountSettings = ZRLFormatSettings::New();
-  amountSettings.DecimalSeparator = u',';
+  // decimal separator.
+  TFormatSettings AmountSettings;
+};
 
-  Integer lineIndex = -1;
-  // The value unquoted, as a view into the line or into `scratch`; a
-  // missing value raises the CSV layer's failure for this index and line.
-  const auto view = [&](const TLineValues& values, Integer index, String& scratch) -> StringView {
-    if (index >= values.Count())
-      throw ZtError::CreateFmt(ZtCSVValueAccessError, SZtCSVValueAccess, esFatal, {index, lineIndex});
-    const StringView v = values.Stored(index);
-    const int quotes = values.Quotes(index);
-    if (quotes < 2 || v.size() < 2 || v.front() != quote || v.back() != quote) return v;
-    // Quotes only at the ends: the text between them as it is.
-    if (quotes == 2) return v.substr(1, v.size() - 2);
-    return Unquoted(v, quote, scratch);
-  };
+// Reads whole lines of a statement text into rows of `rows`, piece after
+// piece; the first line read has the index `firstLine` (the index its
+// messages name). The first line that cannot be read raises its failure.
+// Besides the rows, what the lines hold for the statement is kept: the
+// booked dates' changes, the lines of empty amounts, and the lines of
+// blanks waiting at the end.
+class TLineReader {
+ public:
+  TLineReader(const TLineRules& rules, TDateReader& dates, TZtHBDBankStatement* rows, Integer firstLine)
+      : fRules(rules), fDates(dates), fRows(rows), fFirstLine(firstLine), fLineIndex(firstLine - 1) {}
 
-  TDateReader dates;
-  // Lines with an empty amount: how many, and the first ones named.
-  size_t emptyAmounts = 0;
-  String emptyNamed;
-  TDateTime lastDate = CFxDate::NullDate();
-  TDateTime firstDate = 0;
-  Integer dateChanges = 0;
-  String lastOwnText, lastOwn;
-  bool haveOwn = false;
-  String s1, s2, s3, joined, iban;
+  // Lines read (blank ones among them).
+  Integer Lines() const { return fLineIndex + 1 - fFirstLine; }
+  // Whether a line that is not blank was read.
+  bool Filled() const { return fFilled; }
+  // The booked date of the first row and of the last, and how often it
+  // changed from one row to the next (rows only: blank lines are none).
+  bool HasRows() const { return fHasRows; }
+  TDateTime FirstBooked() const { return fFirstBooked; }
+  TDateTime LastBooked() const { return fLastBooked; }
+  Integer DateChanges() const { return fDateChanges; }
+  // Lines with an empty amount: how many, and the indexes of the first
+  // kCutRowsNamed.
+  size_t EmptyAmounts() const { return fEmptyAmounts; }
+  const std::vector<Integer>& EmptyAmountLines() const { return fEmptyLines; }
+  // The lines of blanks (or nothing) at the end: how many, the first one's
+  // index and text.
+  Integer BlankCount() const { return fBlankCount; }
+  Integer BlankFirst() const { return fBlankFirst; }
+  const String& BlankText() const { return fBlankText; }
 
-  // A date value; one that is no date names itself, its index and the line.
-  const auto readDate = [&](const TLineValues& values, Integer index) {
-    const StringView text = view(values, index, s3);
-    try {
-      return dates.Read(text);
-    } catch (const Exception&) {
-      throw EConvertError(Format(SZtVUBBadDate, {text, index, lineIndex}));
-    }
-  };
-
-  const auto parseLine = [&](const TLineValues& values) {
-    TZtHBDBankStatementRow* row = statement->AddRow();
-    row->SetTrimZeroes(trimZeros);
-    if (recogniseOwn) {
-      const StringView own = view(values, 1, s1);
-      if (!haveOwn || own != lastOwnText) {
-        lastOwn.clear();
-        // An IBAN names its own bank code.
-        if (IsStatementIBAN(own)) {
-          AppendIBANAccount(own, iban, lastOwn);
-        } else {
-          AppendPrefixAndNumber(own, lastOwn);
-          lastOwn += bankCode;
-        }
-        lastOwnText.assign(own);
-        haveOwn = true;
-      }
-      row->SetOwnBankAccount(lastOwn);
-    }
-    {
-      // Value 2 first: a line short of both names item 2.
-      const StringView first = view(values, 2, s1);
-      row->SetDescription(first, view(values, 11, s2));
-    }
-    {
-      const StringView counter = view(values, 3, s1);
-      const StringView bank = view(values, 4, s2);
-      joined.clear();
-      if (IsStatementIBAN(counter)) {
-        // The IBAN whole, and the account and bank code it holds (value 4
-        // adds nothing to it).
-        AppendIBANAccount(counter, iban, joined);
-        row->SetIBANCode(iban);
-      } else {
-        AppendPrefixAndNumber(counter, joined);
-        joined += bank;
-      }
-      row->SetBankAccount(joined);
-    }
-    {
-      // An empty amount is 0 (named in a warning); any other text must be
-      // a number with at most two decimals after its ",", written without
-      // an exponent: nothing is rounded.
-      const StringView text = view(values, 5, s1);
-      double amount = 0;
-      size_t decimals = 0;
-      if (ZRLString::IsBlank(text)) {
-        if (emptyAmounts++ < kCutRowsNamed)
-          emptyNamed += (emptyNamed.empty() ? u"" : u", ") + Format(SZtVUBLineNamed, {lineIndex});
-      } else if (!PlainAmount(text, amount, decimals)) {
-        if (text.find_first_of(u"eE") != StringView::npos || !TryStrToFloat(text, amount, amountSettings))
-          throw EConvertError(Format(SZtVUBBadAmount, {text, lineIndex}));
-        decimals = DecimalsWritten(text, u',');
-      }
-      if (decimals > 2) throw EConvertError(Format(SZtVUBLineAmountDecimals, {text, lineIndex}));
-      // Beyond it the hundredths are no longer held, and the statement
-      // would carry another amount than the bank wrote.
-      if (!(std::fabs(amount) < kAmountLimit))
-        throw EConvertError(Format(SZtVUBLineAmountTooLarge, {text, lineIndex}));
-      // A whole number of hundredths: a credit when above 0.
-      row->SetCredit(amount > 0);
-      row->SetAmount(std::fabs(amount));
-    }
-    row->SetCurrencyCode(view(values, 6, s1));
-    row->SetVarSymbol(view(values, 7, s1));
-    row->SetConstSymbolCode(view(values, 8, s1));
-    row->SetSpecSymbol(view(values, 9, s1));
-    const TDateTime booked = readDate(values, 0);
-    if (booked != lastDate) {
-      lastDate = booked;
-      if (dateChanges == 0) firstDate = booked;
-      ++dateChanges;
-    }
-    if (!useBookDate && !ZRLString::IsBlank(view(values, 10, s3)))
-      row->SetDocDate(readDate(values, 10));
-    else
-      row->SetDocDate(booked);
-  };
-
-  // Lines of blanks and tabs (or nothing) wait: at the end of the text
-  // (editors add them) they are no rows, before another line they are read
-  // as the empty lines they are. The first one's index and text and their
-  // count are kept: memory stays the same for any number of them (each
-  // holds a single value, so the first already fails as a row).
-  Integer blankFirst = -1, blankCount = 0;
-  String blankText;
-  TLineValues values, waitingValues;
-  const auto endLine = [&](StringView line) {
-    ++lineIndex;
-    if (line.empty() || ((line[0] == u' ' || line[0] == u'\t') && IsBlankLine(line))) {
-      if (blankCount++ == 0) {
-        blankFirst = lineIndex;
-        blankText.assign(line);
-      }
-      return;
-    }
-    if (blankCount > 0) {
-      const Integer at = lineIndex;
-      for (Integer k = 0; k < blankCount; ++k) {
-        lineIndex = blankFirst + k;
-        waitingValues.Split(k == 0 ? StringView(blankText) : StringView(), delimiter, quote);
-        parseLine(waitingValues);
-      }
-      blankCount = 0;
-      lineIndex = at;
-    }
-    parseLine(values);
-  };
-
-  // Each piece is split into lines (at CR LF, CR or LF; a final break adds
-  // no line) and values in one pass over the places of its splitters.
-  StringView piece;
-  while (text.Next(piece)) {
+  // Reads the lines of `piece` (see TZtStatementText).
+  void Read(StringView piece) {
+    const Char delimiter = fRules.Delimiter, quote = fRules.Quote;
+    // Each piece is split into lines (at CR LF, CR or LF; a final break
+    // adds no line) and values in one pass over the places of its
+    // splitters.
     const Char* p = piece.data();
     const size_t n = piece.size();
     TSplitters splitters(p, n);
     size_t lineStart = 0, valueStart = 0;
     int quotes = 0;
-    values.Clear();
+    fValues.Clear();
     for (size_t i = splitters.Next(); i < n; i = splitters.Next()) {
       const Char c = p[i];
       if (c == quote) {
         ++quotes;
       } else if (c == delimiter) {
         if (quotes % 2 == 0) {  // not inside quotes
-          values.Add(StringView(p + valueStart, i - valueStart), quotes);
+          fValues.Add(StringView(p + valueStart, i - valueStart), quotes);
           valueStart = i + 1;
           quotes = 0;
         }
       } else if (i >= lineStart) {  // not the LF of a CR LF
-        if (i > lineStart) values.Add(StringView(p + valueStart, i - valueStart), quotes);
-        endLine(StringView(p + lineStart, i - lineStart));
+        if (i > lineStart) fValues.Add(StringView(p + valueStart, i - valueStart), quotes);
+        EndLine(StringView(p + lineStart, i - lineStart));
         lineStart = c == u'\r' && i + 1 < n && p[i + 1] == u'\n' ? i + 2 : i + 1;
         valueStart = lineStart;
         quotes = 0;
-        values.Clear();
+        fValues.Clear();
       }
     }
     if (lineStart < n) {
-      values.Add(StringView(p + valueStart, n - valueStart), quotes);
-      endLine(StringView(p + lineStart, n - lineStart));
+      fValues.Add(StringView(p + valueStart, n - valueStart), quotes);
+      EndLine(StringView(p + lineStart, n - lineStart));
     }
   }
-  if (dateChanges == 1) statement->SetDocDate(firstDate);
-  if (emptyAmounts > 0) {
-    if (emptyAmounts > kCutRowsNamed)
-      emptyNamed += u", " + Format(SZtVUBTextsCutMore, {Integer(emptyAmounts - kCutRowsNamed)});
-    AddImportWarning(Format(SZtVUBEmptyAmounts, {emptyNamed}));
+
+  // Reads the line of blanks `text`, whose index is `line`, as a row, as
+  // it is read when another line follows it: that raises its failure (a
+  // line of blanks holds a single value).
+  void ReadBlankAsRow(Integer line, StringView text) {
+    fLineIndex = line;
+    TLineValues values;
+    values.Split(text, fRules.Delimiter, fRules.Quote);
+    ParseLine(values);
+  }
+
+ private:
+  // The value unquoted, as a view into the line or into `scratch`; a
+  // missing value raises the CSV layer's failure for this index and line.
+  StringView View(const TLineValues& values, Integer index, String& scratch) const {
+    if (index >= values.Count())
+      throw ZtError::CreateFmt(ZtCSVValueAccessError, SZtCSVValueAccess, esFatal, {index, fLineIndex});
+    const Char quote = fRules.Quote;
+    const StringView v = values.Stored(index);
+    const int quotes = values.Quotes(index);
+    if (quotes < 2 || v.size() < 2 || v.front() != quote || v.back() != quote) return v;
+    // Quotes only at the ends: the text between them as it is.
+    if (quotes == 2) return v.substr(1, v.size() - 2);
+    return Unquoted(v, quote, scratch);
+  }
+
+  // A date value; one that is no date names itself, its index and the line.
+  TDateTime ReadDate(const TLineValues& values, Integer index) {
+    const StringView text = View(values, index, fS3);
+    try {
+      return fDates.Read(text);
+    } catch (const Exception&) {
+      throw EConvertError(Format(SZtVUBBadDate, {text, index, fLineIndex}));
+    }
+  }
+
+  void ParseLine(const TLineValues& values) {
+    TZtHBDBankStatementRow* row = fRows->AddRow();
+    row->SetTrimZeroes(fRules.TrimZeros);
+    if (fRules.RecogniseOwn) {
+      const StringView own = View(values, 1, fS1);
+      if (!fHaveOwn || own != fLastOwnText) {
+        fLastOwn.clear();
+        // An IBAN names its own bank code.
+        if (IsStatementIBAN(own)) {
+          AppendIBANAccount(own, fIBAN, fLastOwn);
+        } else {
+          AppendPrefixAndNumber(own, fLastOwn);
+          fLastOwn += fRules.BankCode;
+        }
+        fLastOwnText.assign(own);
+        fHaveOwn = true;
+      }
+      row->SetOwnBankAccount(fLastOwn);
+    }
+    {
+      // Value 2 first: a line short of both names item 2.
+      const StringView first = View(values, 2, fS1);
+      row->SetDescription(first, View(values, 11, fS2));
+    }
+    {
+      const StringView counter = View(values, 3, fS1);
+      const StringView bank = View(values, 4, fS2);
+      fJoined.clear();
+      if (IsStatementIBAN(counter)) {
+        // The IBAN whole, and the account and bank code it holds (value 4
+        // adds nothing to it).
+        AppendIBANAccount(counter, fIBAN, fJoined);
+        row->SetIBANCode(fIBAN);
+      } else {
+        AppendPrefixAndNumber(counter, fJoined);
+        fJoined += bank;
+      }
+      row->SetBankAccount(fJoined);
+    }
+    {
+      // An empty amount is 0 (named in a warning); any other text must be
+      // a number with at most two decimals after its ",", written without
+      // an exponent: nothing is rounded.
+      const StringView text = View(values, 5, fS1);
+      double amount = 0;
+      size_t decimals = 0;
+      if (ZRLString::IsBlank(text)) {
+        if (fEmptyAmounts++ < kCutRowsNamed) fEmptyLines.push_back(fLineIndex);
+      } else if (!PlainAmount(text, amount, decimals)) {
+        if (text.find_first_of(u"eE") != StringView::npos || !TryStrToFloat(text, amount, fRules.AmountSettings))
+          throw EConvertError(Format(SZtVUBBadAmount, {text, fLineIndex}));
+        decimals = DecimalsWritten(text, u',');
+      }
+      if (decimals > 2) throw EConvertError(Format(SZtVUBLineAmountDecimals, {text, fLineIndex}));
+      // Beyond it the hundredths are no longer held, and the statement
+      // would carry another amount than the bank wrote.
+      if (!(std::fabs(amount) < kAmountLimit))
+        throw EConvertError(Format(SZtVUBLineAmountTooLarge, {text, fLineIndex}));
+      // A whole number of hundredths: a credit when above 0.
+      row->SetCredit(amount > 0);
+      row->SetAmount(std::fabs(amount));
+    }
+    row->SetCurrencyCode(View(values, 6, fS1));
+    row->SetVarSymbol(View(values, 7, fS1));
+    row->SetConstSymbolCode(View(values, 8, fS1));
+    row->SetSpecSymbol(View(values, 9, fS1));
+    const TDateTime booked = ReadDate(values, 0);
+    if (!fHasRows) {
+      fHasRows = true;
+      fFirstBooked = booked;
+    } else if (booked != fLastBooked) {
+      ++fDateChanges;
+    }
+    fLastBooked = booked;
+    if (!fRules.UseBookDate && !ZRLString::IsBlank(View(values, 10, fS3)))
+      row->SetDocDate(ReadDate(values, 10));
+    else
+      row->SetDocDate(booked);
+  }
+
+  // Lines of blanks and tabs (or nothing) wait: at the end of the text
+  // (editors add them) they are no rows, before another line they are read
+  // as the empty lines they are. The first one's index and text and their
+  // count are kept: memory stays the same for any number of them (each
+  // holds a single value, so the first already fails as a row).
+  void EndLine(StringView line) {
+    ++fLineIndex;
+    if (line.empty() || ((line[0] == u' ' || line[0] == u'\t') && IsBlankLine(line))) {
+      if (fBlankCount++ == 0) {
+        fBlankFirst = fLineIndex;
+        fBlankText.assign(line);
+      }
+      return;
+    }
+    fFilled = true;
+    if (fBlankCount > 0) {
+      const Integer at = fLineIndex;
+      for (Integer k = 0; k < fBlankCount; ++k) {
+        fLineIndex = fBlankFirst + k;
+        fWaitingValues.Split(k == 0 ? StringView(fBlankText) : StringView(), fRules.Delimiter, fRules.Quote);
+        ParseLine(fWaitingValues);
+      }
+      fBlankCount = 0;
+      fLineIndex = at;
+    }
+    ParseLine(fValues);
+  }
+
+  const TLineRules& fRules;
+  TDateReader& fDates;
+  TZtHBDBankStatement* const fRows;
+  const Integer fFirstLine;
+  Integer fLineIndex;
+  bool fFilled = false;
+  bool fHasRows = false;
+  TDateTime fFirstBooked = 0, fLastBooked = 0;
+  Integer fDateChanges = 0;
+  size_t fEmptyAmounts = 0;
+  std::vector<Integer> fEmptyLines;
+  Integer fBlankFirst = -1, fBlankCount = 0;
+  String fBlankText;
+  String fLastOwnText, fLastOwn;
+  bool fHaveOwn = false;
+  String fS1, fS2, fS3, fJoined, fIBAN;
+  TLineValues fValues, fWaitingValues;
+};
+
+// Reads the lines of a statement text into a statement, in parts read on
+// several threads when the text is large: the text is cut into parts of
+// whole lines, each part is read into rows of its own (TLineReader,
+// counting its lines from 0) on the first free thread, and the parts are
+// taken over into the statement in their order, as the lines follow one
+// another. What depends on the lines before a part - the lines' indexes,
+// the lines of blanks one part leaves waiting for the next, the changes of
+// the booked date - is settled when the part is taken over; a part that
+// failed is read once more with its true first index, so that the failure
+// raised is the one of the first line that cannot be read, with the words
+// and the index that reading the text line by line gives. A small text
+// (one part) is read on the calling thread, without threads.
+class TStatementParts {
+ public:
+  TStatementParts(const TLineRules& rules, TZtHBDBankStatement* statement)
+      : fRules(rules), fStatement(statement), fStore(TZtHBDBankStatement::NewStore()) {}
+  ~TStatementParts() {
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      fStop = true;
+    }
+    fChanged.notify_all();
+    for (std::thread& t : fThreads) t.join();
+  }
+  TStatementParts(const TStatementParts&) = delete;
+  TStatementParts& operator=(const TStatementParts&) = delete;
+
+  // A piece of the text (see TZtStatementText), cut into parts.
+  void Add(StringView piece) {
+    while (!piece.empty()) {
+      const size_t cut = PartEnd(piece);
+      AddPart(piece.substr(0, cut));
+      piece.remove_prefix(cut);
+    }
+  }
+
+  // Takes over every part; raises the first failure in the lines' order.
+  void Finish() {
+    if (fHeld) {
+      // A single part: read here.
+      std::unique_ptr<TPart> part = std::move(fHeld);
+      ReadPart(*part, fStore, fDates);
+      TakeOver(*part);
+    }
+    while (!fParts.empty()) TakeOverFront();
+  }
+
+  // What the lines held for the statement, once Finish is done: the
+  // booked date when it is one for every row, else null.
+  bool OneBookedDate(TDateTime& date) const {
+    const Integer changes = (fHasRows && fFirstBooked != CFxDate::NullDate() ? 1 : 0) + fDateChanges;
+    date = fLastBooked;
+    return changes == 1;
+  }
+  size_t EmptyAmounts() const { return fEmptyAmounts; }
+  const std::vector<Integer>& EmptyAmountLines() const { return fEmptyLines; }
+
+ private:
+  // Parts hold about this many characters (a longer line is a part of its
+  // own); a part of more than kKeptAsIs characters is read from the piece
+  // where it stands instead of from a copy, on the calling thread.
+  static constexpr size_t kPartSize = size_t(1) << 17;
+  static constexpr size_t kKeptAsIs = size_t(1) << 22;
+  // At most this many threads read parts, and this many parts wait to be
+  // taken over (their copies are the memory the parts cost).
+  static constexpr unsigned kThreads = 8;
+  static constexpr size_t kPartsWaiting = 4 * kThreads;
+
+  struct TPart {
+    String Copy;     // the part's text, when copied
+    StringView Text;  // the part's text
+    std::unique_ptr<TZtHBDBankStatement> Rows;
+    std::unique_ptr<TLineReader> Reader;
+    std::exception_ptr Failure;
+    bool Done = false;
+  };
+
+  // The end of the first part of `piece`: after the first line break at
+  // or past kPartSize characters (CR LF kept together), else its end.
+  static size_t PartEnd(StringView piece) {
+    if (piece.size() <= kPartSize) return piece.size();
+    for (size_t i = kPartSize - 1; i < piece.size(); ++i) {
+      const Char c = piece[i];
+      if (c == u'\n') return i + 1;
+      if (c == u'\r') return i + 1 < piece.size() && piece[i + 1] == u'\n' ? i + 2 : i + 1;
+    }
+    return piece.size();
+  }
+
+  // Reads a part's lines into rows of its own kept in `store`.
+  void ReadPart(TPart& part, const std::shared_ptr<TZtHBDStatementStore>& store, TDateReader& dates) {
+    try {
+      part.Rows = std::make_unique<TZtHBDBankStatement>(store);
+      part.Reader = std::make_unique<TLineReader>(fRules, dates, part.Rows.get(), 0);
+      part.Reader->Read(part.Text);
+    } catch (...) {
+      part.Failure = std::current_exception();
+    }
+  }
+
+  void AddPart(StringView text) {
+    auto part = std::make_unique<TPart>();
+    const bool here = text.size() > kKeptAsIs;
+    if (here) {
+      // Read here from where it stands, in its place among the parts.
+      part->Text = text;
+      ReadPart(*part, fStore, fDates);
+      part->Done = true;
+    } else {
+      part->Copy.assign(text);
+      part->Text = part->Copy;
+    }
+    if (fThreads.empty()) {
+      if (!here && !fHeld && fParts.empty()) {
+        // The first part waits: when it stays the only one, it is read here.
+        fHeld = std::move(part);
+        return;
+      }
+      if (!here) Start();
+    }
+    if (fParts.size() >= kPartsWaiting) TakeOverFront();
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      if (fHeld) Queue(std::move(fHeld));
+      Queue(std::move(part));
+    }
+    fChanged.notify_all();
+    // What is read already is taken over now, so that its copy goes.
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (fParts.empty() || !fParts.front()->Done) break;
+      }
+      TakeOverFront();
+    }
+  }
+
+  // Called with the lock held.
+  void Queue(std::unique_ptr<TPart> part) {
+    if (!part->Done) fQueue.push_back(part.get());
+    fParts.push_back(std::move(part));
+  }
+
+  void Start() {
+    const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = std::min(kThreads, cpus);
+    for (unsigned k = 0; k < threads; ++k) {
+      try {
+        fThreads.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    // No thread at all: the parts are read as they are taken over.
+  }
+
+  void Work() {
+    const std::shared_ptr<TZtHBDStatementStore> store = TZtHBDBankStatement::NewStore();
+    auto dates = std::make_unique<TDateReader>();
+    std::unique_lock<std::mutex> lock(fLock);
+    for (;;) {
+      fChanged.wait(lock, [this] { return fStop || !fQueue.empty(); });
+      if (fStop) break;
+      TPart* part = fQueue.front();
+      fQueue.pop_front();
+      lock.unlock();
+      ReadPart(*part, store, *dates);
+      lock.lock();
+      part->Done = true;
+      fChanged.notify_all();
+    }
+    lock.unlock();
+    FinalizeThreadVars();
+  }
+
+  // The first part waiting to be taken over, once it is read.
+  TPart& WaitForFront() {
+    std::unique_lock<std::mutex> lock(fLock);
+    TPart* front = fParts.front().get();
+    if (!front->Done && fThreads.empty()) {
+      // No thread reads it: read here.
+      fQueue.erase(std::find(fQueue.begin(), fQueue.end(), front));
+      lock.unlock();
+      ReadPart(*front, fStore, fDates);
+      lock.lock();
+      front->Done = true;
+    }
+    fChanged.wait(lock, [front] { return front->Done; });
+    return *front;
+  }
+
+  // Takes over a part (read), the first of those not taken over: its rows
+  // join the statement, and what it holds for the statement is added up.
+  void TakeOver(TPart& part) {
+    const TLineReader* read = part.Reader.get();
+    // Lines of blanks waiting from the parts before, and a line that is not
+    // blank in this one: the first of them is read as a row, which fails
+    // (before the lines of this part are read).
+    if (fBlankCount > 0 && (part.Failure || read->Filled())) {
+      TZtHBDBankStatement scratch;
+      TLineReader(fRules, fDates, &scratch, fLines).ReadBlankAsRow(fBlankFirst, fBlankText);
+    }
+    if (part.Failure) {
+      // Read again where it stands among the lines: the same failure, with
+      // the line's true index.
+      TZtHBDBankStatement scratch;
+      TLineReader(fRules, fDates, &scratch, fLines).Read(part.Text);
+      std::rethrow_exception(part.Failure);
+    }
+    fStatement->TakeRows(*part.Rows);
+    if (read->HasRows()) {
+      if (!fHasRows) {
+        fHasRows = true;
+        fFirstBooked = read->FirstBooked();
+      } else if (read->FirstBooked() != fLastBooked) {
+        ++fDateChanges;
+      }
+      fDateChanges += read->DateChanges();
+      fLastBooked = read->LastBooked();
+    }
+    for (const Integer line : read->EmptyAmountLines())
+      if (fEmptyLines.size() < kCutRowsNamed) fEmptyLines.push_back(fLines + line);
+    fEmptyAmounts += read->EmptyAmounts();
+    if (read->BlankCount() > 0) {
+      if (read->Filled() || fBlankCount == 0) {
+        fBlankFirst = fLines + read->BlankFirst();
+        fBlankText = read->BlankText();
+        fBlankCount = read->BlankCount();
+      } else {
+        fBlankCount += read->BlankCount();
+      }
+    }
+    fLines += read->Lines();
+  }
+
+  // Takes over the first part waiting, once it is read, and lets it go.
+  void TakeOverFront() {
+    TakeOver(WaitForFront());
+    std::lock_guard<std::mutex> lock(fLock);
+    fParts.pop_front();
+  }
+
+  const TLineRules& fRules;
+  TZtHBDBankStatement* const fStatement;
+  // The store and the date reader of the parts read on the calling thread.
+  const std::shared_ptr<TZtHBDStatementStore> fStore;
+  TDateReader fDates;
+  // The first part, while it is the only one.
+  std::unique_ptr<TPart> fHeld;
+  // Parts handed out and not yet taken over, in their order; the ones no
+  // thread has taken yet; the threads.
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  std::deque<std::unique_ptr<TPart>> fParts;
+  std::deque<TPart*> fQueue;
+  std::vector<std::thread> fThreads;
+  bool fStop = false;
+  // The parts taken over: their lines, booked dates, empty amounts and the
+  // lines of blanks they leave waiting.
+  Integer fLines = 0;
+  bool fHasRows = false;
+  TDateTime fFirstBooked = 0, fLastBooked = 0;
+  Integer fDateChanges = 0;
+  size_t fEmptyAmounts = 0;
+  std::vector<Integer> fEmptyLines;
+  Integer fBlankFirst = -1, fBlankCount = 0;
+  String fBlankText;
+};
+
+}  // namespace
+
+void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement) {
+  TLineRules rules;
+  rules.TrimZeros = TrimZerosSetting();
+  rules.RecogniseOwn = Settings()->ParamAsBoolean(u"RecogniseOwnBankAccount", true);
+  rules.UseBookDate = Settings()->ParamAsBoolean(u"UseBookDate", false);
+  rules.BankCode = CFxHBDBank::BankCode(hbbVUB_SK);
+  rules.AmountSettings = ZRLFormatSettings::New();
+  rules.AmountSettings.DecimalSeparator = u',';
+
+  TStatementParts parts(rules, statement);
+  StringView piece;
+  while (text.Next(piece)) parts.Add(piece);
+  parts.Finish();
+  TDateTime booked = 0;
+  if (parts.OneBookedDate(booked)) statement->SetDocDate(booked);
+  if (parts.EmptyAmounts() > 0) {
+    // Lines with an empty amount: how many, and the first ones named.
+    String named;
+    for (const Integer line : parts.EmptyAmountLines())
+      named += (named.empty() ? u"" : u", ") + Format(SZtVUBLineNamed, {line});
+    if (parts.EmptyAmounts() > kCutRowsNamed)
+      named += u", " + Format(SZtVUBTextsCutMore, {Integer(parts.EmptyAmounts() - kCutRowsNamed)});
+    AddImportWarning(Format(SZtVUBEmptyAmounts, {named}));
   }
 }
 

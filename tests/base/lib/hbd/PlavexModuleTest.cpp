@@ -852,6 +852,54 @@ TEST_F(PlavexModule, LongValuesAreFetchedInPiecesInLinearTime) {
     EXPECT_NE(whole.find(Utf16Bytes(value)), std::string::npos) << U8(value);
 }
 
+// One value of 5 MB and one of 50 MB - a description, and a specific
+// symbol of quotes written doubled - are imported and fetched by a host in
+// the tool's pieces of 128 KiB in processor time that grows with their
+// size: the large one takes about ten times the small one, far below the
+// minutes a pass over the value for each piece took.
+TEST_F(PlavexModule, ALongValueTakesTimeInProportionToItsSize) {
+  const std::string head = "01.03.24,19-1234567890/0200,";
+  struct Case {
+    const char* What;
+    std::function<std::string(size_t)> Line;
+  } cases[] = {
+      {"description",
+       [&](size_t n) { return head + "\"" + std::string(n, 'a') + "\",2000145399,0200,\"-1,50\",EUR,1,0308,,,x\r\n"; }},
+      {"doubled quotes",
+       [&](size_t n) {
+         std::string quotes;
+         quotes.reserve(n);
+         while (quotes.size() + 2 <= n) quotes += "\"\"";
+         return head + "d,2000145399,0200,\"4,00\",EUR,1,0308,\"" + quotes + "\",,x\r\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    double taken[2] = {};
+    for (int large = 0; large < 2; ++large) {
+      const size_t bytes = size_t(large ? 50 : 5) * 1000 * 1000;
+      Init({});
+      WriteAll(fDir.Join("long.csv"), c.Line(bytes));
+      Set(u"ImportFile", fDir.Join("long.csv"));
+      const double start = ProcessorSeconds();
+      const int32_t size = M.ReceiveBankStatement();
+      ASSERT_GT(size, int32_t(bytes)) << c.What << ": " << U8(Setting(u"ErrorMessage_NV"));
+      constexpr int32_t kPiece = 128 * 1024;
+      std::string out(kPiece, '\0');
+      for (int32_t at = 0; at < size; at += kPiece) {
+        Set(u"ReceivedDataOffset", std::to_string(at));
+        const int32_t got = M.GetReceivedData(reinterpret_cast<uint8_t*>(out.data()), kPiece);
+        ASSERT_EQ(got, std::min(kPiece, size - at)) << c.What << " at " << at;
+      }
+      Set(u"ReceivedDataOffset", "");
+      taken[large] = ProcessorSeconds() - start;
+    }
+    // Ten times the size: about ten times the time; a pass over the value
+    // for each piece makes it a hundred times.
+    EXPECT_LT(taken[1], 25 * taken[0] + 0.5) << c.What << ": 5 MB " << taken[0] << " s, 50 MB " << taken[1] << " s";
+    EXPECT_LT(taken[1], 20.0) << c.What;
+  }
+}
+
 TEST_F(PlavexModule, StatementInOtherEncodings) {
   struct Case {
     int Encoding;
@@ -2302,6 +2350,38 @@ TEST_F(PlavexModule, SpoiledOrdersAreNeverExported) {
          if (which == 2 && pick(2)) return Order(RowOf(d) + RowOf(With(f, names[which], value)));
          return Order(RowOf(With(d, names[which], value)) + RowOf(f));
        }},
+      {"country", [&](const Fields& d, const Fields& f) {
+         const std::string capitals = {char('A' + pick(26)), char('A' + pick(26)), char('A' + pick(26))};
+         const std::string spoilt[] = {capitals, "XX", "QQ", "ZZ", "UK", "Slovensko", "S K", "SK1", "S"};
+         const std::string country = spoilt[pick(std::size(spoilt))];
+         switch (pick(4)) {
+           case 0:  // a payment the country decides
+             return Order(RowOf(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", pick(3) ? country : kAbsent)) +
+                          RowOf(f));
+           case 1:  // declared domestic, to a bank abroad
+             return Order(RowOf(With(d, "TargetBankCountryCode", pick(2) ? "CZ" : "at")) + RowOf(f));
+           case 2: return Order(RowOf(d) + RowOf(With(f, "CountryCode", country)));
+           default: return Order(RowOf(d) + RowOf(With(f, "TargetBankCountryCode", country)));
+         }
+       }},
+      {"foreign account form", [&](const Fields& d, const Fields& f) {
+         const std::string spoilt[] = {"AT6119043OO234573201", "IBAN AT61 1904 3002 3457 3201",
+                                       digits(5) + "/" + digits(4), "DE89370400440532013000",
+                                       "AT" + std::string(1, char('A' + pick(26))) + "611904300234573201",
+                                       "AT61190430023457320"};
+         return Order(RowOf(d) + RowOf(With(f, "TargetBankAccount", spoilt[pick(std::size(spoilt))])));
+       }},
+      {"foreign code", [&](const Fields& d, const Fields& f) {
+         if (pick(2)) return Order(RowOf(d) + RowOf(With(f, "ConstSymbolCode", char('1' + pick(9)) + digits(3))));
+         const std::string spoilt[] = {"GIBAATW", "GIBAATWWX", "GIBA-TWW", "GIBAQQWW", "GIBAAT WWXXX", "G1BAATWW"};
+         return Order(RowOf(d) + RowOf(With(f, "SwiftCode", spoilt[pick(std::size(spoilt))])));
+       }},
+      {"row's due date", [&](const Fields& d, const Fields& f) {
+         const std::string spoilt[] = {"19991231", "21000101", "19000228"};
+         const std::string date = spoilt[pick(std::size(spoilt))];
+         return pick(2) ? Order(RowOf(With(d, "DueDate", date)) + RowOf(f))
+                        : Order(RowOf(d) + RowOf(With(f, "DueDate", date)));
+       }},
       {"currency", [&](const Fields& d, const Fields& f) {
          const std::string spoilt[] = {"EU", "EURO", "eur", "E1R", "", kAbsent};
          const std::string currency = spoilt[pick(6)];
@@ -2604,6 +2684,116 @@ TEST_F(PlavexModule, EmptyStatementAmountsAreNamedInOneWarning) {
   EXPECT_EQ(M.ReceiveBankStatement(), 0);
   EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
             "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\nSuma \"abc\" (položka č.5) na riadku 1 nie je číslo.");
+}
+
+// A statement of thousands of lines is read in parts on several threads:
+// what a line means never depends on where the parts fall. A failing line,
+// a line of blanks followed by more lines, empty amounts and the
+// statement's date are reported as for a small statement, with the true
+// line indexes, wherever they stand - the lines swept lie around the
+// places where the text is cut (every 1,311th line or so at 100 characters
+// a line) and far from them - and a statement marked as UTF-8 (read
+// whole) gives the very document a plain one (read piece by piece) gives.
+TEST_F(PlavexModule, LargeStatementsReadTheSameWhereverTheLinesFall) {
+  constexpr int kLines = 6000;
+  // Lines of 100 characters (CR LF included), booked on `day`.
+  const auto line = [](int i, const char* amount, const char* day = "01") {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s.03.24,19-1234567890/0200,\"Platba %06d\",2000145399,0200,%s,EUR,%010d,0308,,,x",
+                  day, i, amount, i);
+    std::string l = text;
+    l.insert(l.size() - 1, 98 - l.size(), 'y');  // the second part of the description
+    return l + "\r\n";
+  };
+  const auto statement = [&](const std::function<std::string(int)>& at) {
+    std::string text;
+    for (int i = 0; i < kLines; ++i) text += at(i);
+    return text;
+  };
+  const std::string failedPrefix = "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n";
+  std::vector<int> places;
+  for (int boundary : {1311, 2621, 3932, 5242})
+    for (int d = -1; d <= 1; ++d) places.push_back(boundary + d);
+  places.push_back(1);
+  places.push_back(4000);
+  places.push_back(kLines - 1);
+  for (const int bad : places) {
+    // A line that cannot be read.
+    Init({});
+    WriteAll(fDir.Join("s.csv"), statement([&](int i) { return line(i, i == bad ? "\"1,5x\"" : "\"1,50\""); }));
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0) << bad;
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              failedPrefix + "Suma \"1,5x\" (položka č.5) na riadku " + std::to_string(bad) + " nie je číslo.");
+    // An empty line and a line of blanks before more lines.
+    for (const char* blank : {"", "  \t"}) {
+      if (bad == kLines - 1) break;  // at the end: no row
+      Init({});
+      WriteAll(fDir.Join("s.csv"), statement([&](int i) {
+                 return i == bad ? std::string(blank) + "\r\n" : line(i, "\"1,50\"");
+               }));
+      EXPECT_EQ(M.ReceiveBankStatement(), 0) << bad;
+      EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+                failedPrefix + "Chyba prístupu k položke. Položka č.1 na riadku " + std::to_string(bad) + " neexistuje.")
+          << bad;
+    }
+  }
+  // Two lines that cannot be read: the first one is named, whichever part
+  // is read first.
+  Init({});
+  WriteAll(fDir.Join("s.csv"), statement([&](int i) {
+             return line(i, i == 1312 ? "\"abc\"" : i == 5000 ? "\"1,501\"" : "\"1,50\"");
+           }));
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), failedPrefix + "Suma \"abc\" (položka č.5) na riadku 1312 nie je číslo.");
+
+  // Empty amounts named in one warning, in the lines' order; lines of
+  // blanks at the end are no rows; one booked date is the statement's.
+  std::vector<int> empty;
+  for (int i = 1300; i < 1325; ++i) empty.push_back(i);
+  empty.push_back(5999);
+  const std::string lines = statement([&](int i) {
+    return line(i, std::find(empty.begin(), empty.end(), i) != empty.end() ? "\"\"" : "\"1,50\"");
+  });
+  std::string warning = "Upozornenie: prázdna suma (položka č.5) bola načítaná ako 0: ";
+  for (int i = 1300; i < 1320; ++i) warning += "riadok " + std::to_string(i) + ", ";
+  warning += "a ďalšie riadky (6).";
+  std::string plain;
+  {
+    Init({});
+    WriteAll(fDir.Join("s.csv"), lines + "\r\n  \r\n\r\n");
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), warning);
+    plain = Received(size);
+    EXPECT_NE(plain.find(Utf16Bytes(u"<VELTO-KV-BankStatement><DocDate>20240301</DocDate>")), std::string::npos);
+    size_t rows = 0;
+    for (size_t at = plain.find(Utf16Bytes(u"<Row>")); at != std::string::npos;
+         at = plain.find(Utf16Bytes(u"<Row>"), at + 1))
+      ++rows;
+    EXPECT_EQ(rows, size_t(kLines));
+    EXPECT_NE(plain.find(Utf16Bytes(u"<Description>Platba 005999, yyy")), std::string::npos);
+  }
+  {
+    Init({});
+    WriteAll(fDir.Join("s.csv"), "\xEF\xBB\xBF" + lines + "\r\n  \r\n\r\n");
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), warning);
+    EXPECT_EQ(Received(size), plain);
+  }
+  // Another booked date on one line only, in the first part or in the
+  // last: the statement has no date of its own.
+  for (const int other : {0, 2000, kLines - 1}) {
+    Init({});
+    WriteAll(fDir.Join("s.csv"), statement([&](int i) { return line(i, "\"1,50\"", i == other ? "02" : "01"); }));
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(Received(size).find(Utf16Bytes(u"<VELTO-KV-BankStatement><DocDate>")), std::string::npos) << other;
+  }
 }
 
 // A statement in UTF-16 without a byte-order mark, read with a one-byte code
