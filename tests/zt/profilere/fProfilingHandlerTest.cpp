@@ -235,9 +235,10 @@ TEST_F(ProfilingWindow, SavedProfilesOpenAgain) {
   EXPECT_EQ(tree->Selected(), tree->Items()->Item(0));
 }
 
-// A filter that does not compile, left in the first page, is reported when a
-// file is opened or statistics are shown, but only once every page shows
-// them (the first unfiltered) and the caption names the file read.
+// A filter that does not compile, left in the first page, is said beside
+// the filter, never raised: a file opened or statistics shown fill every
+// page (the first filtered by the last text that compiled, here none) and
+// the caption names the file read.
 TEST_F(ProfilingWindow, AFilterThatDoesNotCompileLeavesNoPageEmpty) {
   fHandler->Start();
   Record();
@@ -249,23 +250,27 @@ TEST_F(ProfilingWindow, AFilterThatDoesNotCompileLeavesNoPageEmpty) {
   const String file = File("run.ap");
   fForm->SaveProfile(file);
   TZtProfilingHandlerFrame* first = Frame(ogbAreaClassMethod);
-  EXPECT_ANY_THROW({
+  EXPECT_NO_THROW({
     first->edMethodStatisticsFilter->SetText(u"B\\");
     first->edMethodStatisticsFilter->OnChange(first->edMethodStatisticsFilter);
   });
+  EXPECT_TRUE(first->lblFilterError->Visible());
+  EXPECT_FALSE(first->lblFilterError->Caption().empty());
   EXPECT_EQ(Names(first), shown[0]);
   auto pagesShown = [&] {
     EXPECT_EQ(Names(Frame(ogbAreaClassMethod)), shown[0]);
     EXPECT_EQ(Names(Frame(ogbAreaMethod)), shown[1]);
     EXPECT_EQ(Names(Frame(ogbArea)), shown[2]);
   };
-  EXPECT_ANY_THROW(fForm->LoadProfile(file));
+  EXPECT_NO_THROW(fForm->LoadProfile(file));
+  EXPECT_TRUE(first->lblFilterError->Visible());
   EXPECT_EQ(fForm->Caption(), Caption(file));
   pagesShown();
   // The pattern mended filters again.
   first->edMethodStatisticsFilter->SetText(u"^nothing shown$");
   first->edMethodStatisticsFilter->OnChange(first->edMethodStatisticsFilter);
   EXPECT_TRUE(Names(first).empty());
+  EXPECT_FALSE(first->lblFilterError->Visible());
 }
 
 // A Save that cannot be finished (the disk full, here a file-size limit
