@@ -717,6 +717,15 @@ Char ForeignAccountCharacter(StringView account) {
   return 0;
 }
 
+// A row whose kind its country decides and which names none: it is
+// refused for that, and the checks of either kind wait until it names one
+// (a domestic account is no fault of a foreign payment, nor the other way
+// round).
+bool Undecided(const TZtHBDPaymentOrderRow* row) {
+  return row->PaymentType() != potLocal && row->PaymentType() != potForeign &&
+         ZRLString::IsBlank(row->TargetBankAccount()->BankCountryCode());
+}
+
 // The reason a repeated element gives.
 String RepeatedReason(const TZtHBDOrderFault& fault) {
   const String values =
@@ -740,7 +749,7 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     reasons.push_back(Format(SZtVUBDateOutOfRange, {u"splatnosti", OrderDateText(order->DueDate()), u"DueDate"}));
   // The document date is written into the foreign lines.
   for (Integer i = 0; i < order->RowCount(); ++i) {
-    if (IsLocalPayment(order->GetRows(i))) continue;
+    if (IsLocalPayment(order->GetRows(i)) || Undecided(order->GetRows(i))) continue;
     if (order->DocDate() == CFxDate::NullDate())
       reasons.push_back(Format(SZtVUBNoDocDate, {i}));
     else if (!InTwoDigitYears(order->DocDate()))
@@ -781,7 +790,7 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     const TZtHBDPaymentOrderRow* row = order->GetRows(i);
     const TZtHBDBankAccount* target = row->TargetBankAccount();
     const String& account = target->BankAccount();
-    const bool local = IsLocalPayment(row);
+    const bool local = IsLocalPayment(row), undecided = Undecided(row);
     rowReasons.clear();
     // What the reader found.
     const TZtHBDOrderFault* decimals = nullptr;
@@ -822,7 +831,9 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     // it stands.
     TZtAccountFault fault = afNone;
     String otherFault;
-    if (local) {
+    if (undecided) {
+      // Checked once the row names its country.
+    } else if (local) {
       fault = ZtCheckDomesticAccount(account);
       if (fault == afNone)
         if (const String iban = IBANCountryOf(account); !iban.empty() && iban != kBankCountry)
@@ -853,7 +864,7 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     else if (!otherFault.empty())
       rowReasons.push_back(Format(SZtVUBTargetAccount, {Shown(account), i}) + u" " + otherFault);
     // The payee's bank identifier code, written as it stands.
-    if (!local && !ZRLString::IsBlank(target->SwiftCode()) &&
+    if (!local && !undecided && !ZRLString::IsBlank(target->SwiftCode()) &&
         !(ZtIsBICShaped(target->SwiftCode()) && ZtIsISOCountryCode(StringView(target->SwiftCode()).substr(4, 2))))
       rowReasons.push_back(Format(SZtVUBBadBIC, {Shown(target->SwiftCode()), i}));
     // The amount: what is written, no rounding.
@@ -874,7 +885,9 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
       if (!IsSymbol(value, size_t(length)))
         rowReasons.push_back(Format(SZtVUBBadSymbol, {what, Shown(value), element, i, length}));
     };
-    if (local) {
+    if (undecided) {
+      // Checked once the row names its country.
+    } else if (local) {
       symbol(u"Variabilný symbol", u"VarSymbol", row->VarSymbol(), 10);
       symbol(u"Konštantný symbol", u"ConstSymbolCode", row->ConstSymbolCode(), 4);
       symbol(u"Špecifický symbol", u"SpecSymbol", row->SpecSymbol(), 10);

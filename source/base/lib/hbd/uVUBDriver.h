@@ -36,8 +36,10 @@
 // that country or letters, digits, blanks, "-", "/" and "." only; a
 // constant symbol of at most 3 digits after its leading zeros, a
 // SwiftCode that is a bank identifier code and a "ForeignIssue" of 0, 1 or
-// 2. Every country given is a code of ISO 3166; a domestic row's, the own
-// account's and a Slovak IBAN's is SK. A refusal names the reasons
+// 2. Every country given is a code of ISO 3166; that of a domestic row, of an
+// IBAN in it and of the own account is SK. A row's own due date lies in the
+// years 2000 to 2099 and its "Urgent" is 0 or 1 (an urgent row is named in
+// a warning: the files carry no urgency). A refusal names the reasons
 // of the first 20 rows that have any and counts the rest. IBANs are written
 // without blanks, in capitals. Texts longer than the bank's fields are cut
 // to them, and texts holding characters the export encoding lacks are

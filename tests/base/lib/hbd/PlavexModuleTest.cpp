@@ -1531,6 +1531,13 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
        kNoCountry},
       {"a blank country", Order(RowOf(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", " \n "))),
        kNoCountry},
+      // Until the row names its country, neither kind's checks speak: not
+      // the document date of a foreign line, not the domestic account.
+      {"a payment without any country, of an order without a document date",
+       Order(RowOf(With(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", kAbsent), "TargetBankAccount",
+                        "2000145398/0200")),
+             "20240305", "19-1234567899/0200", kAbsent),
+       kNoCountry},
       {"a padded country, an account failing its check",
        Order(RowOf(With(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", "SK "), "TargetBankAccount",
                         "2000145398/0200"))),
@@ -1765,14 +1772,14 @@ TEST_F(PlavexModule, RefusalsNameTheFirstRowsAndCountTheRest) {
                 " platobného príkazu nie je kód meny podľa ISO 4217.\r\n";
   expected.resize(expected.size() - 2);
   EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), expected);  // ten rows: all named
-  // 10,000 rows of nothing (no account, amount, currency or country): four
-  // reasons each, twenty rows named.
+  // 10,000 rows of nothing (no amount, currency or country; the account
+  // waits for the country): three reasons each, twenty rows named.
   std::string empty;
   for (int i = 0; i < 10000; ++i) empty += "<x/>";
   EXPECT_EQ(Send(Order(empty)), 0);
   const std::string message = U8(Setting(u"ErrorMessage_NV"));
   EXPECT_LT(message.size(), 12000u);
-  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 81);
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 61);
   EXPECT_NE(message.find("riadku 19 platobného príkazu nie je kód z troch veľkých písmen."), std::string::npos);
   EXPECT_EQ(message.find("riadku 20 "), std::string::npos);
   EXPECT_TRUE(message.ends_with(
