@@ -34,8 +34,9 @@ void TGraphic::LoadFromFile(StringView fileName) {
 
 void TGraphic::SaveToFile(StringView fileName) {
   if (Empty()) throw EInvalidGraphicOperation(SEmptyGraphic);
-  rtl::TFileStream stream(fileName, rtl::fmCreate);
+  rtl::TReplacingFileStream stream(fileName);
   SaveToStream(&stream);
+  stream.Commit();
 }
 
 rtl::TBytes TGraphic::ReadRest(rtl::TStream* stream) {

@@ -11,6 +11,7 @@
 #include "platform/rtl/RtlSignals.h"
 
 #include <sched.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -186,10 +187,21 @@ TTerminatingSignalsHeld::~TTerminatingSignalsHeld() {
       if (IsHeld(s) && gSignalHolds[s].fetch_sub(1) == 1) noted[s] = gSignalNoted[s] != 0;
     if (--gSignalHoldCount == 0 && gSignalPathCount == 0) UninstallSignalHandlerLocked();
   }
-  // Raised for the process, as they came: each then does what the
-  // process's disposition (or the removal above it) does.
-  for (int s = 1; s < NSIG; ++s)
-    if (noted[s]) ::kill(::getpid(), s);
+  // Raised again as they came: each then does what the process's
+  // disposition (or the removal above it) does. On this thread where it
+  // takes the signal, so that it has taken effect when this returns: sent
+  // to the process, it reached another thread some time later, while this
+  // one went on and published the next order's files. A thread that blocks
+  // the signal leaves it to the process's other threads.
+  sigset_t blocked;
+  const bool maskKnown = ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked) == 0;
+  for (int s = 1; s < NSIG; ++s) {
+    if (!noted[s]) continue;
+    if (maskKnown && !::sigismember(&blocked, s))
+      ::raise(s);
+    else
+      ::kill(::getpid(), s);
+  }
 }
 
 int TTerminatingSignalsHeld::Came() { return gSignalCame.load(); }

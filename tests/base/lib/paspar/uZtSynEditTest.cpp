@@ -146,6 +146,7 @@ class ZtSynEditTest : public codeedittest::THeadlessFormTest {
   // The host's fill: the editor's script and the reserved words.
   void Fill(TZtCodeComplForm* form) {
     ++Fills;
+    form->Parser()->SetMaxEntities(MaxEntities);
     rtl::TStringList lines;
     lines.SetText(Edit->Text());
     form->ParseSS(&lines, false, u"", true, false);
@@ -185,7 +186,51 @@ class ZtSynEditTest : public codeedittest::THeadlessFormTest {
   TZtSynEdit* Edit = nullptr;
   TSynScriptSyn* Highlighter = nullptr;
   Integer Fills = 0;
+  Integer MaxEntities = QDMaxCollectedEntities;
+
+ public:
+  // The errors the application reports (its error box).
+  void Reported(TObject*, const rtl::Exception& e) { Errors.push_back(rtl::StringToUtf8(e.Message())); }
+  std::vector<std::string> Errors;
 };
+
+// A script past the collector's cap of declarations: the first completion
+// says so (once), the words typed after it say nothing and list nothing;
+// a change that brings the text below the cap (here: the cap raised, as
+// if declarations were deleted, and a key typed) lists again, and a text
+// past the cap once more is said once more.
+TEST_F(ZtSynEditTest, PastTheCollectorsCapItIsSaidOnceAndCompletionWaitsForAChange) {
+  Application->OnException = rtl::MethodOf<&ZtSynEditTest::Reported>(this);
+  struct TRestore {
+    ~TRestore() { Application->OnException = {}; }
+  } restore;
+  MaxEntities = 3;
+  Edit->SetCaretXY(BufferCoord(3, 12));
+  const auto typeAndWait = [&](StringView text) {
+    Type(text);
+    Application->ProcessMessagesUntil([] { return false; }, 3 * Edit->ISenceDelay());
+  };
+  typeAndWait(u"o");
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find("3"), std::string::npos) << Errors[0];
+  for (StringView word : {u"b", u"j.", u"R"}) typeAndWait(word);
+  EXPECT_EQ(Errors.size(), 1u) << "said again for the same cap";
+  EXPECT_FALSE(ListShows());
+  EXPECT_EQ(Line(12), "  obj.R");
+  // Below the cap: completion again.
+  MaxEntities = QDMaxCollectedEntities;
+  typeAndWait(u"u");
+  EXPECT_TRUE(ListShows());
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Run"});
+  EXPECT_EQ(Errors.size(), 1u);
+  // Past it again: said once more.
+  Key(VK_ESCAPE);
+  MaxEntities = 3;
+  typeAndWait(u"n");
+  typeAndWait(u" ");
+  EXPECT_EQ(Errors.size(), 2u);
+  EXPECT_FALSE(ListShows());
+}
 
 TEST_F(ZtSynEditTest, ADotListsTheMembersAfterTheDelayAndEnterInsertsTheChoice) {
   Edit->SetCaretXY(BufferCoord(3, 12));
@@ -435,6 +480,59 @@ TEST_F(ZtSynEditTest, TheBracketPartnerIsSearchedOncePerKey) {
   }
   // The pair is still marked after those repaints.
   EXPECT_GT(PixelsOf(Edit->BracketBG()), 0);
+}
+
+// A script of one line of 5 and of 50 million characters (words and
+// signs), the caret beside a bracket pair near its start: moving the caret
+// off the pair and back, each move with its repaint and the pair marked,
+// costs the same processor time at both sizes - the characters at the caret
+// are read where they stand and the partner is looked for from the
+// highlighter's nearest kept point, where a copy and a reading of the whole
+// line for each move made a key cost seconds at 50 MB. A character typed
+// and taken back costs what moving the line's tail in memory costs.
+TEST_F(ZtSynEditTest, KeysBesideABracketOnAHugeLineCostTheSameAtAnySize) {
+  Edit->SetCompletionEnabled(false);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  double perMove[2] = {}, perType[2] = {};
+  for (int large = 0; large < 2; ++large) {
+    const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+    String text = u"x := f(a) + ";
+    text.reserve(length);
+    while (text.size() < length) text += u"bb + ";
+    text.resize(length);
+    Edit->SetText(text);
+    text = String();
+    Edit->SetCaretXY(BufferCoord(10, 1));  // after "f(a)"
+    Form->Repaint();
+    Application->ProcessMessages();
+    ASSERT_GT(PixelsOf(Edit->BracketBG()), 0) << length;
+    const auto timed = [&](const std::vector<std::function<void()>>& keys) {
+      constexpr int kRounds = 5;
+      const double start = cpu();
+      for (int round = 0; round < kRounds; ++round)
+        for (const std::function<void()>& key : keys) {
+          key();
+          Form->Repaint();
+          Application->ProcessMessages();
+        }
+      return (cpu() - start) / double(kRounds * keys.size());
+    };
+    perMove[large] = timed({[&] { Key(VK_RIGHT); }, [&] { Key(VK_LEFT); }, [&] { Key(VK_LEFT); },
+                            [&] { Key(VK_RIGHT); }});
+    perType[large] = timed({[&] { Type(u"q"); }, [&] { Key(VK_BACK); }});
+    EXPECT_EQ(Edit->CaretXY(), BufferCoord(10, 1));
+    EXPECT_EQ(Line(1).substr(0, 17), "x := f(a) + bb + ");
+    EXPECT_GT(PixelsOf(Edit->BracketBG()), 0) << length;
+  }
+  // Ten times the line: the same cost a move, within what a busy machine
+  // adds; a reading of the line a move is ten times more.
+  EXPECT_LT(perMove[1], 3 * perMove[0] + 0.01) << "a move: " << perMove[0] << " s at 5 MB, " << perMove[1]
+                                               << " s at 50 MB";
+  EXPECT_LT(perType[1], 0.5) << "a typed key at 50 MB: " << perType[1] << " s";
 }
 
 // The editor's published properties go into a component stream when they
