@@ -124,6 +124,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -498,6 +499,13 @@ class DrawnOutput {
 
   // Where the drawing goes.
   const std::string& Path() const { return fDrawn; }
+  // Why the drawing failed, as `reason` (a text that names the private
+  // file) says it of the output.
+  std::string Failure(std::string reason) const {
+    for (size_t at = 0; !fFolder.empty() && (at = reason.find(fDrawn, at)) != std::string::npos; at += fPath.size())
+      reason.replace(at, fDrawn.size(), fPath);
+    return "cannot write " + fPath + (reason.empty() ? "" : ": " + reason);
+  }
   // The drawing under the output's name; false where nothing was drawn.
   bool Publish() {
     struct stat st{};
@@ -850,10 +858,62 @@ std::string SettingsText(TZtParameters* p) {
   return out;
 }
 
+// Where `text` stops being UTF-8: the offset of its first byte that is no
+// part of a well-formed sequence (overlong forms, surrogates and values
+// beyond U+10FFFF are none); npos when all of it is.
+size_t NotUtf8At(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const Byte b = Byte(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n;
+    char32_t c;
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 2;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 3;
+      c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 4;
+      c = b & 0x07;
+    } else {
+      return i;
+    }
+    if (i + n > text.size()) return i;
+    for (size_t k = 1; k < n; ++k) {
+      const Byte t = Byte(text[i + k]);
+      if ((t & 0xC0) != 0x80) return i;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)))
+      return i;
+    i += n;
+  }
+  return std::string_view::npos;
+}
+
+// Why `text` is refused as settings text ("" when it is UTF-8): its first
+// byte that is none, by its column (from 1). Text in another encoding
+// (code page 1250, ISO 8859-2) would otherwise reach the driver with its
+// letters replaced.
+std::string NotUtf8Reason(std::string_view text) {
+  const size_t at = NotUtf8At(text);
+  if (at == std::string_view::npos) return "";
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", unsigned(Byte(text[at])));
+  return std::string("not UTF-8 text (byte ") + byte + " at column " + std::to_string(at + 1) +
+         "): write the settings in UTF-8";
+}
+
 Params ParamsFromText(const std::string& text, const std::string& what) {
   Params p = NewParams();
   SettingIndex index;
-  size_t start = 0;
+  // A byte-order mark of UTF-8 (as some editors write one) is no part of
+  // the first key.
+  size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   int lineNo = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -862,6 +922,8 @@ Params ParamsFromText(const std::string& text, const std::string& what) {
     start = end + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (const std::string why = NotUtf8Reason(line); !why.empty())
+      Fail(what + ", line " + std::to_string(lineNo) + ": " + why);
     const std::string trimmed = StringToUtf8(Trim(Utf8ToString(line)));
     if (trimmed.empty() || trimmed[0] == '#') continue;
     if (auto error = SetSetting(p.get(), line, &index))
@@ -938,8 +1000,10 @@ Params SettingsToHandIn(const Options& o, const std::vector<std::string>& extra)
   // A stored failure state of an earlier run is not this run's.
   p->DeleteByName(u"Result_State");
   for (const std::vector<std::string>* list : {&extra, &o.Settings})
-    for (const std::string& s : *list)
+    for (const std::string& s : *list) {
+      if (const std::string why = NotUtf8Reason(s); !why.empty()) Fail("-s " + s + ": " + why);
       if (auto error = SetSetting(p.get(), s)) Fail("-s " + s + ": " + *error);
+    }
   return p;
 }
 
@@ -1045,6 +1109,9 @@ int Edit(const Module& m, const Options& o) {
     // Why: the refusal the module left in "ErrorMessage_NV".
     const std::string after = ReadOutcome(m).Messages;
     const std::string reason = after.starts_with(before) ? after.substr(before.size()) : after;
+    // The dialog was shown, but its drawing could not be written (a full
+    // disk): the output is what failed.
+    if (png && reason.find(png->Path()) != std::string::npos) Fail(png->Failure(reason));
     std::fprintf(stderr, "plavex: the module could not show its settings dialog%s%s\n",
                  reason.empty() ? "" : ": ", reason.c_str());
     return kFailed;
@@ -1470,6 +1537,17 @@ int Settings(const Options& o) {
   if (o.Args.size() == 4 && o.Args[1] == "write") {
     const TBytes text = ReadFile(o.Args[2]);
     Params p = ParamsFromText(std::string(text.begin(), text.end()), o.Args[2]);
+    // An encoding the driver would not apply: said now, not only when a run
+    // reads its files in code page 1250.
+    for (const char16_t* key : {u"ImportEncoding", u"ExportEncoding"}) {
+      const bool sepa = key[0] == u'E' && p->ParamExist(u"SEPACheckEncoding");
+      if (p->ParamExist(key) && (p->ParamAsInteger(key, 0) & 0xFF) != 0 && !sepa &&
+          !p->ParamAsBoolean(u"SupportEncoding", false))
+        std::fprintf(stderr,
+                     "plavex: warning: %s=%d does nothing without SupportEncoding=1: the driver keeps code page "
+                     "1250; the blob is written all the same\n",
+                     StringToUtf8(key).c_str(), int(p->ParamAsInteger(key, 0)));
+    }
     Output out(SettingsTarget(o.Args[3]), Output::Mode::kReplace);
     WriteSettingsBlob(out, p->SaveToBytes());
     return kOk;
@@ -1641,8 +1719,13 @@ int Profile(const Options& o) {
     vcl::Application->ProcessMessages();
     form->Repaint();
     vcl::Application->ProcessMessages();
-    if (!vcl::SaveWindowToPng(form->Handle(), Utf8ToString(png->Path())) || !png->Publish())
-      Fail("the window was not drawn: " + o.Png);
+    bool drawn = false;
+    try {
+      drawn = vcl::SaveWindowToPng(form->Handle(), Utf8ToString(png->Path()));
+    } catch (const Exception& e) {
+      Fail(png->Failure(StringToUtf8(e.Message())));
+    }
+    if (!drawn || !png->Publish()) Fail("the window was not drawn: " + o.Png);
     return status;
   }
   // The application's own loop, idle time included (the window's commands

@@ -22,6 +22,7 @@
 #include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLibrary.h"
+#include "platform/rtl/RtlSignals.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/iZRLStreams.h"
@@ -292,6 +293,11 @@ struct TZtZipFile::TImpl {
       if (!out.Valid() && errno != EEXIST) break;
     }
     if (!out.Valid()) FolderError(entry, folderShown, errno);
+    // A signal that ends the process while the entry is written takes the
+    // temporary file with it.
+    std::string tempPath = ZipSystemPath(folderShown);
+    if (!tempPath.empty() && tempPath.back() != '/') tempPath += '/';
+    const rtl::TRemovedOnSignal removedOnSignal(tempPath + temp);
     zip_stat_t st;
     Zip().zip_stat_init(&st);
     const bool stated = Zip().zip_stat_index(Archive, index, 0, &st) == 0;

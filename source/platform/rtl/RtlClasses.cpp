@@ -140,6 +140,7 @@ Integer THandleStream::Read(void* buffer, Integer count) {
   ssize_t n;
   do n = ::read(fHandle, buffer, size_t(count));
   while (n < 0 && errno == EINTR);
+  if (n < 0) fLastError = errno;
   return n < 0 ? 0 : Integer(n);
 }
 
@@ -148,6 +149,7 @@ Integer THandleStream::Write(const void* buffer, Integer count) {
   ssize_t n;
   do n = ::write(fHandle, buffer, size_t(count));
   while (n < 0 && errno == EINTR);
+  if (n < 0) fLastError = errno;
   return n < 0 ? 0 : Integer(n);
 }
 

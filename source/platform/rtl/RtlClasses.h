@@ -106,9 +106,11 @@ class THandleStream : public TStream {
 
   int Handle() const { return fHandle; }
 
-  // A failed read or write (an OS error) returns 0.
+  // A failed read or write (an OS error) returns 0; LastError keeps the
+  // operating system's error of the last one that failed.
   Integer Read(void* buffer, Integer count) override;
   Integer Write(const void* buffer, Integer count) override;
+  int LastError() const { return fLastError; }
   // -1 when the descriptor cannot seek there.
   Int64 Seek(Int64 offset, TSeekOrigin origin) override;
   // Truncates or extends the file (extension reads as zero bytes) and moves
@@ -117,6 +119,7 @@ class THandleStream : public TStream {
 
  protected:
   int fHandle;
+  int fLastError = 0;
 };
 
 // A file opened by name. The file is closed by the destructor. Names may use

@@ -68,6 +68,7 @@ inline constexpr char16_t SInvalidDestinationArray[] = u"Invalid destination arr
 inline constexpr char16_t SOSError[] = u"System Error.  Code: %d.\n%s";
 inline constexpr char16_t SFOpenErrorEx[] = u"Cannot open file \"%s\". %s";
 inline constexpr char16_t SFCreateErrorEx[] = u"Cannot create file \"%s\". %s";
+inline constexpr char16_t SFWriteErrorEx[] = u"Cannot write file \"%s\". %s";
 inline constexpr char16_t SUnknownException[] = u"Unknown exception";
 inline constexpr char16_t SAbstractError[] = u"Abstract Error";
 inline constexpr char16_t SThreadCreateError[] = u"Thread creation error: %s";

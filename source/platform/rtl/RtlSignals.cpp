@@ -10,6 +10,7 @@
 // freed, and the freeing waits until no handler is walking.
 #include "platform/rtl/RtlSignals.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
@@ -179,6 +180,23 @@ bool TTerminatingSignalsHeld::IsHeld(int signal) const {
 }
 
 TTerminatingSignalsHeld::~TTerminatingSignalsHeld() {
+  // A held signal sent to the process meanwhile that no thread has taken
+  // yet (the kernel hands it to a thread of its choice, which may take it
+  // only after this one went on) is taken here and noted, as if it had
+  // reached the handler.
+  sigset_t held, before;
+  ::sigemptyset(&held);
+  for (int s = 1; s < NSIG; ++s)
+    if (IsHeld(s) && gSignalHolds[s].load() > 0) ::sigaddset(&held, s);
+  if (::pthread_sigmask(SIG_BLOCK, &held, &before) == 0) {
+    const struct timespec now {};
+    for (int s; (s = ::sigtimedwait(&held, nullptr, &now)) > 0;) {
+      gSignalNoted[s] = 1;
+      int none = 0;
+      gSignalCame.compare_exchange_strong(none, s);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
   bool noted[NSIG] = {};
   {
     std::lock_guard lock(gSignalLock);
@@ -186,10 +204,21 @@ TTerminatingSignalsHeld::~TTerminatingSignalsHeld() {
       if (IsHeld(s) && gSignalHolds[s].fetch_sub(1) == 1) noted[s] = gSignalNoted[s] != 0;
     if (--gSignalHoldCount == 0 && gSignalPathCount == 0) UninstallSignalHandlerLocked();
   }
-  // Raised for the process, as they came: each then does what the
-  // process's disposition (or the removal above it) does.
+  // Raised again, as they came: each then does what the process's
+  // disposition (or the removal above it) does. Where this thread takes
+  // the signal it is raised on this thread, which takes it before going
+  // on (a signal sent to the process might reach another thread only
+  // after this one did more, say published the files of another order);
+  // elsewhere it goes to the process, to a thread that takes it.
+  sigset_t blocked;
+  const bool known = ::pthread_sigmask(SIG_SETMASK, nullptr, &blocked) == 0;
   for (int s = 1; s < NSIG; ++s)
-    if (noted[s]) ::kill(::getpid(), s);
+    if (noted[s]) {
+      if (known && !::sigismember(&blocked, s))
+        ::raise(s);
+      else
+        ::kill(::getpid(), s);
+    }
 }
 
 int TTerminatingSignalsHeld::Came() { return gSignalCame.load(); }
