@@ -112,8 +112,12 @@ struct TTables {
   }
 };
 
+// Made by the first benchmark that reads them.
+TTables* gTables = nullptr;
+
 TTables& Tables() {
   static TTables tables;
+  gTables = &tables;
   return tables;
 }
 
@@ -268,14 +272,43 @@ BENCHMARK(BM_ScrollBlobs_Base);
 
 }  // namespace
 
+// --- emptying a table -----------------------------------------------------
+
+// A table of N records emptied from its first record (First + Delete, as a
+// program empties a data set, and as deleting every selected row goes):
+// the time per record deleted, which the sweep sets side by side from
+// 1,000 to 1,000,000 records.
+void BM_MemDeleteFromFront(benchmark::State& state) {
+  const Integer count = Integer(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto ds = NewTable();
+    ds->DisableControls();
+    Fill(*ds, count);
+    state.ResumeTiming();
+    for (ds->First(); !ds->IsEmpty(); ds->First()) ds->Delete();
+    state.PauseTiming();
+    ds.reset();
+    state.ResumeTiming();
+  }
+  state.counters["per_item"] =
+      benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate |
+                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MemDeleteFromFront)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   plavex_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios(5.0);
-  TTables& t = Tables();
-  std::printf("memory per record: memory data set %.0f bytes, SQLite %.0f bytes, %.2fx\n",
+  // The memory line when the tables were made (a run of a filter that
+  // needs none makes none).
+  if (gTables) {
+    TTables& t = *gTables;
+    std::printf("memory per record: memory data set %.0f bytes, SQLite %.0f bytes, %.2fx\n",
               double(t.MemoryBytes) / kRows, double(t.LiteBytes) / kRows, double(t.MemoryBytes) / double(t.LiteBytes));
+  }
   benchmark::Shutdown();
   return 0;
 }

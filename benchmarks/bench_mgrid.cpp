@@ -155,6 +155,33 @@ BENCHMARK(BM_MgMove_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MgScroll_Base)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MgScroll_Ours)->Unit(benchmark::kMicrosecond);
 
+// The settings string applied to a grid of N columns, one entry each (the
+// names in another order and case than the columns'): the time per entry,
+// which the sweep sets side by side from 1,000 to 1,000,000 columns.
+void BM_MgSettingsApply(benchmark::State& state) {
+  const Integer count = Integer(state.range(0));
+  auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+  auto* grid = new TZtMultiGrid(form);
+  grid->SetParent(form);
+  grid->BeginLoading();
+  for (Integer i = 0; i < count; ++i) {
+    auto* c = new TZtMultiGridColumn(form);
+    c->SetName(u"col" + rtl::IntToStr(i));
+    c->SetLine(i / (ZtMultiGridMaxPlace + 1) % (ZtMultiGridMaxPlace + 1));
+    c->SetOrder(i % (ZtMultiGridMaxPlace + 1));
+    c->SetParentComponent(grid);
+  }
+  grid->Loaded();
+  String text;
+  for (Integer i = count - 1; i >= 0; --i) text += u"COL" + rtl::IntToStr(i) + u"=" + rtl::IntToStr(60 + i % 40) + u";";
+  for (auto _ : state) ZtApplyMultiGridSetting(grid, text);
+  state.counters["per_item"] =
+      benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate |
+                                                                     benchmark::Counter::kInvert);
+  rtl::FreeObject(form);
+}
+BENCHMARK(BM_MgSettingsApply)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

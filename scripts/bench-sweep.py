@@ -10,8 +10,12 @@ counter, else its time per iteration; where it reports "bytes_per_item",
 a second line sets the memory per item of the two sizes side by side. A
 reader that reports "heap_per_byte" (the memory it holds for what it read,
 per byte of its input) gets a line of its own with the figure at both
-sizes, against the target of 20x the input at each. The settings text is
-timed through the host tool (`plavex settings write`).
+sizes, against the target of 20x the input at each; so does one that
+reports "peak_per_byte" (the most memory it held while reading, per byte of
+its input: bench_readers, at 5 MB and 50 MB). The settings text is timed
+through the host tool (`plavex settings write`), and its peak memory per
+byte of the text is taken from the tool's own high-water mark at 5 MB and
+50 MB of text, less that of a run on a tiny text.
 
 A building or loading cost over the target is measured once more with the
 C library keeping the memory it is given back (GLIBC_TUNABLES below), on a
@@ -53,6 +57,8 @@ SWEEP = [
     ("bench_listview", "BM_PaintVirtualListView"),
     ("bench_virtualtree", "BM_PaintVirtualTree"),
     ("bench_grids", "BM_GridPaint|BM_GridPageDown"),
+    ("bench_memds", "BM_MemDeleteFromFront"),
+    ("bench_mgrid", "BM_MgSettingsApply"),
     ("bench_classes", "BM_ComponentStreamRead"),
     ("bench_parameters", "BM_SettingsBlob"),
     ("bench_codeedit", "BM_LongLine"),
@@ -62,6 +68,7 @@ SWEEP = [
     ("bench_csv", "BM_StatementCSVLines"),
     ("bench_statement", "BM_StatementLongValue"),
     ("bench_datatree", "BM_DataTreeLoadNodes"),
+    ("bench_readers", "."),
 ]
 
 
@@ -135,6 +142,33 @@ def settings_text_lines(tool):
     return costs
 
 
+def settings_text_peak(tool):
+    """Peak memory per byte of `plavex settings write` at 5 MB and 50 MB of text."""
+    def peak_kb(text, work):
+        process = subprocess.Popen(pinned([tool, "settings", "write", text, os.path.join(work, "blob")]),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        if status != 0:
+            sys.exit(f"{tool} settings write failed")
+        return usage.ru_maxrss
+
+    peaks = {}
+    with tempfile.TemporaryDirectory() as work:
+        text = os.path.join(work, "settings.txt")
+        with open(text, "w") as f:
+            f.write("Key0:integer=0\n")
+        base = peak_kb(text, work)
+        for mb in (5, 50):
+            with open(text, "w") as f:
+                i = 0
+                while f.tell() < mb << 20:
+                    f.write(f"Key{i}:string=/home/banka/vypisy/{i}\n")
+                    i += 1
+            size = os.path.getsize(text)
+            peaks[mb] = max(peak_kb(text, work) - base, 0) * 1024 / size
+    return peaks
+
+
 def main():
     lines = []
     for program, pattern in SWEEP:
@@ -153,13 +187,16 @@ def main():
             if "bytes_per_item" in sizes[small] and sizes[small]["bytes_per_item"] > 0:
                 ma, mb = sizes[small]["bytes_per_item"], sizes[large]["bytes_per_item"]
                 lines.append((key, "memory/item", small, large, ma, mb))
-            if "heap_per_byte" in sizes[small]:
-                ma, mb = sizes[small]["heap_per_byte"], sizes[large]["heap_per_byte"]
-                lines.append((key, "memory/byte", small, large, ma, mb))
+            for counter in ("heap_per_byte", "peak_per_byte"):
+                if counter in sizes[small]:
+                    ma, mb = sizes[small][counter], sizes[large][counter]
+                    lines.append((key, "memory/byte", small, large, ma, mb))
     tool = os.path.join(BUILD, "plavex")
     if os.access(tool, os.X_OK):
         c = settings_text_lines(tool)
         lines.append(("plavex settings write", "per item", 1000, 1000000, c[1000], c[1000000]))
+        p = settings_text_peak(tool)
+        lines.append(("plavex settings write (peak)", "memory/byte", 5, 50, p[5], p[50]))
     print(f"{'control or reader':44} {'cost':11} {'small':>12} {'large':>12} {'ratio':>7}  sizes")
     for key, kind, small, large, a, b in lines:
         if kind == "memory/byte":

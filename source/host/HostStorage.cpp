@@ -9,6 +9,8 @@
 
 #include "host/HostDatabase.h"
 #include "host/HostStandIn.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLGuids.h"
@@ -489,11 +491,13 @@ bool THostStorage::LoadKey(const String& fileName) {
 bool THostStorage::SaveKey(const String& fileName) {
   Record(u"SaveKey " + fileName);
   const std::string text = SaveText();
-  std::ofstream out(StringToUtf8(fileName), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(text.data(), std::streamsize(text.size()));
-  out.close();
-  return bool(out);
+  // Written whole or not at all: a failure leaves the old file as it was.
+  try {
+    rtl::WriteFileReplacing(fileName, text.data(), text.size());
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+  return true;
 }
 
 bool THostStorage::LockKey(bool& wasUnLocked) {

@@ -119,6 +119,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1300,10 +1301,15 @@ class Utf8Converter {
 };
 
 // Pieces written into an output on a thread of its own while the next
-// piece is made: a few buffers go round between the two.
+// piece is made: a few buffers go round between the two. A piece may be
+// changed on that thread before it is written (`change`: the bytes to
+// write for the piece's bytes, in memory of its own), so that the two
+// threads share that work too.
 class PieceWriter {
  public:
-  explicit PieceWriter(Output& out) : fOut(out), fThread([this] { Run(); }) {}
+  using Change = std::function<std::string_view(const char* data, size_t size)>;
+  explicit PieceWriter(Output& out, Change change = nullptr)
+      : fOut(out), fChange(std::move(change)), fThread([this] { Run(); }) {}
   ~PieceWriter() {
     {
       std::lock_guard<std::mutex> lock(fLock);
@@ -1326,11 +1332,13 @@ class PieceWriter {
     if (slot.Data.size() < size) slot.Data.resize(size);
     return slot.Data.data();
   }
-  // The buffer Next gave, its first `size` bytes, handed to the thread.
-  void Hand(size_t size) {
+  // The buffer Next gave, its first `size` bytes, handed to the thread;
+  // `asIs`: written without the change.
+  void Hand(size_t size, bool asIs = false) {
     {
       std::lock_guard<std::mutex> lock(fLock);
       fSlots[fFilled % kSlots].Size = size;
+      fSlots[fFilled % kSlots].AsIs = asIs;
       ++fFilled;
     }
     fChanged.notify_all();
@@ -1348,6 +1356,7 @@ class PieceWriter {
   struct Slot {
     std::vector<char> Data;
     size_t Size = 0;
+    bool AsIs = false;
   };
   void Run() {
     std::unique_lock<std::mutex> lock(fLock);
@@ -1361,7 +1370,9 @@ class PieceWriter {
       }
       const Slot& slot = fSlots[fWritten % kSlots];
       lock.unlock();
-      const int error = fOut.TryWrite(slot.Data.data(), slot.Size) ? 0 : errno;
+      std::string_view bytes(slot.Data.data(), slot.Size);
+      if (fChange && !slot.AsIs) bytes = fChange(bytes.data(), bytes.size());
+      const int error = fOut.TryWrite(bytes.data(), bytes.size()) ? 0 : errno;
       lock.lock();
       if (error != 0) {
         fError = error;
@@ -1374,6 +1385,7 @@ class PieceWriter {
   }
 
   Output& fOut;
+  const Change fChange;
   std::mutex fLock;
   std::condition_variable fChanged;
   Slot fSlots[kSlots];
@@ -1405,8 +1417,25 @@ bool ReadsInPieces(const Module& m, int32_t size) {
 // module that delivers less than it announced is the tool's failure.
 void WriteReceived(const Module& m, Output& out, int32_t size, bool utf8) {
   Utf8Converter text;
-  std::vector<Byte> scratch;
-  PieceWriter writer(out);
+  const bool pieces = ReadsInPieces(m, size);
+  // Pieces fetched from the module are made UTF-8 on the writing thread
+  // (the document's first piece without its mark).
+  std::vector<char> converted;
+  bool atStart = true;
+  PieceWriter::Change change;
+  if (utf8 && pieces) {
+    change = [&text, &converted, &atStart](const char* data, size_t n) {
+      const Byte* bytes = reinterpret_cast<const Byte*>(data);
+      if (atStart && n >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        bytes += 2;
+        n -= 2;
+      }
+      atStart = false;
+      if (converted.size() < Utf8Converter::Room(n / 2)) converted.resize(Utf8Converter::Room(n / 2));
+      return std::string_view(converted.data(), text.Convert(bytes, n / 2, converted.data()));
+    };
+  }
+  PieceWriter writer(out, std::move(change));
   // The bytes [at, at + n) of the document at `data` handed to the writer,
   // the mark left out as UTF-8.
   const auto put = [&](const Byte* data, size_t at, size_t n) {
@@ -1426,19 +1455,13 @@ void WriteReceived(const Module& m, Output& out, int32_t size, bool utf8) {
     if (got != int32_t(wanted))
       Fail("the module delivered " + std::to_string(got) + " of " + std::to_string(wanted) + " bytes");
   };
-  if (ReadsInPieces(m, size)) {
+  if (pieces) {
     for (size_t at = 0; at < size_t(size);) {
       const size_t n = std::min(kXmlPiece, size_t(size) - at);
       SetExtra(m, u"ReceivedDataOffset", std::to_string(at));
-      if (!utf8) {
-        // Fetched straight into the writer's buffer.
-        delivered(m.GetReceivedData(reinterpret_cast<uint8_t*>(writer.Next(n)), int32_t(n)), n);
-        writer.Hand(n);
-      } else {
-        scratch.resize(n);
-        delivered(m.GetReceivedData(scratch.data(), int32_t(n)), n);
-        put(scratch.data(), at, n);
-      }
+      // Fetched straight into the writer's buffer (made UTF-8 there).
+      delivered(m.GetReceivedData(reinterpret_cast<uint8_t*>(writer.Next(n)), int32_t(n)), n);
+      writer.Hand(n);
       at += n;
     }
     SetExtra(m, u"ReceivedDataOffset", "");
@@ -1462,8 +1485,10 @@ void WriteReceived(const Module& m, Output& out, int32_t size, bool utf8) {
     for (size_t at = 0; at < size_t(size); at += kXmlPiece) put(data + at, at, std::min(kXmlPiece, size_t(size) - at));
   }
   if (utf8) {
+    // The converter is the writing thread's until all pieces are written.
+    writer.Finish();
     char* const to = writer.Next(4);
-    writer.Hand(text.Finish(to));
+    writer.Hand(text.Finish(to), true);
   }
   writer.Finish();
 }
@@ -1707,7 +1732,7 @@ int Profile(const Options& o) {
   int status = kOk;
   gModuleRan = true;
   try {
-    form->LoadProfile(Utf8ToString(Absolute(o.Args[1])));
+    form->LoadProfile(FileNameToString(Absolute(o.Args[1])));
   } catch (const Exception& e) {
     std::fprintf(stderr, "plavex: %s\n", StringToUtf8(e.Message()).c_str());
     status = kFailed;

@@ -694,6 +694,24 @@ sed 's/encoding="UTF-16LE"/encoding="UTF-8"/' "$WORK/statement16.txt" | cmp -s -
 expect 0 "import to standard output" -- "$TOOL" import "$WORK/statement.csv" - --utf8
 cmp -s "$WORK/out" "$WORK/statement8.xml" || fail "import to standard output differs"
 
+# A document of many pieces made UTF-8 as it is written: characters beyond
+# U+FFFF (two UTF-16 units) run across the pieces' edges, one run starting
+# a unit later than the other, so that an edge falls inside a character.
+{
+  printf '\xEF\xBB\xBF'
+  for lead in "" a "" a; do
+    printf '01.03.24,19-1234567890/0200,"%s' "$lead"
+    for _ in $(seq 7000); do printf '\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80'; done
+    printf '",2000145399,0200,"1,50",EUR,1,0308,,,x\r\n'
+  done
+} > "$WORK/wide.csv"
+expect 0 "import beyond U+FFFF" -- "$TOOL" import "$WORK/wide.csv" "$WORK/wide16.xml"
+expect 0 "import beyond U+FFFF as UTF-8" -- "$TOOL" import "$WORK/wide.csv" "$WORK/wide8.xml" --utf8
+iconv -f UTF-16LE -t UTF-8 < "$WORK/wide16.xml" | tail -c +4 | sed 's/encoding="UTF-16LE"/encoding="UTF-8"/' |
+  cmp -s - "$WORK/wide8.xml" || fail "import beyond U+FFFF: the UTF-8 output differs from the UTF-16 output"
+[ "$(grep -o $'\xF0\x9F\x98\x80' "$WORK/wide8.xml" | wc -l)" -eq 140000 ] ||
+  fail "import beyond U+FFFF: 140000 characters expected"
+
 # Without an output the tool writes STATEMENT.xml and says so.
 mkdir -p "$WORK/named"
 cp "$EXAMPLES/statement.csv" "$WORK/named/s.csv"
@@ -792,20 +810,34 @@ grep -q "^StatementFileName=$WORK/fromtree/tree_[A-Za-z0-9]\{6\}/vypis.csv$" "$W
   fail "folder archive: not unpacked as tree_*/vypis.csv: $(grep StatementFileName "$WORK/out")"
 [ "$(ls -A "$WORK/fromtree")" = tree.zip ] || fail "folder archive: the unpacked copy stayed: $(ls -A "$WORK/fromtree")"
 
-# Two statements in one archive: the first with the import extension is
-# unpacked and imported, the message names the other, which stays packed.
+# A statement and a note in one archive: the statement is unpacked and
+# imported, the message names the note, which stays packed.
 mkdir -p "$WORK/two"
 "$PYTHON" - "$WORK/statement.csv" "$WORK/two/two.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2], "w") as z:
     z.write(sys.argv[1], "marec.csv")
+    z.writestr("readme.txt", "notes")
+PY
+expect 0 "archive of a statement and a note" -- "$TOOL" -s ImportFileExt=csv import "$WORK/two/two.zip" "$WORK/two.xml"
+cmp -s "$WORK/two.xml" "$WORK/statement.xml" || fail "archive of a statement and a note: other XML"
+contains "$WORK/out" "importovaný bol súbor marec.csv" "archive of a statement and a note"
+contains "$WORK/out" "neboli rozbalené: readme.txt" "archive of a statement and a note"
+[ -z "$(find "$WORK/two" -name readme.txt)" ] || fail "archive of a statement and a note: readme.txt was unpacked"
+# Two days' statements in one archive: the XML carries one statement and a
+# host that moves the archive away would lose the other, so the import is
+# refused, naming both, and nothing is unpacked or written.
+"$PYTHON" - "$WORK/statement.csv" "$WORK/two/days.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w") as z:
+    z.write(sys.argv[1], "marec.csv")
     z.write(sys.argv[1], "april.csv")
 PY
-expect 0 "archive of two statements" -- "$TOOL" -s ImportFileExt=csv import "$WORK/two/two.zip" "$WORK/two.xml"
-cmp -s "$WORK/two.xml" "$WORK/statement.xml" || fail "archive of two statements: other XML"
-contains "$WORK/out" "importovaný bol súbor marec.csv" "archive of two statements"
-contains "$WORK/out" "neboli rozbalené: april.csv" "archive of two statements"
-[ -z "$(find "$WORK/two" -name april.csv)" ] || fail "archive of two statements: april.csv was unpacked"
+expect 1 "archive of two statements" -- "$TOOL" -s ImportFileExt=csv import "$WORK/two/days.zip" "$WORK/days.xml"
+contains "$WORK/err" "obsahuje viac výpisov: marec.csv, april.csv" "archive of two statements"
+[ ! -e "$WORK/days.xml" ] || fail "archive of two statements: the XML was written"
+[ "$(ls -A "$WORK/two" | tr '\n' ' ')" = "days.zip two.zip " ] ||
+  fail "archive of two statements: something was unpacked: $(ls -A "$WORK/two")"
 
 # Unpacking never replaces a file: not one of the folder, not the archive.
 mkdir -p "$WORK/keep"
@@ -813,7 +845,7 @@ printf 'mine\n' > "$WORK/keep/b.csv"
 "$PYTHON" - "$WORK/statement.csv" "$WORK/keep" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[2] + "/two.zip", "w") as z:
-    z.write(sys.argv[1], "a.csv")
+    z.writestr("a.txt", "notes")
     z.write(sys.argv[1], "b.csv")
 with zipfile.ZipFile(sys.argv[2] + "/self.zip", "w") as z:
     z.write(sys.argv[1], "self.zip")
@@ -1066,6 +1098,15 @@ done
 # The sample's rows make a fuller picture than the empty window's.
 [ "$(stat -c %s "$WORK/profile.png")" -gt "$(stat -c %s "$WORK/cut.png")" ] ||
   fail "profile to PNG: the picture is no fuller than that of an empty window"
+# A profile under a folder and a file name that are not UTF-8 (Latin-2
+# bytes) opens as any other: its rows are drawn.
+latin2="$WORK/$(printf 'v\375pisy')"
+mkdir -p "$latin2"
+cp "$EXAMPLES/profile.ap" "$latin2/$(printf 'j\372n').ap"
+expect 0 "profile under a name that is not UTF-8" -- "$TOOL" profile "$latin2/$(printf 'j\372n').ap" --png "$WORK/latin2.png"
+quiet "profile under a name that is not UTF-8"
+[ "$(stat -c %s "$WORK/latin2.png")" -gt "$(stat -c %s "$WORK/cut.png")" ] ||
+  fail "profile under a name that is not UTF-8: the picture is no fuller than that of an empty window"
 # A file that is not there is the tool's failure: nothing is drawn.
 expect 2 "profile of a missing file" -- "$TOOL" profile "$WORK/missing.ap" --png "$WORK/missing.png"
 contains "$WORK/err" "cannot open the profile file $WORK/missing.ap" "profile of a missing file"

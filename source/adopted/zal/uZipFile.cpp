@@ -86,10 +86,6 @@ String ZipBareName(StringView name) {
   return String(p == StringView::npos ? name : name.substr(p + 1));
 }
 
-void WriteEmptyArchive(StringView fileName) {
-  TFileStream file(fileName, fmCreate);
-  file.WriteBuffer(kEmptyArchive, Integer(sizeof kEmptyArchive));
-}
 
 using rtl::TFd;
 
@@ -175,6 +171,10 @@ struct TZtZipFile::TImpl {
   // saved archive can be read back into the stream.
   TStream* Stream = nullptr;
   zip_source_t* StreamSource = nullptr;
+  // An archive file opened for writing: held in memory (Owned) and written
+  // whole by Close, when it changed or must be made.
+  std::unique_ptr<TBytesStream> Owned;
+  bool MustWrite = false;
   bool Changed = false;
   std::vector<char> Buffer;
 
@@ -407,16 +407,38 @@ void TZtZipFile::Open(StringView zipFileName, TZtZipFileOpenMode openMode) {
                 u"TZtZipFileOpenMode");
   Close();
   const bool exists = ZRLFile::Exists(zipFileName);
-  if (!exists || openMode == zfomWrite) WriteEmptyArchive(zipFileName);
-  const int flags = exists && openMode == zfomRead ? ZIP_RDONLY : 0;
-  const std::string path = ZipSystemPath(zipFileName);
-  int error = 0;
-  zip_t* archive = Zip().zip_open(path.c_str(), flags, &error);
-  if (archive == nullptr) ProcessError(zipFileName);
-  fImpl->Archive = archive;
+  if (openMode == zfomRead) {
+    // Reading never makes a file.
+    if (!exists) {
+      const String full = ZRLFile::GetFullPath(ZRLFile::ToSystemPath(zipFileName), u"");
+      throw EFOpenError(Format(SFOpenErrorEx, {full, SysErrorMessage(ENOENT)}));
+    }
+    const std::string path = ZipSystemPath(zipFileName);
+    int error = 0;
+    zip_t* archive = Zip().zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) ProcessError(zipFileName);
+    fImpl->Archive = archive;
+    fImpl->ArchiveName = String(zipFileName);
+    fImpl->Changed = false;
+    fImpl->ApplyPassword();
+    return;
+  }
+  // Written: the archive is worked on in memory and the file is replaced
+  // whole by Close, so that nothing of the old file is lost before then.
+  auto owned = std::make_unique<TBytesStream>();
+  if (exists && openMode == zfomReadWrite) {
+    TFileStream file(ZRLFile::ToSystemPath(zipFileName), fmOpenRead | fmShareDenyWrite);
+    owned->CopyFrom(&file, 0);
+    if (owned->Size() == 0) ProcessError(zipFileName);
+  }
+  try {
+    Open(owned.get(), openMode);
+  } catch (const EZipFile&) {
+    ProcessError(zipFileName);
+  }
   fImpl->ArchiveName = String(zipFileName);
-  fImpl->Changed = false;
-  fImpl->ApplyPassword();
+  fImpl->Owned = std::move(owned);
+  fImpl->MustWrite = openMode == zfomWrite || !exists;
 }
 
 void TZtZipFile::Open(TStream* zipFileStream, TZtZipFileOpenMode /*openMode*/) {
@@ -460,6 +482,8 @@ void TZtZipFile::Close() {
   TStream* stream = std::exchange(impl.Stream, nullptr);
   zip_source_t* source = std::exchange(impl.StreamSource, nullptr);
   const bool changed = std::exchange(impl.Changed, false);
+  std::unique_ptr<TBytesStream> owned = std::move(impl.Owned);
+  const bool mustWrite = std::exchange(impl.MustWrite, false);
   const bool saved = Zip().zip_close(archive) == 0;
   if (!saved) Zip().zip_discard(archive);
   // The memory source goes with this call, also when the stream fails.
@@ -492,6 +516,11 @@ void TZtZipFile::Close() {
     }
   }
   if (!saved || !written) ProcessError(name);
+  // An archive file opened for writing takes the new archive whole.
+  if (owned && (changed || mustWrite)) {
+    if (owned->Size() == 0) owned->WriteBuffer(kEmptyArchive, Integer(sizeof kEmptyArchive));
+    rtl::WriteFileReplacing(ZRLFile::ToSystemPath(name), owned->Memory(), size_t(owned->Size()));
+  }
 }
 
 void TZtZipFile::Read(StringView fileName, TStream* stream) {

@@ -62,8 +62,12 @@ inline constexpr char16_t SZtZipEntryDamaged[] =
 inline constexpr char16_t SZtZipNoSuchEntry[] = u"Archív taký súbor neobsahuje.";
 inline constexpr char16_t SZtZipProcessError[] = u"Nastala chyba pri práci so súborom %s.";
 
-// How Open opens an archive file: for reading, for reading and writing, or
-// created anew (an existing file is emptied).
+// How Open opens an archive file: for reading (a missing file raises
+// EFOpenError; reading never makes a file), for reading and writing, or
+// created anew. An archive file opened to be written is worked on in memory
+// and replaced whole by Close (rtl::TReplacingFileStream): until then, and
+// when Close fails, the file on the disk is as it was; zfomWrite and a
+// missing file make the archive (empty when nothing was added).
 enum TZtZipFileOpenMode : Byte { zfomRead, zfomReadWrite, zfomWrite };
 
 struct IZtZipFile : virtual IInterface {

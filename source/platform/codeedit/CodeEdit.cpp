@@ -894,15 +894,48 @@ TBufferCoord TCustomSynEdit::GetMatchingBracketEx(TBufferCoord pos) {
   };
   Integer depth = 0;
   const Integer count = fLines->GetCount();
-  for (Integer l = pos.Line; l >= 1 && l <= count && std::abs(l - pos.Line) <= kCodeEditBracketLines;
-       l += forward ? 1 : -1) {
-    std::vector<std::pair<Integer, Char>> symbols = symbolsOf(l);
-    if (l == pos.Line) {
-      // The bracket itself must be a symbol.
-      if (fHighlighter && std::none_of(symbols.begin(), symbols.end(),
-                                       [&](const auto& s) { return s.first == pos.Char; }))
-        return none;
+  Integer l = pos.Line;
+  if (fHighlighter) {
+    // The bracket's own line is read from the highlighter's kept point
+    // nearest the bracket, not from its start: a key beside a bracket on a
+    // line of megabytes costs the distance to the partner.
+    const Integer index = pos.Line - 1;
+    const StringView text = line;
+    // The bracket itself must be a symbol: the token that starts at it.
+    HighlighterAt(index, pos.Char - 1);
+    while (!fHighlighter->GetEol() && fHighlighter->GetTokenPos() + 1 < pos.Char) fHighlighter->Next();
+    if (fHighlighter->GetEol() || fHighlighter->GetTokenPos() + 1 != pos.Char ||
+        fHighlighter->GetTokenKind() != TSynTokenKind::Symbol)
+      return none;
+    const auto closes = [&](Integer col) {
+      const Char c = text[size_t(col - 1)];
+      if (c != open && c != close) return false;
+      depth += c == original ? 1 : -1;
+      return depth == 0;
+    };
+    if (forward) {
+      for (; !fHighlighter->GetEol(); fHighlighter->Next())
+        if (fHighlighter->GetTokenKind() == TSynTokenKind::Symbol && closes(fHighlighter->GetTokenPos() + 1))
+          return {fHighlighter->GetTokenPos() + 1, pos.Line};
+    } else {
+      // Back from the bracket, a stretch between two kept points at a time.
+      std::vector<Integer> symbols;
+      for (Integer last = pos.Char; last >= 1;) {
+        HighlighterAt(index, last - 1);
+        const Integer first = fHighlighter->GetTokenPos() + 1;
+        symbols.clear();
+        for (; !fHighlighter->GetEol() && fHighlighter->GetTokenPos() + 1 <= last; fHighlighter->Next())
+          if (fHighlighter->GetTokenKind() == TSynTokenKind::Symbol) symbols.push_back(fHighlighter->GetTokenPos() + 1);
+        for (auto it = symbols.rbegin(); it != symbols.rend(); ++it)
+          if (closes(*it)) return {*it, pos.Line};
+        if (first <= 1) break;  // the line is read to its start
+        last = std::min(last, first) - 1;
+      }
     }
+    l += forward ? 1 : -1;
+  }
+  for (; l >= 1 && l <= count && std::abs(l - pos.Line) <= kCodeEditBracketLines; l += forward ? 1 : -1) {
+    std::vector<std::pair<Integer, Char>> symbols = symbolsOf(l);
     if (!forward) std::reverse(symbols.begin(), symbols.end());
     for (const auto& [col, c] : symbols) {
       if (l == pos.Line && (forward ? col < pos.Char : col > pos.Char)) continue;

@@ -238,6 +238,8 @@ class TCustomSynEdit : public TCustomControl {
   void SetText(const String& value) { fLines->SetText(value); }
   // The line at a 1-based index ("" outside the text).
   String LineText(Integer line) const;
+  // The same, not copied: valid until the text changes.
+  StringView LineView(Integer line) const;
   bool Modified() const { return fModified; }
   void SetModified(bool value) { fModified = value; }
   bool ReadOnly() const { return fReadOnly; }
@@ -433,8 +435,6 @@ class TCustomSynEdit : public TCustomControl {
   void InsertAtCaret(StringView text);
   void MoveCaret(TBufferCoord pos, bool select);
   TBufferCoord NormalizePos(TBufferCoord pos, bool allowPastEol) const;
-  // The line at a 1-based index (empty outside the text), not copied.
-  StringView LineView(Integer line) const;
   TBufferCoord NextWordPos(TBufferCoord pos) const;
   TBufferCoord PrevWordPos(TBufferCoord pos) const;
   Integer RangeAtLine(Integer index);

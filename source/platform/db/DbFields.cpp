@@ -1356,8 +1356,9 @@ void TBlobField::LoadFromFile(StringView fileName) {
 }
 
 void TBlobField::SaveToFile(StringView fileName) const {
-  rtl::TFileStream file(fileName, rtl::fmCreate);
+  rtl::TReplacingFileStream file(fileName);
   SaveToStream(&file);
+  file.Commit();
 }
 
 bool TBlobField::IsNull() const {

@@ -1,9 +1,6 @@
 #include "platform/graphics/GfxGraphic.h"
 
 #include "platform/graphics/GfxConsts.h"
-#include "platform/rtl/RtlConsts.h"
-#include "platform/rtl/RtlException.h"
-#include "platform/rtl/RtlFormat.h"
 
 namespace vcl {
 
@@ -37,14 +34,9 @@ void TGraphic::LoadFromFile(StringView fileName) {
 
 void TGraphic::SaveToFile(StringView fileName) {
   if (Empty()) throw EInvalidGraphicOperation(SEmptyGraphic);
-  rtl::TFileStream stream(fileName, rtl::fmCreate);
-  try {
-    SaveToStream(&stream);
-  } catch (const rtl::EWriteError&) {
-    // A disk that filled: the file and the system's reason.
-    if (stream.LastError() == 0) throw;
-    throw rtl::EWriteError(rtl::Format(rtl::SFWriteErrorEx, {stream.FileName(), rtl::SysErrorMessage(stream.LastError())}));
-  }
+  rtl::TReplacingFileStream stream(fileName);
+  SaveToStream(&stream);
+  stream.Commit();
 }
 
 rtl::TBytes TGraphic::ReadRest(rtl::TStream* stream) {

@@ -38,8 +38,6 @@ class TGraphic : public TPersistent {
   virtual void LoadFromStream(rtl::TStream* stream) = 0;
   virtual void SaveToStream(rtl::TStream* stream) = 0;
   void LoadFromFile(StringView fileName);
-  // A write that fails (a full disk) raises EWriteError naming the file
-  // and the system's reason.
   void SaveToFile(StringView fileName);
   // True when `data` (the start of a file) looks like this class's format.
   virtual bool CanLoadFromData(const Byte* data, size_t size) const { return false; }

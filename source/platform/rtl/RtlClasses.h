@@ -106,11 +106,9 @@ class THandleStream : public TStream {
 
   int Handle() const { return fHandle; }
 
-  // A failed read or write (an OS error) returns 0; LastError keeps the
-  // operating system's error of the last one that failed.
+  // A failed read or write (an OS error) returns 0.
   Integer Read(void* buffer, Integer count) override;
   Integer Write(const void* buffer, Integer count) override;
-  int LastError() const { return fLastError; }
   // -1 when the descriptor cannot seek there.
   Int64 Seek(Int64 offset, TSeekOrigin origin) override;
   // Truncates or extends the file (extension reads as zero bytes) and moves
@@ -119,7 +117,6 @@ class THandleStream : public TStream {
 
  protected:
   int fHandle;
-  int fLastError = 0;
 };
 
 // A file opened by name. The file is closed by the destructor. Names may use
@@ -141,6 +138,58 @@ class TFileStream : public THandleStream {
   String fFileName;
 };
 
+// A file that stays whole until its replacement is: every writer of a file
+// by name writes through this stream. The bytes go to a private file beside
+// the target (one without a name where the file system allows it, else a
+// hidden name that the next save of the same target removes should this
+// process be killed); Commit puts it on the disk and renames it over the
+// target in one step. Until then, and on any failure, the target is as it
+// was; a stream destroyed without Commit leaves nothing behind.
+//
+// A symbolic link is followed: its final target is written (beside it) and
+// the link stays. A file replaced keeps its permissions (and its owner where
+// the process may give it). A target that is a device or a pipe
+// (/dev/null, /dev/stdout) is written into directly: there is nothing there
+// to keep whole. Names may use "\" as the path delimiter.
+//
+// Failures raise, naming the file (its full path) and the operating
+// system's reason: EFCreateError "Cannot create file \"%s\". %s" when the
+// private file cannot be made (no folder, no right to write it, a folder of
+// that name, a target that may not be written); EWriteError "Cannot write
+// file \"%s\". %s" from Write (a full disk, a file size limit) and Commit.
+// A write failure sticks: Commit raises it again and publishes nothing.
+class TReplacingFileStream : public TStream {
+ public:
+  // `rights` are the permission bits of a new file (0 = 0666, less the
+  // process umask).
+  explicit TReplacingFileStream(StringView fileName, Cardinal rights = 0);
+  ~TReplacingFileStream() override;
+
+  Integer Read(void* buffer, Integer count) override;
+  // Moves all `count` bytes or raises EWriteError (see above).
+  Integer Write(const void* buffer, Integer count) override;
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+  void SetSize(Int64 newSize) override;
+
+  // Syncs the file and puts it in the target's place; raises EWriteError
+  // when it cannot (the target then stays as it was).
+  void Commit();
+  bool Committed() const { return fCommitted; }
+  const String& FileName() const { return fFileName; }
+
+ private:
+  [[noreturn]] void Fail(int error);
+
+  struct TState;
+  std::unique_ptr<TState> fState;
+  String fFileName;
+  bool fCommitted = false;
+};
+
+// Writes `size` bytes as the file `fileName` through TReplacingFileStream:
+// the old file stays as it was unless the new one is whole.
+void WriteFileReplacing(StringView fileName, const void* data, size_t size);
+
 // A stream over one block of memory that the class itself does not grow.
 class TCustomMemoryStream : public TStream {
  public:
@@ -156,7 +205,9 @@ class TCustomMemoryStream : public TStream {
 
   // Writes the bytes from the beginning to the end, whatever the position.
   void SaveToStream(TStream* stream);
-  // Raises EFCreateError when the file cannot be created.
+  // Creates or replaces the file whole (TReplacingFileStream): on a
+  // failure the old file stays as it was and EFCreateError / EWriteError
+  // names the file and the reason.
   void SaveToFile(StringView fileName);
 
  protected:

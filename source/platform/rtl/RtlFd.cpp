@@ -1,9 +1,12 @@
 // File descriptors.
 #include "platform/rtl/RtlFd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,13 +113,94 @@ bool SameFile(int fd, const std::string& path) {
   return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Takes the writer's lock on a private file, waiting out a cleaner that
+// holds it for a moment; False, errno set, on failure.
+bool LockWriter(int fd) {
+  int r;
+  do r = ::flock(fd, LOCK_EX);
+  while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+bool IsHiddenTail(const char* tail) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  size_t n = 0;
+  for (; tail[n] != 0; ++n)
+    if (std::strchr(kChars, tail[n]) == nullptr) return false;
+  return n == 6;
+}
+
+// "PID_N" of the earlier writers' names: the PID, or 0 when it is not one.
+long LegacyTempPid(const char* tail) {
+  char* end = nullptr;
+  errno = 0;
+  const long pid = std::strtol(tail, &end, 10);
+  if (errno != 0 || end == tail || *end != '_' || pid <= 0 || tail[0] < '0' || tail[0] > '9') return 0;
+  const char* rest = end + 1;
+  if (*rest == 0) return 0;
+  for (; *rest != 0; ++rest)
+    if (*rest < '0' || *rest > '9') return 0;
+  return pid;
+}
+
 }  // namespace
+
+std::string FinalLinkTarget(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || size_t(n) >= target.size()) return current;
+    target.resize(size_t(n));
+    if (target[0] == '/') {
+      current = target;
+    } else {
+      const size_t slash = current.find_last_of('/');
+      current = slash == std::string::npos ? target : current.substr(0, slash + 1) + target;
+    }
+  }
+  return current;
+}
+
+void RemoveStalePrivateFiles(const std::string& path) {
+  const std::string folder = FolderOfPath(path);
+  const std::string stem = HiddenStem(path);
+  const std::string hiddenPrefix = stem.substr(stem.find_last_of('/') + 1);
+  const std::string legacyPrefix = NameOfPath(path) + ".tmp";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, hiddenPrefix.c_str(), hiddenPrefix.size()) == 0 &&
+        IsHiddenTail(name + hiddenPrefix.size())) {
+      // Left by a killed writer when no writer holds its lock; the name
+      // must still be that file when the lock is ours.
+      const TFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+      if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+      struct stat a {}, b {};
+      if (::fstat(fd.Get(), &a) == 0 && S_ISREG(a.st_mode) && ::fstatat(dirFd, name, &b, AT_SYMLINK_NOFOLLOW) == 0 &&
+          a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        ::unlinkat(dirFd, name, 0);
+    } else if (std::strncmp(name, legacyPrefix.c_str(), legacyPrefix.size()) == 0) {
+      const long pid = LegacyTempPid(name + legacyPrefix.size());
+      struct stat st {};
+      if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH &&
+          ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        ::unlinkat(dirFd, name, 0);
+    }
+  }
+  ::closedir(dir);
+}
 
 TPrivateFile::~TPrivateFile() { Close(); }
 
 bool TPrivateFile::Create(const std::string& path, unsigned mode) {
   Close();
   fPublished.clear();
+  RemoveStalePrivateFiles(path);
   const std::string folder = FolderOfPath(path);
   // A file without a name, where the file system makes one and /proc can
   // give it a name later.
@@ -124,15 +208,43 @@ bool TPrivateFile::Create(const std::string& path, unsigned mode) {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode));
     if (fd >= 0) {
       fFd = TFd(fd);
+      // Locked before it can have a name, so that no cleaner takes it.
+      if (!LockWriter(fd)) {
+        const int err = errno;
+        fFd.Reset();
+        errno = err;
+        return false;
+      }
       return true;
     }
     // Refusals that say the folder or the rights are wrong stand; those
     // that say the file system cannot make such a file fall back.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   }
-  std::string hidden = HiddenStem(path) + "XXXXXX";
-  const int fd = ::mkostemp(hidden.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  int fd = -1;
+  std::string hidden;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    hidden = HiddenStem(path) + "XXXXXX";
+    fd = ::mkostemp(hidden.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    // A cleaner may have taken the new name before the lock was ours: then
+    // the name is gone or another file's, and a new one is made.
+    if (!LockWriter(fd)) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(hidden.c_str());
+      errno = err;
+      return false;
+    }
+    if (!SameFile(fd, hidden)) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    errno = EEXIST;
+    return false;
+  }
   fFd = TFd(fd);
   fHidden = hidden;
   if (::fchmod(fd, mode_t(mode) & ~CurrentUmask()) != 0) {

@@ -29,6 +29,20 @@ class TFd {
   int fFd;
 };
 
+// The file a chain of symbolic links that starts at `path` ends at (at most
+// 40 links; relative targets are read from the link's folder); `path`
+// itself when it is no link. The folders on the way are not resolved: a
+// file renamed into the result's folder takes the result's place. A link
+// whose target is missing gives that target, so that writing there makes
+// the file the link names.
+std::string FinalLinkTarget(const std::string& path);
+
+// Removes the private files that writers killed while writing left for the
+// place `path`: hidden ".NAME.XXXXXX" names of TPrivateFile that no living
+// writer holds, and "NAME.tmpPID_N" names of the earlier writers whose
+// process PID is gone. Never fails; what cannot be removed stays.
+void RemoveStalePrivateFiles(const std::string& path);
+
 // Writes all `size` bytes, retrying after signals; False on an error (errno
 // tells which; EIO when a write made no progress).
 bool FdWriteAll(int fd, const void* data, size_t size);
@@ -40,7 +54,10 @@ bool FdWriteAll(int fd, const void* data, size_t size);
 // is never published is gone with the object. Where the file system allows
 // (O_TMPFILE), the private file has no name at all, so that nothing of it
 // is left even when the process is killed; elsewhere it is a hidden
-// ".NAME.XXXXXX" beside its place. Paths are the system's.
+// ".NAME.XXXXXX" beside its place. The private file is locked (flock) while
+// its writer holds it, so that one left by a killed writer - a hidden name
+// whose lock nobody holds - is told apart from one being written, and the
+// next Create for the same place removes it. Paths are the system's.
 class TPrivateFile {
  public:
   TPrivateFile() = default;
@@ -50,8 +67,9 @@ class TPrivateFile {
   TPrivateFile& operator=(const TPrivateFile&) = delete;
 
   // Makes the private file for the place `path`, with the permissions
-  // `mode` (less the umask). False, errno set, when it cannot be made (no
-  // folder, no right to write, no room).
+  // `mode` (less the umask), after removing what killed writers left for
+  // that place (RemoveStalePrivateFiles). False, errno set, when it cannot
+  // be made (no folder, no right to write, no room).
   bool Create(const std::string& path, unsigned mode = 0666);
   int Fd() const { return fFd.Get(); }
   bool Valid() const { return fFd.Valid(); }

@@ -366,8 +366,9 @@ void TStrings::SaveToStream(TStream* stream, TEncoding* encoding) {
 }
 
 void TStrings::SaveToFile(const String& fileName, TEncoding* encoding) {
-  TFileStream stream(fileName, fmCreate);
+  TReplacingFileStream stream(fileName);
   SaveToStream(&stream, encoding);
+  stream.Commit();
 }
 
 void TStrings::BeginUpdate() {

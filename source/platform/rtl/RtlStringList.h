@@ -145,7 +145,9 @@ class TStrings : public TObject {
   // Writes `Text` in `encoding` (or `Encoding`, or DefaultEncoding),
   // preceded by its byte-order mark while WriteBOM is on.
   virtual void SaveToStream(TStream* stream, TEncoding* encoding = nullptr);
-  // Creates or overwrites the file; raises EFCreateError when it cannot.
+  // Creates or replaces the file whole (TReplacingFileStream): on a
+  // failure the old file stays as it was and EFCreateError / EWriteError
+  // names the file and the reason.
   virtual void SaveToFile(const String& fileName, TEncoding* encoding = nullptr);
 
   // --- Update bracket ---------------------------------------------------

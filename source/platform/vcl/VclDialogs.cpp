@@ -49,17 +49,17 @@ class TDialogItemButton : public TButton {
 
 bool DialogPathIsDir(const String& path) {
   struct stat st {};
-  return !path.empty() && ::stat(rtl::StringToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.empty() && ::stat(rtl::StringToFileName(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool DialogPathExists(const String& path) {
   struct stat st {};
-  return !path.empty() && ::stat(rtl::StringToUtf8(path).c_str(), &st) == 0;
+  return !path.empty() && ::stat(rtl::StringToFileName(path).c_str(), &st) == 0;
 }
 
 String DialogCurrentDir() {
   char buf[4096];
-  return ::getcwd(buf, sizeof buf) ? rtl::Utf8ToString(buf) : String(u"/");
+  return ::getcwd(buf, sizeof buf) ? rtl::FileNameToString(buf) : String(u"/");
 }
 
 // `name` made absolute against `folder` ("\" read as "/").
@@ -83,6 +83,14 @@ String DialogNameOf(const String& path) {
   return slash == String::npos ? path : path.substr(slash + 1);
 }
 
+// A default extension as callers give it ("csv", ".csv" or the mask
+// "*.csv") without the mask's star and the dot.
+String DialogBareExtension(StringView ext) {
+  size_t from = 0;
+  while (from < ext.size() && (ext[from] == u'*' || ext[from] == u'.')) ++from;
+  return String(ext.substr(from));
+}
+
 String DialogTrimTrailingSlash(String path) {
   while (path.size() > 1 && path.back() == u'/') path.pop_back();
   return path;
@@ -96,21 +104,21 @@ struct TDialogDirEntry {
   String Modified;  // "dd.mm.yyyy hh:nn", local time
 };
 
-// The entries of `folder` ("." and ".." left out). Names that are not
-// UTF-8 could not be named again and are left out; a link counts as what
+// The entries of `folder` ("." and ".." left out). A name that is not
+// UTF-8 keeps its bytes (FileNameToString), so that it is named again as
+// the file system has it; a link counts as what
 // it leads to, and one that leads nowhere is left out; names beginning
 // with "." only with `hidden`. A folder that cannot be read gives none.
 void DialogReadFolder(const String& folder, bool hidden, std::vector<TDialogDirEntry>& out) {
   out.clear();
-  DIR* dir = ::opendir(rtl::StringToUtf8(folder).c_str());
+  DIR* dir = ::opendir(rtl::StringToFileName(folder).c_str());
   if (!dir) return;
   const int fd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string raw = entry->d_name;
     if (raw == "." || raw == "..") continue;
     if (raw[0] == '.' && !hidden) continue;
-    const String name = rtl::Utf8ToString(raw);
-    if (rtl::StringToUtf8(name) != raw) continue;
+    const String name = rtl::FileNameToString(raw);
     struct stat st {};
     if (::fstatat(fd, raw.c_str(), &st, 0) != 0) continue;
     TDialogDirEntry e;
@@ -610,7 +618,8 @@ bool TFileDialogForm::Resolve(String& fileName) {
     return false;
   }
   const String name = DialogNameOf(path);
-  if (!fRequest.DefaultExt.empty() && name.find(u'.') == String::npos) path += u"." + fRequest.DefaultExt;
+  const String ext = DialogBareExtension(fRequest.DefaultExt);
+  if (!ext.empty() && name.find(u'.') == String::npos) path += u"." + ext;
   const bool save = fRequest.Kind == TFileDialogKind::Save;
   if ((save || fRequest.Options.Contains(ofPathMustExist) || fRequest.Options.Contains(ofFileMustExist)) &&
       !DialogPathIsDir(DialogFolderOf(path))) {

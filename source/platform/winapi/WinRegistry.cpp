@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlRandom.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -254,26 +256,21 @@ bool MakeFolders(const std::string& dir) {
 }
 
 
-// Writes the store to a new file beside `path` and renames it over `path`.
+// Writes the store whole (rtl::TReplacingFileStream, a new file 0600): the
+// old store stays as it was unless the new one is complete; a symbolic link
+// there stays and the file it names is replaced.
 bool Save(const std::string& path, const TRegStore& store) {
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
   const std::string bytes = Serialize(store);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" +
-                            std::to_string(Random(0x1000000));
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    const bool ok = rtl::FdWriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    ::unlink(tmp.c_str());
+  try {
+    TReplacingFileStream file(Utf8ToString(path), 0600);
+    if (!bytes.empty()) file.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    file.Commit();
+  } catch (const Exception&) {
     return false;
   }
-  return false;
+  return true;
 }
 
 TRegSection* FindSection(TRegStore& store, const String& key) {

@@ -340,6 +340,16 @@ TZtProfilingHandlerFrame::TZtProfilingHandlerFrame(vcl::TComponent* aOwner) : vc
   ZCLLabel2->SetLeft(edMethodStatisticsFilter->Left() - 40);
   ZCLLabel2->SetAnchors({vcl::akTop, vcl::akRight});
   ZCLLabel2->SetFocusControl(edMethodStatisticsFilter);
+  // Between the methods' title and the filter's, in red, shown only with
+  // an error (its whole text also as the hint).
+  lblFilterError = ProfilerLabel(this, pnMethodStatisticsFilter, u"lblFilterError", u"", 0);
+  lblFilterError->SetAutoSize(false);
+  lblFilterError->SetTop(4);
+  lblFilterError->SetHeight(16);
+  lblFilterError->Font()->SetColor(vcl::clRed);
+  lblFilterError->SetVisible(false);
+  pnMethodStatisticsFilter->OnResize = rtl::MethodOf<&TZtProfilingHandlerFrame::FilterPanelResize>(this);
+  FilterPanelResize(nullptr);
 
   for (vcl::TListView* list : {lvMethodStatistics, lvCallers, lvChildrenCalls}) {
     list->SetPopupMenu(mnuListView);
@@ -501,15 +511,24 @@ void TZtProfilingHandlerFrame::tvThreadsChange(rtl::TObject*, vcl::TTreeNode* aN
 
 void TZtProfilingHandlerFrame::edMethodStatisticsFilterChange(rtl::TObject*) { ApplyFilter(); }
 
-// A filter that does not compile is reported once the list shows every row
-// of its methods: the list a page was just given is shown whole, not left
-// empty or filtered by the pattern before.
+// A filter text that does not compile (a pattern typed half, "TCP.*(")
+// is said beside the filter, in place, and the last text that compiled
+// stays in force: no box takes the keys or the focus from the filter, and
+// the list a page was just given is filtered by that text, never left
+// empty.
 void TZtProfilingHandlerFrame::ApplyFilter() {
   IPtr<IZtMethodStatistics> selected = GetSelectedStatistics();
   const Cardinal key = selected ? selected->GetHash() : 0;
   std::exception_ptr error;
   try {
-    FilterMethods(edMethodStatisticsFilter->Text());
+    try {
+      FilterMethods(FilterInForce());
+    } catch (const EZtRegex& e) {
+      // A pattern that compiles but fails on a name (the engine's limits).
+      ShowFilterError(e.Message());
+      fFilterInForce.clear();
+      FilterMethods(String());
+    }
   } catch (...) {
     error = std::current_exception();
     fMethodsListVisibleIndexes.reset();
@@ -519,6 +538,40 @@ void TZtProfilingHandlerFrame::ApplyFilter() {
   UpdateDetails();
   SelectMethod(fMethodsList.get(), lvMethodStatistics, key, false);
   if (error) std::rethrow_exception(error);
+}
+
+String TZtProfilingHandlerFrame::FilterInForce() {
+  const String text = edMethodStatisticsFilter->Text();
+  if (!text.empty()) {
+    try {
+      TZtRegEx regex;
+      regex.SetOptions({TZtRegEx::preCaseLess});
+      regex.SetRegEx(text);
+      regex.SetSubject(String());
+      regex.Match();
+    } catch (const EZtRegex& e) {
+      ShowFilterError(e.Message());
+      return fFilterInForce;
+    }
+  }
+  ShowFilterError(String());
+  fFilterInForce = text;
+  return text;
+}
+
+// The error fills the room between the methods' title and the filter's.
+void TZtProfilingHandlerFrame::FilterPanelResize(rtl::TObject*) {
+  if (!lblFilterError) return;
+  const Integer left = ZCLLabel1->Left() + ZCLLabel1->Width() + 12;
+  lblFilterError->SetBounds(left, 4, std::max<Integer>(ZCLLabel2->Left() - 8 - left, 0), 16);
+}
+
+void TZtProfilingHandlerFrame::ShowFilterError(StringView aMessage) {
+  if (!lblFilterError) return;
+  lblFilterError->SetCaption(aMessage);
+  lblFilterError->SetHint(aMessage);
+  lblFilterError->SetShowHint(!aMessage.empty());
+  lblFilterError->SetVisible(!aMessage.empty());
 }
 
 void TZtProfilingHandlerFrame::FilterMethods(StringView aText) {

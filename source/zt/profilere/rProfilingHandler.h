@@ -146,6 +146,9 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
   TZCLLabel* ZCLLabel1 = nullptr;
   TZCLLabel* ZCLLabel2 = nullptr;
   vcl::TComboBox* edMethodStatisticsFilter = nullptr;
+  // Beside the filter: why the text typed there does not filter (a pattern
+  // not yet complete); empty and hidden while it does.
+  TZCLLabel* lblFilterError = nullptr;
   vcl::TSplitter* splitterMethod = nullptr;
 
   // Panels from the buttons, the columns of the three lists, the threads.
@@ -194,6 +197,11 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
   void FillThreads();
   void ApplyFilter();
   void FilterMethods(StringView aText);
+  // The filter's text when it compiles, else the last one that did (the
+  // one then in force); the error is shown beside the filter, never raised.
+  String FilterInForce();
+  void ShowFilterError(StringView aMessage);
+  void FilterPanelResize(rtl::TObject* aSender);
   IPtr<IZtMethodStatistics> GetItemStatistics(vcl::TListItem* aItem);
   IPtr<IZtMethodStatistics> RowStatistics(vcl::TListView* aListView, Integer aIndex);
   IPtr<IZtMethodsList> ListOf(vcl::TListView* aListView);
@@ -232,6 +240,8 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
 
   IPtr<IZtMethodsList> fMethodsList;
   std::optional<std::vector<Integer>> fMethodsListVisibleIndexes;
+  // The last filter text that compiled (the empty one at first).
+  String fFilterInForce;
   IPtr<IZtMethodsList> fChildrenCalls;
   IPtr<IZtMethodsList> fCallers;
   bool fHiddenMethodDetail = false;

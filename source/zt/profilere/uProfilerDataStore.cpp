@@ -48,7 +48,7 @@ class TRecordFileStream : public THandleStream {
 // is followed, and only an empty regular file of this user is taken. -1 when
 // it cannot be opened so.
 int OpenRecordFile(const String& fileName) {
-  const int fd = ::open(StringToUtf8(fileName).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(StringToFileName(fileName).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
@@ -467,7 +467,7 @@ std::unique_ptr<TStream> TZtProfilerDataStore::CreateStream() {
       fTempFileName = name;
       return std::make_unique<TZRLWriteBufferedStream>(new TRecordFileStream(fd));
     }
-    ::unlink(StringToUtf8(name).c_str());
+    ::unlink(StringToFileName(name).c_str());
   }
   return std::make_unique<TMemoryStream>();
 }
@@ -592,7 +592,7 @@ void TZtProfilerDataStore::Dispose() {
   fDisposed = true;
   fStream.reset();
   if (!fTempFileName.empty()) {
-    ::unlink(StringToUtf8(fTempFileName).c_str());
+    ::unlink(StringToFileName(fTempFileName).c_str());
     fTempFileName.clear();
   }
 }

@@ -35,8 +35,8 @@ void SaveOutput(TStream& stream, IZtProfilerOutput* output) {
 // show it.
 String ProfilerFullPath(const String& aFileName) {
   std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(StringToUtf8(aFileName)), ec);
-  return ec ? aFileName : Utf8ToString(full.lexically_normal().string());
+  const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(StringToFileName(aFileName)), ec);
+  return ec ? aFileName : FileNameToString(full.lexically_normal().string());
 }
 }  // namespace
 
@@ -251,7 +251,7 @@ void CFxProfilerOutputStatistic::LoadFromFile(IZtProfilingHandler* aProfilerHand
   // device or a socket named as the profile must not hang the window; only
   // a regular file is read.
   const String name(aFileName);
-  rtl::TFd fd(::open(StringToUtf8(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  rtl::TFd fd(::open(StringToFileName(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st{};
   if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     const int error = fd.Valid() && S_ISDIR(st.st_mode) ? EISDIR : errno;
@@ -274,71 +274,28 @@ namespace {
 }  // namespace
 
 struct TZtProfilerFileWriter::TState {
-  String FileName;
-  // The place: the named path, or the file its symbolic link names.
-  std::string Path;
-  rtl::TPrivateFile File;
-  // The file itself, written in place where its folder takes no new file.
-  rtl::TFd InPlace;
-  std::unique_ptr<THandleStream> Stream;
+  std::unique_ptr<rtl::TReplacingFileStream> File;
 };
 
 TZtProfilerFileWriter::TZtProfilerFileWriter(StringView aFileName) : fState(std::make_unique<TState>()) {
-  TState& s = *fState;
-  s.FileName = String(aFileName);
-  s.Path = StringToUtf8(s.FileName);
-  if (s.Path.empty()) RaiseProfilerFileError(s.FileName, ENOENT);
-  // A link is followed to the file it names, which is then replaced.
-  std::error_code ec;
-  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(s.Path, ec); ++hops) {
-    const std::filesystem::path target = std::filesystem::read_symlink(s.Path, ec);
-    if (ec) break;
-    s.Path = (target.is_absolute() ? target : std::filesystem::path(s.Path).parent_path() / target).string();
-  }
-  struct stat st{};
-  const bool exists = ::stat(s.Path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) RaiseProfilerFileError(s.FileName, EISDIR);
-  // A file that may not be written is not replaced either.
-  if (exists && ::access(s.Path.c_str(), W_OK) != 0) RaiseProfilerFileError(s.FileName, errno);
-  if (!s.File.Create(s.Path, exists ? unsigned(st.st_mode & 07777) : 0666u)) {
-    const int error = errno;
-    // A folder that takes no new file, with a file in it that may be
-    // written: the file is written in place, as the only way to save there.
-    if (!exists || error != EACCES) RaiseProfilerFileError(s.FileName, error);
-    s.InPlace = rtl::TFd(::open(s.Path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
-    if (!s.InPlace.Valid()) RaiseProfilerFileError(s.FileName, errno);
-    s.Stream = std::make_unique<THandleStream>(s.InPlace.Get());
-    return;
-  }
-  // The permissions of the file replaced, whatever the umask.
-  if (exists) (void)::fchmod(s.File.Fd(), st.st_mode & 07777);
-  s.Stream = std::make_unique<THandleStream>(s.File.Fd());
+  if (aFileName.empty()) RaiseProfilerFileError(String(aFileName), ENOENT);
+  fState->File = std::make_unique<rtl::TReplacingFileStream>(aFileName);
 }
 
 TZtProfilerFileWriter::~TZtProfilerFileWriter() = default;
 
-TStream& TZtProfilerFileWriter::Stream() { return *fState->Stream; }
+TStream& TZtProfilerFileWriter::Stream() { return *fState->File; }
 
 void TZtProfilerFileWriter::Write(const void* aData, size_t aSize) {
-  TState& s = *fState;
-  const bool written = s.InPlace.Valid() ? rtl::FdWriteAll(s.InPlace.Get(), aData, aSize) : s.File.Write(aData, aSize);
-  if (!written) RaiseProfilerFileError(s.FileName, errno);
+  const auto* p = static_cast<const Byte*>(aData);
+  while (aSize > 0) {
+    const auto n = Integer(std::min<size_t>(aSize, size_t(1) << 30));
+    fState->File->WriteBuffer(p, n);
+    p += n;
+    aSize -= size_t(n);
+  }
 }
 
-void TZtProfilerFileWriter::Publish() {
-  TState& s = *fState;
-  if (s.InPlace.Valid()) {
-    s.Stream.reset();
-    if (::fdatasync(s.InPlace.Get()) != 0 || !s.InPlace.Close()) RaiseProfilerFileError(s.FileName, errno);
-    return;
-  }
-  if (!s.File.Sync() || !s.File.Replace(s.Path)) {
-    const int error = errno;
-    s.File.Close();
-    RaiseProfilerFileError(s.FileName, error);
-  }
-  s.Stream.reset();
-  if (!s.File.Close()) RaiseProfilerFileError(s.FileName, errno);
-}
+void TZtProfilerFileWriter::Publish() { fState->File->Commit(); }
 
 }  // namespace zt

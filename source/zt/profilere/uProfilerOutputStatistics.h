@@ -125,18 +125,18 @@ struct CFxProfilerOutputStatistic {
   static void DisposeOutputs(TZtProfileOutputs& aOutputs);
 };
 
-// A file the profiler writes (a profile, a list's text): its bytes go to a
-// private file in the folder of its place, which takes the name (replacing
-// what stands there) only once every byte is on the disk. A write that
-// fails (no room, a file too large, a folder named as the file) leaves what
-// stood under the name as it was; nothing of the new file is left behind.
-// A symbolic link is followed: the file it names is replaced. A file that
-// may not be written is not replaced; the new file keeps the permissions
-// of the one it replaces. Only where the folder takes no new file but the
-// file in it may be written is that file written in place (the one way to
-// save there; a failed write then leaves it cut, as any write in place). Every failure raises
-// EFCreateError "Cannot create file \"%s\". %s" with the full path and the
-// system's reason.
+// A file the profiler writes (a profile, a list's text), through
+// rtl::TReplacingFileStream: its bytes go to a private file in the folder of
+// its place, which takes the name (replacing what stands there) only once
+// every byte is on the disk. A write that fails (no room, a file too large,
+// a folder named as the file) leaves what stood under the name as it was;
+// nothing of the new file is left behind. A symbolic link is followed: the
+// file it names is replaced. A file that may not be written is not
+// replaced, nor is one in a folder that takes no new file; the new file
+// keeps the permissions of the one it replaces. Failures raise
+// EFCreateError "Cannot create file \"%s\". %s" (the file cannot be made)
+// or EWriteError "Cannot write file \"%s\". %s", with the full path and
+// the system's reason.
 class TZtProfilerFileWriter {
  public:
   // Makes the private file (a failure raises at once).

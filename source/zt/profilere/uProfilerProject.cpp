@@ -102,7 +102,7 @@ std::vector<String> TZtProfilerProject::ProcessParams() {
   while (start < all.size()) {
     size_t end = all.find('\0', start);
     if (end == std::string::npos) end = all.size();
-    if (!first) params.push_back(Utf8ToString(std::string_view(all).substr(start, end - start)));
+    if (!first) params.push_back(FileNameToString(std::string_view(all).substr(start, end - start)));
     first = false;
     start = end + 1;
   }

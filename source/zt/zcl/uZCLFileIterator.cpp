@@ -112,7 +112,7 @@ void TZCLCustFileIterator::SearchFolder(const String& folderIn) {
   // The file system's root stays "/" to open; names below it read "/name".
   const String systemFolder = ZRLFile::ToSystemPath(folder.empty() ? String(u"/") : folder);
   errno = 0;
-  TOpenFolder dir(::opendir(StringToUtf8(systemFolder).c_str()));
+  TOpenFolder dir(::opendir(StringToFileName(systemFolder).c_str()));
   if (!dir) {
     CannotRead(folder, errno);
     return;
@@ -141,7 +141,8 @@ void TZCLCustFileIterator::SearchFolder(const String& folderIn) {
     if (::fstatat(dirFd, rawName.c_str(), &st, 0) != 0 &&
         ::fstatat(dirFd, rawName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
       continue;  // gone since it was listed
-    const String name = Utf8ToString(rawName);
+    // A name that is not UTF-8 keeps its bytes: it names its file again.
+    const String name = FileNameToString(rawName);
     const String path = folder + u"/" + name;
     if (S_ISDIR(st.st_mode)) {
       if (rawName[0] != '.' && recurse) SearchFolder(path);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFd.h"
@@ -364,32 +365,7 @@ String ZRLFile::PathRelativePathTo(StringView absolutePath, StringView basePath)
 }
 
 void ZRLFile::WriteFileReplacing(StringView fileName, const void* data, size_t size) {
-  const String name = ToSystemPath(fileName);
-  const std::string path = StringToUtf8(name);
-  int error = path.empty() || path.back() == '/' ? ENOENT : 0;
-  std::string temp;
-  rtl::TFd fd;
-  if (!error) {
-    // Keep the mode of the file being replaced.
-    struct stat old {};
-    const bool hadFile = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    for (int attempt = 0; attempt < 16 && !fd.Valid(); ++attempt) {
-      temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(Random(0x1000000));
-      fd = rtl::TFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-      error = fd.Valid() ? 0 : errno;
-      if (error != EEXIST) break;
-    }
-    if (fd.Valid()) {
-      if (hadFile && ::fchmod(fd.Get(), old.st_mode & 07777) != 0) error = errno;
-      if (!error && !rtl::FdWriteAll(fd.Get(), data, size)) error = errno;
-      if (!error && ::fsync(fd.Get()) != 0) error = errno;
-      if (!fd.Close() && !error) error = errno ? errno : EIO;
-      if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-      if (error) ::unlink(temp.c_str());
-    }
-  }
-  if (error != 0)
-    throw EFCreateError(Format(SFCreateErrorEx, {GetFullPath(name, u""), SysErrorMessage(error)}));
+  rtl::WriteFileReplacing(ToSystemPath(fileName), data, size);
 }
 
 }  // namespace zt

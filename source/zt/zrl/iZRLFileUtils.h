@@ -71,12 +71,13 @@ struct ZRLFile {
   static Int64 FileSize(StringView name);
   // Closes a file descriptor.
   static void FileClose(NativeInt handle);
-  // Replaces the file `fileName` by `size` bytes, never half-written: the
-  // bytes go to a new file beside it (mode of the old file when there is
-  // one, else 0666 less the umask), which is synced and renamed over the
-  // target (a symbolic link there is replaced, not followed). A failure
-  // raises EFCreateError "Cannot create file "%s". %s" and leaves the
-  // target as it was.
+  // Replaces the file `fileName` by `size` bytes, never half-written
+  // (rtl::TReplacingFileStream): the bytes go to a private file beside it
+  // (mode of the old file when there is one, else 0666 less the umask),
+  // which is synced and renamed over the target; a symbolic link there
+  // stays and the file it names is replaced. A failure raises
+  // EFCreateError "Cannot create file "%s". %s" or EWriteError "Cannot
+  // write file "%s". %s" and leaves the target as it was.
   static void WriteFileReplacing(StringView fileName, const void* data, size_t size);
   // The text after the last "\" or ":"; the whole text without either.
   static String ExtractFileNameFromWindowsPath(StringView fileName);

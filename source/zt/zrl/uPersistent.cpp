@@ -245,8 +245,9 @@ void TZtVariantStream::LoadFromStream(TStream* stream) {
 }
 
 void TZtVariantStream::SaveToFile(StringView fileName) {
-  TFileStream file(fileName, fmCreate);
+  rtl::TReplacingFileStream file(fileName);
   SaveToStream(&file);
+  file.Commit();
 }
 
 void TZtVariantStream::SaveToStream(TStream* stream) {

@@ -67,8 +67,9 @@ void TZRLCustomMemoryStream::SaveToStream(TStream* stream) {
 }
 
 void TZRLCustomMemoryStream::SaveToFile(StringView fileName) {
-  TFileStream file(fileName, fmCreate);
+  rtl::TReplacingFileStream file(fileName);
   SaveToStream(&file);
+  file.Commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -161,8 +162,7 @@ TBytes TZRLMemoryStream::LoadFileToBytes(StringView fileName) {
 }
 
 void TZRLMemoryStream::SaveBytesToFile(StringView fileName, const TBytes& bytes) {
-  TFileStream file(fileName, fmCreate);
-  if (!bytes.empty()) file.WriteBuffer(bytes);
+  rtl::WriteFileReplacing(fileName, bytes.data(), bytes.size());
 }
 
 }  // namespace zt

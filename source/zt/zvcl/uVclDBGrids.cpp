@@ -673,8 +673,9 @@ void TDBGridColumns::LoadFromStream(rtl::TStream* s) {
 }
 
 void TDBGridColumns::SaveToFile(StringView fileName) {
-  rtl::TFileStream fs(fileName, rtl::fmCreate);
+  rtl::TReplacingFileStream fs(fileName);
   SaveToStream(&fs);
+  fs.Commit();
 }
 
 void TDBGridColumns::LoadFromFile(StringView fileName) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -160,13 +162,19 @@ TEST(ZipFile, ListsEntriesWithTheirSizesAndTimes) {
   EXPECT_THROW(zip->Read(5, &first), EListError);
 }
 
-TEST(ZipFile, OpeningAMissingNameCreatesAnEmptyArchive) {
+// Opening for reading never makes a file: a missing name is refused,
+// naming it.
+TEST(ZipFile, OpeningAMissingNameForReadingMakesNothing) {
   Scratch dir;
-  auto zip = OpenZip(dir.Join("new.zip"), zfomRead);
+  IPtr<IZtZipFile> zip = CfxZipFileFactory::NewZipFile();
+  try {
+    zip->Open(dir.U("new.zip"), zfomRead);
+    ADD_FAILURE() << "opened";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), Format(u"Cannot open file \"%s\". No such file or directory", {dir.U("new.zip")}));
+  }
   EXPECT_EQ(zip->GetFileCount(), 0);
-  zip->Close();
-  ASSERT_TRUE(PathExists(dir.Join("new.zip")));
-  EXPECT_EQ(OpenZip(dir.Join("new.zip"))->GetFileCount(), 0);
+  EXPECT_FALSE(PathExists(dir.Join("new.zip")));
   // Nothing open: no entries, and closing again is harmless.
   IPtr<IZtZipFile> none = CfxZipFileFactory::NewZipFile();
   EXPECT_EQ(none->GetFileCount(), 0);
@@ -174,14 +182,79 @@ TEST(ZipFile, OpeningAMissingNameCreatesAnEmptyArchive) {
   none->Close();
 }
 
-TEST(ZipFile, WriteModeEmptiesAnExistingArchive) {
+// An archive file opened to be written changes only at Close, and then
+// whole: until then the old archive is on the disk as it was, a link to it
+// stays a link, and a Close that cannot write leaves it.
+TEST(ZipFile, AnArchiveOpenedForWritingIsReplacedWholeAtClose) {
   Scratch dir;
   MakeZip(dir.Join("a.zip"), {{"one.txt", "hello"}});
-  {
-    auto zip = OpenZip(dir.Join("a.zip"), zfomWrite);
-    EXPECT_EQ(zip->GetFileCount(), 0);
+  const std::string old = ReadFile(dir.Join("a.zip"));
+  struct Case {
+    TZtZipFileOpenMode Mode;
+    Integer CountAtOpen;
+    std::vector<String> After;
+  };
+  const Case cases[] = {
+      {zfomWrite, 0, {u"two.txt"}},
+      {zfomReadWrite, 1, {u"one.txt", u"two.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Mode));
+    WriteFile(dir.Join("a.zip"), old);
+    auto zip = OpenZip(dir.Join("a.zip"), c.Mode);
+    EXPECT_EQ(zip->GetFileCount(), c.CountAtOpen);
+    TBytesStream data(TBytes{'t', 'w', 'o'});
+    zip->Add(&data, u"two.txt");
+    EXPECT_EQ(ReadFile(dir.Join("a.zip")), old) << "nothing changes before Close";
+    zip->Close();
+    auto back = OpenZip(dir.Join("a.zip"));
+    std::vector<String> names;
+    for (Integer i = 0; i < back->GetFileCount(); ++i) names.push_back(back->GetFileName(i));
+    EXPECT_EQ(names, c.After);
   }
+  // Written and closed with nothing added: an empty archive.
+  OpenZip(dir.Join("a.zip"), zfomWrite)->Close();
   EXPECT_EQ(OpenZip(dir.Join("a.zip"))->GetFileCount(), 0);
+  OpenZip(dir.Join("made.zip"), zfomReadWrite)->Close();
+  EXPECT_EQ(OpenZip(dir.Join("made.zip"))->GetFileCount(), 0);
+
+  // Through a link, the archive it names is replaced and the link stays.
+  WriteFile(dir.Join("a.zip"), old);
+  ASSERT_EQ(::symlink("a.zip", dir.Join("link.zip").c_str()), 0);
+  {
+    auto zip = OpenZip(dir.Join("link.zip"), zfomReadWrite);
+    TBytesStream data(TBytes{'x'});
+    zip->Add(&data, u"x.txt");
+    zip->Close();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.Join("link.zip").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(OpenZip(dir.Join("a.zip"))->GetFileCount(), 2);
+
+  // A Close cut off by a file size limit raises and leaves the old archive.
+  WriteFile(dir.Join("a.zip"), old);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{};
+    ::getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    try {
+      auto zip = OpenZip(dir.Join("a.zip"), zfomWrite);
+      TBytesStream data(TBytes(4096, 'y'));
+      zip->Add(&data, u"big.txt");
+      zip->Close();
+    } catch (const Exception&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed Close did not raise";
+  EXPECT_EQ(ReadFile(dir.Join("a.zip")), old);
 }
 
 TEST(ZipFile, DamagedArchivesFailToOpen) {

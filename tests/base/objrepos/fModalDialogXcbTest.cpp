@@ -7,7 +7,10 @@
 // as it was, and nothing of it is stored again); roll combo edits without
 // a name keep nothing; stored sizes below the form's minimum leave the
 // designed size; a bound combo box the dialog fills stores the index of
-// the item the person picks. Every dialog is drawn as PNG. Skipped, with
+// the item the person picks; an Enter that opened the roll's list of a
+// bound firm edit ends with that list (nothing written, no button
+// pressed); a roll combo edit focused as its dialog opens suggests nothing
+// unasked. Every dialog is drawn as PNG. Skipped, with
 // the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include "base/lib/Core/uParams.h"
 #include "base/lib/cmpl/RollComboEditTestSupport.h"
 #include "base/lib/cmpl/uZtCustRollComboEdit.h"
+#include "base/lib/cmpl/uZtRollForms.h"
 #include "base/objrepos/fModalDialog.h"
 #include "host/HostComboDisplaySettings.h"
 #include "platform/db/DbFields.h"
@@ -70,6 +74,16 @@ class TModalDialogBoxes {
   }
   ~TModalDialogBoxes() { ZtSetMessageBoxHook(nullptr); }
   std::vector<String> Texts;
+};
+
+// Notes whether the suggestions of the edits ever showed.
+struct TWatchPopup {
+  std::vector<rolledittest::TFirmRollEdit*> Edits;
+  bool* Shown;
+  void Tick(rtl::TObject*) {
+    for (auto* edit : Edits)
+      if (edit->IsPopupShown()) *Shown = true;
+  }
 };
 
 class ModalDialogStoredXcb : public zcltest::X11FormTest {
@@ -276,6 +290,177 @@ TEST_F(ModalDialogStoredXcb, StoredSizesBelowTheMinimumLeaveTheDesignedSize) {
       EXPECT_GE(drawn.cy, 80);
       rtl::FreeObject(dialog);
     }
+    Host = nullptr;
+  }
+}
+
+// A text that names no firm, typed into the bound firm edit of a dialog,
+// and Enter: the roll's list opens. Given up there (Escape, the close box)
+// the Enter is spent: the record keeps its firm, the edit shows it again
+// and the dialog's default button was not pressed. A firm picked there is
+// written, and still the dialog stays open until the person presses Enter
+// again.
+TEST_F(ModalDialogStoredXcb, AnEnterThatOpenedTheRollsListEndsWithIt) {
+  enum class TEnd { Escape, CloseBox, Pick };
+  const struct {
+    const char* Case;
+    TEnd End;
+    const char16_t* Firm;  // the record's firm after the list closed
+    const char16_t* Shown;
+  } cases[] = {
+      {"escape", TEnd::Escape, u"0000000601", u"GAMA"},
+      {"close box", TEnd::CloseBox, u"0000000601", u"GAMA"},
+      {"picked", TEnd::Pick, u"0000000301", u"BRAVO"},
+  };
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system look");
+    UseLook(styled);
+    host::testing::THostFixtureBase f;
+    host::testing::LoadFirmsRoll(f.Host());
+    Host = &f.Host();
+    vcltest::TQuitWatchdog watchdog(180);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Case);
+      TZALMemoryDataset invoice;
+      invoice.FieldDefs()->Add(u"FIRMA", vcl::ftString, 10);
+      invoice.Open();
+      invoice.AppendRecord({rtl::Variant(u"0000000601")});
+      invoice.Edit();
+      const std::string title = std::string(styled ? "ZoznamStyled" : "Zoznam") + "-" + c.Case;
+      TModalDialog* dialog = NewDialog(u"DlgZoznam", title, f.Host().UserContext().get());
+      auto* source = rtl::NewObject<vcl::TDataSource>(dialog);
+      source->SetDataSet(&invoice);
+      rolledittest::TFirmRollEdit* edit = NewFirmEdit(dialog, u"edtFirma", 12);
+      edit->SetDataSource(source);
+      edit->SetDataField(u"FIRMA");
+      dialog->Show();
+      ASSERT_TRUE(FocusWindow(title));
+      ASSERT_TRUE(ShowsOnScreen(dialog->Handle()));
+      edit->SetFocus();
+      edit->SelectAll();
+      ASSERT_EQ(edit->Text(), u"GAMA");
+      String firmWhileListed;
+      {
+        TModalFormDriver<TRollForm> list(
+            this, Png(std::string("modal-dialog-roll-list-") + c.Case + Look(styled)), [&](TRollForm* form) {
+              firmWhileListed = invoice.FieldByName(u"FIRMA")->AsString();
+              if (c.End == TEnd::Pick) return KeysOn(form->Caption(), {"b", "r", "Return"}, 150);
+              if (c.End == TEnd::Escape) return KeysOn(form->Caption(), {"Escape"}, 150);
+              return std::vector<std::string>{"search", "--sync", "--onlyvisible", "--name",
+                                              rtl::StringToUtf8(form->Caption()), "windowclose"};
+            });
+        ASSERT_TRUE(Xdotool({"type", "--delay", "60", "zzz"}));
+        ASSERT_TRUE(Keys({"Return"}));
+        EXPECT_TRUE(Until([&] { return list.Started(); }));
+        EXPECT_TRUE(list.Finished());
+        EXPECT_TRUE(list.Saved());
+      }
+      EXPECT_TRUE(Until([&] { return edit->Text() == c.Shown; }));
+      // Whatever stood in the queue behind the list has been handled.
+      vcl::Application->ProcessMessagesUntil([] { return false; }, 600);
+      EXPECT_EQ(firmWhileListed, u"0000000601") << "written while the list was open";
+      EXPECT_EQ(invoice.FieldByName(u"FIRMA")->AsString(), c.Firm);
+      EXPECT_EQ(edit->Text(), c.Shown);
+      EXPECT_EQ(dialog->ModalResult(), vcl::mrNone) << "the default button was pressed";
+      EXPECT_TRUE(dialog->Visible());
+      EXPECT_TRUE(edit->Focused());
+      dialog->Update();
+      EXPECT_TRUE(vcl::SaveScreenToPng(vcl::GetSurfaceRect(dialog->Handle()),
+                                       rtl::Utf8ToString(Png(std::string("modal-dialog-after-list-") + c.Case +
+                                                             Look(styled)))));
+      // The next Enter is the dialog's.
+      ASSERT_TRUE(Keys({"Return"}));
+      EXPECT_TRUE(Until([&] { return dialog->ModalResult() == vcl::mrOk; }));
+      EXPECT_EQ(invoice.FieldByName(u"FIRMA")->AsString(), c.Firm);
+      rtl::FreeObject(dialog);
+      vcl::Application->ProcessMessages();
+      invoice.Cancel();
+    }
+    Reap();
+    watchdog.Stop();
+    EXPECT_FALSE(watchdog.Fired());
+    Host = nullptr;
+  }
+}
+
+// A roll combo edit made in code (named, given a firm) and focused when
+// its dialog opens shows the firm, never its name, and drops no list of
+// suggestions by itself: after the pause for suggestions has passed twice
+// over, the first Escape closes the dialog, the first Enter confirms it
+// with the record's firm as it was, and a click on OK is the button's.
+TEST_F(ModalDialogStoredXcb, ARollComboEditFocusedWhenTheDialogOpensSuggestsNothingUnasked) {
+  enum class TAnswer { Escape, Enter, ClickOK };
+  const struct {
+    const char* Case;
+    TAnswer Answer;
+    vcl::TModalResult Result;
+  } cases[] = {
+      {"escape", TAnswer::Escape, vcl::mrCancel},
+      {"enter", TAnswer::Enter, vcl::mrOk},
+      {"click on OK", TAnswer::ClickOK, vcl::mrOk},
+  };
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system look");
+    UseLook(styled);
+    host::testing::THostFixtureBase f;
+    host::testing::LoadFirmsRoll(f.Host());
+    Host = &f.Host();
+    constexpr Integer delay = 300;
+    ASSERT_EQ(rolledittest::UseWhispererDelay(f.Context(), delay, "modal-dialog-ZANTOR.CFG"), delay);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Case);
+      TZALMemoryDataset invoice;
+      invoice.FieldDefs()->Add(u"FIRMA", vcl::ftString, 10);
+      invoice.Open();
+      invoice.AppendRecord({rtl::Variant(u"0000000201")});
+      invoice.Edit();
+      const std::string title = std::string(styled ? "NavrhyStyled" : "Navrhy") + "-" + c.Case;
+      TModalDialog* dialog = NewDialog(u"DlgNavrhy", title, f.Host().UserContext().get());
+      auto* source = rtl::NewObject<vcl::TDataSource>(dialog);
+      source->SetDataSet(&invoice);
+      // Made in code as a program makes it: a name, then its field.
+      rolledittest::TFirmRollEdit* edit = NewFirmEdit(dialog, u"edtOdberatel", 12);
+      edit->SetDataSource(source);
+      edit->SetDataField(u"FIRMA");
+      rolledittest::TFirmRollEdit* empty = NewFirmEdit(dialog, u"edtDodavatel", 44);
+      bool focused = false;
+      bool suggested = false;
+      String shown, emptyShown;
+      vcl::TTimer watch;
+      watch.SetInterval(20);
+      TWatchPopup popup{{edit, empty}, &suggested};
+      watch.SetOnTimer(rtl::MethodOf<&TWatchPopup::Tick>(&popup));
+      {
+        TModalFormDriver<TModalDialog> person(
+            this, Png(std::string("modal-dialog-focused-roll-") + c.Case + Look(styled)), [&](TModalDialog* form) {
+              shown = edit->Text();
+              emptyShown = empty->Text();
+              focused = edit->Focused();
+              // Twice the pause and more, then the person's answer.
+              std::vector<std::string> keys{"sleep", "1.5"};
+              if (c.Answer == TAnswer::ClickOK) {
+                const vcl::TPoint ok = form->btnOK->ClientToScreen(vcl::TPoint(20, 10));
+                keys.insert(keys.end(), {"mousemove", std::to_string(ok.X), std::to_string(ok.Y), "click", "1"});
+              } else {
+                keys.insert(keys.end(), {"key", c.Answer == TAnswer::Escape ? "Escape" : "Return"});
+              }
+              return keys;
+            });
+        EXPECT_EQ(ZtRunModalForm(dialog, nullptr), c.Result);
+        EXPECT_TRUE(person.Finished());
+        EXPECT_TRUE(person.Saved());
+      }
+      watch.SetEnabled(false);
+      EXPECT_TRUE(focused) << "the edit had the focus as the dialog opened";
+      EXPECT_FALSE(suggested) << "a list of suggestions dropped down unasked";
+      EXPECT_EQ(shown, u"BETA");
+      EXPECT_EQ(emptyShown, u"");
+      EXPECT_EQ(invoice.FieldByName(u"FIRMA")->AsString(), u"0000000201");
+      rtl::FreeObject(dialog);
+      vcl::Application->ProcessMessages();
+      invoice.Cancel();
+    }
+    Reap();
     Host = nullptr;
   }
 }

@@ -1,7 +1,10 @@
 #include "platform/rtl/RtlClasses.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "platform/rtl/RtlEncoding.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "FileFaults.h"
 #include "TestSupport.h"
 
 namespace {
@@ -329,6 +333,205 @@ TEST_F(RtlFileStream, MemoryStreamToFileAndBack) {
   EXPECT_EQ(Contents(back), data);
   EXPECT_THROW(back.LoadFromFile(Path("none.bin")), EFOpenError);
   EXPECT_EQ(Contents(back), data);  // a failed load leaves the contents
+}
+
+
+// ---------------------------------------------------------------------------
+// Files replaced whole
+
+using filefaults::Names;
+using filefaults::ReadAll;
+using filefaults::TOutcome;
+using filefaults::WriteAll;
+
+std::string Bytes200k(char seed) {
+  std::string s(200 * 1024, ' ');
+  for (size_t i = 0; i < s.size(); ++i) s[i] = char(seed + i % 61);
+  return s;
+}
+
+TEST_F(RtlFileStream, AReplacedFileChangesOnlyAtCommit) {
+  const std::string target = fDir + "/a.txt";
+  WriteAll(target, "old");
+  ::chmod(target.c_str(), 0640);
+  {
+    TReplacingFileStream f(Path("a.txt"));
+    f.WriteBuffer("new bytes", 9);
+    f.SetSize(3);
+    EXPECT_EQ(ReadAll(target), "old") << "nothing is seen before Commit";
+  }
+  EXPECT_EQ(ReadAll(target), "old") << "a stream destroyed without Commit publishes nothing";
+  EXPECT_EQ(Names(fDir), std::set<std::string>{"a.txt"});
+  {
+    TReplacingFileStream f(Path("a.txt"));
+    f.WriteBuffer("new bytes", 9);
+    f.Seek(0, soBeginning);
+    f.WriteBuffer("N", 1);
+    f.Commit();
+    EXPECT_THROW(f.WriteBuffer("x", 1), EWriteError) << "a committed file takes no more bytes";
+  }
+  EXPECT_EQ(ReadAll(target), "New bytes");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the replaced file's permissions are kept";
+  EXPECT_EQ(Names(fDir), std::set<std::string>{"a.txt"});
+  // A new file: 0666 less the umask, or the rights asked for.
+  WriteFileReplacing(Path("b.txt"), "b", 1);
+  { TReplacingFileStream f(Path("c.txt"), 0600); f.Commit(); }
+  ASSERT_EQ(::stat((fDir + "/c.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadAll(fDir + "/b.txt"), "b");
+}
+
+// A symbolic link stays a link; the file it ends at takes the new bytes.
+TEST_F(RtlFileStream, ReplacingThroughALinkKeepsTheLink) {
+  std::filesystem::create_directory(fDir + "/real");
+  struct Case {
+    const char* Link;
+    const char* Points;  // the link's text
+    const char* Final;   // the file written, under fDir
+    bool Exists;
+  };
+  const Case cases[] = {
+      {"rel.txt", "real/one.txt", "real/one.txt", true},
+      {"chain.txt", "rel.txt", "real/one.txt", true},  // link to a link
+      {"abs.txt", "", "real/two.txt", true},            // absolute (filled in below)
+      {"dangling.txt", "real/new.txt", "real/new.txt", false},
+      {"real/up.txt", "../plain.txt", "plain.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Link);
+    const std::string final = fDir + "/" + c.Final;
+    if (c.Exists) WriteAll(final, "old");
+    const std::string points = *c.Points ? c.Points : final;
+    const std::string link = fDir + "/" + c.Link;
+    std::filesystem::create_symlink(points, link);
+    WriteFileReplacing(Path(c.Link), "new", 3);
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), points);
+    EXPECT_EQ(ReadAll(final), "new");
+  }
+  EXPECT_EQ(Names(fDir + "/real"), (std::set<std::string>{"new.txt", "one.txt", "two.txt", "up.txt"}));
+}
+
+// What may not be replaced is refused before anything is written, naming
+// the file and the reason; a device or a pipe is written into.
+TEST_F(RtlFileStream, ReplacingRefusesWhatItMayNotReplace) {
+  std::filesystem::create_directory(fDir + "/folder");
+  WriteAll(fDir + "/ro.txt", "kept");
+  ::chmod((fDir + "/ro.txt").c_str(), 0444);
+  struct Case {
+    const char* Name;
+    const char* Reason;
+    bool Root;  // also refused for root
+  };
+  const Case cases[] = {
+      {"folder", "Is a directory", true},
+      {"nodir/x.txt", "No such file or directory", true},
+      {"ro.txt", "Permission denied", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Root && ::geteuid() == 0) continue;
+    try {
+      TReplacingFileStream f(Path(c.Name));
+      ADD_FAILURE() << "not refused";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(Msg(e), "Cannot create file \"" + fDir + "/" + c.Name + "\". " + c.Reason);
+    }
+  }
+  EXPECT_EQ(ReadAll(fDir + "/ro.txt"), "kept");
+  EXPECT_EQ(Names(fDir), (std::set<std::string>{"folder", "ro.txt"}));
+  WriteFileReplacing(u"/dev/null", "x", 1);
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A file size limit reached midway: the write raises, naming the file and
+// the reason, and the old file is as it was; killed there by the limit's
+// signal, the process leaves the old file too, and the next save of the
+// file leaves nothing of the killed one's.
+TEST_F(RtlFileStream, AWriteThatFailsMidwayLeavesTheOldFile) {
+  const std::string target = fDir + "/big.bin";
+  const std::string old = Bytes200k('a');
+  WriteAll(target, old);
+  const std::string fresh = Bytes200k('A');
+  const auto save = [&] { WriteFileReplacing(Path("big.bin"), fresh.data(), fresh.size()); };
+  const TOutcome raised = filefaults::UnderFileSizeLimit(64 * 1024, true, save);
+  ASSERT_EQ(raised.Kind, TOutcome::kRaised) << raised.Message;
+  EXPECT_EQ(raised.Message, "Cannot write file \"" + target + "\". File too large");
+  EXPECT_EQ(ReadAll(target), old);
+  EXPECT_EQ(Names(fDir), std::set<std::string>{"big.bin"});
+
+  const TOutcome killed = filefaults::UnderFileSizeLimit(64 * 1024, false, save);
+  ASSERT_EQ(killed.Kind, TOutcome::kSignalled);
+  EXPECT_EQ(killed.Signal, SIGXFSZ);
+  EXPECT_EQ(ReadAll(target), old);
+  save();
+  EXPECT_EQ(ReadAll(target), fresh);
+  EXPECT_EQ(Names(fDir), std::set<std::string>{"big.bin"});
+}
+
+TEST_F(RtlFileStream, AFullFileSystemLeavesTheOldFile) {
+  const std::string target = fDir + "/big.bin";
+  const std::string old = Bytes200k('a');
+  const std::string fresh = Bytes200k('A') + Bytes200k('B');
+  const TOutcome o = filefaults::OnFullTmpfs(
+      fDir, 1 << 20, 64 * 1024, [&] { WriteAll(target, old); },
+      [&] { WriteFileReplacing(Path("big.bin"), fresh.data(), fresh.size()); }, target);
+  if (o.Kind == TOutcome::kSkipped) GTEST_SKIP() << o.Message;
+  ASSERT_EQ(o.Kind, TOutcome::kRaised);
+  EXPECT_EQ(o.Message, "Cannot write file \"" + target + "\". No space left on device");
+  EXPECT_EQ(o.After, old);
+}
+
+// A writer killed (SIGKILL) with half its bytes written: the old file is as
+// it was, and once the file is saved again nothing of the killed writer's
+// is left beside it.
+TEST_F(RtlFileStream, AWriterKilledMidwayLeavesNothingThatLasts) {
+  const std::string target = fDir + "/k.txt";
+  WriteAll(target, "old");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    TReplacingFileStream f(Path("k.txt"));
+    const std::string half(100000, 'h');
+    f.WriteBuffer(half.data(), Integer(half.size()));
+    (void)!::write(ready[1], "w", 1);
+    for (;;) ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(ReadAll(target), "old");
+  WriteFileReplacing(Path("k.txt"), "new", 3);
+  EXPECT_EQ(ReadAll(target), "new");
+  EXPECT_EQ(Names(fDir), std::set<std::string>{"k.txt"});
+}
+
+// Private files that killed writers left beside a file go with its next
+// save; those of living writers and of other files stay.
+TEST_F(RtlFileStream, TheNextSaveRemovesWhatKilledWritersLeft) {
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string deadTemp = "a.txt.tmp" + std::to_string(dead) + "_17";
+  const std::string liveTemp = "a.txt.tmp" + std::to_string(::getpid()) + "_17";
+  for (const std::string& n : {std::string(".a.txt.Ab3dE9"), std::string(".a.txt.Zz9999"), std::string(".b.txt.abcdef"),
+                               std::string(".a.txt.short"), deadTemp, liveTemp})
+    WriteAll(fDir + "/" + n, "left");
+  // A writer that is still at work holds its file's lock.
+  const int held = ::open((fDir + "/.a.txt.Zz9999").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  WriteFileReplacing(Path("a.txt"), "a", 1);
+  ::close(held);
+  EXPECT_EQ(Names(fDir),
+            (std::set<std::string>{"a.txt", ".a.txt.Zz9999", ".b.txt.abcdef", ".a.txt.short", liveTemp}));
 }
 
 }  // namespace

@@ -264,8 +264,9 @@ void FocusRow(TCustomForm* f, StringView caption) {
 }
 
 TEST_F(DialogsTest, TheFileListShowsFoldersThenTheFilesOfTheChosenType) {
-  // Odd names are listed as they are; hidden ones, names that are not
-  // UTF-8 and links leading nowhere are not.
+  // Odd names are listed as they are, a name that is not UTF-8 with its
+  // bytes kept (each as the lone surrogate of its value); hidden ones and
+  // links leading nowhere are not.
   for (const char* name : {"a b.csv", "-dash.csv", "B.CSV", ".hidden.csv", "\xff\xfe.csv", "z.txt"})
     std::ofstream(Dir + "/" + name) << "x";
   std::filesystem::create_directory_symlink(Dir + "/sub", Dir + "/link");
@@ -295,9 +296,10 @@ TEST_F(DialogsTest, TheFileListShowsFoldersThenTheFilesOfTheChosenType) {
   EXPECT_EQ(dialog.FileName(), D("/-dash.csv"));
   EXPECT_EQ(dialog.FilterIndex(), 2);
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0], (std::vector<String>{u"../", u"link/", u"sub/", u"-dash.csv", u"a b.csv", u"B.CSV"}));
+  EXPECT_EQ(seen[0], (std::vector<String>{u"../", u"link/", u"sub/", u"-dash.csv", u"a b.csv", u"B.CSV",
+                                          u"\xDCFF\xDCFE.csv"}));
   EXPECT_EQ(seen[1], (std::vector<String>{u"../", u"link/", u"sub/", u"-dash.csv", u"a b.csv", u"B.CSV",
-                                          u"old.txt", u"z.txt"}));
+                                          u"old.txt", u"z.txt", u"\xDCFF\xDCFE.csv"}));
   EXPECT_EQ(seen[2], (std::vector<String>{u"../", u"inner.csv"}));
 }
 

@@ -1,6 +1,8 @@
 // The file dialogs on a real X11 display (Xvfb of the test's own), driven by
 // xdotool as a person would while the dialog's modal loop runs on this
-// thread: a name typed into the open dialog goes into that folder, a click
+// thread: a name typed into the open dialog goes into that folder (a name
+// without extension gets the default one, however the caller wrote it;
+// names that are not UTF-8 are listed and taken as their bytes), a click
 // on a file and Enter take it; the folder browser opens its start folder
 // and moves down into it with the arrow keys, and Enter takes the folder; Escape cancels. Skipped, with
 // the reason, without Xvfb or xdotool.
@@ -130,6 +132,76 @@ TEST_F(DialogsXcb, TheOpenDialogGoesIntoATypedFolderAndTakesAClickedFile) {
   EXPECT_TRUE(clicked);
   EXPECT_TRUE(taken);
   EXPECT_EQ(dialog.FileName(), D("/sub/d.csv"));
+}
+
+// A name typed without an extension gets the default extension however
+// the caller wrote it: bare, with its dot or as the mask "*.csv".
+TEST_F(DialogsXcb, ANameTypedWithoutExtensionGetsTheDefaultExtensionWithoutItsMask) {
+  const struct {
+    const char16_t* DefaultExt;
+    const char* Typed;
+    const char* Taken;
+  } cases[] = {
+      {u"csv", "zostava", "/zostava.csv"},
+      {u".csv", "zostava", "/zostava.csv"},
+      {u"*.csv", "zostava", "/zostava.csv"},
+      {u"*.csv", "zostava.txt", "/zostava.txt"},  // an extension typed stays
+      {u"*.", "zostava", "/zostava"},              // a mask with no extension adds nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.DefaultExt) + " " + c.Typed);
+    TSaveDialog dialog;
+    dialog.SetTitle(u"Uložiť zostavu");
+    dialog.SetInitialDir(D());
+    dialog.SetDefaultExt(c.DefaultExt);
+    Drive([&] {
+      if (FocusDialog("Uložiť zostavu") && Xdo({"type", "--delay", "20", c.Typed})) Xdo({"key", "Return"});
+    });
+    const bool taken = dialog.Execute();
+    Closed();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(dialog.FileName(), D(c.Taken));
+  }
+}
+
+// A folder and a file whose names are not UTF-8 (Latin-2 bytes) are listed
+// and opened: a double click goes into the folder, a click and Enter take
+// the file, and the name taken names the very same bytes.
+TEST_F(DialogsXcb, NamesThatAreNotUtf8AreListedAndTaken) {
+  const std::string folder = "v\xFDpisy", file = "j\xFAn.ap";
+  std::filesystem::create_directories(Dir + "/" + folder);
+  std::ofstream(Dir + "/" + folder + "/" + file) << "x";
+  TOpenDialog dialog;
+  dialog.SetTitle(u"Otvoriť profil");
+  dialog.SetInitialDir(D());
+  dialog.SetDefaultExt(u"*.ap");
+  dialog.SetOptions({ofFileMustExist});
+  const String folderName = rtl::FileNameToString(folder), fileName = rtl::FileNameToString(file);
+  std::atomic<bool> entered{false}, clicked{false};
+  Drive([&] {
+    if (!FocusDialog("Otvoriť profil")) return;
+    const auto find = [&](const String& caption) {
+      TPoint row(-1, -1);
+      for (int i = 0; i < 1200 && row.X < 0; ++i) {
+        row = RowCentre(caption);
+        if (row.X < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      return row;
+    };
+    TPoint row = find(folderName + u"/");
+    if (row.X < 0) return;
+    entered = Xdo({"mousemove", std::to_string(row.X), std::to_string(row.Y), "click", "--repeat", "2", "1"});
+    row = find(fileName);
+    if (row.X < 0) return;
+    clicked = Xdo({"mousemove", std::to_string(row.X), std::to_string(row.Y), "click", "1"});
+    Xdo({"key", "Return"});
+  });
+  const bool taken = dialog.Execute();
+  Closed();
+  EXPECT_TRUE(entered);
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(rtl::StringToFileName(dialog.FileName()), Dir + "/" + folder + "/" + file);
 }
 
 TEST_F(DialogsXcb, EscapeCancelsTheSaveDialogAndLeavesTheName) {

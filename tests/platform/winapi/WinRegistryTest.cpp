@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "FileFaults.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "platform/winapi/WinEnvironment.h"
 
@@ -127,6 +128,28 @@ TEST_F(WinRegistry, FileIsPrivateAndReplacedWhole) {
   // No temporary files are left beside the store.
   const std::string listing = "ls -A '" + fDir + "/sub' | grep -c tmp > /dev/null";
   EXPECT_NE(std::system(listing.c_str()), 0);
+}
+
+// A store kept elsewhere and reached through a link: the link stays and the
+// file it names takes the change. A write cut off midway by a file size
+// limit changes nothing.
+TEST_F(WinRegistry, AStoreBehindALinkStaysALinkAndAFailedWriteKeepsIt) {
+  ::mkdir((fDir + "/sub").c_str(), 0700);
+  ::mkdir((fDir + "/kept").c_str(), 0700);
+  const std::string real = fDir + "/kept/registry.ini";
+  ::symlink("../kept/registry.ini", fFile.c_str());
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"A", u"1"));
+  struct stat st{};
+  ASSERT_EQ(::lstat(fFile.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  const std::string written = filefaults::ReadAll(real);
+  EXPECT_NE(written.find("A=sz:1"), std::string::npos) << written;
+  const filefaults::TOutcome o = filefaults::UnderFileSizeLimit(64, true, [&] {
+    if (!RegWriteString(HKEY_CURRENT_USER, kKey, u"B", String(200, u'x'))) throw Exception(u"refused");
+  });
+  EXPECT_EQ(o.Kind, filefaults::TOutcome::kRaised);
+  EXPECT_EQ(filefaults::ReadAll(real), written);
+  EXPECT_EQ(filefaults::Names(fDir + "/kept"), std::set<std::string>{"registry.ini"});
 }
 
 TEST_F(WinRegistry, ReadsAHandWrittenFile) {

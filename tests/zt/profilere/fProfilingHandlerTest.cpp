@@ -235,9 +235,10 @@ TEST_F(ProfilingWindow, SavedProfilesOpenAgain) {
   EXPECT_EQ(tree->Selected(), tree->Items()->Item(0));
 }
 
-// A filter that does not compile, left in the first page, is reported when a
-// file is opened or statistics are shown, but only once every page shows
-// them (the first unfiltered) and the caption names the file read.
+// A filter that does not compile, left in the first page, is said beside
+// the filter, never raised: a file opened or statistics shown fill every
+// page (the first filtered by the last text that compiled, here none) and
+// the caption names the file read.
 TEST_F(ProfilingWindow, AFilterThatDoesNotCompileLeavesNoPageEmpty) {
   fHandler->Start();
   Record();
@@ -249,23 +250,27 @@ TEST_F(ProfilingWindow, AFilterThatDoesNotCompileLeavesNoPageEmpty) {
   const String file = File("run.ap");
   fForm->SaveProfile(file);
   TZtProfilingHandlerFrame* first = Frame(ogbAreaClassMethod);
-  EXPECT_ANY_THROW({
+  EXPECT_NO_THROW({
     first->edMethodStatisticsFilter->SetText(u"B\\");
     first->edMethodStatisticsFilter->OnChange(first->edMethodStatisticsFilter);
   });
+  EXPECT_TRUE(first->lblFilterError->Visible());
+  EXPECT_FALSE(first->lblFilterError->Caption().empty());
   EXPECT_EQ(Names(first), shown[0]);
   auto pagesShown = [&] {
     EXPECT_EQ(Names(Frame(ogbAreaClassMethod)), shown[0]);
     EXPECT_EQ(Names(Frame(ogbAreaMethod)), shown[1]);
     EXPECT_EQ(Names(Frame(ogbArea)), shown[2]);
   };
-  EXPECT_ANY_THROW(fForm->LoadProfile(file));
+  EXPECT_NO_THROW(fForm->LoadProfile(file));
+  EXPECT_TRUE(first->lblFilterError->Visible());
   EXPECT_EQ(fForm->Caption(), Caption(file));
   pagesShown();
   // The pattern mended filters again.
   first->edMethodStatisticsFilter->SetText(u"^nothing shown$");
   first->edMethodStatisticsFilter->OnChange(first->edMethodStatisticsFilter);
   EXPECT_TRUE(Names(first).empty());
+  EXPECT_FALSE(first->lblFilterError->Visible());
 }
 
 // A Save that cannot be finished (the disk full, here a file-size limit
@@ -530,11 +535,11 @@ TEST_F(ProfilingWindow, ARowHoldsTheStartOfAVeryLongNameAndTheExportAllOfIt) {
   EXPECT_EQ(list->Items()->Count(), 1);
 }
 
-// Where the folder takes no new file, a file in it that may be written is
-// saved in place (the one way to save there); a read-only one there is
-// refused and kept, and a new name is refused. Run as root, the saves run
-// as another user, whom the folder refuses.
-TEST_F(ProfilingWindow, AFolderThatTakesNoNewFileStillSavesItsWritableFile) {
+// Where the folder takes no new file, no profile is saved there: a file in
+// it that may be written is not cut by a save in place but refused and
+// kept, naming it and the reason, as is a read-only one and a new name. Run
+// as root, the saves run as another user, whom the folder refuses.
+TEST_F(ProfilingWindow, AFolderThatTakesNoNewFileKeepsItsFiles) {
   fHandler->Start();
   Record();
   fHandler->Stop();
@@ -595,16 +600,16 @@ TEST_F(ProfilingWindow, AFolderThatTakesNoNewFileStillSavesItsWritableFile) {
     roError = save("ro.ap");
     newError = save("new.ap");
   }
-  EXPECT_EQ(ownError, u"");
+  EXPECT_EQ(ownError, u"Cannot create file \"" + name("own.ap") + u"\". Permission denied");
   EXPECT_NE(roError, u"");
   EXPECT_NE(newError, u"");
   std::ifstream own((folder / "own.ap").string(), std::ios::binary), ro((folder / "ro.ap").string());
   const std::string ownBytes((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
   const std::string roBytes((std::istreambuf_iterator<char>(ro)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(ownBytes.substr(4, 14), "VELTO profiler");
+  EXPECT_EQ(ownBytes, "old");
   EXPECT_EQ(roBytes, "kept");
   EXPECT_FALSE(std::filesystem::exists(folder / "new.ap"));
-  EXPECT_EQ(fForm->FileName(), name("own.ap"));
+  EXPECT_NE(fForm->FileName(), name("own.ap"));
 }
 
 // Open never waits for a file that is no regular file: a FIFO without a

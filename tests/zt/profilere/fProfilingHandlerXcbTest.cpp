@@ -1,6 +1,7 @@
 // The profiler's window on a real X11 display (Xvfb of the test's own),
 // driven with xdotool as a person would: recording started and stopped
-// with the tool buttons, a filter typed, a column header clicked twice, a
+// with the tool buttons, a filter typed (one with a group, its error beside
+// the filter while it is incomplete), a column header clicked twice, a
 // method of the "SG" area chosen (no detail) and one of the "TCP" area
 // (its hex view), a list copied to the clipboard by its menu and by
 // Ctrl+C, the thread list edited and cancelled with Escape, the second page
@@ -289,6 +290,41 @@ TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
     ASSERT_TRUE(Keys({"ctrl+a", "BackSpace", "L", "o", "a", "d", "dollar"}));
     ASSERT_TRUE(Until([&] { return list->Items()->Count() == 2; }));
     EXPECT_GE(RowOf(list, u"PA.TPaymentOrder.Load"), 0);
+    ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(Until([&] { return list->Items()->Count() == 4; }));
+
+    // A pattern with a group is typed as it stands: while it is not
+    // complete the error stands beside the filter, no box comes up, the
+    // keys go on into the filter and the last pattern that compiled keeps
+    // filtering.
+    const auto otherFormShown = [&] {
+      for (Integer i = 0; i < vcl::Screen->CustomFormCount(); ++i)
+        if (vcl::Screen->CustomForms(i) != form && vcl::Screen->CustomForms(i)->Visible()) return true;
+      return false;
+    };
+    ASSERT_TRUE(Xdotool({"type", "--delay", "80", "Method"}));
+    ASSERT_TRUE(Until([&] { return list->Items()->Count() == 1; }))
+        << rtl::StringToUtf8(frame->edMethodStatisticsFilter->Text()) << " " << list->Items()->Count();
+    ASSERT_TRUE(Xdotool({"type", "--delay", "80", "|(Pa"}));
+    ASSERT_TRUE(Until([&] { return frame->edMethodStatisticsFilter->Text() == u"Method|(Pa"; }))
+        << rtl::StringToUtf8(frame->edMethodStatisticsFilter->Text());
+    EXPECT_TRUE(frame->lblFilterError->Visible());
+    EXPECT_FALSE(frame->lblFilterError->Caption().empty());
+    EXPECT_FALSE(otherFormShown());
+    EXPECT_TRUE(frame->edMethodStatisticsFilter->Focused());
+    EXPECT_EQ(list->Items()->Count(), 1);
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-filter-error-styled.png"
+                                                                               : "profiler-filter-error.png"))));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "80", "int)"}));
+    ASSERT_TRUE(Until([&] { return frame->edMethodStatisticsFilter->Text() == u"Method|(Paint)"; }));
+    ASSERT_TRUE(Until([&] { return !frame->lblFilterError->Visible(); }));
+    EXPECT_EQ(list->Items()->Count(), 2);
+    EXPECT_GE(RowOf(list, u"TCP.TPaymentOrder.TSrv.Call.CallMethod"), 0);
+    EXPECT_GE(RowOf(list, u"SG.TPaymentOrder.Paint"), 0);
+    EXPECT_FALSE(otherFormShown());
     ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
     ASSERT_TRUE(Until([&] { return list->Items()->Count() == 4; }));
 

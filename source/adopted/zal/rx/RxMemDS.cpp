@@ -243,16 +243,30 @@ TMemoryRecord* TRxRecordList::At(Integer position) const {
 
 Integer TRxRecordList::SlotAt(Integer position) const {
   if (fHoles == 0) return position;
-  Integer slot;
-  if (position == fLastPosition) {
+  Integer slot = -1;
+  // A neighbour of the last position read is a few slots away, unless a
+  // run of holes lies between them: past a few steps the tree answers, so
+  // that no read walks over the holes earlier removals left (a data set
+  // emptied from its first record would walk them all at every record).
+  constexpr Integer kSteps = 32;
+  if (fLastPosition >= 0 && position == fLastPosition) {
     slot = fLastSlot;
-  } else if (position == fLastPosition + 1) {
-    for (slot = fLastSlot + 1; !fSlots[size_t(slot)]; ++slot) {
-    }
-  } else if (position == fLastPosition - 1 && fLastPosition > 0) {
-    for (slot = fLastSlot - 1; !fSlots[size_t(slot)]; --slot) {
-    }
-  } else {
+  } else if (fLastPosition >= 0 && position == fLastPosition + 1) {
+    const Integer end = std::min(Integer(fSlots.size()), fLastSlot + 1 + kSteps);
+    for (Integer s = fLastSlot + 1; s < end; ++s)
+      if (fSlots[size_t(s)]) {
+        slot = s;
+        break;
+      }
+  } else if (fLastPosition > 0 && position == fLastPosition - 1) {
+    const Integer end = std::max<Integer>(-1, fLastSlot - 1 - kSteps);
+    for (Integer s = fLastSlot - 1; s > end; --s)
+      if (fSlots[size_t(s)]) {
+        slot = s;
+        break;
+      }
+  }
+  if (slot < 0) {
     // Down the tree: the slot before which `position` + 1 records lie.
     const Integer n = Integer(fSlots.size());
     Integer at = 0;

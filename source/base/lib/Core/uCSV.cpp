@@ -463,14 +463,9 @@ void TZtCSVMutableIterator::SetLineData(StringView rowData) {
 }
 
 void TZtCSVMutableIterator::SaveToFile(StringView fileName) {
-  if (ZRLFile::Exists(fileName)) {
-    TFileStream stream(fileName, fmOpenWrite);
-    stream.SetSize(0);
-    SaveToStream(&stream);
-  } else {
-    TFileStream stream(fileName, fmCreate);
-    SaveToStream(&stream);
-  }
+  rtl::TReplacingFileStream stream(fileName);
+  SaveToStream(&stream);
+  stream.Commit();
 }
 
 void TZtCSVMutableIterator::SaveToStream(TStream* stream) {

@@ -587,8 +587,9 @@ void TZtBinaryDataTreeNode::LoadFromFile(StringView fileName) {
 }
 
 void TZtBinaryDataTreeNode::SaveToFile(StringView fileName) {
-  rtl::TFileStream file(fileName, fmCreate);
+  rtl::TReplacingFileStream file(fileName);
   SaveToStream(&file);
+  file.Commit();
 }
 
 String TZtBinaryDataTreeNode::GetPreviewString() { ZRLSystem::NotImplemented(); }

@@ -594,6 +594,75 @@ bool ZtIsISOCurrencyCode(StringView code) {
 }
 
 // ===========================================================================
+// Countries and bank identifier codes
+
+namespace {
+
+// The two-letter codes of ISO 3166-1 and XK, sorted, each followed by a
+// blank.
+constexpr StringView kISOCountries =
+    u"AD AE AF AG AI AL AM AO AQ AR AS AT AU AW AX AZ BA BB BD BE BF BG BH BI BJ BL BM BN BO BQ BR BS BT "
+    u"BV BW BY BZ CA CC CD CF CG CH CI CK CL CM CN CO CR CU CV CW CX CY CZ DE DJ DK DM DO DZ EC EE EG EH "
+    u"ER ES ET FI FJ FK FM FO FR GA GB GD GE GF GG GH GI GL GM GN GP GQ GR GS GT GU GW GY HK HM HN HR HT "
+    u"HU ID IE IL IM IN IO IQ IR IS IT JE JM JO JP KE KG KH KI KM KN KP KR KW KY KZ LA LB LC LI LK LR LS "
+    u"LT LU LV LY MA MC MD ME MF MG MH MK ML MM MN MO MP MQ MR MS MT MU MV MW MX MY MZ NA NC NE NF NG NI "
+    u"NL NO NP NR NU NZ OM PA PE PF PG PH PK PL PM PN PR PS PT PW PY QA RE RO RS RU RW SA SB SC SD SE SG "
+    u"SH SI SJ SK SL SM SN SO SR SS ST SV SX SY SZ TC TD TF TG TH TJ TK TL TM TN TO TR TT TV TW TZ UA UG "
+    u"UM US UY UZ VA VC VE VG VI VN VU WF WS XK YE YT ZA ZM ZW ";
+
+bool IsCapital(Char c) { return c >= u'A' && c <= u'Z'; }
+bool IsBlankAround(Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// The text without the blanks, tabs and line breaks around it, in capitals.
+String TrimmedCapitals(StringView text) {
+  size_t from = 0, to = text.size();
+  while (from < to && IsBlankAround(text[from])) ++from;
+  while (to > from && IsBlankAround(text[to - 1])) --to;
+  String out(text.substr(from, to - from));
+  for (Char& c : out)
+    if (c >= u'a' && c <= u'z') c = Char(c - u'a' + u'A');
+  return out;
+}
+
+}  // namespace
+
+bool ZtIsISOCountryCode(StringView code) {
+  if (code.size() != 2 || !IsCapital(code[0]) || !IsCapital(code[1])) return false;
+  size_t low = 0, high = (kISOCountries.size() + 1) / 3;
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    const StringView entry = kISOCountries.substr(middle * 3, 2);
+    if (entry == code) return true;
+    if (entry < code)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return false;
+}
+
+String ZtNormalCountryCode(StringView text) {
+  String code = TrimmedCapitals(text);
+  if (code.size() == 2 && IsCapital(code[0]) && IsCapital(code[1])) return code;
+  return String(text);
+}
+
+bool ZtIsBICShaped(StringView text) {
+  if (text.size() != 8 && text.size() != 11) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Char c = text[i];
+    if (!(IsCapital(c) || (i >= 6 && c >= u'0' && c <= u'9'))) return false;
+  }
+  return true;
+}
+
+String ZtNormalBIC(StringView text) {
+  String code = TrimmedCapitals(text);
+  if (ZtIsBICShaped(code)) return code;
+  return String(text);
+}
+
+// ===========================================================================
 // Bank-file encodings
 
 Integer ZtHBDEncodingCodePage(TZtHBDEncoding encoding) {

@@ -180,6 +180,27 @@ TZtAccountFault ZtCheckDomesticAccount(StringView account, bool bankCodeNeeded =
 bool ZtIsISOCurrencyCode(StringView code);
 
 // ---------------------------------------------------------------------------
+// Countries and bank identifier codes
+
+// The code is one of the two-letter codes of ISO 3166-1 (two capitals),
+// or XK, which the IBAN registry and banks use for Kosovo.
+bool ZtIsISOCountryCode(StringView code);
+// A country code as hosts hand it over - padded to the width of its column,
+// on a line of its own, in small letters - made the code it stands for:
+// without the blanks, tabs and line breaks around it and in capitals, when
+// two letters are all it holds. Any other text comes back as it is, for a
+// check to refuse it as it was written.
+String ZtNormalCountryCode(StringView text);
+// The text is a bank identifier code of ISO 9362 as a payment carries it:
+// 4 letters (the bank), 2 letters (its country), 2 letters or digits (the
+// place), optionally 3 more (the branch), all in capitals.
+bool ZtIsBICShaped(StringView text);
+// A bank identifier code made the code it stands for as
+// ZtNormalCountryCode makes a country code: trimmed and in capitals when it
+// then has the shape of one; any other text as it is.
+String ZtNormalBIC(StringView text);
+
+// ---------------------------------------------------------------------------
 // Bank-file encodings
 
 inline constexpr char16_t SZtHBDUnknownEncoding[] = u"Neznáme kódovanie bankového súboru (%d).";

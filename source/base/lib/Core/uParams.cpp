@@ -839,8 +839,9 @@ void TZtCustomMemoParameter::LoadDataFromFile(StringView fileName) {
 }
 
 void TZtCustomMemoParameter::SaveDataToFile(StringView fileName) {
-  TFileStream file(fileName, fmCreate);
+  rtl::TReplacingFileStream file(fileName);
   SaveDataToStream(&file);
+  file.Commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -1159,8 +1160,9 @@ void TZtRawParameter::LoadDataFromFile(StringView fileName) {
 }
 
 void TZtRawParameter::SaveDataToFile(StringView fileName) {
-  TFileStream file(fileName, fmCreate);
+  rtl::TReplacingFileStream file(fileName);
   SaveDataToStream(&file);
+  file.Commit();
 }
 
 // ---------------------------------------------------------------------------

@@ -773,6 +773,8 @@ struct TZtXMLTreeParse {
   // The encoding name as the document spelled it, where the parser was
   // handed its own spelling of the same encoding (ParserSpelling).
   String DeclaredSpelling;
+  // The open elements; more than TZtXMLTree::MaxDepth fail the load.
+  Integer Depth = 0;
 
   void Fail() {
     if (!Failure) Failure = std::current_exception();
@@ -797,6 +799,12 @@ struct TZtXMLTreeParse {
     TZtXMLTreeParse& p = Of(userData);
     if (p.Failure) return;
     try {
+      if (++p.Depth > TZtXMLTree::MaxDepth) {
+        String reason = Format(SZtXMLTreeTooDeep, {TZtXMLTree::MaxDepth});
+        if (p.Expat->XML_GetCurrentLineNumber)
+          reason += Format(u" (riadok %d)", {Integer(p.Expat->XML_GetCurrentLineNumber(p.Parser))});
+        throw EZtXMLTree(Format(SZtXMLTreeParserError, {reason}));
+      }
       TZtXMLTree& t = *p.Tree;
       TZtXMLElement* e;
       if (!t.fRoot->Element) {
@@ -822,6 +830,7 @@ struct TZtXMLTreeParse {
     TZtXMLTreeParse& p = Of(userData);
     if (p.Failure) return;
     try {
+      --p.Depth;
       TZtXMLTree& t = *p.Tree;
       if (!t.IsRootElement()) ZT_ASSERT(t.GoToParentElement(1));
       t.fCanProcessText = false;
@@ -1043,7 +1052,7 @@ void TZtXMLTree::LoadFromStream(TStream* stream, StringView encoding) {
   std::string encodingName;
   if (!encoding.empty()) fDocumentEncoding = String(encoding);
   if (!encoding.empty()) encodingName = StringToUtf8(ParserSpelling(encoding));
-  TZtXMLTreeParse parse{this, fExpat.get(), nullptr, nullptr, String()};
+  TZtXMLTreeParse parse{this, fExpat.get(), nullptr, nullptr, String(), 0};
   // The start of the document, to read its declaration before the parser does.
   TBytes head(kDeclarationHead);
   size_t filled = 0;
@@ -1337,14 +1346,9 @@ void TZtXMLTree::SaveToStream(TStream* stream, StringView encoding) {
 }
 
 void TZtXMLTree::SaveToFile(StringView fileName, StringView encoding) {
-  if (ZRLFile::Exists(fileName)) {
-    TFileStream stream(fileName, fmOpenWrite);
-    stream.SetSize(0);
-    SaveToStream(&stream, encoding);
-  } else {
-    TFileStream stream(fileName, fmCreate);
-    SaveToStream(&stream, encoding);
-  }
+  rtl::TReplacingFileStream stream(fileName);
+  SaveToStream(&stream, encoding);
+  stream.Commit();
 }
 
 String TZtXMLTree::GetPreviewString() {

@@ -13,6 +13,8 @@
 // or DTD is ever read (a reference to one fails the load), entity expansion
 // is bounded by the parser's amplification limit, and any malformed
 // document raises EZtXMLTree "Chyba XML parsera: %s" with the parser's text.
+// Elements nest at most MaxDepth (256) levels deep, as in the XML document
+// facade: a deeper document is refused the same way (SZtXMLTreeTooDeep).
 // Saving writes the declaration and the elements in a chosen encoding, and
 // what it writes reads back the same: a character the encoding lacks is a
 // character reference, never "?"; TAB, LF and CR in attribute values and a
@@ -55,6 +57,9 @@ inline constexpr char16_t SZtDynamicLibraryProcNotFound[] =
     u"Nepodarilo sa nájsť procedúru \"%s\" v knižnici \"%s\":\r\n%s";
 inline constexpr char16_t SZtXMLTreeChildNotFound[] = u"Vnorený element \"%s\" nebol nájdený";
 inline constexpr char16_t SZtXMLTreeParserError[] = u"Chyba XML parsera: %s";
+// The reason a document nested too deep is refused with (after
+// SZtXMLTreeParserError).
+inline constexpr char16_t SZtXMLTreeTooDeep[] = u"elementy sú vnorené hlbšie ako %d úrovní";
 inline constexpr char16_t SZtXMLTreeNoElement[] = u"No element exists";
 inline constexpr char16_t SZtXMLTreeRootExists[] = u"Root element exists";
 inline constexpr char16_t SZtXMLTreeNoRootSibling[] = u"Cannot create sibling for root element";
@@ -161,6 +166,9 @@ struct TZtExpatEntryPoints;  // the parser's functions (uXMLTree.cpp)
 
 class TZtXMLTree : public TObject {
  public:
+  // The deepest nesting of elements a load accepts (the root is level 1).
+  static constexpr Integer MaxDepth = 256;
+
   // An empty tree: no root, no cursor, ReadBufferSize 524288,
   // DocumentEncoding "UTF-16", not indented. Loads the parser library and
   // resolves its entry points: a missing library or entry point raises

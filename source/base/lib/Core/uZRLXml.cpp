@@ -2089,8 +2089,7 @@ void TZRLXmlDocument::SaveToStream(TStream* stream) {
 
 void TZRLXmlDocument::SaveToFile(StringView fileName) {
   const TBytes bytes = SaveToBytes();
-  TFileStream file(fileName, fmCreate | fmShareExclusive);
-  file.WriteBuffer(bytes);
+  rtl::WriteFileReplacing(fileName, bytes.data(), bytes.size());
 }
 
 String TZRLXmlDocument::XML() {

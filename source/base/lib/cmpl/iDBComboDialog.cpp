@@ -8,7 +8,14 @@ namespace zt {
 void ZtShowComboDisplaySettings(IZtContext* context, TZtCustRollComboEdit* edit) {
   const IPtr<IZtClassFactory> factory = ContextQuery<IZtClassFactory>(ZtTopContext().get());
   if (!factory) return;
-  IntfCast<IZtComboDisplaySettings>(factory->CreateInstance(CLSID_ZtComboDisplaySettings))->Show(context, edit);
+  const auto object = factory->CreateInstance(CLSID_ZtComboDisplaySettings);
+  IPtr<IZtComboDisplaySettings> settings;
+  IPtr<IZtComboDisplaySettingsOld> old;
+  if (!Supports(object, settings) && Supports(object, old)) {
+    old->Show(context, edit);
+    return;
+  }
+  IntfCast<IZtComboDisplaySettings>(object)->Show(context, edit);
 }
 
 }  // namespace zt

@@ -9,7 +9,11 @@
 // the grids' find dialog (IZtGridFindDialog), and a host object serving
 // both would then answer one query with either table. A host makes the
 // display-settings object answer this identifier, and the find dialog its
-// own.
+// own. A host built before, whose display-settings object answers only
+// the old identifier, is still served: the object the factory made under
+// CLSID_ZtComboDisplaySettings is asked for the new identifier first and
+// then for the old one (IZtComboDisplaySettingsOld), which under that class
+// ID can only mean the display-settings dialog.
 #pragma once
 
 #include "base/lib/Core/iZantor.h"
@@ -26,9 +30,16 @@ struct IZtComboDisplaySettings : virtual IInterface {
   virtual void Show(IZtContext* context, TZtCustRollComboEdit* edit) = 0;
 };
 
+// The display-settings dialog as hosts built to the old identifier serve
+// it: the same method in the same place.
+struct IZtComboDisplaySettingsOld : virtual IInterface {
+  static constexpr TGUID IID = TGUID::Parse("{E574ED1F-A4A4-41B8-808A-EFC8D70B8997}");
+  virtual void Show(IZtContext* context, TZtCustRollComboEdit* edit) = 0;
+};
+
 // Has the top context's class factory make the dialog and shows it for
-// `edit`. Nothing without a class factory; an object that is not the
-// display-settings dialog raises the interface-cast error, and the
+// `edit`. Nothing without a class factory; an object that answers neither
+// identifier raises the interface-cast error, and the
 // dialog's own errors pass on.
 void ZtShowComboDisplaySettings(IZtContext* context, TZtCustRollComboEdit* edit);
 

@@ -49,6 +49,14 @@ void ZtSetFormPlacement(TForm* form, Integer top, Integer left, Integer width, I
     const TRect work = primary->WorkareaRect();
     z = TPoint(work.Left, work.Top);
   }
+  // The form's constraints hold for a stored size too: a size below its
+  // minimum (or above its maximum) would cut its content.
+  if (TSizeConstraints* limits = form->Constraints()) {
+    if (limits->MaxWidth() > 0) width = std::min(width, limits->MaxWidth());
+    if (limits->MaxHeight() > 0) height = std::min(height, limits->MaxHeight());
+    width = std::max(width, limits->MinWidth());
+    height = std::max(height, limits->MinHeight());
+  }
   const Integer w = bounds.Width(), h = bounds.Height();
   if (w < width || h < height) state = 3;
 

@@ -28,7 +28,10 @@ String ZtTokenAtCaret(StringView text, Integer pos, Integer& start, Integer& len
   return String();
 }
 
-TZtCustComboEdit::TZtCustComboEdit(TComponent* owner) : TZCLCustComboEdit(owner) {}
+TZtCustComboEdit::TZtCustComboEdit(TComponent* owner) : TZCLCustComboEdit(owner) {
+  // The text stands for a value: naming the control never shows its name.
+  fControlStyle.Exclude(csSetCaption);
+}
 
 bool TZtCustComboEdit::FindFirstMatch(const String&) {
   fTextFirst.clear();
@@ -105,7 +108,7 @@ void TZtCustComboEdit::Change() {
   TZCLCustComboEdit::Change();
   if (ComponentState().Contains(csDesigning)) return;
   const Integer length = Integer(EditText().size());
-  if (!fDoNotFindFirstValid && fComplete) {
+  if (!fDoNotFindFirstValid && fComplete && fPersonEditing > 0) {
     const bool deleting = fKey == VK_BACK || fKey == VK_DELETE;
     const bool lengthOk = length >= Integer(fMinLength) && (!deleting || UsesWhisperer());
     if (lengthOk && (fLastTextLength < length || UsesWhisperer())) AutoComplete();
@@ -118,7 +121,21 @@ void TZtCustComboEdit::Change() {
 
 void TZtCustComboEdit::KeyDown(Word& key, TShiftState shift) {
   fWasKeyDown = true;
-  if (key == VK_RETURN && !IsPopupShown()) CommitTypedText();
+  fReturnSpent = false;
+  if (key == VK_RETURN && !IsPopupShown()) {
+    struct TCommitting {
+      bool& Flag;
+      ~TCommitting() { Flag = false; }
+    } committing{fCommittingReturn};
+    fCommittingReturn = true;
+    fReturnKeySpent = false;
+    CommitTypedText();
+    if (fReturnKeySpent) {
+      key = 0;
+      fKey = 0;
+      return;
+    }
+  }
   TZCLCustComboEdit::KeyDown(key, shift);
   fKey = key;
 }
@@ -133,6 +150,13 @@ void TZtCustComboEdit::KeyUp(Word& key, TShiftState shift) {
 }
 
 void TZtCustComboEdit::KeyPress(rtl::Char& key) {
+  // The character of an Enter that a list took (it may come while that
+  // list is still open: it was queued with the key).
+  if ((key == 13 || key == 10) && fReturnSpent) {
+    fReturnSpent = false;
+    key = 0;
+    return;
+  }
   if (key == 9) {
     key = 0;
     return;
@@ -142,7 +166,23 @@ void TZtCustComboEdit::KeyPress(rtl::Char& key) {
 
 void TZtCustComboEdit::WndProc(vcl::TMessage& message) {
   if (message.Msg == CM_ENTER) fTextBeforeKeyDown = EditText();
-  TZCLCustComboEdit::WndProc(message);
+  switch (message.Msg) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO: {
+      struct TPersonEditing {
+        Integer& Depth;
+        ~TPersonEditing() { --Depth; }
+      } editing{fPersonEditing};
+      ++fPersonEditing;
+      TZCLCustComboEdit::WndProc(message);
+      return;
+    }
+    default: TZCLCustComboEdit::WndProc(message);
+  }
 }
 
 void InitializeZtCustComboEdit() {

@@ -77,6 +77,21 @@ class TZtCustComboEdit : public TZCLCustComboEdit {
   bool fWasKeyDown = false;
   bool fAutoLookUp = false;
   Integer fLastTextLength = 0;
+  // The Enter being handled opened a list of its own (the descendant sets
+  // it before the list shows): the key ends there, its character included,
+  // so that it neither writes the record nor presses the form's default
+  // button, whatever the person did in the list.
+  bool fReturnSpent = false;
+  bool fCommittingReturn = false;
+  bool fReturnKeySpent = false;
+  // A key, a character or an edit command of the person is being handled
+  // (nesting depth): only a change made so completes or suggests; a text
+  // set in code (a value shown, a name given) never does.
+  Integer fPersonEditing = 0;
+  // Called by a descendant about to open such a list.
+  void SpendReturn() {
+    if (fCommittingReturn) fReturnSpent = fReturnKeySpent = true;
+  }
 };
 
 // Publishes the combo edit's properties and registers it by name.

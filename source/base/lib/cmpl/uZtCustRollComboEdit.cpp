@@ -662,6 +662,9 @@ void TZtCustRollComboEdit::CommitTypedText() {
       // A text that names no record opens the roll's list on its first
       // match; cancelling it keeps the value the edit had.
       if (!Trim(EditText()).empty() && EditText() != fTextBeforeKeyDown && !TextFindsRecord(EditText())) {
+        // An Enter that opens the list is the list's: it writes nothing
+        // more and presses no button of the form.
+        SpendReturn();
         try {
           const bool result = ValidateByButton();
           if (!fInAsyncRequest) {

@@ -102,6 +102,9 @@ void TRollForm::FormShow(TObject* sender) {
   TSiteContainerForm::FormShow(sender);
   fLoading = false;
   ZtSetFormPlacement(this, fTop, fLeft, fWidth, fHeight, fState);
+  // What the placement made of the stored values (the form's constraints
+  // hold) is what the form keeps, also when it is not resized again.
+  if (HandleAllocated()) ZtGetFormPlacement(this, fTop, fLeft, fWidth, fHeight, fState);
   // The form keeps the maximized state it was placed in when its window
   // is shown.
   if (vcl::IsZoomed(Handle())) SetWindowState(vcl::wsMaximized);

@@ -1,5 +1,7 @@
 #include "base/lib/cmpl/uZtRollService.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "base/lib/Core/iZtSite.h"
@@ -196,9 +198,12 @@ bool TZtShowRoll::Execute(IZtContext* context, vcl::TCustomForm* parentForm, IZt
     form->InitSite(site.get(), command);
     Integer minWidth = form->Constraints()->MinWidth(), minHeight = form->Constraints()->MinHeight();
     Integer maxWidth = form->Constraints()->MaxWidth(), maxHeight = form->Constraints()->MaxHeight();
+    const Integer ownMinWidth = minWidth, ownMinHeight = minHeight;
     site->GetConstraints(minWidth, minHeight, maxWidth, maxHeight);
-    form->Constraints()->SetMinWidth(minWidth);
-    form->Constraints()->SetMinHeight(minHeight);
+    // A site may ask for more room than the form's own minimum, never for
+    // less: below it the form cannot show the site and its bars.
+    form->Constraints()->SetMinWidth(std::max(minWidth, ownMinWidth));
+    form->Constraints()->SetMinHeight(std::max(minHeight, ownMinHeight));
     form->Constraints()->SetMaxWidth(maxWidth);
     form->Constraints()->SetMaxHeight(maxHeight);
     form->NormalizePosition(RollCallerRect(params));

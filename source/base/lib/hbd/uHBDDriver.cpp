@@ -45,7 +45,9 @@ constexpr char16_t kSEPACountries[] =
     u"BE|EE|FI|FR|IE|IT|CY|LT|LV|LU|MT|DE|NL|PT|AT|GR|SK|SI|ES|MC|AD|GB|BG|HR|HU|IS|DK|CZ|LI|NO|PL|"
     u"RO|SM|SE|CH";
 
-std::string SystemPath(StringView path) { return StringToUtf8(ZRLFile::ToSystemPath(path)); }
+// A name as the file system has it: names read from it keep their bytes
+// (FileNameToString), so that a name that is not UTF-8 names its file.
+std::string SystemPath(StringView path) { return StringToFileName(ZRLFile::ToSystemPath(path)); }
 
 bool FolderExists(StringView folder) {
   if (ZRLString::IsBlank(folder)) return false;
@@ -1186,18 +1188,13 @@ String TZtHBDDriver::DecodeStatementBytes(const TBytes& raw) {
   return text;
 }
 
-String TZtHBDDriver::StatementFileFromArchive(const std::vector<String>& entries) const {
-  if (entries.empty()) return String();
-  size_t chosen = 0;
-  if (entries.size() > 1) {
-    const String ext = ImportFileExt();
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (SameText(ExtensionOf(entries[i]), ext)) {
-        chosen = i;
-        break;
-      }
-  }
-  return entries[chosen];
+std::vector<String> TZtHBDDriver::StatementFilesInArchive(const std::vector<String>& entries) const {
+  if (entries.size() <= 1) return entries;
+  const String ext = ImportFileExt();
+  std::vector<String> statements;
+  for (const String& entry : entries)
+    if (SameText(ExtensionOf(entry), ext)) statements.push_back(entry);
+  return statements.empty() ? entries : statements;
 }
 
 // The copy an import unpacked from an archive: its folder of its own and
@@ -1277,7 +1274,12 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, TUnpackedCopy& copy, Str
   if (IsVisual()) {
     for (const TEntry& entry : entries) wanted.push_back(&entry);
   } else {
-    chosen = StatementFileFromArchive(names);
+    const std::vector<String> statements = StatementFilesInArchive(names);
+    if (statements.size() > 1) {
+      Report(Format(SZtHBDArchiveSeveralStatements, {archive, NameList(statements)}), mdError, true, prefix);
+      return false;
+    }
+    chosen = statements.front();
     for (const TEntry& entry : entries) {
       if (entry.Bare == chosen && wanted.empty())
         wanted.push_back(&entry);
@@ -1297,13 +1299,17 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, TUnpackedCopy& copy, Str
   String stem = BareName(archive);
   if (const size_t dot = stem.rfind(u'.'); dot != String::npos && dot > 0) stem.resize(dot);
   if (stem.size() > 60) stem.resize(60);
+  // The private folder's name is plain text whatever the archive's name
+  // holds: a byte kept from a name that is not UTF-8 becomes "_".
+  for (char16_t& c : stem)
+    if (c >= 0xD800 && c <= 0xDFFF) c = u'_';
   std::string path = SystemPath(parent + stem + u"_XXXXXX");
   if (::mkdtemp(path.data()) == nullptr) {
     const int err = errno;
     Report(Format(SZtHBDArchiveNoFolder, {archive, parent, SysErrorMessage(err)}), mdError, true, prefix);
     return false;
   }
-  const String folder = parent + BareName(Utf8ToString(path)) + u"/";
+  const String folder = parent + BareName(FileNameToString(path)) + u"/";
   copy.Folder = folder;
   copy.OnSignal.reserve(wanted.size() + 1);
   copy.OnSignal.emplace_back(path, true);

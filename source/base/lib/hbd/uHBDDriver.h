@@ -123,6 +123,12 @@ inline constexpr char16_t SZtHBDStatementTooLarge[] =
 inline constexpr char16_t SZtHBDArchiveOthers[] =
     u"Archív %s obsahuje viac súborov; importovaný bol súbor %s, rozbalený do zložky %s. Ostatné súbory "
     u"archívu neboli rozbalené: %s";
+// A non-interactive import of an archive of more than one statement: the
+// statement XML carries one, and the host's after-processing of the
+// archive would lose the others.
+inline constexpr char16_t SZtHBDArchiveSeveralStatements[] =
+    u"Archív %s obsahuje viac výpisov: %s. Import bez okien načíta jeden výpis; importujte každý výpis zo "
+    u"samostatného súboru alebo ho vyberte v okne importu. Import bude ukončený.";
 // The limits of a statement archive, checked before anything is unpacked.
 inline constexpr Integer ZtHBDArchiveMaxEntries = 1000;
 inline constexpr Int64 ZtHBDArchiveMaxBytes = Int64(256) << 20;
@@ -495,10 +501,11 @@ class TZtHBDDriver : public TObject {
   // The characters of the 256 bytes in the import encoding of the settings;
   // False where that encoding is not a one-byte code page.
   bool OneByteImportTable(Char (&table)[256]) const;
-  // The statement file of a zipped import without a default file, among
-  // the bare names of the archive's files: the single one, or the first
-  // whose extension is ImportFileExt (case ignored), else the first.
-  String StatementFileFromArchive(const std::vector<String>& entries) const;
+  // The statement files of a zipped import without a default file, among
+  // the bare names of the archive's files: the single one, else those whose
+  // extension is ImportFileExt (case ignored), else all of them. A
+  // non-interactive import reads one statement: more than one is refused.
+  std::vector<String> StatementFilesInArchive(const std::vector<String>& entries) const;
   // A zipped import's archive: its entries checked (count, one bare name
   // each, the size of what is to be unpacked) before anything is unpacked;
   // then the statement - the chosen one (non-interactive), or every file

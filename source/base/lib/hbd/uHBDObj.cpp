@@ -19,6 +19,8 @@
 #include <limits>
 #include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/lib/Core/uCoreFunc.h"
@@ -39,14 +41,6 @@
 namespace zt {
 
 namespace {
-
-// An integer read from the document as the ordinal of a one-byte
-// enumeration. A number outside the enumeration is kept as an ordinal no
-// enumerator has (255), so that it never passes for a valid one.
-template <class E>
-E OrdinalOf(Integer value, Integer count) {
-  return E(value >= 0 && value < count ? Byte(value) : Byte(255));
-}
 
 // Reads "UserFields" below the current element of `xml`: each child element
 // adds a string member named after it, with the text of the first child of
@@ -271,9 +265,11 @@ void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUse
     }
   }
   row->SetCurrencyCode(v.AsString(vCurrencyCode, u""));
-  row->SetCountryCode(v.AsString(vCountryCode, u""));
+  // Country codes and the bank identifier code as the codes they stand for
+  // (a padded column, small letters); what is no code stays as written.
+  row->SetCountryCode(ZtNormalCountryCode(v.AsString(vCountryCode, u"")));
   row->SetForeignIssue(DefinedOrdinal<TZtHBDForeignIssue>(order, v, vForeignIssue, 3, rowNumber));
-  row->SetUrgent(OrdinalOf<TZtHBDPaymentOrderType>(v.AsInteger(vUrgent, 0), 2));
+  row->SetUrgent(DefinedOrdinal<TZtHBDPaymentOrderType>(order, v, vUrgent, 2, rowNumber));
   row->SetVarSymbol(v.AsString(vVarSymbol, u""));
   row->SetConstSymbolCode(v.AsString(vConstSymbolCode, u""));
   row->SetSpecSymbol(v.AsString(vSpecSymbol, u""));
@@ -281,8 +277,10 @@ void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUse
   TZtHBDBankAccount* target = row->TargetBankAccount();
   target->SetBankAccount(v.AsString(vTargetBankAccount, u""));
   target->SetName(v.AsString(vTargetBankName, u""));
-  target->SetSwiftCode(v.AsString(vSwiftCode, u""));
-  target->SetBankCountryCode(v.AsString(vTargetBankCountryCode, row->CountryCode()));
+  target->SetSwiftCode(ZtNormalBIC(v.AsString(vSwiftCode, u"")));
+  // A blank bank country is no country given: the payee's stands for it.
+  const String bankCountry = ZtNormalCountryCode(v.AsString(vTargetBankCountryCode, u""));
+  target->SetBankCountryCode(ZRLString::IsBlank(bankCountry) ? row->CountryCode() : bankCountry);
 
   row->SetDueDate(DateOf(v.Text(vDueDate), u"DueDate", rowNumber));
 
@@ -328,7 +326,7 @@ void FillOrder(TZtHBDPaymentOrder* order, const TTexts& o, TBank bank, TAddress 
   order->SetOrdNumber(o.AsInteger(oOrdNumber, 0));
   order->SetLocalCurrencyCode(o.AsString(oLocalCurrencyCode, u""));
   order->SetLocalCurrencyBankCode(o.AsString(oLocalCurrencyBankCode, u""));
-  order->SetLocalCountryCode(o.AsString(oLocalCountryCode, u""));
+  order->SetLocalCountryCode(ZtNormalCountryCode(o.AsString(oLocalCountryCode, u"")));
   NoteRepeated(order, o, kOrderNameList, u"", -1, kOrderElements);
   if (o.Found(oBankAccount)) {
     const auto c = bank();
@@ -339,9 +337,10 @@ void FillOrder(TZtHBDPaymentOrder* order, const TTexts& o, TBank bank, TAddress 
     a->SetSpecSymbol(c.AsString(2, u""));
     a->SetCurrencyCode(c.AsString(3, u""));
     a->SetCurrencyBankCode(c.AsString(4, u""));
-    a->SetSwiftCode(c.AsString(5, u""));
+    a->SetSwiftCode(ZtNormalBIC(c.AsString(5, u"")));
     a->SetIBANCode(c.AsString(6, u""));
-    a->SetBankCountryCode(c.AsString(7, order->LocalCountryCode()));
+    const String bankCountry = ZtNormalCountryCode(c.AsString(7, u""));
+    a->SetBankCountryCode(ZRLString::IsBlank(bankCountry) ? order->LocalCountryCode() : bankCountry);
   }
   if (o.Found(oCompanyAddress)) {
     const auto c = address();
@@ -1339,7 +1338,15 @@ bool IsLargeBlock(size_t block) { return BlockRows(block) == kRowBlock; }
 
 }  // namespace
 
-TZtHBDBankStatement::TZtHBDBankStatement() : FStore(std::make_unique<TZtHBDStatementStore>()) {}
+TZtHBDBankStatement::TZtHBDBankStatement() : FStore(NewStore()) {}
+
+TZtHBDBankStatement::TZtHBDBankStatement(std::shared_ptr<TZtHBDStatementStore> store) : FStore(std::move(store)) {
+  ZT_ASSERT(FStore);
+}
+
+std::shared_ptr<TZtHBDStatementStore> TZtHBDBankStatement::NewStore() {
+  return std::make_shared<TZtHBDStatementStore>();
+}
 
 TZtHBDBankStatement::~TZtHBDBankStatement() {
   for (size_t i = 0; i < FRowCount; ++i) GetRows(Integer(i))->~TZtHBDBankStatementRow();
@@ -1380,8 +1387,34 @@ TZtHBDBankStatementRow* TZtHBDBankStatement::AddRow() {
   return row;
 }
 
+void TZtHBDBankStatement::TakeRows(TZtHBDBankStatement& other) {
+  if (&other == this || other.FRowCount == 0) return;
+  const auto keep = [this](const std::shared_ptr<TZtHBDStatementStore>& store) {
+    if (store != FStore && std::find(FTakenStores.begin(), FTakenStores.end(), store) == FTakenStores.end())
+      FTakenStores.push_back(store);
+  };
+  keep(other.FStore);
+  for (const std::shared_ptr<TZtHBDStatementStore>& store : other.FTakenStores) keep(store);
+  for (size_t i = 0; i < other.FRowCount; ++i) {
+    TZtHBDBankStatementRow& from = *other.GetRows(Integer(i));
+    TZtHBDBankStatementRow& to = *AddRow();
+    to.FStore = from.FStore;
+    to.FRecord = from.FRecord;
+    to.FRecordSize = from.FRecordSize;
+    to.FSlots = from.FSlots;
+    to.FTrimZeroes = from.FTrimZeroes;
+    to.FCredit = from.FCredit;
+    to.FAmount = from.FAmount;
+    to.FDocDate = from.FDocDate;
+  }
+  // A row of a statement owns nothing: its record stays where it is.
+  for (size_t i = 0; i < other.FRowCount; ++i) other.GetRows(Integer(i))->~TZtHBDBankStatementRow();
+  other.FRowCount = 0;
+}
+
 size_t TZtHBDBankStatement::MemoryUsed() const {
   size_t total = FStore->Allocated() + FBlocks.capacity() * sizeof(void*);
+  for (const std::shared_ptr<TZtHBDStatementStore>& store : FTakenStores) total += store->Allocated();
   for (size_t b = 0; b < FBlocks.size(); ++b) total += BlockRows(b) * sizeof(TZtHBDBankStatementRow);
   return total;
 }
@@ -1947,6 +1980,15 @@ void TZtHBDBankStatement::SaveToXML(const IPtr<IZtXMLDOMDocument>& xml) const {
   for (Integer i = 0; i < RowCount(); ++i) AddRowToFacade(x, *GetRows(i));
 }
 
+namespace {
+
+// A statement of this many rows and more is counted on several threads,
+// at most this many.
+constexpr size_t kRowsAThread = size_t(1) << 16;
+constexpr size_t kCountingThreads = 4;
+
+}  // namespace
+
 // Reads a row's record for the writers.
 class TZtHBDStatementRows {
  public:
@@ -1959,15 +2001,49 @@ Int64 TZtHBDBankStatement::Utf16XMLSize(StringView rootName) const {
   ZT_ASSERT(IsPlainXmlName(rootName));
   TCounter counter;
   WriteHead(counter, rootName, *this);
-  TRowView v;
-  TDateTexts dates;
-  for (size_t i = 0; i < FRowCount; ++i) {
-    const TZtHBDBankStatementRow& r = *GetRows(Integer(i));
-    TZtHBDStatementRows::View(r, v);
-    WriteRow(counter, r, v, dates);
-  }
   WriteTail(counter, rootName, *this);
-  return 2 + 2 * counter.Units();
+  // The rows [first, last) counted.
+  const auto rows = [this](size_t first, size_t last) {
+    TCounter units;
+    TRowView v;
+    TDateTexts dates;
+    for (size_t i = first; i < last; ++i) {
+      const TZtHBDBankStatementRow& r = *GetRows(Integer(i));
+      TZtHBDStatementRows::View(r, v);
+      WriteRow(units, r, v, dates);
+    }
+    return units.Units();
+  };
+  // A large statement is counted in parts on several threads, each part a
+  // sum of its own; the parts only read the rows.
+  const size_t threads = std::min<size_t>(kCountingThreads, FRowCount / kRowsAThread);
+  if (threads < 2) return 2 + 2 * (counter.Units() + rows(0, FRowCount));
+  std::vector<Int64> parts(threads, 0);
+  std::vector<std::exception_ptr> failures(threads);
+  {
+    std::vector<std::thread> started;
+    const auto part = [&](size_t k) {
+      try {
+        parts[k] = Int64(rows(FRowCount * k / threads, FRowCount * (k + 1) / threads));
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
+    };
+    for (size_t k = 1; k < threads; ++k) {
+      try {
+        started.emplace_back(part, k);
+      } catch (const std::system_error&) {
+        part(k);  // no thread for it: counted here
+      }
+    }
+    part(0);
+    for (std::thread& t : started) t.join();
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  Int64 units = Int64(counter.Units());
+  for (const Int64 n : parts) units += n;
+  return 2 + 2 * units;
 }
 
 void TZtHBDBankStatement::SaveToUtf16Bytes(StringView rootName, TBytes& bytes) const {

@@ -374,7 +374,14 @@ struct TZtHBDStatementCursor {
 class TZtHBDBankStatement : public TObject {
  public:
   TZtHBDBankStatement();
+  // A statement whose rows keep their records in `store`, which other
+  // statements may share: the rows of a large statement read on several
+  // threads, one store a thread, each part then taken over in its order
+  // (TakeRows).
+  explicit TZtHBDBankStatement(std::shared_ptr<TZtHBDStatementStore> store);
   ~TZtHBDBankStatement() override;
+  // A new empty store for such statements.
+  static std::shared_ptr<TZtHBDStatementStore> NewStore();
   TZtHBDBankStatement(const TZtHBDBankStatement&) = delete;
   TZtHBDBankStatement& operator=(const TZtHBDBankStatement&) = delete;
 
@@ -383,6 +390,11 @@ class TZtHBDBankStatement : public TObject {
   TZtHBDBankStatementRow* GetRows(Integer index) const;
   // A new empty row, appended.
   TZtHBDBankStatementRow* AddRow();
+  // The rows of `other` appended in their order, as they are; the store
+  // that holds their records is kept with this statement from then on.
+  // `other` is left without rows. No row or store is shared with another
+  // thread while this runs.
+  void TakeRows(TZtHBDBankStatement& other);
   // The most rows a block holds; the first blocks hold fewer.
   static constexpr size_t kRowBlock = 16384;
   // The rows and the texts take this many bytes of memory (blocks and
@@ -427,7 +439,9 @@ class TZtHBDBankStatement : public TObject {
  private:
   String FExternalNumber = u"-1";
   TDateTime FDocDate = 0;
-  std::unique_ptr<TZtHBDStatementStore> FStore;
+  std::shared_ptr<TZtHBDStatementStore> FStore;
+  // The stores of rows taken from other statements.
+  std::vector<std::shared_ptr<TZtHBDStatementStore>> FTakenStores;
   std::vector<TZtHBDBankStatementRow*> FBlocks;
   size_t FRowCount = 0;
 };

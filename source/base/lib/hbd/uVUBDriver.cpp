@@ -5,7 +5,16 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,6 +33,7 @@
 #include "zt/zrl/iZRLFileUtils.h"
 #include "zt/zrl/iZRLStrings.h"
 #include "zt/zrl/iZRLFloats.h"
+#include "zt/zrl/uThreadVars.h"
 #include "zt/zrl/uError.h"
 
 namespace zt {
@@ -90,6 +100,48 @@ constexpr char16_t SZtVUBBadPaymentType[] =
     u"Druh platby \"%s\" (PaymentType) na riadku %d platobného príkazu nie je 0, 1 ani 2.";
 constexpr char16_t SZtVUBBadForeignIssue[] =
     u"Platiteľ poplatkov \"%s\" (ForeignIssue) na riadku %d platobného príkazu nie je 0 (OUR), 1 (BEN) ani 2 (SHA).";
+constexpr char16_t SZtVUBBadUrgent[] =
+    u"Naliehavosť \"%s\" (Urgent) na riadku %d platobného príkazu nie je 0 (bežná) ani 1 (naliehavá).";
+constexpr char16_t SZtVUBRowDateOutOfRange[] =
+    u"Dátum splatnosti \"%s\" (DueDate) na riadku %d platobného príkazu nie je z rokov 2000 až 2099 (banka ho "
+    u"zapisuje dvoma číslicami roka).";
+// Countries (rows counted from 0).
+constexpr char16_t SZtVUBOwnCountry[] =
+    u"Krajina vlastného účtu \"%s\" (BankAccount/BankCountryCode, inak LocalCountryCode) nie je kód krajiny podľa "
+    u"ISO 3166 (dve písmená).";
+constexpr char16_t SZtVUBOwnCountryElsewhere[] =
+    u"Krajina vlastného účtu %s (BankAccount/BankCountryCode, inak LocalCountryCode) nie je SK: vlastný účet je účet "
+    u"tejto banky na Slovensku.";
+constexpr char16_t SZtVUBOwnIBANElsewhere[] = u"je IBAN krajiny %s: vlastný účet je účet tejto banky na Slovensku (SK).";
+constexpr char16_t SZtVUBBadCountry[] =
+    u"Krajina \"%s\" (%s) na riadku %d platobného príkazu nie je kód krajiny podľa ISO 3166 (dve písmená).";
+constexpr char16_t SZtVUBNoCountry[] =
+    u"Na riadku %d platobného príkazu chýba krajina banky príjemcu (TargetBankCountryCode alebo CountryCode): bez "
+    u"nej nie je známe, či ide o tuzemskú platbu (SK) alebo o zahraničnú; tuzemskú platbu určí aj PaymentType 1.";
+constexpr char16_t SZtVUBNoForeignCountry[] =
+    u"Zahraničná platba na riadku %d platobného príkazu nemá krajinu príjemcu ani jeho banky (CountryCode, "
+    u"TargetBankCountryCode).";
+constexpr char16_t SZtVUBDomesticElsewhere[] =
+    u"Tuzemská platba (PaymentType 1) na riadku %d platobného príkazu ide do banky v krajine %s "
+    u"(TargetBankCountryCode): súbor tuzemských platieb nesie len účty bánk na Slovensku.";
+constexpr char16_t SZtVUBDomesticIBANElsewhere[] =
+    u"je IBAN krajiny %s: súbor tuzemských platieb nesie len účty bánk na Slovensku (zahraničná platba: PaymentType 2).";
+constexpr char16_t SZtVUBNotIBANOfCountry[] =
+    u"nie je IBAN krajiny %s (TargetBankCountryCode): platby do tejto krajiny idú na IBAN, ktorý sa začína kódom "
+    u"krajiny (bez slova \"IBAN\").";
+constexpr char16_t SZtVUBIBANElsewhere[] =
+    u"je IBAN krajiny %s, banka príjemcu je však v krajine %s (TargetBankCountryCode).";
+constexpr char16_t SZtVUBAccountCharacter[] =
+    u"obsahuje znak \"%s\": účet mimo krajín IBAN sa zapisuje len písmenami bez diakritiky, číslicami, medzerami a "
+    u"znakmi \"-\", \"/\" a \".\".";
+constexpr char16_t SZtVUBBadBIC[] =
+    u"Kód banky \"%s\" (SwiftCode) na riadku %d platobného príkazu nie je kód BIC (8 alebo 11 znakov: 4 písmená "
+    u"banky, kód krajiny podľa ISO 3166, 2 a prípadne ďalšie 3 písmená alebo číslice).";
+constexpr char16_t SZtVUBForeignConstant[] =
+    u"Konštantný symbol \"%s\" (ConstSymbolCode) na riadku %d platobného príkazu má viac ako tri platné číslice: "
+    u"zahraničná platba ho nesie tromi číslicami.";
+// The bank's country: that of the own account and of domestic payments.
+constexpr char16_t kBankCountry[] = u"SK";
 // Rows beyond those named in a refusal.
 constexpr char16_t SZtVUBMoreRefusedRows[] =
     u"Ďalšie riadky platobného príkazu, ktoré nie je možné exportovať: %d (prvý z nich je riadok %d).";
@@ -98,6 +150,10 @@ constexpr size_t kRefusedRowsNamed = 20;
 // The warning about a due date before the day of the export.
 constexpr char16_t SZtVUBDueDatePast[] =
     u"Upozornenie: dátum splatnosti %s (DueDate) platobného príkazu (%s) je pred dňom exportu %s.";
+// The warning about rows marked urgent.
+constexpr char16_t SZtVUBUrgentRows[] =
+    u"Upozornenie: súbory banky nenesú naliehavosť platby; platby označené ako naliehavé (Urgent 1) banka spracuje "
+    u"ako bežné: %s.";
 // The warning about characters the export encoding lacks.
 constexpr char16_t SZtVUBCharactersLacking[] =
     u"Upozornenie: kódovanie súboru platobného príkazu (%s) nemá niektoré znaky textov platobného príkazu; boli "
@@ -341,39 +397,44 @@ void AppendPadded(String& out, StringView piece, size_t length) {
   out += piece.substr(0, length);
 }
 
-// Appends the account's prefix (6 digits) and number (10 digits), what
-// ZtAccountNumberPiece gives for ibpPrefix and ibpNumber. Domestic accounts
-// "[prefix-]number[/bank code]" written in digits are split here without
-// temporary strings; any other form (an IBAN, blanks, more separators, the
-// number split by a dash before its last four digits) goes through
-// ZtAccountNumberPiece.
+// Appends the account's prefix (6 digits) and number (10 digits) of a
+// domestic account "[prefix-]number[/bank code]" written in digits (blanks
+// around it are no part of it), as ZtAccountNumberPiece gives them for
+// ibpPrefix and ibpNumber, without temporary strings. Any other text - a
+// prefix of more than 6 digits or a number of more than 10, which the
+// pieces would cut, letters or other signs, more separators, three digits
+// between the dash and the slash - is appended as written, so that the
+// statement keeps the account the bank wrote rather than another one.
 void AppendPrefixAndNumber(StringView account, String& out) {
+  while (!account.empty() && account.front() == u' ') account.remove_prefix(1);
+  while (!account.empty() && account.back() == u' ') account.remove_suffix(1);
   const size_t dash = account.find(u'-'), slash = account.find(u'/');
   bool plain = !account.empty() && IsDigitChar(account.front());
   for (size_t i = 0; plain && i < account.size(); ++i)
     plain = IsDigitChar(account[i]) || (account[i] == u'-' && i == dash) || (account[i] == u'/' && i == slash);
   if (plain && dash != StringView::npos && slash != StringView::npos)
     plain = dash < slash && slash - dash != 4;
-  if (!plain) {
-    out += ZtAccountNumberPiece(account, ibpPrefix);
-    out += ZtAccountNumberPiece(account, ibpNumber);
-    return;
+  if (plain) {
+    const size_t length = account.size();
+    const size_t end = slash != StringView::npos ? slash : length;  // end of the number
+    StringView prefix, number;
+    if (dash != StringView::npos) {
+      prefix = account.substr(0, dash);
+      number = account.substr(dash + 1, end - dash - 1);
+    } else {
+      // Without a dash the number is the (at most) ten digits before the
+      // slash or the end, the prefix what comes before them.
+      const size_t from = end > 10 ? end - 10 : 0;
+      prefix = account.substr(0, from);
+      number = account.substr(from, end - from);
+    }
+    if (prefix.size() <= 6 && !number.empty() && number.size() <= 10) {
+      AppendPadded(out, prefix, 6);
+      AppendPadded(out, number, 10);
+      return;
+    }
   }
-  const size_t length = account.size();
-  const size_t end = slash != StringView::npos ? slash : length;  // end of the number
-  StringView prefix, number;
-  if (dash != StringView::npos) {
-    prefix = account.substr(0, dash);
-    number = account.substr(dash + 1, end - dash - 1);
-  } else {
-    // Without a dash the number is the (at most) ten digits before the
-    // slash or the end, the prefix what comes before them.
-    const size_t from = end > 10 ? end - 10 : 0;
-    prefix = account.substr(0, from);
-    number = account.substr(from, end - from);
-  }
-  AppendPadded(out, prefix, 6);
-  AppendPadded(out, number, 10);
+  out += account;
 }
 
 // --- what the bank would misread ---------------------------------------
@@ -455,6 +516,12 @@ size_t FlatLength(StringView text) {
 
 Integer TZtVUBDriver::GetBankInfo() { return Integer(hbbVUB_SK); }
 
+bool TZtVUBDriver::IsLocalPayment(const TZtHBDPaymentOrderRow* row) {
+  bool local = false;
+  if (!CFxHBDriverCommon::LocalPaymentAccordingDriver(row->PaymentType(), local)) return local;
+  return ZtNormalCountryCode(row->TargetBankAccount()->BankCountryCode()) == kBankCountry;
+}
+
 TZtCustomHBPropertiesDialog* TZtVUBDriver::CreatePropertiesDialogForm() {
   return NewObject<TZtVUBPropertiesDialog>(nullptr);
 }
@@ -488,10 +555,21 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
   amountSettings.DecimalSeparator = u',';
   const auto amount = [&](double value) { return FormatFloat(u"0.00", value, amountSettings); };
   // The order's dates, each written once, when a line first needs it.
-  std::optional<String> dueText, docText;
+  std::optional<String> dueText, docText, rowDueText;
   const auto date = [](std::optional<String>& text, TDateTime value) -> const String& {
     if (!text) text = CFxDateTime::FormatDateTime(kDateFormat, value);
     return *text;
+  };
+  // The due date of a row's line: its own when it has one, else the order's.
+  TDateTime rowDue = CFxDate::NullDate();
+  const auto due = [&](const TZtHBDPaymentOrderRow* row) -> const String& {
+    const TDateTime own = row->DueDate();
+    if (own == CFxDate::NullDate() || own == order->DueDate()) return date(dueText, order->DueDate());
+    if (own != rowDue) {
+      rowDue = own;
+      rowDueText.reset();
+    }
+    return date(rowDueText, own);
   };
   String flatOwn;
   const String ownText = OwnAccount(order);
@@ -504,7 +582,7 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
     if (IsLocalPayment(row)) {
       const String& targetAccount = target->BankAccount();
       local.Value(u"1");
-      local.Value(date(dueText, order->DueDate()));
+      local.Value(due(row));
       local.Value(own);
       account.clear();
       ZtAppendAccountNumberPiece(targetAccount, ibpPrefix, account);
@@ -544,11 +622,14 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
       abroad.Value(Flat(target->SwiftCode(), value));
       abroad.Value(Flat(row->CurrencyCode(), value));
       abroad.Value(amount(row->Amount()));
-      const StringView constant = TextPart(row->ConstSymbolCode(), 1, 3, value);
+      // The constant symbol in three digits: its leading zeros give way
+      // (0308 is 308); a symbol of more is refused (CanExport).
+      StringView constant = Flat(row->ConstSymbolCode(), value);
+      while (constant.size() > 3 && constant.front() == u'0') constant.remove_prefix(1);
       account.assign(3 - std::min<size_t>(constant.size(), 3), u'0');
       account += constant;
       abroad.Value(account);
-      abroad.Value(TextPart(row->CountryCode(), 1, 2, value));
+      abroad.Value(Flat(row->CountryCode(), value));
       switch (row->ForeignIssue()) {
         case hfiOUR: abroad.Value(u"1"); break;
         case hfiBEN: abroad.Value(u"2"); break;
@@ -569,7 +650,7 @@ void TZtVUBDriver::ComposeExportTexts(TZtHBDPaymentOrder* order, String& domesti
       };
       TSubFields(account) << slice() << slice() << slice() << slice();
       abroad.Value(account);
-      abroad.Value(date(dueText, order->DueDate()));
+      abroad.Value(due(row));
       abroad.Value(date(docText, order->DocDate()));
       for (Integer v = 15; v <= 19; ++v) abroad.Value(u"");
       abroad.EndLine();
@@ -599,6 +680,52 @@ String OwnAccountBankCode(const String& account) {
   return ZtAccountNumberPiece(account, ibpBankCode);
 }
 
+// The country of an account written as an IBAN (its first two letters, in
+// capitals); empty for any other account.
+String IBANCountryOf(StringView account) {
+  if (!ZtLooksLikeIBAN(account)) return String();
+  String country;
+  for (const Char c : account) {
+    if (c == u' ') continue;
+    country += c >= u'a' && c <= u'z' ? Char(c - u'a' + u'A') : c;
+    if (country.size() == 2) break;
+  }
+  return country;
+}
+
+// The account without its blanks starts with the country code (in either
+// case).
+bool CompactStartsWith(StringView account, StringView country) {
+  size_t n = 0;
+  for (const Char c : account) {
+    if (c == u' ') continue;
+    if (n == country.size()) return true;
+    const Char upper = c >= u'a' && c <= u'z' ? Char(c - u'a' + u'A') : c;
+    if (upper != country[n++]) return false;
+  }
+  return n == country.size();
+}
+
+// The first character an account of a country without IBANs may not hold
+// (letters of ASCII, digits, blanks, "-", "/" and "." only); 0 when none.
+Char ForeignAccountCharacter(StringView account) {
+  for (const Char c : account) {
+    const bool fits = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u' ' ||
+                      c == u'-' || c == u'/' || c == u'.';
+    if (!fits) return c;
+  }
+  return 0;
+}
+
+// A row whose kind its country decides and which names none: it is
+// refused for that, and the checks of either kind wait until it names one
+// (a domestic account is no fault of a foreign payment, nor the other way
+// round).
+bool Undecided(const TZtHBDPaymentOrderRow* row) {
+  return row->PaymentType() != potLocal && row->PaymentType() != potForeign &&
+         ZRLString::IsBlank(row->TargetBankAccount()->BankCountryCode());
+}
+
 // The reason a repeated element gives.
 String RepeatedReason(const TZtHBDOrderFault& fault) {
   const String values =
@@ -622,7 +749,7 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     reasons.push_back(Format(SZtVUBDateOutOfRange, {u"splatnosti", OrderDateText(order->DueDate()), u"DueDate"}));
   // The document date is written into the foreign lines.
   for (Integer i = 0; i < order->RowCount(); ++i) {
-    if (IsLocalPayment(order->GetRows(i))) continue;
+    if (IsLocalPayment(order->GetRows(i)) || Undecided(order->GetRows(i))) continue;
     if (order->DocDate() == CFxDate::NullDate())
       reasons.push_back(Format(SZtVUBNoDocDate, {i}));
     else if (!InTwoDigitYears(order->DocDate()))
@@ -640,6 +767,15 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     // would take the payments from its own account of that number.
     reasons.push_back(Format(SZtVUBOwnAccount, {Shown(own)}) + u" " +
                       Format(SZtVUBOwnAccountElsewhere, {code, CFxHBDBank::BankCode(hbbVUB_SK)}));
+  else if (const String country = IBANCountryOf(own); !country.empty() && country != kBankCountry)
+    reasons.push_back(Format(SZtVUBOwnAccount, {Shown(own)}) + u" " + Format(SZtVUBOwnIBANElsewhere, {country}));
+  // The own account's country, when one is given, is this bank's.
+  if (const String& country = order->BankAccount()->BankCountryCode(); !ZRLString::IsBlank(country)) {
+    if (!ZtIsISOCountryCode(country))
+      reasons.push_back(Format(SZtVUBOwnCountry, {Shown(country)}));
+    else if (country != kBankCountry)
+      reasons.push_back(Format(SZtVUBOwnCountryElsewhere, {country}));
+  }
   for (; nextFault < faults.size() && faults[nextFault].Row < 0; ++nextFault)
     reasons.push_back(RepeatedReason(faults[nextFault]));
 
@@ -654,7 +790,7 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     const TZtHBDPaymentOrderRow* row = order->GetRows(i);
     const TZtHBDBankAccount* target = row->TargetBankAccount();
     const String& account = target->BankAccount();
-    const bool local = IsLocalPayment(row);
+    const bool local = IsLocalPayment(row), undecided = Undecided(row);
     rowReasons.clear();
     // What the reader found.
     const TZtHBDOrderFault* decimals = nullptr;
@@ -669,23 +805,68 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
         rowReasons.push_back(Format(SZtVUBBadPaymentType, {Shown(fault.Text), i}));
       else if (fault.Element == u"ForeignIssue")
         foreignIssue = &fault;
+      else if (fault.Element == u"Urgent")
+        rowReasons.push_back(Format(SZtVUBBadUrgent, {Shown(fault.Text), i}));
     }
-    // The payee's account.
+    // The countries: codes of ISO 3166; a row names one unless PaymentType
+    // 1 makes it domestic, and a domestic row's bank is in Slovakia.
+    const String& country = row->CountryCode();
+    const String& bankCountry = target->BankCountryCode();
+    const bool countryGiven = !ZRLString::IsBlank(country), bankCountryGiven = !ZRLString::IsBlank(bankCountry);
+    const bool countryKnown = ZtIsISOCountryCode(country), bankCountryKnown = ZtIsISOCountryCode(bankCountry);
+    if (countryGiven && !countryKnown)
+      rowReasons.push_back(Format(SZtVUBBadCountry, {Shown(country), u"CountryCode", i}));
+    if (bankCountryGiven && !bankCountryKnown && bankCountry != country)
+      rowReasons.push_back(Format(SZtVUBBadCountry, {Shown(bankCountry), u"TargetBankCountryCode", i}));
+    if (!bankCountryGiven && row->PaymentType() == potForeign)
+      rowReasons.push_back(Format(SZtVUBNoForeignCountry, {i}));
+    else if (!bankCountryGiven && row->PaymentType() != potLocal)
+      rowReasons.push_back(Format(SZtVUBNoCountry, {i}));
+    else if (local && bankCountryKnown && bankCountry != kBankCountry)
+      rowReasons.push_back(Format(SZtVUBDomesticElsewhere, {i, bankCountry}));
+    if (row->DueDate() != CFxDate::NullDate() && !InTwoDigitYears(row->DueDate()))
+      rowReasons.push_back(Format(SZtVUBRowDateOutOfRange, {OrderDateText(row->DueDate()), i}));
+    // The payee's account. A domestic one is written in its pieces; a
+    // foreign one as an IBAN where the bank's country has IBANs, else as
+    // it stands.
     TZtAccountFault fault = afNone;
-    if (local) {
+    String otherFault;
+    if (undecided) {
+      // Checked once the row names its country.
+    } else if (local) {
       fault = ZtCheckDomesticAccount(account);
+      if (fault == afNone)
+        if (const String iban = IBANCountryOf(account); !iban.empty() && iban != kBankCountry)
+          otherFault = Format(SZtVUBDomesticIBANElsewhere, {iban});
     } else if (ZRLString::IsBlank(account)) {
       fault = afEmpty;
     } else if (ZtLooksLikeIBAN(account)) {
       fault = ZtCheckIBAN(account).Fault;
+      if (fault == afNone && bankCountryKnown)
+        if (const String iban = IBANCountryOf(account); iban != bankCountry)
+          otherFault = Format(SZtVUBIBANElsewhere, {iban, bankCountry});
     } else if (!ZRLString::IsBlank(target->IBANCode())) {
       // An IBAN made of a domestic account carries what the account says.
       fault = ZtCheckDomesticAccount(account);
+    } else if (bankCountryKnown && ZtIBANCountryIndex(bankCountry) > 0) {
+      // Written from the row's country on, the text is checked as the IBAN
+      // it was meant to be (a letter O for a zero, a letter too many);
+      // otherwise it is no IBAN of that country at all.
+      if (CompactStartsWith(account, bankCountry)) fault = ZtCheckIBAN(account).Fault;
+      if (fault == afNone) otherFault = Format(SZtVUBNotIBANOfCountry, {bankCountry});
+    } else if (const Char c = ForeignAccountCharacter(account); c != 0) {
+      otherFault = Format(SZtVUBAccountCharacter, {Shown(String(1, c))});
     }
     if (fault == afEmpty)
       rowReasons.push_back(Format(SZtVUBNoTargetAccount, {i}));
     else if (const String text = AccountFaultText(fault, account); !text.empty())
       rowReasons.push_back(Format(SZtVUBTargetAccount, {Shown(account), i}) + u" " + text);
+    else if (!otherFault.empty())
+      rowReasons.push_back(Format(SZtVUBTargetAccount, {Shown(account), i}) + u" " + otherFault);
+    // The payee's bank identifier code, written as it stands.
+    if (!local && !undecided && !ZRLString::IsBlank(target->SwiftCode()) &&
+        !(ZtIsBICShaped(target->SwiftCode()) && ZtIsISOCountryCode(StringView(target->SwiftCode()).substr(4, 2))))
+      rowReasons.push_back(Format(SZtVUBBadBIC, {Shown(target->SwiftCode()), i}));
     // The amount: what is written, no rounding.
     const double amount = row->Amount();
     const String amountText = Shown(FloatToStr(amount, point));
@@ -704,12 +885,18 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
       if (!IsSymbol(value, size_t(length)))
         rowReasons.push_back(Format(SZtVUBBadSymbol, {what, Shown(value), element, i, length}));
     };
-    if (local) {
+    if (undecided) {
+      // Checked once the row names its country.
+    } else if (local) {
       symbol(u"Variabilný symbol", u"VarSymbol", row->VarSymbol(), 10);
       symbol(u"Konštantný symbol", u"ConstSymbolCode", row->ConstSymbolCode(), 4);
       symbol(u"Špecifický symbol", u"SpecSymbol", row->SpecSymbol(), 10);
     } else {
-      symbol(u"Konštantný symbol", u"ConstSymbolCode", row->ConstSymbolCode(), 4);
+      const String& constant = row->ConstSymbolCode();
+      if (!IsSymbol(constant, 4))
+        symbol(u"Konštantný symbol", u"ConstSymbolCode", constant, 4);
+      else if (constant.size() == 4 && constant[0] != u'0')
+        rowReasons.push_back(Format(SZtVUBForeignConstant, {constant, i}));
       // Who bears the fees is written into a foreign line only.
       if (foreignIssue != nullptr)
         rowReasons.push_back(Format(SZtVUBBadForeignIssue, {Shown(foreignIssue->Text), i}));
@@ -807,17 +994,47 @@ void TZtVUBDriver::ReportLackingCharacters(TZtHBDPaymentOrder* order) {
   Report(Format(SZtVUBCharactersLacking, {encoding, named}), mdWarning, false);
 }
 
+namespace {
+
+// Rows named in a warning: "riadok 3", "riadky 0 až 9" for all rows of an
+// order, else the first ones listed and the rest counted.
+String RowsNamed(const std::vector<Integer>& rows, Integer rowCount) {
+  if (rows.size() == 1) return Format(u"riadok %d", {rows[0]});
+  if (Integer(rows.size()) == rowCount) return Format(u"riadky 0 až %d", {rowCount - 1});
+  String named = u"riadky ";
+  for (size_t k = 0; k < rows.size() && k < kCutRowsNamed; ++k)
+    named += (k == 0 ? u"" : u", ") + Format(u"%d", {rows[k]});
+  if (rows.size() > kCutRowsNamed) named += u", " + Format(SZtVUBTextsCutMore, {Integer(rows.size() - kCutRowsNamed)});
+  return named;
+}
+
+}  // namespace
+
 void TZtVUBDriver::ReportPastDueDate(TZtHBDPaymentOrder* order) {
   const TDateTime today = ExportDay();
-  if (order->RowCount() == 0 || !(order->DueDate() < today)) return;
-  const String rows = order->RowCount() == 1 ? String(u"riadok 0") : Format(u"riadky 0 až %d", {order->RowCount() - 1});
-  Report(Format(SZtVUBDueDatePast, {FormatDateTime(u"dd.mm.yyyy", order->DueDate()), rows,
-                                    FormatDateTime(u"dd.mm.yyyy", today)}),
-         mdWarning, false);
+  // The rows of each due date of a line that lies in the past.
+  std::map<TDateTime, std::vector<Integer>> past;
+  for (Integer i = 0; i < order->RowCount(); ++i) {
+    const TDateTime own = order->GetRows(i)->DueDate();
+    const TDateTime due = own == CFxDate::NullDate() ? order->DueDate() : own;
+    if (due < today) past[due].push_back(i);
+  }
+  for (const auto& [due, rows] : past)
+    Report(Format(SZtVUBDueDatePast, {FormatDateTime(u"dd.mm.yyyy", due), RowsNamed(rows, order->RowCount()),
+                                      FormatDateTime(u"dd.mm.yyyy", today)}),
+           mdWarning, false);
+}
+
+void TZtVUBDriver::ReportUrgentRows(TZtHBDPaymentOrder* order) {
+  std::vector<Integer> rows;
+  for (Integer i = 0; i < order->RowCount(); ++i)
+    if (order->GetRows(i)->Urgent() == hptURG) rows.push_back(i);
+  if (!rows.empty()) Report(Format(SZtVUBUrgentRows, {RowsNamed(rows, order->RowCount())}), mdWarning, false);
 }
 
 void TZtVUBDriver::ExportPaymentOrder(TZtHBDPaymentOrder* order) {
   ReportPastDueDate(order);
+  ReportUrgentRows(order);
   ReportCutTexts(order);
   ReportLackingCharacters(order);
   String domestic, foreign;
@@ -890,196 +1107,577 @@ size_t DecimalsWritten(StringView text, Char separator) {
   return end - at - 1;
 }
 
+// An account of a statement line written as an IBAN (blanks allowed,
+// which is checked first on its first character, the common domestic form
+// starting with a digit).
+bool IsStatementIBAN(StringView account) {
+  size_t i = 0;
+  while (i < account.size() && account[i] == u' ') ++i;
+  if (i == account.size()) return false;
+  const Char c = account[i];
+  return ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && ZtLooksLikeIBAN(account);
+}
+
+// The account of a statement line given as an IBAN: for a valid Slovak or
+// Czech one its prefix (6), number (10) and bank code (4), as the domestic
+// form gives them; for any other the IBAN whole (compact), so that nothing
+// of it is lost. `iban` gets the compact IBAN.
+void AppendIBANAccount(StringView account, String& iban, String& out) {
+  iban = ZtIBANCompact(account);
+  const StringView country = StringView(iban).substr(0, 2);
+  if ((country == u"SK" || country == u"CZ") && ZtIBANCheckPasses(iban)) {
+    ZtAppendAccountNumberPiece(iban, ibpPrefix, out);
+    ZtAppendAccountNumberPiece(iban, ibpNumber, out);
+    ZtAppendAccountNumberPiece(iban, ibpBankCode, out);
+  } else {
+    out += iban;
+  }
+}
+
 bool IsBlankLine(StringView line) {
   for (const Char c : line)
     if (c != u' ' && c != u'\t') return false;
   return true;
 }
 
-}  // namespace
-
-void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement) {
-  const Char delimiter = u',', quote = u'"';
-  const bool trimZeros = TrimZerosSetting();
-  const bool recogniseOwn = Settings()->ParamAsBoolean(u"RecogniseOwnBankAccount", true);
-  const bool useBookDate = Settings()->ParamAsBoolean(u"UseBookDate", false);
-  const String bankCode = CFxHBDBank::BankCode(hbbVUB_SK);
+// How the bank's statement lines are read: fixed for one statement, shared
+// (read only) by every thread that reads its lines.
+struct TLineRules {
+  Char Delimiter = u',';
+  Char Quote = u'"';
+  bool TrimZeros = false;
+  bool RecogniseOwn = true;
+  bool UseBookDate = false;
+  String BankCode;
   // Amounts are read as CFxFloat::StrToFloatDef reads them with ',' as
-  // decimal separator; the settings are made once for the whole statement.
-  TFormatSettings amountSettings = ZRLFormatSettings::New();
-  amountSettings.DecimalSeparator = u',';
+  // decimal separator.
+  TFormatSettings AmountSettings;
+};
 
-  Integer lineIndex = -1;
-  // The value unquoted, as a view into the line or into `scratch`; a
-  // missing value raises the CSV layer's failure for this index and line.
-  const auto view = [&](const TLineValues& values, Integer index, String& scratch) -> StringView {
-    if (index >= values.Count())
-      throw ZtError::CreateFmt(ZtCSVValueAccessError, SZtCSVValueAccess, esFatal, {index, lineIndex});
-    const StringView v = values.Stored(index);
-    const int quotes = values.Quotes(index);
-    if (quotes < 2 || v.size() < 2 || v.front() != quote || v.back() != quote) return v;
-    // Quotes only at the ends: the text between them as it is.
-    if (quotes == 2) return v.substr(1, v.size() - 2);
-    return Unquoted(v, quote, scratch);
-  };
+// Reads whole lines of a statement text into rows of `rows`, piece after
+// piece; the first line read has the index `firstLine` (the index its
+// messages name). The first line that cannot be read raises its failure.
+// Besides the rows, what the lines hold for the statement is kept: the
+// booked dates' changes, the lines of empty amounts, and the lines of
+// blanks waiting at the end.
+class TLineReader {
+ public:
+  TLineReader(const TLineRules& rules, TDateReader& dates, TZtHBDBankStatement* rows, Integer firstLine)
+      : fRules(rules), fDates(dates), fRows(rows), fFirstLine(firstLine), fLineIndex(firstLine - 1) {}
 
-  TDateReader dates;
-  // Lines with an empty amount: how many, and the first ones named.
-  size_t emptyAmounts = 0;
-  String emptyNamed;
-  TDateTime lastDate = CFxDate::NullDate();
-  TDateTime firstDate = 0;
-  Integer dateChanges = 0;
-  String lastOwnText, lastOwn;
-  bool haveOwn = false;
-  String s1, s2, s3, joined;
+  // Lines read (blank ones among them).
+  Integer Lines() const { return fLineIndex + 1 - fFirstLine; }
+  // Whether a line that is not blank was read.
+  bool Filled() const { return fFilled; }
+  // The booked date of the first row and of the last, and how often it
+  // changed from one row to the next (rows only: blank lines are none).
+  bool HasRows() const { return fHasRows; }
+  TDateTime FirstBooked() const { return fFirstBooked; }
+  TDateTime LastBooked() const { return fLastBooked; }
+  Integer DateChanges() const { return fDateChanges; }
+  // Lines with an empty amount: how many, and the indexes of the first
+  // kCutRowsNamed.
+  size_t EmptyAmounts() const { return fEmptyAmounts; }
+  const std::vector<Integer>& EmptyAmountLines() const { return fEmptyLines; }
+  // The lines of blanks (or nothing) at the end: how many, the first one's
+  // index and text.
+  Integer BlankCount() const { return fBlankCount; }
+  Integer BlankFirst() const { return fBlankFirst; }
+  const String& BlankText() const { return fBlankText; }
 
-  // A date value; one that is no date names itself, its index and the line.
-  const auto readDate = [&](const TLineValues& values, Integer index) {
-    const StringView text = view(values, index, s3);
-    try {
-      return dates.Read(text);
-    } catch (const Exception&) {
-      throw EConvertError(Format(SZtVUBBadDate, {text, index, lineIndex}));
-    }
-  };
-
-  const auto parseLine = [&](const TLineValues& values) {
-    TZtHBDBankStatementRow* row = statement->AddRow();
-    row->SetTrimZeroes(trimZeros);
-    if (recogniseOwn) {
-      const StringView own = view(values, 1, s1);
-      if (!haveOwn || own != lastOwnText) {
-        lastOwn.clear();
-        AppendPrefixAndNumber(own, lastOwn);
-        lastOwn += bankCode;
-        lastOwnText.assign(own);
-        haveOwn = true;
-      }
-      row->SetOwnBankAccount(lastOwn);
-    }
-    {
-      // Value 2 first: a line short of both names item 2.
-      const StringView first = view(values, 2, s1);
-      row->SetDescription(first, view(values, 11, s2));
-    }
-    {
-      const StringView counter = view(values, 3, s1);
-      const StringView bank = view(values, 4, s2);
-      joined.clear();
-      AppendPrefixAndNumber(counter, joined);
-      joined += bank;
-      row->SetBankAccount(joined);
-    }
-    {
-      // An empty amount is 0 (named in a warning); any other text must be
-      // a number with at most two decimals after its ",", written without
-      // an exponent: nothing is rounded.
-      const StringView text = view(values, 5, s1);
-      double amount = 0;
-      size_t decimals = 0;
-      if (ZRLString::IsBlank(text)) {
-        if (emptyAmounts++ < kCutRowsNamed)
-          emptyNamed += (emptyNamed.empty() ? u"" : u", ") + Format(SZtVUBLineNamed, {lineIndex});
-      } else if (!PlainAmount(text, amount, decimals)) {
-        if (text.find_first_of(u"eE") != StringView::npos || !TryStrToFloat(text, amount, amountSettings))
-          throw EConvertError(Format(SZtVUBBadAmount, {text, lineIndex}));
-        decimals = DecimalsWritten(text, u',');
-      }
-      if (decimals > 2) throw EConvertError(Format(SZtVUBLineAmountDecimals, {text, lineIndex}));
-      // Beyond it the hundredths are no longer held, and the statement
-      // would carry another amount than the bank wrote.
-      if (!(std::fabs(amount) < kAmountLimit))
-        throw EConvertError(Format(SZtVUBLineAmountTooLarge, {text, lineIndex}));
-      // A whole number of hundredths: a credit when above 0.
-      row->SetCredit(amount > 0);
-      row->SetAmount(std::fabs(amount));
-    }
-    row->SetCurrencyCode(view(values, 6, s1));
-    row->SetVarSymbol(view(values, 7, s1));
-    row->SetConstSymbolCode(view(values, 8, s1));
-    row->SetSpecSymbol(view(values, 9, s1));
-    const TDateTime booked = readDate(values, 0);
-    if (booked != lastDate) {
-      lastDate = booked;
-      if (dateChanges == 0) firstDate = booked;
-      ++dateChanges;
-    }
-    if (!useBookDate && !ZRLString::IsBlank(view(values, 10, s3)))
-      row->SetDocDate(readDate(values, 10));
-    else
-      row->SetDocDate(booked);
-  };
-
-  // Lines of blanks and tabs (or nothing) wait: at the end of the text
-  // (editors add them) they are no rows, before another line they are read
-  // as the empty lines they are. The first one's index and text and their
-  // count are kept: memory stays the same for any number of them (each
-  // holds a single value, so the first already fails as a row).
-  Integer blankFirst = -1, blankCount = 0;
-  String blankText;
-  TLineValues values, waitingValues;
-  const auto endLine = [&](StringView line) {
-    ++lineIndex;
-    if (line.empty() || ((line[0] == u' ' || line[0] == u'\t') && IsBlankLine(line))) {
-      if (blankCount++ == 0) {
-        blankFirst = lineIndex;
-        blankText.assign(line);
-      }
-      return;
-    }
-    if (blankCount > 0) {
-      const Integer at = lineIndex;
-      for (Integer k = 0; k < blankCount; ++k) {
-        lineIndex = blankFirst + k;
-        waitingValues.Split(k == 0 ? StringView(blankText) : StringView(), delimiter, quote);
-        parseLine(waitingValues);
-      }
-      blankCount = 0;
-      lineIndex = at;
-    }
-    parseLine(values);
-  };
-
-  // Each piece is split into lines (at CR LF, CR or LF; a final break adds
-  // no line) and values in one pass over the places of its splitters.
-  StringView piece;
-  while (text.Next(piece)) {
+  // Reads the lines of `piece` (see TZtStatementText).
+  void Read(StringView piece) {
+    const Char delimiter = fRules.Delimiter, quote = fRules.Quote;
+    // Each piece is split into lines (at CR LF, CR or LF; a final break
+    // adds no line) and values in one pass over the places of its
+    // splitters.
     const Char* p = piece.data();
     const size_t n = piece.size();
     TSplitters splitters(p, n);
     size_t lineStart = 0, valueStart = 0;
     int quotes = 0;
-    values.Clear();
+    fValues.Clear();
     for (size_t i = splitters.Next(); i < n; i = splitters.Next()) {
       const Char c = p[i];
       if (c == quote) {
         ++quotes;
       } else if (c == delimiter) {
         if (quotes % 2 == 0) {  // not inside quotes
-          values.Add(StringView(p + valueStart, i - valueStart), quotes);
+          fValues.Add(StringView(p + valueStart, i - valueStart), quotes);
           valueStart = i + 1;
           quotes = 0;
         }
       } else if (i >= lineStart) {  // not the LF of a CR LF
-        if (i > lineStart) values.Add(StringView(p + valueStart, i - valueStart), quotes);
-        endLine(StringView(p + lineStart, i - lineStart));
+        if (i > lineStart) fValues.Add(StringView(p + valueStart, i - valueStart), quotes);
+        EndLine(StringView(p + lineStart, i - lineStart));
         lineStart = c == u'\r' && i + 1 < n && p[i + 1] == u'\n' ? i + 2 : i + 1;
         valueStart = lineStart;
         quotes = 0;
-        values.Clear();
+        fValues.Clear();
       }
     }
     if (lineStart < n) {
-      values.Add(StringView(p + valueStart, n - valueStart), quotes);
-      endLine(StringView(p + lineStart, n - lineStart));
+      fValues.Add(StringView(p + valueStart, n - valueStart), quotes);
+      EndLine(StringView(p + lineStart, n - lineStart));
     }
   }
-  if (dateChanges == 1) statement->SetDocDate(firstDate);
-  if (emptyAmounts > 0) {
-    if (emptyAmounts > kCutRowsNamed)
-      emptyNamed += u", " + Format(SZtVUBTextsCutMore, {Integer(emptyAmounts - kCutRowsNamed)});
-    AddImportWarning(Format(SZtVUBEmptyAmounts, {emptyNamed}));
+
+  // Reads the line of blanks `text`, whose index is `line`, as a row, as
+  // it is read when another line follows it: that raises its failure (a
+  // line of blanks holds a single value).
+  void ReadBlankAsRow(Integer line, StringView text) {
+    fLineIndex = line;
+    TLineValues values;
+    values.Split(text, fRules.Delimiter, fRules.Quote);
+    ParseLine(values);
+  }
+
+ private:
+  // The value unquoted, as a view into the line or into `scratch`; a
+  // missing value raises the CSV layer's failure for this index and line.
+  StringView View(const TLineValues& values, Integer index, String& scratch) const {
+    if (index >= values.Count())
+      throw ZtError::CreateFmt(ZtCSVValueAccessError, SZtCSVValueAccess, esFatal, {index, fLineIndex});
+    const Char quote = fRules.Quote;
+    const StringView v = values.Stored(index);
+    const int quotes = values.Quotes(index);
+    if (quotes < 2 || v.size() < 2 || v.front() != quote || v.back() != quote) return v;
+    // Quotes only at the ends: the text between them as it is.
+    if (quotes == 2) return v.substr(1, v.size() - 2);
+    return Unquoted(v, quote, scratch);
+  }
+
+  // A date value; one that is no date names itself, its index and the line.
+  TDateTime ReadDate(const TLineValues& values, Integer index) {
+    const StringView text = View(values, index, fS3);
+    try {
+      return fDates.Read(text);
+    } catch (const Exception&) {
+      throw EConvertError(Format(SZtVUBBadDate, {text, index, fLineIndex}));
+    }
+  }
+
+  void ParseLine(const TLineValues& values) {
+    TZtHBDBankStatementRow* row = fRows->AddRow();
+    row->SetTrimZeroes(fRules.TrimZeros);
+    if (fRules.RecogniseOwn) {
+      const StringView own = View(values, 1, fS1);
+      if (!fHaveOwn || own != fLastOwnText) {
+        fLastOwn.clear();
+        // An IBAN names its own bank code.
+        if (IsStatementIBAN(own)) {
+          AppendIBANAccount(own, fIBAN, fLastOwn);
+        } else {
+          AppendPrefixAndNumber(own, fLastOwn);
+          fLastOwn += fRules.BankCode;
+        }
+        fLastOwnText.assign(own);
+        fHaveOwn = true;
+      }
+      row->SetOwnBankAccount(fLastOwn);
+    }
+    {
+      // Value 2 first: a line short of both names item 2.
+      const StringView first = View(values, 2, fS1);
+      row->SetDescription(first, View(values, 11, fS2));
+    }
+    {
+      const StringView counter = View(values, 3, fS1);
+      const StringView bank = View(values, 4, fS2);
+      fJoined.clear();
+      if (IsStatementIBAN(counter)) {
+        // The IBAN whole, and the account and bank code it holds (value 4
+        // adds nothing to it).
+        AppendIBANAccount(counter, fIBAN, fJoined);
+        row->SetIBANCode(fIBAN);
+      } else {
+        AppendPrefixAndNumber(counter, fJoined);
+        fJoined += bank;
+      }
+      row->SetBankAccount(fJoined);
+    }
+    {
+      // An empty amount is 0 (named in a warning); any other text must be
+      // a number with at most two decimals after its ",", written without
+      // an exponent: nothing is rounded.
+      const StringView text = View(values, 5, fS1);
+      double amount = 0;
+      size_t decimals = 0;
+      if (ZRLString::IsBlank(text)) {
+        if (fEmptyAmounts++ < kCutRowsNamed) fEmptyLines.push_back(fLineIndex);
+      } else if (!PlainAmount(text, amount, decimals)) {
+        if (text.find_first_of(u"eE") != StringView::npos || !TryStrToFloat(text, amount, fRules.AmountSettings))
+          throw EConvertError(Format(SZtVUBBadAmount, {text, fLineIndex}));
+        decimals = DecimalsWritten(text, u',');
+      }
+      if (decimals > 2) throw EConvertError(Format(SZtVUBLineAmountDecimals, {text, fLineIndex}));
+      // Beyond it the hundredths are no longer held, and the statement
+      // would carry another amount than the bank wrote.
+      if (!(std::fabs(amount) < kAmountLimit))
+        throw EConvertError(Format(SZtVUBLineAmountTooLarge, {text, fLineIndex}));
+      // A whole number of hundredths: a credit when above 0.
+      row->SetCredit(amount > 0);
+      row->SetAmount(std::fabs(amount));
+    }
+    row->SetCurrencyCode(View(values, 6, fS1));
+    row->SetVarSymbol(View(values, 7, fS1));
+    row->SetConstSymbolCode(View(values, 8, fS1));
+    row->SetSpecSymbol(View(values, 9, fS1));
+    const TDateTime booked = ReadDate(values, 0);
+    if (!fHasRows) {
+      fHasRows = true;
+      fFirstBooked = booked;
+    } else if (booked != fLastBooked) {
+      ++fDateChanges;
+    }
+    fLastBooked = booked;
+    if (!fRules.UseBookDate && !ZRLString::IsBlank(View(values, 10, fS3)))
+      row->SetDocDate(ReadDate(values, 10));
+    else
+      row->SetDocDate(booked);
+  }
+
+  // Lines of blanks and tabs (or nothing) wait: at the end of the text
+  // (editors add them) they are no rows, before another line they are read
+  // as the empty lines they are. The first one's index and text and their
+  // count are kept: memory stays the same for any number of them (each
+  // holds a single value, so the first already fails as a row).
+  void EndLine(StringView line) {
+    ++fLineIndex;
+    if (line.empty() || ((line[0] == u' ' || line[0] == u'\t') && IsBlankLine(line))) {
+      if (fBlankCount++ == 0) {
+        fBlankFirst = fLineIndex;
+        fBlankText.assign(line);
+      }
+      return;
+    }
+    fFilled = true;
+    if (fBlankCount > 0) {
+      const Integer at = fLineIndex;
+      for (Integer k = 0; k < fBlankCount; ++k) {
+        fLineIndex = fBlankFirst + k;
+        fWaitingValues.Split(k == 0 ? StringView(fBlankText) : StringView(), fRules.Delimiter, fRules.Quote);
+        ParseLine(fWaitingValues);
+      }
+      fBlankCount = 0;
+      fLineIndex = at;
+    }
+    ParseLine(fValues);
+  }
+
+  const TLineRules& fRules;
+  TDateReader& fDates;
+  TZtHBDBankStatement* const fRows;
+  const Integer fFirstLine;
+  Integer fLineIndex;
+  bool fFilled = false;
+  bool fHasRows = false;
+  TDateTime fFirstBooked = 0, fLastBooked = 0;
+  Integer fDateChanges = 0;
+  size_t fEmptyAmounts = 0;
+  std::vector<Integer> fEmptyLines;
+  Integer fBlankFirst = -1, fBlankCount = 0;
+  String fBlankText;
+  String fLastOwnText, fLastOwn;
+  bool fHaveOwn = false;
+  String fS1, fS2, fS3, fJoined, fIBAN;
+  TLineValues fValues, fWaitingValues;
+};
+
+// Reads the lines of a statement text into a statement, in parts read on
+// several threads when the text is large: the text is cut into parts of
+// whole lines, each part is read into rows of its own (TLineReader,
+// counting its lines from 0) on the first free thread, and the parts are
+// taken over into the statement in their order, as the lines follow one
+// another. What depends on the lines before a part - the lines' indexes,
+// the lines of blanks one part leaves waiting for the next, the changes of
+// the booked date - is settled when the part is taken over; a part that
+// failed is read once more with its true first index, so that the failure
+// raised is the one of the first line that cannot be read, with the words
+// and the index that reading the text line by line gives. A small text
+// (one part) is read on the calling thread, without threads.
+class TStatementParts {
+ public:
+  TStatementParts(const TLineRules& rules, TZtHBDBankStatement* statement)
+      : fRules(rules), fStatement(statement), fStore(TZtHBDBankStatement::NewStore()) {}
+  ~TStatementParts() {
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      fStop = true;
+    }
+    fChanged.notify_all();
+    for (std::thread& t : fThreads) t.join();
+  }
+  TStatementParts(const TStatementParts&) = delete;
+  TStatementParts& operator=(const TStatementParts&) = delete;
+
+  // A piece of the text (see TZtStatementText), cut into parts.
+  void Add(StringView piece) {
+    while (!piece.empty()) {
+      const size_t cut = PartEnd(piece);
+      AddPart(piece.substr(0, cut));
+      piece.remove_prefix(cut);
+    }
+  }
+
+  // Takes over every part; raises the first failure in the lines' order.
+  void Finish() {
+    if (fHeld) {
+      // A single part: read here.
+      std::unique_ptr<TPart> part = std::move(fHeld);
+      ReadPart(*part, fStore, fDates);
+      TakeOver(*part);
+    }
+    while (!fParts.empty()) TakeOverFront();
+  }
+
+  // What the lines held for the statement, once Finish is done: the
+  // booked date when it is one for every row, else null.
+  bool OneBookedDate(TDateTime& date) const {
+    const Integer changes = (fHasRows && fFirstBooked != CFxDate::NullDate() ? 1 : 0) + fDateChanges;
+    date = fLastBooked;
+    return changes == 1;
+  }
+  size_t EmptyAmounts() const { return fEmptyAmounts; }
+  const std::vector<Integer>& EmptyAmountLines() const { return fEmptyLines; }
+
+ private:
+  // Parts hold about this many characters (a longer line is a part of its
+  // own); a part of more than kKeptAsIs characters is read from the piece
+  // where it stands instead of from a copy, on the calling thread.
+  static constexpr size_t kPartSize = size_t(1) << 17;
+  static constexpr size_t kKeptAsIs = size_t(1) << 22;
+  // At most this many threads read parts, and this many parts wait to be
+  // taken over (their copies are the memory the parts cost).
+  static constexpr unsigned kThreads = 8;
+  static constexpr size_t kPartsWaiting = 4 * kThreads;
+
+  struct TPart {
+    String Copy;     // the part's text, when copied
+    StringView Text;  // the part's text
+    std::unique_ptr<TZtHBDBankStatement> Rows;
+    std::unique_ptr<TLineReader> Reader;
+    std::exception_ptr Failure;
+    bool Done = false;
+  };
+
+  // The end of the first part of `piece`: after the first line break at
+  // or past kPartSize characters (CR LF kept together), else its end.
+  static size_t PartEnd(StringView piece) {
+    if (piece.size() <= kPartSize) return piece.size();
+    for (size_t i = kPartSize - 1; i < piece.size(); ++i) {
+      const Char c = piece[i];
+      if (c == u'\n') return i + 1;
+      if (c == u'\r') return i + 1 < piece.size() && piece[i + 1] == u'\n' ? i + 2 : i + 1;
+    }
+    return piece.size();
+  }
+
+  // Reads a part's lines into rows of its own kept in `store`.
+  void ReadPart(TPart& part, const std::shared_ptr<TZtHBDStatementStore>& store, TDateReader& dates) {
+    try {
+      part.Rows = std::make_unique<TZtHBDBankStatement>(store);
+      part.Reader = std::make_unique<TLineReader>(fRules, dates, part.Rows.get(), 0);
+      part.Reader->Read(part.Text);
+    } catch (...) {
+      part.Failure = std::current_exception();
+    }
+  }
+
+  void AddPart(StringView text) {
+    auto part = std::make_unique<TPart>();
+    const bool here = text.size() > kKeptAsIs;
+    if (here) {
+      // Read here from where it stands, in its place among the parts.
+      part->Text = text;
+      ReadPart(*part, fStore, fDates);
+      part->Done = true;
+    } else {
+      part->Copy.assign(text);
+      part->Text = part->Copy;
+    }
+    if (fThreads.empty()) {
+      if (!here && !fHeld && fParts.empty()) {
+        // The first part waits: when it stays the only one, it is read here.
+        fHeld = std::move(part);
+        return;
+      }
+      if (!here) Start();
+    }
+    if (fParts.size() >= kPartsWaiting) TakeOverFront();
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      if (fHeld) Queue(std::move(fHeld));
+      Queue(std::move(part));
+    }
+    fChanged.notify_all();
+    // What is read already is taken over now, so that its copy goes.
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (fParts.empty() || !fParts.front()->Done) break;
+      }
+      TakeOverFront();
+    }
+  }
+
+  // Called with the lock held.
+  void Queue(std::unique_ptr<TPart> part) {
+    if (!part->Done) fQueue.push_back(part.get());
+    fParts.push_back(std::move(part));
+  }
+
+  void Start() {
+    const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = std::min(kThreads, cpus);
+    for (unsigned k = 0; k < threads; ++k) {
+      try {
+        fThreads.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    // No thread at all: the parts are read as they are taken over.
+  }
+
+  void Work() {
+    const std::shared_ptr<TZtHBDStatementStore> store = TZtHBDBankStatement::NewStore();
+    auto dates = std::make_unique<TDateReader>();
+    std::unique_lock<std::mutex> lock(fLock);
+    for (;;) {
+      fChanged.wait(lock, [this] { return fStop || !fQueue.empty(); });
+      if (fStop) break;
+      TPart* part = fQueue.front();
+      fQueue.pop_front();
+      lock.unlock();
+      ReadPart(*part, store, *dates);
+      lock.lock();
+      part->Done = true;
+      fChanged.notify_all();
+    }
+    lock.unlock();
+    FinalizeThreadVars();
+  }
+
+  // The first part waiting to be taken over, once it is read.
+  TPart& WaitForFront() {
+    std::unique_lock<std::mutex> lock(fLock);
+    TPart* front = fParts.front().get();
+    if (!front->Done && fThreads.empty()) {
+      // No thread reads it: read here.
+      fQueue.erase(std::find(fQueue.begin(), fQueue.end(), front));
+      lock.unlock();
+      ReadPart(*front, fStore, fDates);
+      lock.lock();
+      front->Done = true;
+    }
+    fChanged.wait(lock, [front] { return front->Done; });
+    return *front;
+  }
+
+  // Takes over a part (read), the first of those not taken over: its rows
+  // join the statement, and what it holds for the statement is added up.
+  void TakeOver(TPart& part) {
+    const TLineReader* read = part.Reader.get();
+    // Lines of blanks waiting from the parts before, and a line that is not
+    // blank in this one: the first of them is read as a row, which fails
+    // (before the lines of this part are read).
+    if (fBlankCount > 0 && (part.Failure || read->Filled())) {
+      TZtHBDBankStatement scratch;
+      TLineReader(fRules, fDates, &scratch, fLines).ReadBlankAsRow(fBlankFirst, fBlankText);
+    }
+    if (part.Failure) {
+      // Read again where it stands among the lines: the same failure, with
+      // the line's true index.
+      TZtHBDBankStatement scratch;
+      TLineReader(fRules, fDates, &scratch, fLines).Read(part.Text);
+      std::rethrow_exception(part.Failure);
+    }
+    fStatement->TakeRows(*part.Rows);
+    if (read->HasRows()) {
+      if (!fHasRows) {
+        fHasRows = true;
+        fFirstBooked = read->FirstBooked();
+      } else if (read->FirstBooked() != fLastBooked) {
+        ++fDateChanges;
+      }
+      fDateChanges += read->DateChanges();
+      fLastBooked = read->LastBooked();
+    }
+    for (const Integer line : read->EmptyAmountLines())
+      if (fEmptyLines.size() < kCutRowsNamed) fEmptyLines.push_back(fLines + line);
+    fEmptyAmounts += read->EmptyAmounts();
+    if (read->BlankCount() > 0) {
+      if (read->Filled() || fBlankCount == 0) {
+        fBlankFirst = fLines + read->BlankFirst();
+        fBlankText = read->BlankText();
+        fBlankCount = read->BlankCount();
+      } else {
+        fBlankCount += read->BlankCount();
+      }
+    }
+    fLines += read->Lines();
+  }
+
+  // Takes over the first part waiting, once it is read, and lets it go.
+  void TakeOverFront() {
+    TakeOver(WaitForFront());
+    std::lock_guard<std::mutex> lock(fLock);
+    fParts.pop_front();
+  }
+
+  const TLineRules& fRules;
+  TZtHBDBankStatement* const fStatement;
+  // The store and the date reader of the parts read on the calling thread.
+  const std::shared_ptr<TZtHBDStatementStore> fStore;
+  TDateReader fDates;
+  // The first part, while it is the only one.
+  std::unique_ptr<TPart> fHeld;
+  // Parts handed out and not yet taken over, in their order; the ones no
+  // thread has taken yet; the threads.
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  std::deque<std::unique_ptr<TPart>> fParts;
+  std::deque<TPart*> fQueue;
+  std::vector<std::thread> fThreads;
+  bool fStop = false;
+  // The parts taken over: their lines, booked dates, empty amounts and the
+  // lines of blanks they leave waiting.
+  Integer fLines = 0;
+  bool fHasRows = false;
+  TDateTime fFirstBooked = 0, fLastBooked = 0;
+  Integer fDateChanges = 0;
+  size_t fEmptyAmounts = 0;
+  std::vector<Integer> fEmptyLines;
+  Integer fBlankFirst = -1, fBlankCount = 0;
+  String fBlankText;
+};
+
+}  // namespace
+
+void TZtVUBDriver::ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement) {
+  TLineRules rules;
+  rules.TrimZeros = TrimZerosSetting();
+  rules.RecogniseOwn = Settings()->ParamAsBoolean(u"RecogniseOwnBankAccount", true);
+  rules.UseBookDate = Settings()->ParamAsBoolean(u"UseBookDate", false);
+  rules.BankCode = CFxHBDBank::BankCode(hbbVUB_SK);
+  rules.AmountSettings = ZRLFormatSettings::New();
+  rules.AmountSettings.DecimalSeparator = u',';
+
+  TStatementParts parts(rules, statement);
+  StringView piece;
+  while (text.Next(piece)) parts.Add(piece);
+  parts.Finish();
+  TDateTime booked = 0;
+  if (parts.OneBookedDate(booked)) statement->SetDocDate(booked);
+  if (parts.EmptyAmounts() > 0) {
+    // Lines with an empty amount: how many, and the first ones named.
+    String named;
+    for (const Integer line : parts.EmptyAmountLines())
+      named += (named.empty() ? u"" : u", ") + Format(SZtVUBLineNamed, {line});
+    if (parts.EmptyAmounts() > kCutRowsNamed)
+      named += u", " + Format(SZtVUBTextsCutMore, {Integer(parts.EmptyAmounts() - kCutRowsNamed)});
+    AddImportWarning(Format(SZtVUBEmptyAmounts, {named}));
   }
 }
 

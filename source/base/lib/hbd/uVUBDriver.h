@@ -12,6 +12,13 @@
 // it was given: a line break or ESC inside a text of the order is written
 // as a blank, and values holding a quote character are quoted.
 //
+// Country codes and bank identifier codes reach the model as the codes
+// they stand for (ZtNormalCountryCode, ZtNormalBIC); a row of PaymentType 0
+// is domestic when its payee's bank is in Slovakia, and one that names no
+// country is refused. Each line carries its row's own due date when the
+// row has one. Codes are never cut to their fields: what does not fit is
+// refused.
+//
 // Payments the bank would misread are refused before anything is written:
 // an order with rows needs a due date of the years 2000 to 2099 (the file
 // writes two digits of the year), a document date of those years when it
@@ -23,10 +30,16 @@
 // currency of ISO 4217. A domestic row needs a payee account that passes
 // the same check with a bank code of four digits, and symbols of digits
 // only (variable and specific at most 10, constant at most 4); a foreign row
-// a payee account, which must be a valid IBAN of its country (ZtCheckIBAN)
-// when it is shaped like one and pass the national check when an IBAN is
-// made of it, a constant symbol of at most 4 digits (its first three are
-// written) and a "ForeignIssue" of 0, 1 or 2. A refusal names the reasons
+// a payee account, which must be a valid IBAN (ZtCheckIBAN) of its bank's
+// country where that country has IBANs, or a domestic account that an
+// IBAN is made of and that passes the national check; elsewhere an IBAN of
+// that country or letters, digits, blanks, "-", "/" and "." only; a
+// constant symbol of at most 3 digits after its leading zeros, a
+// SwiftCode that is a bank identifier code and a "ForeignIssue" of 0, 1 or
+// 2. Every country given is a code of ISO 3166; that of a domestic row, of an
+// IBAN in it and of the own account is SK. A row's own due date lies in the
+// years 2000 to 2099 and its "Urgent" is 0 or 1 (an urgent row is named in
+// a warning: the files carry no urgency). A refusal names the reasons
 // of the first 20 rows that have any and counts the rest. IBANs are written
 // without blanks, in capitals. Texts longer than the bank's fields are cut
 // to them, and texts holding characters the export encoding lacks are
@@ -40,6 +53,11 @@
 // and the failure is reported as any other failure to write them. The two
 // files of an order are written and published together or not at all
 // (TZtHBDDriver::SavePaymentOrderFiles).
+//
+// A counter-party account (value 3) or own account (value 1) written as an
+// IBAN keeps its bank code: a Slovak or Czech IBAN gives the prefix, number
+// and bank code it holds, any other IBAN is kept whole; the counter-party's
+// IBAN is also stored whole (IBANCode).
 //
 // The statement is parsed in one pass over the text, line by line, with the
 // reading rules of the framework's CSV iterator (uCSV.h): the first failure
@@ -64,6 +82,10 @@ class TZtVUBDriver : public TZtHBDDriver {
  public:
   TZtVUBDriver() = default;
 
+  // A row of PaymentType 0 is domestic when its payee's bank is in
+  // Slovakia (TargetBankCountryCode, else CountryCode): the own account is
+  // always this bank's. A row that names no country is refused (CanExport).
+  bool IsLocalPayment(const TZtHBDPaymentOrderRow* row) override;
   void ParseBankStatement(StringView content, TZtHBDBankStatement* statement) override;
   void ParseBankStatementText(TZtStatementText& text, TZtHBDBankStatement* statement) override;
   void ExportPaymentOrder(TZtHBDPaymentOrder* order) override;
@@ -93,9 +115,12 @@ class TZtVUBDriver : public TZtHBDDriver {
   // One warning naming the rows and fields whose written texts hold
   // characters the export encoding lacks.
   void ReportLackingCharacters(TZtHBDPaymentOrder* order);
-  // A warning when the due date lies before the day of the export
-  // (ExportDay).
+  // A warning for each due date of a line that lies before the day of the
+  // export (ExportDay), naming the rows.
   void ReportPastDueDate(TZtHBDPaymentOrder* order);
+  // One warning naming the rows marked urgent: the bank's files carry no
+  // urgency.
+  void ReportUrgentRows(TZtHBDPaymentOrder* order);
 };
 
 // The module's driver object; null before the unit's initialisation and

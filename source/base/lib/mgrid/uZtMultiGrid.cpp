@@ -436,7 +436,9 @@ void TZtMultiGrid::DetachColumn(TZtMultiGridCustomColumn* column) {
 }
 
 void TZtMultiGrid::ColumnChanged(TZtMultiGridCustomColumn*) {
-  if (!Loading()) UpdateLayouts();
+  // Between BeginLayout and EndLayout the layouts are made once, at the
+  // end, however many columns change.
+  if (!Loading() && fLayoutSupressCount == 0) UpdateLayouts();
 }
 
 void TZtMultiGrid::AddColumn(TZtMultiGridCustomColumn* column) {

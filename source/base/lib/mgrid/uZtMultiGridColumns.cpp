@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "base/lib/Core/iZtSite.h"
 #include "base/lib/Core/uCoreFunc.h"
@@ -1190,50 +1191,69 @@ String ZtMultiGridSettingToText(TZtMultiGrid* grid) {
   return text;
 }
 
+namespace {
+
+// A value quoted in a message: a long one is cut, so that a damaged text of
+// megabytes gives a message a person can read.
+String ZtMgQuoted(StringView value) {
+  constexpr size_t kShown = 40;
+  if (value.size() <= kShown) return u"\"" + String(value) + u"\"";
+  size_t cut = kShown;
+  // A surrogate pair stays whole.
+  if (value[cut - 1] >= 0xD800 && value[cut - 1] <= 0xDBFF) --cut;
+  return u"\"" + String(value.substr(0, cut)) + u"\"… (" + rtl::IntToStr(Int64(value.size())) + u" characters)";
+}
+
+}  // namespace
+
 void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text) {
-  // The whole text is read first: a damaged text, or one written for
-  // another set of columns, changes nothing.
+  // The whole text is read first: a damaged text changes nothing. A name
+  // the grid has no column of (a column renamed or removed since the text
+  // was written, or one held aside for a hidden line) is skipped.
   struct TEntry {
-    TZtMultiGridCustomColumn* Column;
+    StringView Name;
     Integer Width;
   };
   std::vector<TEntry> entries;
   size_t pos = 0;
   while (pos < text.size()) {
     const size_t end = text.find(u';', pos);
-    if (end == StringView::npos) throw EMultiGrid(u"The column settings are damaged (an entry without \";\").");
+    if (end == StringView::npos)
+      throw EMultiGrid(u"The column settings are damaged (an entry without \";\": " + ZtMgQuoted(text.substr(pos)) +
+                       u").");
     const StringView entry = text.substr(pos, end - pos);
     pos = end + 1;
     if (entry.empty()) continue;
     const size_t eq = entry.find(u'=');
-    if (eq == StringView::npos) throw EMultiGrid(u"The column settings are damaged (an entry without \"=\").");
+    if (eq == StringView::npos)
+      throw EMultiGrid(u"The column settings are damaged (an entry without \"=\": " + ZtMgQuoted(entry) + u").");
     // An entry without a name finds no column: skipped.
     if (eq == 0) continue;
-    const StringView name = entry.substr(0, eq);
     StringView widthText = entry.substr(eq + 1);
     while (!widthText.empty() && widthText.front() == u'=') widthText.remove_prefix(1);
     Integer w = 0;
     if (!rtl::TryStrToInt(widthText, w) || w < 0 || w > ZtMultiGridMaxExtent)
-      throw EMultiGrid(u"The column settings are damaged (width \"" + String(widthText) + u"\").");
-    TZtMultiGridCustomColumn* found = nullptr;
-    for (TZtMultiGridCustomColumn* c : grid->Columns())
-      if (rtl::AnsiSameText(c->Name(), name)) {
-        found = c;
-        break;
-      }
-    if (!found) {
-      bool hidden = false;
-      for (TZtMultiGridCustomColumn* c : grid->HiddenColumns()) hidden = hidden || rtl::AnsiSameText(c->Name(), name);
-      if (!hidden) throw EMultiGrid(u"The column settings name a column the grid has not: " + String(name) + u".");
-      continue;
-    }
-    if (!found->Elastic()) entries.push_back({found, w});
+      throw EMultiGrid(u"The column settings are damaged (width " + ZtMgQuoted(widthText) + u").");
+    entries.push_back({entry.substr(0, eq), w});
+  }
+  if (entries.empty()) return;
+  // The columns by name as the names compare (case and all, as
+  // AnsiSameText sees them): the first of a name in list order, found at
+  // one look-up per entry however many columns the grid has.
+  std::unordered_map<std::string, TZtMultiGridCustomColumn*> byName;
+  byName.reserve(grid->Columns().size());
+  for (TZtMultiGridCustomColumn* c : grid->Columns()) byName.emplace(rtl::AnsiTextSortKey(c->Name()), c);
+  std::vector<std::pair<TZtMultiGridCustomColumn*, Integer>> widths;
+  widths.reserve(entries.size());
+  for (const TEntry& e : entries) {
+    const auto found = byName.find(rtl::AnsiTextSortKey(e.Name));
+    if (found != byName.end() && !found->second->Elastic()) widths.emplace_back(found->second, e.Width);
   }
   const bool scaled = ZtMgScaledWidths();
   grid->BeginLayout();
   try {
-    for (const TEntry& e : entries)
-      e.Column->SetWidth(std::min(scaled ? CFxDPIScaling::ScaleByFont(e.Width) : e.Width, ZtMultiGridMaxExtent));
+    for (const auto& [column, width] : widths)
+      column->SetWidth(std::min(scaled ? CFxDPIScaling::ScaleByFont(width) : width, ZtMultiGridMaxExtent));
   } catch (...) {
     grid->EndLayout();
     throw;

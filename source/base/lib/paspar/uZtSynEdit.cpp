@@ -503,7 +503,9 @@ const TZtCustomSynEdit::TBracketPair& TZtCustomSynEdit::BracketPairAtCaret() {
   pair.Stamp = ChangeStamp();
   fBracketPair = pair;
   static constexpr char16_t kBrackets[] = u"()[]{}<>";
-  const String line = LineText(CaretY());
+  // The characters at the caret are read where they stand: a line of
+  // megabytes is never copied for a key.
+  const StringView line = LineView(CaretY());
   TBufferCoord pos = CaretXY();
   const auto isBracket = [&](Integer x) {
     return x >= 1 && x <= Integer(line.size()) && std::char_traits<char16_t>::find(kBrackets, 8, line[size_t(x - 1)]);

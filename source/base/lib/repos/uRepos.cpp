@@ -295,7 +295,7 @@ bool TZtRepository::SaveKeyToText(const String& fileName) {
   try {
     ExportKey(remembered, &lines);
   } catch (...) {
-    lines.SaveToFile(fileName, ZtAnsiEncoding);
+    // A failed export writes nothing: the file stays as it was.
     OpenKey(remembered, false);
     throw;
   }

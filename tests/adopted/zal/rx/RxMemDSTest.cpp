@@ -670,6 +670,75 @@ TEST(RxMemDS, DeletingRecordsOneByOneStaysLinear) {
   EXPECT_LT(ms, 5000) << "deleting " << kRecords / 3 << " records took " << ms << " ms";
 }
 
+// Emptying a table record by record costs the same per record at any size,
+// whichever way the deletes go: from the first record on (First + Delete,
+// as a program empties a data set), and with the cursor stepping back and
+// forth over a run of holes that earlier deletes left. When every read of
+// the record after a delete walked over the holes before it, a million
+// records took 88 s from the front; the bound is generous for a loaded
+// machine and the sanitizers.
+TEST(RxMemDS, EmptyingAMillionRecordsStaysLinear) {
+  constexpr int kRecords = 1000000;
+  struct TCase {
+    const char* Name;
+    std::function<void(TRxMemoryData&)> Run;
+    int Left;  // records left
+    int FirstLeft, LastLeft;  // their SEQ values, -1 for none
+  };
+  const std::vector<TCase> cases = {
+      {"First + Delete to the end",
+       [](TRxMemoryData& ds) {
+         for (ds.First(); !ds.IsEmpty(); ds.First()) ds.Delete();
+       },
+       0, -1, -1},
+      {"Delete at the cursor from the front",
+       [](TRxMemoryData& ds) {
+         ds.First();
+         while (!ds.IsEmpty()) ds.Delete();
+       },
+       0, -1, -1},
+      {"a block from the second record on, then back and forth over its holes",
+       [](TRxMemoryData& ds) {
+         // Records 1 .. 399,998 go: a run of holes after the first record
+         // that stays shorter than the records kept, so it is not squeezed.
+         ds.First();
+         ds.Next();
+         for (int i = 0; i < 399998; ++i) ds.Delete();
+         for (int i = 0; i < 20000; ++i) {
+           ds.First();
+           ds.Next();
+         }
+       },
+       kRecords - 399998, 0, kRecords - 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRxMemoryData ds;
+    ds.FieldDefs()->Add(u"SEQ", ftInteger);
+    ds.Open();
+    ds.DisableControls();
+    for (int i = 0; i < kRecords; ++i) ds.AppendRecord({Variant(i)});
+    // The processor time, which a busy machine does not stretch as it does
+    // the clock on the wall.
+    const std::clock_t started = std::clock();
+    c.Run(ds);
+    const long ms = long(double(std::clock() - started) * 1000.0 / CLOCKS_PER_SEC);
+    ds.EnableControls();
+    EXPECT_EQ(ds.RecordCount(), c.Left);
+    if (c.Left > 0) {
+      ds.First();
+      EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), c.FirstLeft);
+      ds.Next();
+      EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), 399999);
+      ds.Prior();
+      EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), c.FirstLeft);
+      ds.Last();
+      EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), c.LastLeft);
+    }
+    EXPECT_LT(ms, 8000) << c.Name << " took " << ms << " ms of processor time";
+  }
+}
+
 // Deleting the last record, again and again, or the one before it and then
 // the last, costs the same at any size: the list without holes makes no
 // tree of them for a record that leaves none, and keeps the tree once made

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "base/lib/Core/uMixFunc.h"
@@ -480,6 +481,50 @@ TEST(MixFuncAccount, PiecesAndIBANsOfAnyTextFollowTheSteps) {
 
 // ---------------------------------------------------------------------------
 // Bank-file encodings
+
+// Country codes are those of ISO 3166-1 (the list of the system's
+// iso-codes where it is installed) and XK; every country of the IBAN
+// registry is one. Codes as hosts hand them over become the code; any
+// other text stays as written, for the check to refuse it.
+TEST(MixFuncCountry, CodesOfISO3166) {
+  for (const char16_t* code : {u"SK", u"CZ", u"AT", u"DE", u"US", u"XK", u"ZW", u"AD"})
+    EXPECT_TRUE(ZtIsISOCountryCode(code)) << U8(code);
+  for (const char16_t* code : {u"", u"S", u"XX", u"QQ", u"AN", u"UK", u"sk", u"SK ", u"SVK", u"S1", u"ZZ", u"AA"})
+    EXPECT_FALSE(ZtIsISOCountryCode(code)) << U8(code);
+  for (Integer c = 1; c < ZtIBANCountryCount; ++c)
+    EXPECT_TRUE(ZtIsISOCountryCode(ZtIBANCountries[c].Code)) << U8(ZtIBANCountries[c].Code);
+  if (std::FILE* f = std::fopen("/usr/share/iso-codes/json/iso_3166-1.json", "rb")) {
+    std::string json;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) json.append(buffer, n);
+    std::fclose(f);
+    int listed = 0;
+    for (size_t at = 0; (at = json.find("\"alpha_2\": \"", at)) != std::string::npos; at += 12) {
+      const std::string code = json.substr(at + 12, 2);
+      EXPECT_TRUE(ZtIsISOCountryCode(rtl::Utf8ToString(code))) << code;
+      ++listed;
+    }
+    EXPECT_GE(listed, 249);
+  }
+  const struct {
+    const char16_t* Given;
+    const char16_t* Code;
+  } normal[] = {{u"SK", u"SK"},     {u"SK ", u"SK"},     {u"\nsk\r\n", u"SK"}, {u"\tcZ", u"CZ"},
+                {u"", u""},         {u"  ", u"  "},      {u"SVK", u"SVK"},     {u"Slovensko", u"Slovensko"},
+                {u"S K", u"S K"},   {u"ÁT", u"ÁT"},      {u"A1", u"A1"}};
+  for (const auto& n : normal) EXPECT_EQ(U8(ZtNormalCountryCode(n.Given)), U8(n.Code)) << U8(n.Given);
+}
+
+TEST(MixFuncCountry, BankIdentifierCodes) {
+  for (const char16_t* code : {u"GIBAATWW", u"GIBAATWWXXX", u"SUBASKBX", u"DEUTDEFF500", u"ABCDXK22"})
+    EXPECT_TRUE(ZtIsBICShaped(code)) << U8(code);
+  for (const char16_t* code : {u"", u"GIBAATW", u"GIBAATWWXX", u"GIBAATWWXXXX", u"gibaatww", u"GIB1ATWW",
+                               u"GIBAA1WW", u"GIBA ATWW", u"GIBAATW-"})
+    EXPECT_FALSE(ZtIsBICShaped(code)) << U8(code);
+  EXPECT_EQ(U8(ZtNormalBIC(u" gibaatwwxxx\n")), "GIBAATWWXXX");
+  EXPECT_EQ(U8(ZtNormalBIC(u"GIBA AT WW")), "GIBA AT WW");
+  EXPECT_EQ(U8(ZtNormalBIC(u"GIBAATWWX")), "GIBAATWWX");
+}
 
 TEST(MixFuncEncoding, FillListGivesTheNamesInOrdinalOrder) {
   TStringList list;

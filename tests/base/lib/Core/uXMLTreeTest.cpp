@@ -589,19 +589,44 @@ TEST(XmlTreeLoad, EntityExpansionIsBounded) {
   EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, 5.0);
 }
 
-TEST(XmlTreeLoad, DeepNestingLoadsSavesAndFrees) {
+// A document nests elements at most MaxDepth levels deep, as the document
+// facade reads them; a deeper one is refused with its line, whatever its
+// depth, before it costs memory by the level.
+TEST(XmlTreeLoad, NestingDeeperThanTheLimitIsRefused) {
+  ASSERT_EQ(TZtXMLTree::MaxDepth, 256);
+  struct Row {
+    int Depth;
+    bool Loads;
+  };
+  for (const Row row : {Row{1, true}, Row{256, true}, Row{257, false}, Row{7000000, false}}) {
+    SCOPED_TRACE(row.Depth);
+    std::string doc;
+    doc.reserve(size_t(row.Depth) * 7);
+    for (int i = 0; i < row.Depth; ++i) doc += i == 0 ? "<e>" : "\n<e>";
+    for (int i = 0; i < row.Depth; ++i) doc += "</e>";
+    if (!row.Loads) {
+      EXPECT_EQ(LoadError(doc), u"Chyba XML parsera: elementy sú vnorené hlbšie ako 256 úrovní (riadok 257)");
+      continue;
+    }
+    auto t = LoadTree(doc);
+    int depth = 1;
+    while (t->GoToFirstChildElement()) ++depth;
+    EXPECT_EQ(depth, row.Depth);
+  }
+}
+
+// A tree built deeper than any load goes saves and frees without running
+// out of stack.
+TEST(XmlTreeSave, DeepNestingSavesAndFrees) {
   constexpr int kDepth = 100000;
-  std::string doc;
-  for (int i = 0; i < kDepth; ++i) doc += "<e>";
-  for (int i = 0; i < kDepth; ++i) doc += "</e>";
-  auto t = LoadTree(doc);
-  int depth = 1;
-  while (t->GoToFirstChildElement()) ++depth;
-  EXPECT_EQ(depth, kDepth);
+  auto t = std::make_unique<TZtXMLTree>();
+  t->NewRootElement(u"e");
+  for (int i = 1; i < kDepth; ++i) t->NewChildElement(u"e");
   t->GoToRootElement();
   const std::string saved = Saved(*t, u"UTF-8");
   EXPECT_EQ(saved.size(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size() +
                               (kDepth - 1) * 7 + 4);
+  t.reset();
 }
 
 TEST(XmlTreeLoad, FilesRoundTrip) {
@@ -736,6 +761,37 @@ TEST(XmlTreeSave, AnUnknownEncodingWritesNothing) {
   EXPECT_EQ(stream.Size(), 0);
   t.SetDocumentEncoding(u"x-no-such");
   EXPECT_THROW(t.GetPreviewString(), EZRLEncoding);
+}
+
+// A save the tree refuses (an encoding it does not know, one a declaration
+// cannot name, a document read in one) leaves the file it would replace.
+TEST(XmlTreeSave, ARefusedSaveLeavesTheFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("xmltree-kept-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "doc.xml").string();
+  const String file = Utf8ToString(path);
+  auto read895 = LoadBytes(Bytes("<R a=\"\x9F\">\xA7</R>"), u"895   (Kamenicky)");
+  TZtXMLTree plain;
+  plain.NewRootElement(u"R");
+  struct Row {
+    const char* Note;
+    TZtXMLTree* Tree;
+    StringView Encoding;
+  };
+  const Row rows[] = {
+      {"a typo in the encoding", &plain, u"utf-88"},
+      {"a name no declaration holds", &plain, u"895   (Kamenicky)"},
+      {"a document read in code page 895", read895.get(), u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Note);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "<kept/>";
+    EXPECT_ANY_THROW(row.Tree->SaveToFile(file, row.Encoding));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "<kept/>");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // Code page 895 is known to the framework only as "895   (Kamenicky)",

@@ -156,6 +156,32 @@ class TRollEditBothFactory : public TZtApplicationContextExtension, public virtu
   std::vector<String>* fCalls;
 };
 
+// A host built to the display-settings dialog's old identifier: its
+// object answers that one only.
+class TRollEditOldSettingsDialog : public rtl::TInterfacedObject, public virtual IZtComboDisplaySettingsOld {
+ public:
+  ZT_INTERFACE_TABLE(rtl::TInterfacedObject, IZtComboDisplaySettingsOld)
+  explicit TRollEditOldSettingsDialog(std::vector<String>* calls) : fCalls(calls) {}
+  void Show(IZtContext*, TZtCustRollComboEdit* edit) override { fCalls->push_back(u"Show " + edit->Name()); }
+
+ private:
+  std::vector<String>* fCalls;
+};
+
+class TRollEditOldFactory : public TZtApplicationContextExtension, public virtual IZtObjectFactoryACe {
+ public:
+  using inherited = TZtApplicationContextExtension;
+  ZT_INTERFACE_TABLE(inherited, IZtObjectFactoryACe)
+  explicit TRollEditOldFactory(std::vector<String>* calls) : fCalls(calls) {}
+  IPtr<IInterface> CreateObject(const TGUID& classId) override {
+    if (classId != CLSID_ZtComboDisplaySettings) return nullptr;
+    return IPtr<IInterface>(static_cast<IZtComboDisplaySettingsOld*>(NewObject<TRollEditOldSettingsDialog>(fCalls)));
+  }
+
+ private:
+  std::vector<String>* fCalls;
+};
+
 class RollComboEditUse : public rolledittest::TRollEditFormTest {
  public:
   IPtr<IZtRoll> RollWithALongCaption() {
@@ -831,6 +857,21 @@ TEST_F(RollComboEditUse, OneHostObjectServingBothDialogsIsCalledThroughTheRightI
   Form->SetName(u"frmFaktura");
   CFxGridFindDialog::ExecuteDBGridFindDialog(nullptr, Form, u"NAZOV;MESTO");
   EXPECT_EQ(calls, (std::vector<String>{u"Show edtFirm", u"Find frmFaktura NAZOV;MESTO"}));
+}
+
+// A host whose display-settings dialog answers only the identifier the
+// dialog had before it got its own is still served from the edit's menu.
+TEST_F(RollComboEditUse, AHostBuiltToTheOldIdentifierShowsItsDisplaySettingsDialog) {
+  std::vector<String> calls;
+  IPtr<TRollEditOldFactory> factory(NewObject<TRollEditOldFactory>(&calls));
+  zcltest::TTopService service(IZtObjectFactoryACe::IID, static_cast<IZtObjectFactoryACe*>(factory.get()));
+  Choose(u"0000000601");
+  ASSERT_NE(Edit->PopupMenu(), nullptr);
+  Script(u"menu Nastaviť zobrazenie\n");
+  vcl::MouseClick(Edit->ClientToScreen(vcl::TPoint(20, 8)), vcl::mbRight);
+  Pump();
+  EXPECT_TRUE(Responder->Finished()) << rtl::StringToUtf8(Responder->Failure());
+  EXPECT_EQ(calls, std::vector<String>{u"Show edtFirm"});
 }
 
 TEST_F(RollComboEditUse, AClickBelowTheSuggestionsRemovesTheHighlightAndAClickOnOnePicksIt) {

@@ -3,7 +3,8 @@
 // picked with Down and Enter, the large one given up with Escape, and a
 // site docked in the host's main window picked with a double click, whose
 // answer then reaches the waiting object. The forms and the host window
-// are drawn as PNG in the system look and the framework's style. Skipped,
+// are drawn as PNG in the system look and the framework's style; a roll
+// form opens at no stored size below its minimum. Skipped,
 // with the reason, without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "base/lib/Core/uParams.h"
 #include "base/lib/cmpl/uZtRollForms.h"
 #include "base/lib/cmpl/uZtRollService.h"
+#include "zt/zrl/iZRLGuids.h"
 #include "host/HostRollSite.h"
 #include "host/HostSiteDock.h"
 #include "platform/styles/StyleServices.h"
@@ -109,6 +111,66 @@ TEST_F(RollFormsXcb, RollFormsAndTheDockAreUsedWithKeysAndClicks) {
     EXPECT_TRUE(vcl::SaveWindowToPng(dock->MainWindow()->Handle(), rtl::Utf8ToString(Png("zt-roll-docked" + suffix))));
     f.Host().SetSiteDock(nullptr);
     vcl::Application->ProcessMessages();
+    watchdog.Stop();
+    EXPECT_FALSE(watchdog.Fired());
+  }
+}
+
+// A roll form opens at no stored size below its minimum (the large form
+// 900 x 550, the small one 400 x 300): a size stored too small, or none,
+// gives the minimum, which is stored back; a larger one stands. Given up
+// with Escape; each form drawn as PNG.
+TEST_F(RollFormsXcb, ARollFormOpensAtNoSizeBelowItsMinimum) {
+  const struct {
+    const char* Case;
+    bool Large;
+    Integer StoredWidth, StoredHeight;  // 0: nothing stored
+    Integer Width, Height;
+  } cases[] = {
+      {"large, nothing stored", true, 0, 0, 900, 550},
+      {"large, stored too small", true, 300, 100, 900, 550},
+      {"large, stored larger", true, 950, 600, 950, 600},
+      {"small, stored too small", false, 100, 50, 400, 300},
+      {"small, stored larger", false, 450, 320, 450, 320},
+  };
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    host::testing::THostFixtureBase f;
+    host::testing::LoadFirmsRoll(f.Host());
+    IPtr<IZtContext> context = f.Host().UserContext();
+    vcltest::TQuitWatchdog watchdog(90);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Case);
+      const String key = String(c.Large ? u"RollFormContainers\\" : u"RollPopupContainers\\") +
+                         ZRLGuid::Pack(host::HostRollSiteClass(FirmsRollClass));
+      TZtParameters stored;
+      if (c.StoredWidth > 0) {
+        stored.GetOrCreateParam(dtInteger, c.Large ? u"LargeWidth" : u"SmallWidth")->SetAsInteger(c.StoredWidth);
+        stored.GetOrCreateParam(dtInteger, c.Large ? u"LargeHeight" : u"SmallHeight")->SetAsInteger(c.StoredHeight);
+      }
+      context->GetCompanyCache()->SaveProperties(key, &stored);
+      vcl::TSize seen;
+      {
+        TRollDriver driver(this, Png(std::string("zt-roll-minimum-") + (c.Large ? "large" : "small") + Look(styled)),
+                           [&](TRollForm* form) {
+                             seen = {form->Width(), form->Height()};
+                             return KeysOn(form->Caption(), {"Escape"});
+                           });
+        TZtParameters params;
+        if (c.Large) params.GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
+        EXPECT_FALSE(ZtOpenClassRoll(context.get(), nullptr, FirmsRollClass, &params, 0, u""));
+        EXPECT_TRUE(driver.Finished());
+        EXPECT_TRUE(driver.Saved());
+      }
+      EXPECT_EQ(seen.cx, c.Width);
+      EXPECT_EQ(seen.cy, c.Height);
+      TZtParameters saved;
+      context->GetCompanyCache()->LoadProperties(key, &saved);
+      EXPECT_EQ(saved.ParamAsInteger(c.Large ? u"LargeWidth" : u"SmallWidth", 0), c.Width);
+      EXPECT_EQ(saved.ParamAsInteger(c.Large ? u"LargeHeight" : u"SmallHeight", 0), c.Height);
+      vcl::Application->ProcessMessages();
+    }
     watchdog.Stop();
     EXPECT_FALSE(watchdog.Fired());
   }

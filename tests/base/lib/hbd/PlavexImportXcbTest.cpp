@@ -1,6 +1,7 @@
 // The interactive import on a real X11 display, as a person meets it: the
 // host tool imports from a folder, the module shows its statement picker,
-// and xdotool picks a file with the keys or a double click, or cancels.
+// and xdotool picks a file with the keys or a double click (also one whose
+// name is not UTF-8), or cancels.
 // Skipped, with the reason, without Xvfb, xdotool, the module or the tool.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -119,6 +120,21 @@ TEST_F(PlavexImportXcb, TheArrowKeyAndEnterImportThePickedStatement) {
   ASSERT_EQ(RunProgram({fTool, "settings", "write", fDir.Join("read.txt"), fDir.Join("again.blob")}, written), 0)
       << written;
   EXPECT_EQ(ReadAll(fDir.Join("again.blob")), ReadAll(Blob()));
+}
+
+// A statement whose name is not UTF-8 (Latin-2 bytes, as an older bank
+// program writes "úhrada") is listed after the others and imported when
+// picked: its name reaches the file system as the very same bytes.
+TEST_F(PlavexImportXcb, AStatementWhoseNameIsNotUtf8IsListedAndImported) {
+  const std::string latin2 = fIn + "/\xFAhrada.csv";
+  WriteAll(latin2, "02.03.24,19-1234567890/0200,Platba,123456789,1100,\"-7,25\",EUR,0009876,0308,,05.03.24,x\r\n");
+  const pid_t tool = StartImport();
+  ASSERT_TRUE(FocusPicker());
+  // The rows are a.csv, B.csv and the Latin-2 name.
+  ASSERT_TRUE(Xdo({"key", "--delay", "60", "Down", "Down", "Return"}));
+  EXPECT_EQ(Wait(tool, 20000), 0) << ReadAll(Err());
+  EXPECT_EQ(Picked(), rtl::FileNameToString(latin2));
+  EXPECT_NE(ReadAll(Out()).find("0009876"), std::string::npos) << ReadAll(Out()) << ReadAll(Err());
 }
 
 TEST_F(PlavexImportXcb, ADoubleClickOnARowImportsIt) {

@@ -869,6 +869,54 @@ TEST_F(PlavexModule, LongValuesAreFetchedInPiecesInLinearTime) {
     EXPECT_NE(whole.find(Utf16Bytes(value)), std::string::npos) << U8(value);
 }
 
+// One value of 5 MB and one of 50 MB - a description, and a specific
+// symbol of quotes written doubled - are imported and fetched by a host in
+// the tool's pieces of 128 KiB in processor time that grows with their
+// size: the large one takes about ten times the small one, far below the
+// minutes a pass over the value for each piece took.
+TEST_F(PlavexModule, ALongValueTakesTimeInProportionToItsSize) {
+  const std::string head = "01.03.24,19-1234567890/0200,";
+  struct Case {
+    const char* What;
+    std::function<std::string(size_t)> Line;
+  } cases[] = {
+      {"description",
+       [&](size_t n) { return head + "\"" + std::string(n, 'a') + "\",2000145399,0200,\"-1,50\",EUR,1,0308,,,x\r\n"; }},
+      {"doubled quotes",
+       [&](size_t n) {
+         std::string quotes;
+         quotes.reserve(n);
+         while (quotes.size() + 2 <= n) quotes += "\"\"";
+         return head + "d,2000145399,0200,\"4,00\",EUR,1,0308,\"" + quotes + "\",,x\r\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    double taken[2] = {};
+    for (int large = 0; large < 2; ++large) {
+      const size_t bytes = size_t(large ? 50 : 5) * 1000 * 1000;
+      Init({});
+      WriteAll(fDir.Join("long.csv"), c.Line(bytes));
+      Set(u"ImportFile", fDir.Join("long.csv"));
+      const double start = ProcessorSeconds();
+      const int32_t size = M.ReceiveBankStatement();
+      ASSERT_GT(size, int32_t(bytes)) << c.What << ": " << U8(Setting(u"ErrorMessage_NV"));
+      constexpr int32_t kPiece = 128 * 1024;
+      std::string out(kPiece, '\0');
+      for (int32_t at = 0; at < size; at += kPiece) {
+        Set(u"ReceivedDataOffset", std::to_string(at));
+        const int32_t got = M.GetReceivedData(reinterpret_cast<uint8_t*>(out.data()), kPiece);
+        ASSERT_EQ(got, std::min(kPiece, size - at)) << c.What << " at " << at;
+      }
+      Set(u"ReceivedDataOffset", "");
+      taken[large] = ProcessorSeconds() - start;
+    }
+    // Ten times the size: about ten times the time; a pass over the value
+    // for each piece makes it a hundred times.
+    EXPECT_LT(taken[1], 25 * taken[0] + 0.5) << c.What << ": 5 MB " << taken[0] << " s, 50 MB " << taken[1] << " s";
+    EXPECT_LT(taken[1], 20.0) << c.What;
+  }
+}
+
 TEST_F(PlavexModule, StatementInOtherEncodings) {
   struct Case {
     int Encoding;
@@ -970,11 +1018,10 @@ TEST_F(PlavexModule, ZippedStatements) {
     EXPECT_EQ(Setting(u"StatementFileName"), U16(unpacked + "/vypis.txt"));
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
   }
-  // Several entries: the first with the import extension (any case).
+  // Several entries: the one with the import extension (any case).
   {
     Scratch dir;
-    MakeZip(dir.Join("v.zip"), {{"readme.txt", "not a statement"}, {"b.Csv", Iconv(kStatement, "CP1250")},
-                                {"c.csv", "x"}});
+    MakeZip(dir.Join("v.zip"), {{"readme.txt", "not a statement"}, {"b.Csv", Iconv(kStatement, "CP1250")}});
     Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"CSV")});
     Set(u"ImportFile", dir.Join("v.zip"));
     EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
@@ -1149,24 +1196,37 @@ const std::string kLine1 =
 
 }  // namespace
 
+// A foreign account is written as an IBAN where the payee's bank country
+// has IBANs (a Slovak or Czech domestic account is made into one), else as
+// it stands; an account that is neither is refused, never written.
 TEST_F(PlavexModule, ForeignAccountsAreNeverMadeIntoIBANs) {
   struct Case {
     const char* Account;
     const char* Country;
-    const char* Value2;  // what the foreign line carries
+    const char* Value2;  // what the foreign line carries; null: refused
   } cases[] = {
       {"123456789", "US", "123456789"},                                // no IBAN country: as given
+      {"12345/xyz 99", "US", "12345/xyz 99"},                          // ... with its separators
       {"DE89370400440532013000", "DE", "DE89370400440532013000"},      // an IBAN stays
-      {"0532013000/37040044", "DE", "0532013000/37040044"},            // a German account is no IBAN here
-      {"19-2000145399/0800", "CZ", "CZ6508000000192000145399"},        // a Czech one is
-      {"2000145399", "CZ", "2000145399"},                              // ... with its bank code only
+      {"0532013000/37040044", "DE", nullptr},                          // a German account is no IBAN
+      {"19-2000145399/0800", "CZ", "CZ6508000000192000145399"},        // a Czech one is made one
+      {"2000145399", "CZ", nullptr},                                   // ... not without its bank code
       {"GB29 NWBK 6016 1331 9268 19", "GB", "GB29NWBK60161331926819"},  // written compact
       {"GB29 nwbk 6016 1331 9268 19", "GB", "GB29NWBK60161331926819"},  // in capitals
+      {"DE89370400440532013000", "US", nullptr},                       // an IBAN of another country
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Account) + " " + c.Country);
     Scratch dir;
     Init({Str(u"ExportFileExt", u"CDF"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 5)});
     Set(u"ExportPath", dir.Path());
+    if (c.Value2 == nullptr) {
+      EXPECT_EQ(Send(OrderOf(ForeignRow(c.Account, c.Country))), 0);
+      const std::string messages = U8(Setting(u"ErrorMessage_NV"));
+      EXPECT_NE(messages.find("\"" + std::string(c.Account) + "\" (TargetBankAccount)"), std::string::npos) << messages;
+      EXPECT_TRUE(Entries(dir.Path()).empty());
+      continue;
+    }
     ASSERT_EQ(Send(OrderOf(ForeignRow(c.Account, c.Country))), 1) << c.Account << U8(Setting(u"ErrorMessage_NV"));
     const auto lines = ReadBackUtf16(dir.Join("Z05032024.CDF"));
     ASSERT_EQ(lines.size(), 1u) << c.Account;
@@ -1320,6 +1380,31 @@ const std::string kBadIBAN = "nie je platný IBAN (nesprávny kód krajiny alebo
 const std::string kNumberCheck = "má číslo, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
 const std::string kPrefixCheck = "má predčíslie, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
 
+const std::string kNoCountry =
+    "Na riadku 0 platobného príkazu chýba krajina banky príjemcu (TargetBankCountryCode alebo CountryCode): bez nej "
+    "nie je známe, či ide o tuzemskú platbu (SK) alebo o zahraničnú; tuzemskú platbu určí aj PaymentType 1.";
+const std::string kNotIBANOfAT =
+    "nie je IBAN krajiny AT (TargetBankCountryCode): platby do tejto krajiny idú na IBAN, ktorý sa začína kódom "
+    "krajiny (bez slova \"IBAN\").";
+
+std::string CountryReason(const std::string& value, const std::string& element) {
+  return "Krajina \"" + value + "\" (" + element +
+         ") na riadku 0 platobného príkazu nie je kód krajiny podľa ISO 3166 (dve písmená).";
+}
+
+std::string BICReason(const std::string& value) {
+  return "Kód banky \"" + value +
+         "\" (SwiftCode) na riadku 0 platobného príkazu nie je kód BIC (8 alebo 11 znakov: 4 písmená banky, kód "
+         "krajiny podľa ISO 3166, 2 a prípadne ďalšie 3 písmená alebo číslice).";
+}
+
+// The order with its own account's country replaced.
+std::string OwnCountry(std::string order, const std::string& country) {
+  const std::string from = "<BankCountryCode>SK</BankCountryCode>";
+  order.replace(order.find(from), from.size(), "<BankCountryCode>" + country + "</BankCountryCode>");
+  return order;
+}
+
 std::string SymbolReason(const std::string& what, const std::string& value, const std::string& element, int digits) {
   return what + " \"" + value + "\" (" + element + ") na riadku 0 platobného príkazu nie je číslo s najviac " +
          std::to_string(digits) + " číslicami.";
@@ -1453,6 +1538,91 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
        "Platiteľ poplatkov \"7\" (ForeignIssue) na riadku 0 platobného príkazu nie je 0 (OUR), 1 (BEN) ani 2 (SHA)."},
       {"fees of -1", Order(RowOf(With(f, "ForeignIssue", "-1"))),
        "Platiteľ poplatkov \"-1\" (ForeignIssue) na riadku 0 platobného príkazu nie je 0 (OUR), 1 (BEN) ani 2 (SHA)."},
+      {"urgency of 7", Order(RowOf(With(d, "Urgent", "7"))),
+       "Naliehavosť \"7\" (Urgent) na riadku 0 platobného príkazu nie je 0 (bežná) ani 1 (naliehavá)."},
+      {"urgency in words", Order(RowOf(With(f, "Urgent", "áno"))),
+       "Naliehavosť \"áno\" (Urgent) na riadku 0 platobného príkazu nie je 0 (bežná) ani 1 (naliehavá)."},
+      // Countries: a row names one (or is domestic by PaymentType 1), each
+      // a code of ISO 3166, and a domestic payment goes to a Slovak bank.
+      {"a payment without any country", Order(RowOf(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", kAbsent))),
+       kNoCountry},
+      {"a blank country", Order(RowOf(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", " \n "))),
+       kNoCountry},
+      // Until the row names its country, neither kind's checks speak: not
+      // the document date of a foreign line, not the domestic account.
+      {"a payment without any country, of an order without a document date",
+       Order(RowOf(With(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", kAbsent), "TargetBankAccount",
+                        "2000145398/0200")),
+             "20240305", "19-1234567899/0200", kAbsent),
+       kNoCountry},
+      {"a padded country, an account failing its check",
+       Order(RowOf(With(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", "SK "), "TargetBankAccount",
+                        "2000145398/0200"))),
+       AccountReason("2000145398/0200", 0, kNumberCheck)},
+      {"a country on a line of its own, an account failing its check",
+       Order(RowOf(With(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", "\nsk\n"), "TargetBankAccount",
+                        "2000145398/0200"))),
+       AccountReason("2000145398/0200", 0, kNumberCheck)},
+      {"a country of no code", Order(RowOf(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", "XX"))),
+       CountryReason("XX", "TargetBankCountryCode")},
+      {"a country of three letters", Order(RowOf(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", "SVK"))),
+       CountryReason("SVK", "TargetBankCountryCode")},
+      {"a country by its name", Order(RowOf(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", "Slovensko"))),
+       CountryReason("Slovensko", "TargetBankCountryCode")},
+      {"a payee's country of three letters", Order(RowOf(With(f, "CountryCode", "AUT"))), CountryReason("AUT", "CountryCode")},
+      {"a payee's country by its name", Order(RowOf(With(f, "CountryCode", "Austria"))),
+       CountryReason("Austria", "CountryCode")},
+      {"both countries by their name",
+       Order(RowOf(With(With(f, "CountryCode", "Austria"), "TargetBankCountryCode", kAbsent))),
+       CountryReason("Austria", "CountryCode")},
+      {"a foreign payment without any country",
+       Order(RowOf(With(With(f, "CountryCode", kAbsent), "TargetBankCountryCode", kAbsent))),
+       "Zahraničná platba na riadku 0 platobného príkazu nemá krajinu príjemcu ani jeho banky (CountryCode, "
+       "TargetBankCountryCode)."},
+      {"a domestic payment to a Czech bank", Order(RowOf(With(d, "TargetBankCountryCode", "CZ"))),
+       "Tuzemská platba (PaymentType 1) na riadku 0 platobného príkazu ide do banky v krajine CZ "
+       "(TargetBankCountryCode): súbor tuzemských platieb nesie len účty bánk na Slovensku."},
+      {"a Czech IBAN in a domestic row", Order(RowOf(With(d, "TargetBankAccount", "CZ6508000000192000145399"))),
+       AccountReason("CZ6508000000192000145399", 0,
+                     "je IBAN krajiny CZ: súbor tuzemských platieb nesie len účty bánk na Slovensku (zahraničná "
+                     "platba: PaymentType 2).")},
+      {"an own account in Czechia",
+       OwnCountry(Order(kDomestic), "CZ"),
+       "Krajina vlastného účtu CZ (BankAccount/BankCountryCode, inak LocalCountryCode) nie je SK: vlastný účet je "
+       "účet tejto banky na Slovensku."},
+      {"an own account's country by its name", OwnCountry(Order(kDomestic), "Slovakia"),
+       "Krajina vlastného účtu \"Slovakia\" (BankAccount/BankCountryCode, inak LocalCountryCode) nie je kód krajiny "
+       "podľa ISO 3166 (dve písmená)."},
+      // Where the payee's bank country has IBANs, the account is one of that
+      // country; elsewhere letters, digits, blanks, "-", "/" and "." only.
+      {"the letter O for a zero", Order(RowOf(With(f, "TargetBankAccount", "AT4O2497530495294516"))),
+       AccountReason("AT4O2497530495294516", 0, "nie je platný IBAN krajiny AT: 4. znak \"O\" má byť číslica.")},
+      {"a letter too many",
+       Order(RowOf(With(With(With(f, "TargetBankAccount", "DES5801274622981499992"), "CountryCode", "DE"),
+                        "TargetBankCountryCode", "DE"))),
+       AccountReason("DES5801274622981499992", 0, "nie je platný IBAN krajiny DE: 3. znak \"S\" má byť číslica.")},
+      {"the word IBAN before it", Order(RowOf(With(f, "TargetBankAccount", "IBAN AT61 1904 3002 3457 3201"))),
+       AccountReason("IBAN AT61 1904 3002 3457 3201", 0, kNotIBANOfAT)},
+      {"a national form", Order(RowOf(With(f, "TargetBankAccount", "12345/xyz 99"))),
+       AccountReason("12345/xyz 99", 0, kNotIBANOfAT)},
+      {"an IBAN of another country", Order(RowOf(With(f, "TargetBankCountryCode", "DE"))),
+       AccountReason("AT611904300234573201", 0,
+                     "je IBAN krajiny AT, banka príjemcu je však v krajine DE (TargetBankCountryCode).")},
+      {"a sign no account holds",
+       Order(RowOf(With(With(With(f, "TargetBankAccount", "123;456"), "CountryCode", "US"), "TargetBankCountryCode", "US"))),
+       AccountReason("123;456", 0,
+                     "obsahuje znak \";\": účet mimo krajín IBAN sa zapisuje len písmenami bez diakritiky, číslicami, "
+                     "medzerami a znakmi \"-\", \"/\" a \".\".")},
+      // Codes are never cut to their field.
+      {"a constant symbol of four digits abroad", Order(RowOf(With(f, "ConstSymbolCode", "1234"))),
+       "Konštantný symbol \"1234\" (ConstSymbolCode) na riadku 0 platobného príkazu má viac ako tri platné číslice: "
+       "zahraničná platba ho nesie tromi číslicami."},
+      {"a bank code with blanks inside", Order(RowOf(With(f, "SwiftCode", "GIBA AT WW"))), BICReason("GIBA AT WW")},
+      {"a bank code of no country", Order(RowOf(With(f, "SwiftCode", "GIBAQQWW"))), BICReason("GIBAQQWW")},
+      {"a bank code too long", Order(RowOf(With(f, "SwiftCode", "GIBAATWWXXXX"))), BICReason("GIBAATWWXXXX")},
+      {"a row's due date of the last century", Order(RowOf(With(d, "DueDate", "19991231"))),
+       "Dátum splatnosti \"19991231\" (DueDate) na riadku 0 platobného príkazu nie je z rokov 2000 až 2099 (banka ho "
+       "zapisuje dvoma číslicami roka)."},
       // Elements given twice, of which only the first would count.
       {"a second Rows", Order(kDomestic + "</Rows><Rows>" + kDomestic),
        "Prvok Rows je v platobnom príkaze viac ako raz; platil by len prvý."},
@@ -1504,6 +1674,80 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
   }
 }
 
+// Codes reach the bank as the codes the order meant: a country padded to
+// its column, on a line of its own or in small letters decides and is
+// written as the code; a bank identifier code likewise; a constant symbol
+// keeps its value in the three digits of a foreign line; each row's line
+// carries the row's own due date; an urgent row is named in a warning.
+TEST_F(PlavexModule, CodesDatesAndCountriesReachTheBankAsMeant) {
+  const Fields d = DomesticFields(), f = ForeignFields();
+  const Fields automatic = With(d, "PaymentType", kAbsent);
+  struct Case {
+    const char* What;
+    std::string Order;
+    const char* File;          // the file the row goes to
+    std::vector<std::pair<size_t, std::string>> Values;  // its values by index
+  } cases[] = {
+      {"a padded country", Order(RowOf(With(automatic, "TargetBankCountryCode", "SK "))), "T05032024.CDF",
+       {{7, "1234567890"}, {3, "000019-2000145399"}}},
+      {"a country on a line of its own", Order(RowOf(With(automatic, "TargetBankCountryCode", "\nSK\n"))),
+       "T05032024.CDF", {{7, "1234567890"}}},
+      {"a country in small letters", Order(RowOf(With(automatic, "TargetBankCountryCode", "sk"))), "T05032024.CDF",
+       {{7, "1234567890"}}},
+      {"the payee's country for the bank's",
+       Order(RowOf(With(With(automatic, "TargetBankCountryCode", ""), "CountryCode", " SK"))), "T05032024.CDF",
+       {{7, "1234567890"}}},
+      {"no own country: the own account's",
+       [&] {
+         std::string order = Order(RowOf(automatic));
+         for (const std::string cut : {"<BankCountryCode>SK</BankCountryCode>", "<LocalCountryCode>SK</LocalCountryCode>"})
+           order.erase(order.find(cut), cut.size());
+         return order;
+       }(),
+       "T05032024.CDF", {{7, "1234567890"}}},
+      {"a padded own country", OwnCountry(Order(RowOf(automatic)), "sk "), "T05032024.CDF", {{7, "1234567890"}}},
+      {"a Slovak IBAN in a domestic row", Order(RowOf(With(d, "TargetBankAccount", "SK31 1200 0000 1987 4263 7541"))),
+       "T05032024.CDF", {{3, "000019-8742637541"}, {4, "1200"}}},
+      {"a domestic row of its own day", Order(RowOf(With(d, "DueDate", "20240310")) + kDomestic), "T05032024.CDF",
+       {{1, "10.03.24"}, {11 + 1, "05.03.24"}}},
+      {"codes of a foreign row",
+       Order(RowOf(With(With(With(With(f, "CountryCode", "at"), "TargetBankCountryCode", " AT\n"), "SwiftCode",
+                             "gibaatwwxxx "),
+                        "ConstSymbolCode", "0308"))),
+       "Z05032024.CDF", {{8, "AT"}, {4, "GIBAATWWXXX"}, {7, "308"}, {2, "AT611904300234573201"}}},
+      {"a short constant symbol", Order(RowOf(With(f, "ConstSymbolCode", "8"))), "Z05032024.CDF", {{7, "008"}}},
+      {"a foreign row of its own day", Order(RowOf(With(f, "DueDate", "20240311"))), "Z05032024.CDF",
+       {{13, "11.03.24"}, {14, "01.03.24"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"CDF"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 5)});
+    Set(u"ExportPath", dir.Path());
+    ASSERT_EQ(Send(c.Order), 1) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{c.File});
+    const auto lines = ReadBackUtf16(dir.Join(c.File));
+    ASSERT_FALSE(lines.empty());
+    // Indexes past a line's values go on in the next line.
+    for (const auto& [index, value] : c.Values) {
+      const size_t width = lines[0].size();
+      ASSERT_LT(index / width, lines.size());
+      EXPECT_EQ(U8(lines[index / width][index % width]), value) << index;
+    }
+  }
+  // An urgent row goes as the bank's files carry it, and the warning says
+  // so, naming the row.
+  Scratch dir;
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", dir.Path());
+  ASSERT_EQ(Send(Order(kDomestic + RowOf(With(f, "Urgent", "1")))), 1) << U8(Setting(u"ErrorMessage_NV"));
+  EXPECT_NE(U8(Setting(u"ErrorMessage_NV"))
+                .find("Upozornenie: súbory banky nenesú naliehavosť platby; platby označené ako naliehavé (Urgent 1) "
+                      "banka spracuje ako bežné: riadok 1."),
+            std::string::npos)
+      << U8(Setting(u"ErrorMessage_NV"));
+}
+
 // The same refusals of elements given twice, from a document only the
 // tree reads (a document type declaration), and the bound on rows there.
 TEST_F(PlavexModule, RepeatedElementsAreRefusedOnEitherRoadOfReading) {
@@ -1545,7 +1789,8 @@ TEST_F(PlavexModule, RefusalsNameTheFirstRowsAndCountTheRest) {
                 " platobného príkazu nie je kód meny podľa ISO 4217.\r\n";
   expected.resize(expected.size() - 2);
   EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), expected);  // ten rows: all named
-  // 10,000 rows of nothing: three reasons each, twenty rows named.
+  // 10,000 rows of nothing (no amount, currency or country; the account
+  // waits for the country): three reasons each, twenty rows named.
   std::string empty;
   for (int i = 0; i < 10000; ++i) empty += "<x/>";
   EXPECT_EQ(Send(Order(empty)), 0);
@@ -1772,7 +2017,7 @@ TEST_F(PlavexModule, PaymentsAtTheEdgesOfTheRulesAreWrittenAsTheOrderSaysThem) {
   EXPECT_EQ(U8(domestic[2][3]) + "/" + U8(domestic[2][4]) + " " + U8(domestic[2][5]), "000035-0001234562/1100 12,30");
   const auto foreign = ReadBackUtf16(fDir.Join("Z05032024.CDF"));
   ASSERT_EQ(foreign.size(), 1u);
-  EXPECT_EQ(U8(foreign[0][7]), "030");  // the first three characters of the constant symbol
+  EXPECT_EQ(U8(foreign[0][7]), "308");  // the constant symbol 0308 in three digits
   EXPECT_EQ(Setting(u"Result_State"), u"<none>");
 }
 
@@ -1896,7 +2141,9 @@ for line in open(sys.argv[1], encoding='utf-8'):
 
 // Accounts and IBANs - valid ones, with one character changed, two swapped,
 // one dropped or doubled, of wrong lengths with check digits made to fit,
-// and in the forms people write them - are exported as payments, and the
+// and in the forms people write them (blanks anywhere, "IBAN " before it,
+// a letter O for a zero, a letter too many, a national form with a slash)
+// - are exported as payments to a bank of the IBAN's country, and the
 // export's verdict is compared with python3-stdnum's. The driver never
 // takes what stdnum refuses; where it refuses what stdnum takes, the case
 // is one of the deliberate, safer refusals listed below.
@@ -1954,26 +2201,32 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
   const std::string banks[] = {"0200", "1100", "0900", "7500", "0800", "0100", "5600", "8330"};
 
   // 'D' a domestic account in a domestic row, 'S' a Slovak or Czech IBAN in
-  // a domestic row, 'F' an IBAN in a foreign row.
+  // a domestic row, 'F' an account in a foreign row to a bank of the
+  // country in `countries` (that of the IBAN it was made from).
   std::vector<std::pair<char, std::string>> items;
+  std::vector<std::string> countries;
+  const auto add = [&](char kind, const std::string& text, const std::string& country = "") {
+    items.emplace_back(kind, text);
+    countries.push_back(country);
+  };
   for (int i = 0; i < 160; ++i) {
     const std::string prefix = pick(2) ? weighted(2 + pick(5)) : "";
     const std::string number = weighted(2 + pick(9));
     const std::string bank = banks[pick(std::size(banks))];
     const std::string account = (prefix.empty() ? "" : prefix + "-") + number + "/" + bank;
-    items.emplace_back('D', account);
-    for (int how = 0; how < 4; ++how) items.emplace_back('D', mutate(account, 0, account.size(), how));
+    add('D', account);
+    for (int how = 0; how < 4; ++how) add('D', mutate(account, 0, account.size(), how));
     // Its IBAN, and one of an account that fails the national check.
     const std::string bban = bank + std::string(6 - prefix.size(), '0') + prefix +
                              std::string(10 - number.size(), '0') + number;
     const std::string country = pick(2) ? "SK" : "CZ";
     const std::string iban = MakeIban(country, bban);
-    items.emplace_back('S', iban);
-    items.emplace_back('S', grouped(iban));
-    items.emplace_back('S', mutate(iban, 2, iban.size(), int(pick(4))));
-    items.emplace_back('S', MakeIban(country, mutate(bban, 0, bban.size(), 2 + int(pick(2)))));
-    if (i % 4 == 0) items.emplace_back('S', MakeIban(country, mutate(bban, 4, bban.size(), 0)));
-    if (i % 8 == 0) items.emplace_back('S', lower(iban));
+    add('S', iban);
+    add('S', grouped(iban));
+    add('S', mutate(iban, 2, iban.size(), int(pick(4))));
+    add('S', MakeIban(country, mutate(bban, 0, bban.size(), 2 + int(pick(2)))));
+    if (i % 4 == 0) add('S', MakeIban(country, mutate(bban, 4, bban.size(), 0)));
+    if (i % 8 == 0) add('S', lower(iban));
   }
   for (rtl::Integer c = 1; c < zt::ZtIBANCountryCount; ++c) {
     const std::string country = U8(zt::ZtIBANCountries[c].Code);
@@ -1991,33 +2244,43 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
         f = bang + 2;
       }
       const std::string iban = MakeIban(country, bban);
-      items.emplace_back('F', iban);
-      for (int how = 0; how < 4; ++how) items.emplace_back('F', mutate(iban, 2, iban.size(), how));
-      items.emplace_back('F', MakeIban(country, mutate(bban, 0, bban.size(), 2 + round)));  // lengths
+      add('F', iban, country);
+      for (int how = 0; how < 4; ++how) add('F', mutate(iban, 2, iban.size(), how), country);
+      add('F', MakeIban(country, mutate(bban, 0, bban.size(), 2 + round)), country);  // lengths
       if (round == 0) {
-        items.emplace_back('F', grouped(iban));
-        items.emplace_back('F', country + lower(iban.substr(2)));
-        items.emplace_back('F', pick(2) ? lower(iban) : lower(grouped(iban)));
+        add('F', grouped(iban), country);
+        add('F', country + lower(iban.substr(2)), country);
+        add('F', pick(2) ? lower(iban) : lower(grouped(iban)), country);
         std::string dashed = grouped(iban);
         std::replace(dashed.begin(), dashed.end(), ' ', pick(2) ? '-' : '.');
-        items.emplace_back('F', dashed);
+        add('F', dashed, country);
         // A letter where a digit goes, or the other way round, with check
         // digits that fit.
         std::string wrong = bban;
         const size_t at = pick(wrong.size());
         wrong[at] = wrong[at] >= '0' && wrong[at] <= '9' ? char('A' + pick(26)) : char('0' + pick(10));
-        items.emplace_back('F', MakeIban(country, wrong));
+        add('F', MakeIban(country, wrong), country);
+        // Forms met in orders: blanks anywhere, the word IBAN before it, a
+        // letter O for a zero, a letter too many after the country, a
+        // character short, a national form with a slash (Slovak and Czech
+        // domestic accounts are made into IBANs, so not theirs).
+        add('F', iban.substr(0, 2) + " " + iban.substr(2, 5) + "  " + iban.substr(7), country);
+        add('F', "IBAN " + grouped(iban), country);
+        std::string oh = iban;
+        if (const size_t zero = oh.find('0', 4); zero != std::string::npos)
+          oh[zero] = 'O';
+        else if (const size_t one = oh.find('1', 4); one != std::string::npos)
+          oh[one] = 'I';
+        if (oh != iban) add('F', oh, country);
+        add('F', country + char('A' + pick(26)) + iban.substr(2), country);
+        add('F', iban.substr(0, iban.size() - 1), country);
+        if (country != "SK" && country != "CZ")
+          add('F', bban.substr(0, bban.size() / 2) + "/" + bban.substr(bban.size() / 2), country);
       }
     }
   }
-  for (const char* unknown : {"XX", "AN", "US", "QQ"}) items.emplace_back('F', MakeIban(unknown, digits(16)));
-  // Only texts shaped like an IBAN are checked as IBANs in a foreign row.
-  std::erase_if(items, [](const auto& item) {
-    const std::string& t = item.second;
-    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return item.first == 'F' && !(t.size() >= 4 && letter(t[0]) && letter(t[1]) && digit(t[2]) && digit(t[3]));
-  });
+  for (const char* unknown : {"XX", "AN", "US", "QQ"})
+    add('F', MakeIban(unknown, digits(16)), zt::ZtIsISOCountryCode(U16(unknown)) ? unknown : "AT");
   ASSERT_GE(items.size(), 2000u);
 
   std::string output;
@@ -2030,8 +2293,8 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
   // The driver's table holds the registry's countries that stdnum knows.
   std::set<std::string> ours, theirs;
   for (rtl::Integer c = 1; c < zt::ZtIBANCountryCount; ++c) ours.insert(U8(zt::ZtIBANCountries[c].Code));
-  std::istringstream countries(verdicts[0]);
-  for (std::string code; countries >> code;) theirs.insert(code);
+  std::istringstream registry(verdicts[0]);
+  for (std::string code; registry >> code;) theirs.insert(code);
   EXPECT_EQ(ours, theirs);
 
   // The deliberate refusals: what the driver refuses and stdnum takes.
@@ -2039,6 +2302,8 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
     std::string compact;
     for (const char c : text)
       if (c != ' ') compact += c;
+    if (kind == 'S' && compact.starts_with("CZ"))
+      return "a Czech IBAN in a domestic row (the domestic file carries accounts of Slovak banks only)";
     if (kind != 'D' && std::islower(static_cast<unsigned char>(compact[0])))
       return "the country code of an IBAN in small letters (the registry's codes are capitals)";
     if (kind != 'D' && compact.find_first_of("-.") != std::string::npos)
@@ -2062,6 +2327,7 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
     SCOPED_TRACE(std::string(1, kind) + " " + text);
     Fields row = kind == 'F' ? ForeignFields() : DomesticFields();
     row = With(row, "TargetBankAccount", text);
+    if (kind == 'F') row = With(With(row, "CountryCode", countries[i]), "TargetBankCountryCode", countries[i]);
     const bool taken = Send(Order(RowOf(row))) == 1;
     if (taken) {
       std::filesystem::remove(fDir.Join(kind == 'F' ? "Z05032024.CDF" : "T05032024.CDF"));
@@ -2156,6 +2422,38 @@ TEST_F(PlavexModule, SpoiledOrdersAreNeverExported) {
          // A foreign line carries the constant symbol only.
          if (which == 2 && pick(2)) return Order(RowOf(d) + RowOf(With(f, names[which], value)));
          return Order(RowOf(With(d, names[which], value)) + RowOf(f));
+       }},
+      {"country", [&](const Fields& d, const Fields& f) {
+         const std::string capitals = {char('A' + pick(26)), char('A' + pick(26)), char('A' + pick(26))};
+         const std::string spoilt[] = {capitals, "XX", "QQ", "ZZ", "UK", "Slovensko", "S K", "SK1", "S"};
+         const std::string country = spoilt[pick(std::size(spoilt))];
+         switch (pick(4)) {
+           case 0:  // a payment the country decides
+             return Order(RowOf(With(With(d, "PaymentType", kAbsent), "TargetBankCountryCode", pick(3) ? country : kAbsent)) +
+                          RowOf(f));
+           case 1:  // declared domestic, to a bank abroad
+             return Order(RowOf(With(d, "TargetBankCountryCode", pick(2) ? "CZ" : "at")) + RowOf(f));
+           case 2: return Order(RowOf(d) + RowOf(With(f, "CountryCode", country)));
+           default: return Order(RowOf(d) + RowOf(With(f, "TargetBankCountryCode", country)));
+         }
+       }},
+      {"foreign account form", [&](const Fields& d, const Fields& f) {
+         const std::string spoilt[] = {"AT6119043OO234573201", "IBAN AT61 1904 3002 3457 3201",
+                                       digits(5) + "/" + digits(4), "DE89370400440532013000",
+                                       "AT" + std::string(1, char('A' + pick(26))) + "611904300234573201",
+                                       "AT61190430023457320"};
+         return Order(RowOf(d) + RowOf(With(f, "TargetBankAccount", spoilt[pick(std::size(spoilt))])));
+       }},
+      {"foreign code", [&](const Fields& d, const Fields& f) {
+         if (pick(2)) return Order(RowOf(d) + RowOf(With(f, "ConstSymbolCode", char('1' + pick(9)) + digits(3))));
+         const std::string spoilt[] = {"GIBAATW", "GIBAATWWX", "GIBA-TWW", "GIBAQQWW", "GIBAAT WWXXX", "G1BAATWW"};
+         return Order(RowOf(d) + RowOf(With(f, "SwiftCode", spoilt[pick(std::size(spoilt))])));
+       }},
+      {"row's due date", [&](const Fields& d, const Fields& f) {
+         const std::string spoilt[] = {"19991231", "21000101", "19000228"};
+         const std::string date = spoilt[pick(std::size(spoilt))];
+         return pick(2) ? Order(RowOf(With(d, "DueDate", date)) + RowOf(f))
+                        : Order(RowOf(d) + RowOf(With(f, "DueDate", date)));
        }},
       {"currency", [&](const Fields& d, const Fields& f) {
          const std::string spoilt[] = {"EU", "EURO", "eur", "E1R", "", kAbsent};
@@ -2367,6 +2665,58 @@ TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
   }
 }
 
+// An account of a statement line written as an IBAN keeps its country and
+// bank code: the counter-party's IBAN is stored whole, its account and bank
+// code are those it holds (a Slovak or Czech IBAN) or the IBAN itself; an
+// own account given as an IBAN keeps its own bank code. An account the
+// domestic form cannot hold is kept as written, never cut into another.
+TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
+  struct Case {
+    const char* What;
+    std::string Own, Counter, Bank;
+    const char* OwnAccount;
+    const char* Account;
+    const char* IBAN;
+  } cases[] = {
+      {"domestic form", "19-1234567890/0200", "19-8742637541", "1200", "00001912345678900200",
+       "00001987426375411200", ""},
+      {"Slovak IBAN, no bank code", "19-1234567890/0200", "SK3112000000198742637541", "", "00001912345678900200",
+       "00001987426375411200", "SK3112000000198742637541"},
+      {"Slovak IBAN printed", "19-1234567890/0200", "SK31 1200 0000 1987 4263 7541", "", "00001912345678900200",
+       "00001987426375411200", "SK3112000000198742637541"},
+      {"Slovak IBAN and a bank code", "19-1234567890/0200", "sk3112000000198742637541", "1200",
+       "00001912345678900200", "00001987426375411200", "SK3112000000198742637541"},
+      {"Czech IBAN", "19-1234567890/0200", "CZ6508000000192000145399", "", "00001912345678900200",
+       "00001920001453990800", "CZ6508000000192000145399"},
+      {"Austrian IBAN", "19-1234567890/0200", "AT611904300234573201", "", "00001912345678900200",
+       "AT611904300234573201", "AT611904300234573201"},
+      {"own account as an IBAN", "SK3112000000198742637541", "19-8742637541", "1200", "00001987426375411200",
+       "00001987426375411200", ""},
+      {"a prefix of seven digits", "19-1234567890/0200", "1234567-12345678", "0900", "00001912345678900200",
+       "1234567-123456780900", ""},
+      {"a number of eleven digits", "19-1234567890/0200", "19-12345678901", "0900", "00001912345678900200",
+       "19-123456789010900", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Init({});
+    const std::string line =
+        "01.03.24,\"" + c.Own + "\",a,\"" + c.Counter + "\"," + c.Bank + ",\"-1,00\",EUR,1,2,3,,x";
+    WriteAll(fDir.Join("s.csv"), Iconv(line + "\r\n", "CP1250"));
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    const std::string xml = Received(size);
+    const auto has = [&](const std::string& element, const std::string& value) {
+      return xml.find(Utf16Bytes(U16("<" + element + ">" + value + "</" + element + ">"))) != std::string::npos;
+    };
+    EXPECT_TRUE(has("OwnBankAccount", c.OwnAccount));
+    EXPECT_TRUE(has("BankAccount", c.Account));
+    EXPECT_TRUE(std::string(c.IBAN).empty() ? has("IBANCode", "") || xml.find(Utf16Bytes(u"<IBANCode/>")) != std::string::npos
+                                            : has("IBANCode", c.IBAN));
+  }
+}
+
 // An empty amount is read as 0, and one warning names its lines (the
 // first twenty, then how many more); the import succeeds.
 TEST_F(PlavexModule, EmptyStatementAmountsAreNamedInOneWarning) {
@@ -2407,6 +2757,116 @@ TEST_F(PlavexModule, EmptyStatementAmountsAreNamedInOneWarning) {
   EXPECT_EQ(M.ReceiveBankStatement(), 0);
   EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
             "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\nSuma \"abc\" (položka č.5) na riadku 1 nie je číslo.");
+}
+
+// A statement of thousands of lines is read in parts on several threads:
+// what a line means never depends on where the parts fall. A failing line,
+// a line of blanks followed by more lines, empty amounts and the
+// statement's date are reported as for a small statement, with the true
+// line indexes, wherever they stand - the lines swept lie around the
+// places where the text is cut (every 1,311th line or so at 100 characters
+// a line) and far from them - and a statement marked as UTF-8 (read
+// whole) gives the very document a plain one (read piece by piece) gives.
+TEST_F(PlavexModule, LargeStatementsReadTheSameWhereverTheLinesFall) {
+  constexpr int kLines = 6000;
+  // Lines of 100 characters (CR LF included), booked on `day`.
+  const auto line = [](int i, const char* amount, const char* day = "01") {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s.03.24,19-1234567890/0200,\"Platba %06d\",2000145399,0200,%s,EUR,%010d,0308,,,x",
+                  day, i, amount, i);
+    std::string l = text;
+    l.insert(l.size() - 1, 98 - l.size(), 'y');  // the second part of the description
+    return l + "\r\n";
+  };
+  const auto statement = [&](const std::function<std::string(int)>& at) {
+    std::string text;
+    for (int i = 0; i < kLines; ++i) text += at(i);
+    return text;
+  };
+  const std::string failedPrefix = "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n";
+  std::vector<int> places;
+  for (int boundary : {1311, 2621, 3932, 5242})
+    for (int d = -1; d <= 1; ++d) places.push_back(boundary + d);
+  places.push_back(1);
+  places.push_back(4000);
+  places.push_back(kLines - 1);
+  for (const int bad : places) {
+    // A line that cannot be read.
+    Init({});
+    WriteAll(fDir.Join("s.csv"), statement([&](int i) { return line(i, i == bad ? "\"1,5x\"" : "\"1,50\""); }));
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0) << bad;
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              failedPrefix + "Suma \"1,5x\" (položka č.5) na riadku " + std::to_string(bad) + " nie je číslo.");
+    // An empty line and a line of blanks before more lines.
+    for (const char* blank : {"", "  \t"}) {
+      if (bad == kLines - 1) break;  // at the end: no row
+      Init({});
+      WriteAll(fDir.Join("s.csv"), statement([&](int i) {
+                 return i == bad ? std::string(blank) + "\r\n" : line(i, "\"1,50\"");
+               }));
+      EXPECT_EQ(M.ReceiveBankStatement(), 0) << bad;
+      EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+                failedPrefix + "Chyba prístupu k položke. Položka č.1 na riadku " + std::to_string(bad) + " neexistuje.")
+          << bad;
+    }
+  }
+  // Two lines that cannot be read: the first one is named, whichever part
+  // is read first.
+  Init({});
+  WriteAll(fDir.Join("s.csv"), statement([&](int i) {
+             return line(i, i == 1312 ? "\"abc\"" : i == 5000 ? "\"1,501\"" : "\"1,50\"");
+           }));
+  EXPECT_EQ(M.ReceiveBankStatement(), 0);
+  EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), failedPrefix + "Suma \"abc\" (položka č.5) na riadku 1312 nie je číslo.");
+
+  // Empty amounts named in one warning, in the lines' order; lines of
+  // blanks at the end are no rows; one booked date is the statement's.
+  std::vector<int> empty;
+  for (int i = 1300; i < 1325; ++i) empty.push_back(i);
+  empty.push_back(5999);
+  const std::string lines = statement([&](int i) {
+    return line(i, std::find(empty.begin(), empty.end(), i) != empty.end() ? "\"\"" : "\"1,50\"");
+  });
+  std::string warning = "Upozornenie: prázdna suma (položka č.5) bola načítaná ako 0: ";
+  for (int i = 1300; i < 1320; ++i) warning += "riadok " + std::to_string(i) + ", ";
+  warning += "a ďalšie riadky (6).";
+  std::string plain;
+  {
+    Init({});
+    WriteAll(fDir.Join("s.csv"), lines + "\r\n  \r\n\r\n");
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), warning);
+    plain = Received(size);
+    EXPECT_NE(plain.find(Utf16Bytes(u"<VELTO-KV-BankStatement><DocDate>20240301</DocDate>")), std::string::npos);
+    size_t rows = 0;
+    for (size_t at = plain.find(Utf16Bytes(u"<Row>")); at != std::string::npos;
+         at = plain.find(Utf16Bytes(u"<Row>"), at + 1))
+      ++rows;
+    EXPECT_EQ(rows, size_t(kLines));
+    EXPECT_NE(plain.find(Utf16Bytes(u"<Description>Platba 005999, yyy")), std::string::npos);
+  }
+  {
+    Init({});
+    WriteAll(fDir.Join("s.csv"), "\xEF\xBB\xBF" + lines + "\r\n  \r\n\r\n");
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), warning);
+    EXPECT_EQ(Received(size), plain);
+  }
+  // Another booked date on one line only, in the first part or in the
+  // last: the statement has no date of its own.
+  for (const int other : {0, 2000, kLines - 1}) {
+    Init({});
+    WriteAll(fDir.Join("s.csv"), statement([&](int i) { return line(i, "\"1,50\"", i == other ? "02" : "01"); }));
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(Received(size).find(Utf16Bytes(u"<VELTO-KV-BankStatement><DocDate>")), std::string::npos) << other;
+  }
 }
 
 // A statement in UTF-16 without a byte-order mark, read with a one-byte code
@@ -2640,10 +3100,10 @@ TEST_F(PlavexModule, ZippedStatementsInFolders) {
   }
 }
 
-TEST_F(PlavexModule, AnArchiveOfSeveralStatementsUnpacksTheChosenOneAndNamesTheOthers) {
+TEST_F(PlavexModule, AnArchiveOfOneStatementUnpacksItAndNamesTheOtherFiles) {
   const std::string statement = Iconv(kStatement, "CP1250");
   Scratch dir;
-  MakeZip(dir.Join("v.zip"), {{"a.txt", "notes"}, {"x/b.csv", statement}, {"c.csv", statement}});
+  MakeZip(dir.Join("v.zip"), {{"a.txt", "notes"}, {"x/b.csv", statement}});
   Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", u"csv")});
   Set(u"ImportFile", dir.Join("v.zip"));
   ASSERT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
@@ -2652,9 +3112,44 @@ TEST_F(PlavexModule, AnArchiveOfSeveralStatementsUnpacksTheChosenOneAndNamesTheO
   EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"Archív " + dir.U("v.zip") +
                                              u" obsahuje viac súborov; importovaný bol súbor b.csv, rozbalený do "
                                              u"zložky " +
-                                             U16(unpacked) + u"/. Ostatné súbory archívu neboli rozbalené: a.txt, c.csv");
+                                             U16(unpacked) + u"/. Ostatné súbory archívu neboli rozbalené: a.txt");
   EXPECT_EQ(Setting(u"Result_State"), u"<none>");
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
+}
+
+// An archive of two days' statements imported without windows: the
+// statement XML carries one, and a host that moves the archive away after
+// the import would lose the other, so the import is refused with the
+// statements named and nothing unpacked; the same import names the archive
+// in the tool's road as well.
+TEST_F(PlavexModule, AnArchiveOfSeveralStatementsIsRefusedWithoutWindows) {
+  const std::string statement = Iconv(kStatement, "CP1250");
+  struct Case {
+    const char* What;
+    std::vector<std::pair<std::string, std::string>> Entries;
+    const char* Ext;
+    const char* Named;
+  } cases[] = {
+      {"two statements of the import extension", {{"a.txt", "notes"}, {"x/0103.csv", statement}, {"0203.CSV", statement}},
+       "csv", "0103.csv, 0203.CSV"},
+      {"two files, no extension set", {{"0103.txt", statement}, {"0203.txt", statement}}, "", "0103.txt, 0203.txt"},
+      {"two files, none of the extension", {{"0103.txt", statement}, {"0203.txt", statement}}, "csv",
+       "0103.txt, 0203.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Scratch dir;
+    MakeZip(dir.Join("v.zip"), c.Entries);
+    Init({Bool(u"ZtHBDStatementZipped", true), Str(u"ImportFileExt", U16(c.Ext))});
+    Set(u"ImportFile", dir.Join("v.zip"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              "VUB: Archív " + dir.Join("v.zip") + " obsahuje viac výpisov: " + c.Named +
+                  ". Import bez okien načíta jeden výpis; importujte každý výpis zo samostatného súboru alebo ho "
+                  "vyberte v okne importu. Import bude ukončený.");
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"v.zip"});
+  }
 }
 
 // Unpacking never replaces a file: not one beside the archive, not the
@@ -2663,7 +3158,7 @@ TEST_F(PlavexModule, UnpackingAnArchiveReplacesNoFile) {
   const std::string statement = Iconv(kStatement, "CP1250");
   Scratch dir;
   WriteAll(dir.Join("b.csv"), "mine");
-  MakeZip(dir.Join("two.zip"), {{"a.csv", statement}, {"b.csv", statement}});
+  MakeZip(dir.Join("two.zip"), {{"a.txt", "notes"}, {"b.csv", statement}});
   MakeZip(dir.Join("self.zip"), {{"self.zip", statement}});
   const std::string two = ReadAll(dir.Join("two.zip")), self = ReadAll(dir.Join("self.zip"));
   std::set<std::string> folders;

@@ -140,26 +140,48 @@ TEST_F(Driver, StatementDateAndRowDates) {
   }
 }
 
-// The counter account and the own account of a line come out as the
-// framework's account pieces (prefix, number) would make them, whatever the
-// account's form.
+// The counter account and the own account of a line come out as their
+// prefix and number, as the framework's account pieces make them, where
+// the domestic form holds them; an IBAN gives the bank code it holds as
+// well; any other text is kept as written (blanks around it dropped),
+// never cut or read as another account.
 TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
-  const char* accounts[] = {
-      "1234567890",         "12345678901234",     "19-1234567890",   "19-1234567890/0200",
-      "1234567890/0200",    "123456789012/0200",  "12345/0200",      "-5/0200",
-      "1-/0200",            "5-",                 "123-4567/0200",   "1-2-3/0200",
-      "12/34/0200",         "0200/19-123",        "1234567-12345678/0900",
-      "SK3112000000198742637541", "19 123/0200",  "",                "x19-1/0200",
-      "12345678901234567890/1",    "/0200",
+  const struct {
+    const char* Account;
+    const char* Pieces;  // before the bank code
+  } cases[] = {
+      {"1234567890", "0000001234567890"},        {"12345678901234", "0012345678901234"},
+      {"19-1234567890", "0000191234567890"},     {"19-1234567890/0200", "0000191234567890"},
+      {"1234567890/0200", "0000001234567890"},   {"123456789012/0200", "0000123456789012"},
+      {"12345/0200", "0000000000012345"},        {"  19-12345 ", "0000190000012345"},
+      {"123456-1234567890", "1234561234567890"},  {"1234567890123456", "1234567890123456"},
+      // What the pieces would cut or read as another account.
+      {"1234567-12345678/0900", "1234567-12345678/0900"}, {"12345678901234567890/1", "12345678901234567890/1"},
+      {"19-12345678901", "19-12345678901"},      {"12345678901234567", "12345678901234567"},
+      {"-5/0200", "-5/0200"},                    {"1-/0200", "1-/0200"},
+      {"5-", "5-"},                              {"123-4567/0200", "0001230000004567"}, {"19-123/0200", "19-123/0200"},
+      {"1-2-3/0200", "1-2-3/0200"},              {"12/34/0200", "12/34/0200"},
+      {"0200/19-123", "0200/19-123"},            {"19 123/0200", "19 123/0200"},
+      {"x19-1/0200", "x19-1/0200"},              {"/0200", "/0200"},
+      {"", ""},
   };
-  for (const char* a : accounts) {
-    const auto s = Parse(std::string("01.03.24,\"") + a + "\",a,\"" + a + "\",0200,\"1,00\",EUR,1,2,3,,x");
-    ASSERT_EQ(s->RowCount(), 1) << a;
-    const String account = U16(a);
-    const String expected = ZtAccountNumberPiece(account, ibpPrefix) + ZtAccountNumberPiece(account, ibpNumber);
-    EXPECT_EQ(s->GetRows(0)->BankAccount(), expected + u"0200") << a;
-    EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), expected + u"0200") << a;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Account);
+    const auto s = Parse(std::string("01.03.24,\"") + c.Account + "\",a,\"" + c.Account + "\",0200,\"1,00\",EUR,1,2,3,,x");
+    ASSERT_EQ(s->RowCount(), 1);
+    const String expected = U16(c.Pieces) + u"0200";
+    EXPECT_EQ(s->GetRows(0)->BankAccount(), expected);
+    EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), expected);
+    // Where the domestic form holds the account, the framework's pieces.
+    const String account = U16(c.Account);
+    if (U16(c.Pieces) != account && !account.empty())
+      EXPECT_EQ(U16(c.Pieces), ZtAccountNumberPiece(account, ibpPrefix) + ZtAccountNumberPiece(account, ibpNumber));
   }
+  // An IBAN gives its own bank code.
+  const auto s = Parse("01.03.24,SK3112000000198742637541,a,SK3112000000198742637541,0200,\"1,00\",EUR,1,2,3,,x");
+  ASSERT_EQ(s->RowCount(), 1);
+  EXPECT_EQ(s->GetRows(0)->BankAccount(), u"00001987426375411200");
+  EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), u"00001987426375411200");
 }
 
 TEST_F(Driver, AccountsSymbolsAndDescriptions) {

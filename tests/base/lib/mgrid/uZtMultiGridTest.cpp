@@ -580,9 +580,9 @@ TEST_F(ZtMultiGrid, TheSettingsStringWritesAndAppliesWidths) {
   EXPECT_EQ(f.Date->Width(), 70);
   ZtApplyMultiGridSetting(g, u"");
   EXPECT_EQ(f.Name->Width(), 90);
-  // Damaged texts and texts of another set of columns change nothing.
+  // Damaged texts change nothing.
   for (const char16_t* bad : {u"colName=;", u"colName=12", u"colName;", u"colName=abc;colDate=50;",
-                              u"colNumber=5;colOther=40;", u"colName=-4;"}) {
+                              u"colNumber=5;colOther;", u"colName=-4;"}) {
     EXPECT_THROW(ZtApplyMultiGridSetting(g, bad), EMultiGrid) << U8(bad);
     EXPECT_EQ(f.Name->Width(), 90) << U8(bad);
     EXPECT_EQ(f.Number->Width(), 60) << U8(bad);
@@ -595,6 +595,85 @@ TEST_F(ZtMultiGrid, TheSettingsStringWritesAndAppliesWidths) {
   EXPECT_EQ(f.Date->Width(), 70);
   ZtApplyMultiGridSetting(g, text);
   EXPECT_EQ(f.Name->Width(), 200);
+}
+
+// A stored text outlives the form it was written for: a name the grid has
+// no column of (renamed or removed since) is passed over and the other
+// widths come back; only a damaged text is refused whole, and its message
+// quotes the damaged part cut to a length a person reads, however long.
+TEST_F(ZtMultiGrid, TheSettingsStringSkipsUnknownNamesAndRefusesOnlyDamagedTexts) {
+  const String longName(5000000, u'x');
+  const struct {
+    const char* What;
+    String Text;
+    Integer Number, Name;  // the widths afterwards (60 and 200 before)
+    const char* Message;   // empty: applied
+  } cases[] = {
+      {"a renamed column", u"colNumber=50;colTitle=90;", 50, 200, ""},
+      {"only unknown names", u"colOld=50;colGone=90;", 60, 200, ""},
+      {"an unknown name of 5 million characters", longName + u"=70;colName=80;", 60, 80, ""},
+      {"the first of the same name in another case", u"COLNUMBER=40;colnumber=45;", 45, 200, ""},
+      {"an entry without its width, 5 million characters long", u"colNumber=50;" + longName + u";", 60, 200,
+       "The column settings are damaged (an entry without \"=\": \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"… "
+       "(5000000 characters))."},
+      {"a width of 5 million characters", u"colNumber=50;colName=" + String(5000000, u'7') + u";", 60, 200,
+       "The column settings are damaged (width \"7777777777777777777777777777777777777777\"… (5000000 "
+       "characters))."},
+      {"a short damaged width quoted whole", u"colName=12a;", 60, 200,
+       "The column settings are damaged (width \"12a\")."},
+      {"a last entry without its end", u"colName=90;colNumber=5", 60, 200,
+       "The column settings are damaged (an entry without \";\": \"colNumber=5\")."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMgForm f(3);
+    std::string message;
+    try {
+      ZtApplyMultiGridSetting(f.Grid, c.Text);
+    } catch (const EMultiGrid& e) {
+      message = U8(e.Message());
+    }
+    EXPECT_EQ(message, c.Message);
+    EXPECT_EQ(f.Number->Width(), c.Number);
+    EXPECT_EQ(f.Name->Width(), c.Name);
+  }
+}
+
+// Applying a text looks each name up at one cost however many columns the
+// grid has: 30,000 and 300,000 columns, every width changed. When each
+// entry walked the column list 30,000 took 9.8 s. Processor time of the
+// applying alone; the bound is generous for the sanitizers.
+TEST_F(ZtMultiGrid, ApplyingTheSettingsStringStaysLinearInTheColumns) {
+  const auto applying = [](Integer count) {
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    auto* g = new TZtMultiGrid(form);
+    g->SetParent(form);
+    std::vector<TZtMultiGridColumn*> columns;
+    g->BeginLoading();
+    for (Integer i = 0; i < count; ++i) {
+      auto* c = new TZtMultiGridColumn(form);
+      c->SetName(u"col" + rtl::IntToStr(i));
+      c->SetLine(i / (ZtMultiGridMaxPlace + 1) % (ZtMultiGridMaxPlace + 1));
+      c->SetOrder(i % (ZtMultiGridMaxPlace + 1));
+      c->SetWidth(50);
+      c->SetParentComponent(g);
+      columns.push_back(c);
+    }
+    g->Loaded();
+    String text;
+    for (Integer i = count - 1; i >= 0; --i) text += u"COL" + rtl::IntToStr(i) + u"=" + rtl::IntToStr(60 + i % 40) + u";";
+    const std::clock_t start = std::clock();
+    ZtApplyMultiGridSetting(g, text);
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    for (Integer i : {Integer(0), count / 2, count - 1}) EXPECT_EQ(columns[size_t(i)]->Width(), 60 + i % 40) << i;
+    rtl::FreeObject(form);
+    return seconds;
+  };
+  const double small = applying(30000);
+  const double large = applying(300000);
+  EXPECT_LT(small, 1.0) << "30,000 columns";
+  EXPECT_LT(large, 10.0) << "300,000 columns";
+  EXPECT_LT(large, 20 * small + 0.5) << "30,000 columns " << small << " s, 300,000 columns " << large << " s";
 }
 
 TEST_F(ZtMultiGrid, TheSettingsStringStoresWidthsAtTheDesignDensity) {

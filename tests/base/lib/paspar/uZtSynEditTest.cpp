@@ -437,6 +437,59 @@ TEST_F(ZtSynEditTest, TheBracketPartnerIsSearchedOncePerKey) {
   EXPECT_GT(PixelsOf(Edit->BracketBG()), 0);
 }
 
+// A script of one line of 5 and of 50 million characters (words and
+// signs), the caret beside a bracket pair near its start: moving the caret
+// off the pair and back, each move with its repaint and the pair marked,
+// costs the same processor time at both sizes - the characters at the caret
+// are read where they stand and the partner is looked for from the
+// highlighter's nearest kept point, where a copy and a reading of the whole
+// line for each move made a key cost seconds at 50 MB. A character typed
+// and taken back costs what moving the line's tail in memory costs.
+TEST_F(ZtSynEditTest, KeysBesideABracketOnAHugeLineCostTheSameAtAnySize) {
+  Edit->SetCompletionEnabled(false);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  double perMove[2] = {}, perType[2] = {};
+  for (int large = 0; large < 2; ++large) {
+    const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+    String text = u"x := f(a) + ";
+    text.reserve(length);
+    while (text.size() < length) text += u"bb + ";
+    text.resize(length);
+    Edit->SetText(text);
+    text = String();
+    Edit->SetCaretXY(BufferCoord(10, 1));  // after "f(a)"
+    Form->Repaint();
+    Application->ProcessMessages();
+    ASSERT_GT(PixelsOf(Edit->BracketBG()), 0) << length;
+    const auto timed = [&](const std::vector<std::function<void()>>& keys) {
+      constexpr int kRounds = 5;
+      const double start = cpu();
+      for (int round = 0; round < kRounds; ++round)
+        for (const std::function<void()>& key : keys) {
+          key();
+          Form->Repaint();
+          Application->ProcessMessages();
+        }
+      return (cpu() - start) / double(kRounds * keys.size());
+    };
+    perMove[large] = timed({[&] { Key(VK_RIGHT); }, [&] { Key(VK_LEFT); }, [&] { Key(VK_LEFT); },
+                            [&] { Key(VK_RIGHT); }});
+    perType[large] = timed({[&] { Type(u"q"); }, [&] { Key(VK_BACK); }});
+    EXPECT_EQ(Edit->CaretXY(), BufferCoord(10, 1));
+    EXPECT_EQ(Line(1).substr(0, 17), "x := f(a) + bb + ");
+    EXPECT_GT(PixelsOf(Edit->BracketBG()), 0) << length;
+  }
+  // Ten times the line: the same cost a move, within what a busy machine
+  // adds; a reading of the line a move is ten times more.
+  EXPECT_LT(perMove[1], 3 * perMove[0] + 0.01) << "a move: " << perMove[0] << " s at 5 MB, " << perMove[1]
+                                               << " s at 50 MB";
+  EXPECT_LT(perType[1], 0.5) << "a typed key at 50 MB: " << perType[1] << " s";
+}
+
 // The editor's published properties go into a component stream when they
 // differ from their defaults and come back from it.
 TEST_F(ZtSynEditTest, PublishedPropertiesTravelThroughAComponentStream) {

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "FileFaults.h"
 #include "HostTesting.h"
+#include "TestSupport.h"
 #include "base/lib/repos/uRepos.h"
+#include "platform/rtl/RtlConvert.h"
 #include "zt/zrl/uError.h"
 
 namespace zt {
@@ -213,14 +216,55 @@ TEST_F(Repository, TextExport) {
   EXPECT_EQ(fRepos->CurrentPath(), u"\\Exp") << "the key is current again";
 }
 
-TEST_F(Repository, TextExportWritesWhatItHadWhenItFails) {
+// The key's text and its stored form, written where a file size limit cuts
+// them off midway: the old file keeps every byte (the text export names
+// the file; the store's SaveKey says False), and nothing is left beside it.
+TEST_F(Repository, KeysSavedWhereTheWriteFailsMidwayLeaveTheOldFile) {
+  ASSERT_TRUE(fRepos->OpenKey(u"\\Big", true));
+  for (Integer i = 0; i < 2000; ++i)
+    fRepos->WriteString(u"Value" + rtl::IntToStr(i), u"a value long enough to make the export large");
+  host::testing::TTempFolder folder;
+  const String file = folder.File("key.txt");
+  const std::string path = StringToUtf8(file);
+  const std::string old(100 * 1024, 'o');
+  struct Row {
+    const char* Name;
+    std::function<bool()> Save;
+  };
+  const Row rows[] = {
+      {"SaveKeyToText", [&] { return fRepos->SaveKeyToText(file); }},
+      {"SaveKey", [&] { return fRepos->SaveKey(file); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    filefaults::WriteAll(path, old);
+    const filefaults::TOutcome o = filefaults::UnderFileSizeLimit(16 * 1024, true, [&] {
+      if (!row.Save()) throw Exception(u"not saved");
+    });
+    ASSERT_EQ(o.Kind, filefaults::TOutcome::kRaised);
+    if (std::string(row.Name) == "SaveKeyToText") {
+      EXPECT_EQ(o.Message, "Cannot write file \"" + path + "\". File too large");
+    }
+    EXPECT_EQ(FileBytes(file), old);
+    EXPECT_EQ(filefaults::Names(folder.Path()), std::set<std::string>{"key.txt"});
+    ASSERT_TRUE(row.Save());
+    EXPECT_NE(FileBytes(file), old);
+  }
+}
+
+// An export that fails writes nothing: a file of that name keeps what it
+// held, and none is made where there was none.
+TEST_F(Repository, TextExportThatFailsLeavesTheFile) {
   ASSERT_TRUE(fRepos->OpenKey(u"\\Bad", true));
   fRepos->WriteInteger(u"Fine", 1);
   fRepos->Storage()->WriteData(u"Huge", Variant(1LL << 40));  // no 32-bit integer
   host::testing::TTempFolder folder;
   const String file = folder.File("export.txt");
   EXPECT_THROW(fRepos->SaveKeyToText(file), EVariantOverflowError);
-  EXPECT_EQ(FileBytes(file), "[\\Bad]\r\nFine=integer:1\r\n");
+  EXPECT_FALSE(PathExists(StringToUtf8(file)));
+  std::ofstream(StringToUtf8(file), std::ios::binary) << "earlier export";
+  EXPECT_THROW(fRepos->SaveKeyToText(file), EVariantOverflowError);
+  EXPECT_EQ(FileBytes(file), "earlier export");
   EXPECT_EQ(fRepos->CurrentPath(), u"\\Bad");
 }
 

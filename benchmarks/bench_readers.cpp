@@ -1,0 +1,225 @@
+// The peak memory of the readers per byte of their input, at 5 MB and at
+// 50 MB of input: the XML tree on many siblings and on deep nesting (as
+// deep as the tree reads), the XML document facade, a form stream of
+// labels, a settings blob and the binary data tree. Each reports
+// "peak_per_byte": the most memory the process held while reading (its
+// resident set's high-water mark, reset just before) above what it held
+// before, per byte of input; the ratio sweep's target is 20x the input. The
+// input is made, and freed memory handed back to the system, before the
+// mark is reset, so that only the reader's own memory counts.
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "BenchMain.h"
+#include "base/lib/Core/uDataTree.h"
+#include "base/lib/Core/uParams.h"
+#include "base/lib/Core/uXML.h"
+#include "base/lib/Core/uXMLTree.h"
+#include "platform/classes/ClassesFiler.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlFormat.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclStdCtrls.h"
+#include "zt/zrl/iZRLStrings.h"
+#include "zt/zrl/uZRLMemoryStream.h"
+
+namespace {
+
+using namespace zt;
+
+// The kB of one line of /proc/self/status ("VmRSS:", "VmHWM:").
+size_t StatusKb(const char* key) {
+  FILE* f = std::fopen("/proc/self/status", "re");
+  if (f == nullptr) return 0;
+  char line[256];
+  size_t kb = 0;
+  const size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::strncmp(line, key, n) == 0) {
+      kb = size_t(std::strtoull(line + n, nullptr, 10));
+      break;
+    }
+  std::fclose(f);
+  return kb;
+}
+
+// The bytes the process's resident set grew by at its highest while `read`
+// ran; 0 where the high-water mark cannot be reset.
+size_t PeakOf(const std::function<void()>& read) {
+  malloc_trim(0);
+  FILE* f = std::fopen("/proc/self/clear_refs", "we");
+  if (f == nullptr) return 0;
+  std::fputs("5", f);
+  std::fclose(f);
+  const size_t before = StatusKb("VmRSS:");
+  read();
+  const size_t high = StatusKb("VmHWM:");
+  return high > before ? (high - before) * 1024 : 0;
+}
+
+// Runs `read` in every iteration and reports the peak of the first per byte
+// of `inputBytes`.
+void Measure(benchmark::State& state, size_t inputBytes, const std::function<void()>& read) {
+  const size_t peak = PeakOf(read);
+  for (auto _ : state) read();
+  state.counters["input_mb"] = double(inputBytes) / double(1 << 20);
+  state.counters["peak_per_byte"] = double(peak) / double(inputBytes);
+  state.counters["per_item"] = benchmark::Counter(double(inputBytes) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+size_t Target(const benchmark::State& state) { return size_t(state.range(0)) << 20; }
+
+// <R><E a="i">text i</E>... siblings under one root.
+std::string SiblingsXml(size_t size) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>";
+  s.reserve(size + 64);
+  for (unsigned i = 0; s.size() < size; ++i) s += "<E a=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</E>";
+  return s + "</R>";
+}
+
+// Chains of elements nested `depth` deep, one after another under a root,
+// each level with a short text.
+std::string DeepXml(size_t size, int depth) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>";
+  s.reserve(size + 64);
+  while (s.size() < size) {
+    for (int d = 0; d < depth; ++d) s += "<D>t";
+    for (int d = 0; d < depth; ++d) s += "</D>";
+  }
+  return s + "</R>";
+}
+
+void BM_ReaderXmlTreeSiblings(benchmark::State& state) {
+  const std::string xml = SiblingsXml(Target(state));
+  const TBytes bytes(xml.begin(), xml.end());
+  Measure(state, bytes.size(), [&] {
+    TZtXMLTree tree;
+    TBytesStream stream(bytes);
+    tree.LoadFromStream(&stream);
+    benchmark::DoNotOptimize(tree.IsEmpty());
+  });
+}
+
+void BM_ReaderXmlTreeDeep(benchmark::State& state) {
+  // One level below the tree's limit, under the root.
+  const std::string xml = DeepXml(Target(state), TZtXMLTree::MaxDepth - 1);
+  const TBytes bytes(xml.begin(), xml.end());
+  Measure(state, bytes.size(), [&] {
+    TZtXMLTree tree;
+    TBytesStream stream(bytes);
+    tree.LoadFromStream(&stream);
+    benchmark::DoNotOptimize(tree.IsEmpty());
+  });
+}
+
+void BM_ReaderXmlFacade(benchmark::State& state) {
+  const std::string xml = SiblingsXml(Target(state));
+  const TBytes bytes(xml.begin(), xml.end());
+  Measure(state, bytes.size(), [&] {
+    IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+    doc->LoadFromBytes(bytes, true);
+    benchmark::DoNotOptimize(doc.get());
+  });
+}
+
+void BM_ReaderFormLabels(benchmark::State& state) {
+  static const bool started = [] {
+    vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+    vcl::RegisterClasses({vcl::TLabel::StaticClass(), vcl::TForm::StaticClass()});
+    return true;
+  }();
+  (void)started;
+  rtl::TMemoryStream stream;
+  {
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    form->SetName(u"Labels");
+    // About 40 bytes a label in the stream: enough labels for the size.
+    const rtl::Integer count = rtl::Integer(Target(state) / 40);
+    for (rtl::Integer i = 0; i < count; ++i) {
+      auto* label = new vcl::TLabel(form.get());
+      label->SetName(u"L" + rtl::IntToStr(i));
+      label->SetCaption(u"Label " + rtl::IntToStr(i));
+      label->SetLeft(i % 500);
+      label->SetTop(i % 300);
+      label->SetParent(form.get());
+    }
+    vcl::WriteComponentToStream(&stream, form.get());
+  }
+  Measure(state, size_t(stream.Size()), [&] {
+    stream.SetPosition(0);
+    vcl::TComponent* copy = vcl::ReadComponentFromStream(&stream, nullptr);
+    rtl::FreeObject(copy);
+  });
+}
+
+TBytes SettingsBlob(size_t size) {
+  std::unique_ptr<TZtParameters> list(NewObject<TZtParameters>());
+  // About 36 bytes a key in the blob.
+  const Integer keys = Integer(size / 36);
+  for (Integer i = 0; i < keys; ++i) {
+    const String name = u"Key" + ZRLString::IntToStr(i);
+    switch (i % 3) {
+      case 0: list->NewFromDataType(dtString, name)->SetAsString(u"/home/banka/vypisy"); break;
+      case 1: list->NewFromDataType(dtInteger, name)->SetAsInteger(i); break;
+      default: list->NewFromDataType(dtBoolean, name)->SetAsBoolean(i % 2 == 0); break;
+    }
+  }
+  return list->SaveToBytes();
+}
+
+void BM_ReaderSettingsBlob(benchmark::State& state) {
+  const TBytes blob = SettingsBlob(Target(state));
+  Measure(state, blob.size(), [&] {
+    auto loaded = std::make_unique<TZtParameters>();
+    loaded->LoadFromBytes(blob);
+    benchmark::DoNotOptimize(loaded->Count());
+  });
+}
+
+void BM_ReaderDataTree(benchmark::State& state) {
+  TZRLMemoryStream stream;
+  {
+    IPtr<IZtDataTreeNode> tree = ZtNewBinaryDataTree();
+    tree->SetName(u"Tree");
+    for (Integer r = 0; stream.Size() == 0 && Int64(r) * 400 < Int64(Target(state)); ++r) {
+      IPtr<IZtDataTreeNode> row = tree->AddChild(u"Row");
+      row->AddAttribute(u"Id")->SetAsInteger(r);
+      for (Integer v = 0; v < 20; ++v) {
+        IPtr<IZtDataTreeNode> n = row->AddChild(u"F");
+        switch (v % 4) {
+          case 0: n->SetAsInteger(v * 1000 + r); break;
+          case 1: n->SetAsFloat(v / 7.0); break;
+          case 2: n->SetAsString(u"hodnota " + ZRLString::IntToStr(v)); break;
+          default: n->SetAsData(TBytes(8, Byte(v))); break;
+        }
+      }
+    }
+    tree->SaveToStream(&stream);
+  }
+  Measure(state, size_t(stream.Size()), [&] {
+    stream.SetPosition(0);
+    IPtr<IZtDataTreeNode> tree = ZtNewBinaryDataTree();
+    tree->LoadFromStream(&stream);
+    benchmark::DoNotOptimize(tree.get());
+  });
+}
+
+#define READER(name) BENCHMARK(name)->Arg(5)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond)
+READER(BM_ReaderXmlTreeSiblings);
+READER(BM_ReaderXmlTreeDeep);
+READER(BM_ReaderXmlFacade);
+READER(BM_ReaderFormLabels);
+READER(BM_ReaderSettingsBlob);
+READER(BM_ReaderDataTree);
+
+}  // namespace
+
+int main(int argc, char** argv) { return plavex_bench::RunWithUnits(argc, argv); }
