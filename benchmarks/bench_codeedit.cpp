@@ -14,10 +14,13 @@
 // line's tabs, so a click costs the rows in view at any length; a key keeps
 // the points and rows before it and finds the rest again only until they
 // meet the old ones, so it costs the same. Counter per_op: the cost of one
-// click or key (the ratio sweep sets the two lengths side by side).
+// click or key (the ratio sweep sets the two lengths side by side). The
+// script editor's caret moves beside a bracket pair on a line of 5 and of
+// 50 million characters follow (BM_LongLineScriptMove).
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
+#include "base/lib/paspar/uZtSynEdit.h"
 #include "platform/codeedit/CodeEdit.h"
 #include "platform/codeedit/CodeEditHighlighter.h"
 #include "platform/vcl/VclForms.h"
@@ -117,6 +120,41 @@ void BM_LongLineKey(benchmark::State& state) { LongLine(state, true); }
 
 BENCHMARK(BM_LongLineClick)->ArgsProduct({{1000, 1000000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineKey)->ArgsProduct({{1000, 1000000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The script editor on one line of words and signs of 5 and of 50 million
+// characters (argument: millions), the caret beside a bracket pair near its
+// start, marked: the caret moved off the pair and back, each move with its
+// repaint (BM_LongLineScriptMove). Counter per_op: the cost of one move.
+void BM_LongLineScriptMove(benchmark::State& state) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  auto* form = new TForm;
+  form->SetBounds(0, 0, 520, 360);
+  auto* edit = new zt::TZtSynEdit(form);
+  edit->SetParent(form);
+  edit->SetAlign(alClient);
+  edit->SetHighlighter(new TSynScriptSyn(form));
+  const size_t length = size_t(state.range(0)) * 1000 * 1000;
+  String text = u"x := f(a) + ";
+  text.reserve(length);
+  while (text.size() < length) text += u"bb + ";
+  text.resize(length);
+  edit->SetText(text);
+  text = String();
+  form->Show();
+  Application->ProcessMessages();
+  edit->SetCaretXY(BufferCoord(10, 1));  // after "f(a)"
+  edit->Update();
+  Int64 ops = 0;
+  for (auto _ : state) {
+    edit->CommandProcessor(ops % 2 ? ecLeft : ecRight);
+    edit->Update();
+    ++ops;
+  }
+  state.counters["per_op"] = benchmark::Counter(double(ops), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  rtl::FreeObject(form);
+  Application->ProcessMessages();
+}
+BENCHMARK(BM_LongLineScriptMove)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_TypeKey_Ours(benchmark::State& state) { TypeAndRepaint(state, 100000); }
 void BM_TypeKey_Base(benchmark::State& state) { TypeAndRepaint(state, 1000); }

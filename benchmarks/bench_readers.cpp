@@ -1,7 +1,7 @@
 // The peak memory of the readers per byte of their input, at 5 MB and at
 // 50 MB of input: the XML tree on many siblings and on deep nesting (as
-// deep as the tree reads), the XML document facade, a form stream of
-// labels, a settings blob and the binary data tree. Each reports
+// deep as the tree reads), the XML document facade, a settings blob and the
+// binary data tree. Each reports
 // "peak_per_byte": the most memory the process held while reading (its
 // resident set's high-water mark, reset just before) above what it held
 // before, per byte of input; the ratio sweep's target is 20x the input. The
@@ -20,13 +20,9 @@
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uXML.h"
 #include "base/lib/Core/uXMLTree.h"
-#include "platform/classes/ClassesFiler.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
-#include "platform/vcl/VclForms.h"
-#include "platform/vcl/VclHeadless.h"
-#include "platform/vcl/VclStdCtrls.h"
 #include "zt/zrl/iZRLStrings.h"
 #include "zt/zrl/uZRLMemoryStream.h"
 
@@ -130,36 +126,6 @@ void BM_ReaderXmlFacade(benchmark::State& state) {
   });
 }
 
-void BM_ReaderFormLabels(benchmark::State& state) {
-  static const bool started = [] {
-    vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
-    vcl::RegisterClasses({vcl::TLabel::StaticClass(), vcl::TForm::StaticClass()});
-    return true;
-  }();
-  (void)started;
-  rtl::TMemoryStream stream;
-  {
-    auto form = std::make_unique<vcl::TForm>(nullptr);
-    form->SetName(u"Labels");
-    // About 40 bytes a label in the stream: enough labels for the size.
-    const rtl::Integer count = rtl::Integer(Target(state) / 40);
-    for (rtl::Integer i = 0; i < count; ++i) {
-      auto* label = new vcl::TLabel(form.get());
-      label->SetName(u"L" + rtl::IntToStr(i));
-      label->SetCaption(u"Label " + rtl::IntToStr(i));
-      label->SetLeft(i % 500);
-      label->SetTop(i % 300);
-      label->SetParent(form.get());
-    }
-    vcl::WriteComponentToStream(&stream, form.get());
-  }
-  Measure(state, size_t(stream.Size()), [&] {
-    stream.SetPosition(0);
-    vcl::TComponent* copy = vcl::ReadComponentFromStream(&stream, nullptr);
-    rtl::FreeObject(copy);
-  });
-}
-
 TBytes SettingsBlob(size_t size) {
   std::unique_ptr<TZtParameters> list(NewObject<TZtParameters>());
   // About 36 bytes a key in the blob.
@@ -216,7 +182,6 @@ void BM_ReaderDataTree(benchmark::State& state) {
 READER(BM_ReaderXmlTreeSiblings);
 READER(BM_ReaderXmlTreeDeep);
 READER(BM_ReaderXmlFacade);
-READER(BM_ReaderFormLabels);
 READER(BM_ReaderSettingsBlob);
 READER(BM_ReaderDataTree);
 

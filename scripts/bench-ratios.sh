@@ -45,7 +45,9 @@
 # 1,000 items and at 1,000,000 (100,000 where a million does not fit) and
 # their ratio                                          target <= 2x
 # (among them a click and a key in the code editor on one wrapped line of
-# 1,000 and of 1,000,000 characters), and the memory the component stream,
+# 1,000 and of 1,000,000 characters, and a move of the script editor's caret
+# beside a bracket pair on one line of 5 and of 50 million characters), and
+# the memory the component stream,
 # the settings blob and the script entity collector hold per byte they
 # read, at both sizes                                  target <= 20x
 # The machine's load average is printed before and after.

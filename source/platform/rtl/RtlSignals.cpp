@@ -10,8 +10,8 @@
 // freed, and the freeing waits until no handler is walking.
 #include "platform/rtl/RtlSignals.h"
 
-#include <pthread.h>
 #include <sched.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -204,21 +204,21 @@ TTerminatingSignalsHeld::~TTerminatingSignalsHeld() {
       if (IsHeld(s) && gSignalHolds[s].fetch_sub(1) == 1) noted[s] = gSignalNoted[s] != 0;
     if (--gSignalHoldCount == 0 && gSignalPathCount == 0) UninstallSignalHandlerLocked();
   }
-  // Raised again, as they came: each then does what the process's
-  // disposition (or the removal above it) does. Where this thread takes
-  // the signal it is raised on this thread, which takes it before going
-  // on (a signal sent to the process might reach another thread only
-  // after this one did more, say published the files of another order);
-  // elsewhere it goes to the process, to a thread that takes it.
+  // Raised again as they came: each then does what the process's
+  // disposition (or the removal above it) does. On this thread where it
+  // takes the signal, so that it has taken effect when this returns: sent
+  // to the process, it reached another thread some time later, while this
+  // one went on and published the next order's files. A thread that blocks
+  // the signal leaves it to the process's other threads.
   sigset_t blocked;
-  const bool known = ::pthread_sigmask(SIG_SETMASK, nullptr, &blocked) == 0;
-  for (int s = 1; s < NSIG; ++s)
-    if (noted[s]) {
-      if (known && !::sigismember(&blocked, s))
-        ::raise(s);
-      else
-        ::kill(::getpid(), s);
-    }
+  const bool maskKnown = ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked) == 0;
+  for (int s = 1; s < NSIG; ++s) {
+    if (!noted[s]) continue;
+    if (maskKnown && !::sigismember(&blocked, s))
+      ::raise(s);
+    else
+      ::kill(::getpid(), s);
+  }
 }
 
 int TTerminatingSignalsHeld::Came() { return gSignalCame.load(); }

@@ -125,8 +125,22 @@ void TZtCustomSynEdit::HideCompletionForm() {
   if (fCodeCompletionForm) fCodeCompletionForm->Hide();
 }
 
-void TZtCustomSynEdit::DoFilliSense() {
-  if (OnFilliSense && !Designing() && fCodeCompletionForm) OnFilliSense(fCodeCompletionForm);
+bool TZtCustomSynEdit::DoFilliSense() {
+  if (!OnFilliSense || Designing() || !fCodeCompletionForm) return true;
+  // The same text again: refused again, no need to ask.
+  if (fCollectorFull && ChangeStamp() == fCollectorFullStamp) return false;
+  try {
+    OnFilliSense(fCodeCompletionForm);
+  } catch (const EQDTooManyEntities&) {
+    const bool said = fCollectorFull;
+    fCollectorFull = true;
+    fCollectorFullStamp = ChangeStamp();
+    fCodeCompletionForm->ListBox()->Items()->Clear();
+    if (!said) throw;
+    return false;
+  }
+  fCollectorFull = false;
+  return true;
 }
 
 void TZtCustomSynEdit::StartTimer() {
@@ -385,7 +399,10 @@ String TZtCustomSynEdit::CollectQualifier(const String& ALine, Integer AWordStar
 
 void TZtCustomSynEdit::ShowCodeCompletion() {
   if (Designing() || !fCodeCompletionForm) return;
-  if (!FormShowing()) DoFilliSense();
+  if (!FormShowing() && !DoFilliSense()) {
+    HideCompletionForm();
+    return;
+  }
   const String line = LineText(CaretY());
   const Integer x = CaretX();
   Integer wordStart = x, wordEnd = x;
@@ -453,7 +470,8 @@ String TZtCustomSynEdit::CalledName(const String& ALine, Integer ACaretX, Intege
   return String();
 }
 
-void TZtCustomSynEdit::ParamHint(SynCompletionType, rtl::TObject* Sender, String&, Integer&, Integer&, bool&) {
+void TZtCustomSynEdit::ParamHint(SynCompletionType, rtl::TObject* Sender, String&, Integer&, Integer&,
+                                 bool& ACanExecute) {
   if (!fCompletionEnabled || !fCodeCompletionForm) return;
   auto* proposal = dynamic_cast<TSynCompletionProposal*>(Sender);
   TCustomSynEdit* editor = proposal && proposal->Editor() ? proposal->Editor() : this;
@@ -462,7 +480,11 @@ void TZtCustomSynEdit::ParamHint(SynCompletionType, rtl::TObject* Sender, String
   const Integer line = editor->CaretY();
   // Filled again for another call or line. Decided by the editor's own last
   // hint: one of another editor says nothing of what this one's form holds.
-  if ((name != fHintName || line != fHintLine) && !FormShowing()) DoFilliSense();
+  if ((name != fHintName || line != fHintLine) && !FormShowing() && !DoFilliSense()) {
+    if (proposal) proposal->ItemList()->Clear();
+    ACanExecute = false;
+    return;
+  }
   fHintName = name;
   fHintLine = line;
   gZtSynEditHintName = name;

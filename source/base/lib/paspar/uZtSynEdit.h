@@ -137,7 +137,11 @@ class TZtCustomSynEdit : public TZALSynEdit {
   bool Designing() const { return ComponentState().Contains(vcl::csDesigning); }
   bool FormShowing() const;
   void HideCompletionForm();
-  void DoFilliSense();
+  // Has the host fill the completion form; false when the collector took
+  // no more of the text (past its cap of declarations): that is said once
+  // (raised) for a text, and completion stays off, silently, until a
+  // change brings the text below the cap.
+  bool DoFilliSense();
   void StartTimer();
   void StopTimer();
   void TimerFired(rtl::TObject* Sender);
@@ -175,6 +179,9 @@ class TZtCustomSynEdit : public TZALSynEdit {
   TZtSynCompletionProposal* fISComplProp = nullptr;
   vcl::TTimer* fISenceTimer = nullptr;
   TZtCodeComplForm* fCodeCompletionForm = nullptr;
+  // The text the collector refused (its change stamp), and that it did.
+  bool fCollectorFull = false;
+  Int64 fCollectorFullStamp = 0;
   String fParent;
   // The call and caret line of this editor's last parameter hint: its
   // completion form holds the entities filled for them.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/lib/Core/uRepObj.h"
+#include "platform/rtl/RtlCharacter.h"
 #include "platform/graphics/GfxCanvas.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zrl/iZRLBuffers.h"
@@ -29,6 +30,57 @@ String RPCCommandName(Integer aCommand) {
 }
 
 String TZtMethodDecoder::GetCommandName() { return RPCCommandName(GetCommand()); }
+
+namespace {
+
+// A line break of the pattern's engine (any of them ends a line and is no
+// character of \N, \v being the same set).
+bool IsBreak(Char c) {
+  return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\x85' || c == u'\u2028' || c == u'\u2029';
+}
+
+}  // namespace
+
+bool TZtMethodDecoder::Decode(StringView aText) {
+  fFound = false;
+  fText.assign(aText);
+  const StringView text = fText;
+  const size_t n = text.size();
+  // The first line that holds "?method?digits?": the last such frame in it
+  // (the class takes all it can), its marks three in a row - the method
+  // holds no mark, the digits run from the second mark to the third.
+  for (size_t start = 0; start <= n;) {
+    size_t end = start;
+    while (end < n && !IsBreak(text[end])) ++end;
+    // Marks from the line's end back: `second` and `third` the two after
+    // the one looked at.
+    size_t second = StringView::npos, third = StringView::npos;
+    for (size_t i = end; i-- > start;) {
+      if (text[i] != u'?') continue;
+      if (third != StringView::npos && third > second + 1) {
+        bool digits = true;
+        for (size_t k = second + 1; digits && k < third; ++k) digits = rtl::IsDecimalDigit(text[k]);
+        if (digits) {
+          const size_t parts[4][2] = {
+              {start, i - start}, {i + 1, second - i - 1}, {second + 1, third - second - 1}, {third + 1, end - third - 1}};
+          std::copy(&parts[0][0], &parts[0][0] + 8, &fParts[0][0]);
+          fFound = true;
+          return true;
+        }
+      }
+      third = second;
+      second = i;
+    }
+    if (end == n) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+StringView TZtMethodDecoder::Part(int aIndex) const {
+  if (!fFound) return {};
+  return StringView(fText).substr(fParts[aIndex][0], fParts[aIndex][1]);
+}
 
 }  // namespace tcpwrapper
 

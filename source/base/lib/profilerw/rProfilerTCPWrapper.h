@@ -51,16 +51,24 @@ class TZtMethodDecoder : public TZtCustomDataDecoder, public virtual IZtMethodDe
   // the method holding no "?" and the repeats taking what they hold
   // (possessive), so that a text costs its length: a long run of "?" is
   // given up on at once instead of being tried at every pair of them.
+  // The text is taken apart as the pattern takes it, without the engine:
+  // the frame is found by one pass over its line's marks, so that a call
+  // of any size (a payload of tens of megabytes) decodes in its length.
   static constexpr char16_t Pattern[] = u"(?m)^(\\N*)\\?([^?\\v]*+)\\?(\\d++)\\?(\\N*)";
 
-  bool Decode(StringView aText) override { return TZtCustomDataDecoder::Decode(aText); }
-  String GetClassMethod() override { return Group(1) + u"." + Group(2); }
-  Integer GetCommand() override { return ZtDecoderCode(Group(3)); }
+  bool Decode(StringView aText) override;
+  String GetClassMethod() override { return String(Part(0)) + u"." + String(Part(1)); }
+  Integer GetCommand() override { return ZtDecoderCode(Part(2)); }
   String GetCommandName() override;
-  String GetData() override { return Group(4); }
+  String GetData() override { return String(Part(3)); }
 
- protected:
-  void InitRegEx(TZtRegEx& aRegEx) override { aRegEx.SetRegEx(Pattern); }
+ private:
+  StringView Part(int aIndex) const;
+  // The text of the last Decode and its parts: start and length of the
+  // class, method, command and data (none after a text that did not decode).
+  String fText;
+  bool fFound = false;
+  size_t fParts[4][2] = {};
 };
 
 // The name of an RPC command code ("Unknown" for any code without one).

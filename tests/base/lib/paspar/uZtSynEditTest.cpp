@@ -146,6 +146,7 @@ class ZtSynEditTest : public codeedittest::THeadlessFormTest {
   // The host's fill: the editor's script and the reserved words.
   void Fill(TZtCodeComplForm* form) {
     ++Fills;
+    form->Parser()->SetMaxEntities(MaxEntities);
     rtl::TStringList lines;
     lines.SetText(Edit->Text());
     form->ParseSS(&lines, false, u"", true, false);
@@ -185,7 +186,51 @@ class ZtSynEditTest : public codeedittest::THeadlessFormTest {
   TZtSynEdit* Edit = nullptr;
   TSynScriptSyn* Highlighter = nullptr;
   Integer Fills = 0;
+  Integer MaxEntities = QDMaxCollectedEntities;
+
+ public:
+  // The errors the application reports (its error box).
+  void Reported(TObject*, const rtl::Exception& e) { Errors.push_back(rtl::StringToUtf8(e.Message())); }
+  std::vector<std::string> Errors;
 };
+
+// A script past the collector's cap of declarations: the first completion
+// says so (once), the words typed after it say nothing and list nothing;
+// a change that brings the text below the cap (here: the cap raised, as
+// if declarations were deleted, and a key typed) lists again, and a text
+// past the cap once more is said once more.
+TEST_F(ZtSynEditTest, PastTheCollectorsCapItIsSaidOnceAndCompletionWaitsForAChange) {
+  Application->OnException = rtl::MethodOf<&ZtSynEditTest::Reported>(this);
+  struct TRestore {
+    ~TRestore() { Application->OnException = {}; }
+  } restore;
+  MaxEntities = 3;
+  Edit->SetCaretXY(BufferCoord(3, 12));
+  const auto typeAndWait = [&](StringView text) {
+    Type(text);
+    Application->ProcessMessagesUntil([] { return false; }, 3 * Edit->ISenceDelay());
+  };
+  typeAndWait(u"o");
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find("3"), std::string::npos) << Errors[0];
+  for (StringView word : {u"b", u"j.", u"R"}) typeAndWait(word);
+  EXPECT_EQ(Errors.size(), 1u) << "said again for the same cap";
+  EXPECT_FALSE(ListShows());
+  EXPECT_EQ(Line(12), "  obj.R");
+  // Below the cap: completion again.
+  MaxEntities = QDMaxCollectedEntities;
+  typeAndWait(u"u");
+  EXPECT_TRUE(ListShows());
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Run"});
+  EXPECT_EQ(Errors.size(), 1u);
+  // Past it again: said once more.
+  Key(VK_ESCAPE);
+  MaxEntities = 3;
+  typeAndWait(u"n");
+  typeAndWait(u" ");
+  EXPECT_EQ(Errors.size(), 2u);
+  EXPECT_FALSE(ListShows());
+}
 
 TEST_F(ZtSynEditTest, ADotListsTheMembersAfterTheDelayAndEnterInsertsTheChoice) {
   Edit->SetCaretXY(BufferCoord(3, 12));

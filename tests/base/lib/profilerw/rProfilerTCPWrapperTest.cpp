@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <vector>
+
 #include "ProfilerAreasTestSupport.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zvcl/uZtStringGrid.h"
@@ -60,6 +64,68 @@ TEST(TcpPattern, TakesTextsApartAsTheGreedyPatternWithinTheTextsLength) {
   EXPECT_EQ(decoder->GetClassMethod(), runs.substr(0, runs.size() - 4) + u".1");
   EXPECT_EQ(decoder->GetCommand(), 1);
   EXPECT_EQ(decoder->GetData(), u"");
+}
+
+// The decoder takes every short text of the characters that matter (marks,
+// digits of two scripts, other characters, line breaks) apart as the
+// area's pattern does in the expression engine.
+TEST(TcpPattern, TheDecoderTakesTextsApartAsThePattern) {
+  const String alphabet = u"?1a\n\r\u0663";
+  TZtRegEx regex;
+  regex.SetRegEx(tcpwrapper::TZtMethodDecoder::Pattern);
+  IPtr<tcpwrapper::IZtMethodDecoder> decoder = NewObject<tcpwrapper::TZtMethodDecoder>();
+  std::vector<size_t> digits;
+  String text;
+  for (;;) {
+    const std::vector<String> groups = profareastest::MatchGroups(regex, text);
+    const bool decoded = decoder->Decode(text);
+    ASSERT_EQ(decoded, !groups.empty()) << rtl::StringToUtf8(text);
+    if (decoded) {
+      ASSERT_EQ(decoder->GetClassMethod(), groups[1] + u"." + groups[2]) << rtl::StringToUtf8(text);
+      ASSERT_EQ(decoder->GetCommand(), ZtDecoderCode(groups[3])) << rtl::StringToUtf8(text);
+      ASSERT_EQ(decoder->GetData(), groups[4]) << rtl::StringToUtf8(text);
+    }
+    size_t i = 0;
+    while (i < digits.size() && digits[i] + 1 == alphabet.size()) digits[i++] = 0;
+    if (i == digits.size()) {
+      if (digits.size() == 7) break;
+      digits.push_back(0);
+    } else {
+      ++digits[i];
+    }
+    text.resize(digits.size());
+    for (size_t k = 0; k < digits.size(); ++k) text[k] = alphabet[digits[k]];
+  }
+}
+
+// A call whose payload is 5 MB (ten million hexadecimal digits) and one of
+// 50 MB are captioned by their parts and give their data whole, in
+// processor time that grows with their size: the frame is found without
+// going back over the payload digit by digit, where the engine gave up
+// past its match limit and the call showed undecoded.
+TEST_F(TcpArea, ACallOfAnySizeIsDecodedInItsLength) {
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  IPtr<tcpwrapper::IZtMethodDecoder> decoder = NewObject<tcpwrapper::TZtMethodDecoder>();
+  double taken[2] = {};
+  for (int large = 0; large < 2; ++large) {
+    const size_t bytes = size_t(large ? 50 : 5) * 1000 * 1000;
+    String payload(2 * bytes, u'4');
+    for (size_t k = 1; k < payload.size(); k += 2) payload[k] = u'1';  // "41": A
+    const String method = u"TFoo?Call?3?" + payload;
+    const double start = cpu();
+    if (!large) EXPECT_EQ(Display(u"TCP", u"C", method), u"TCP.C.TFoo.Call.CallMethod");
+    ASSERT_TRUE(decoder->Decode(method));
+    EXPECT_EQ(decoder->GetClassMethod(), u"TFoo.Call");
+    EXPECT_EQ(decoder->GetCommand(), 3);
+    EXPECT_EQ(decoder->GetData().size(), payload.size());
+    taken[large] = cpu() - start;
+  }
+  EXPECT_LT(taken[1], 20 * taken[0] + 0.2) << "5 MB " << taken[0] << " s, 50 MB " << taken[1] << " s";
+  EXPECT_LT(taken[1], 5.0) << "50 MB: " << taken[1] << " s";
 }
 
 // A long run of marks around a call is captioned by its parts, as a short
