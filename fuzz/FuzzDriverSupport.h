@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -68,14 +69,22 @@ bool Guarded(F&& work) {
 }
 
 // A folder of its own under the temporary folder, removed with all it holds
-// when the process ends.
+// when the process ends: named `stem` (the same path at every run, as
+// scripts/fuzz.sh gives each target a temporary folder of its own), or
+// `stem` with a random end where that name is taken.
+inline std::string MakeScratchFolder(const char* stem) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem;
+  if (::mkdir(folder.c_str(), 0700) == 0) return folder;
+  folder += "_XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) Finding("no scratch folder");
+  return folder;
+}
+
 inline const std::string& ScratchFolder(const char* stem) {
   static std::string folder;
   if (folder.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "_XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) Finding("no scratch folder");
-    folder = pattern;
+    folder = MakeScratchFolder(stem);
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(folder, ec);

@@ -5,13 +5,18 @@
 
 #include <cstdlib>
 
+#include "FuzzFixedRun.h"
+#include "platform/rtl/RtlRandom.h"
 #include "zt/zrl/uUnitList.h"
 #include "zt/zrl/uZRLLogs.h"
 
 namespace zt {
 
 inline void StartFuzzUnits() {
+  fuzzrun::FixTheRun();
   ZtInitializeUnits();
+  // Random draws the same numbers at every run.
+  rtl::SetRandSeed(1);
   // A program refreshes its log configuration on a timer thread of its own.
   // Its code would count as the coverage of whichever input runs at that
   // moment, so that a run's exploration would depend on the machine's

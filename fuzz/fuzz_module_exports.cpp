@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFixedRun.h"
 #include "Plavex.h"
 
 namespace {
@@ -280,10 +281,14 @@ extern "C" int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzrun::FixTheRun();
+  // A fixed name where it is free (see MakeScratchFolder).
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plavex_fuzz_exports_XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) Finding("no scratch folder");
-  gFolder = pattern;
+  gFolder = std::string(tmp && *tmp ? tmp : "/tmp") + "/plavex_fuzz_exports";
+  if (::mkdir(gFolder.c_str(), 0700) != 0) {
+    gFolder += "_XXXXXX";
+    if (::mkdtemp(gFolder.data()) == nullptr) Finding("no scratch folder");
+  }
   std::atexit([] {
     std::error_code ec;
     std::filesystem::remove_all(gFolder, ec);

@@ -25,6 +25,7 @@
 #include "platform/rtl/RtlException.h"
 #include "zt/zcl/iZCLGraphic.h"
 #include "zt/zcl/uZCLImage.h"
+#include "FuzzFixedRun.h"
 #include "zt/zcl/uZCLImageList.h"
 
 namespace {
@@ -80,6 +81,11 @@ void EncodeGifAgain(TGIFImage& gif) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzrun::FixTheRun();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   static const bool once = [] {

@@ -21,13 +21,15 @@
 // IBANs of a wrong length or form, amounts of three decimals).
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <span>
 #include <sstream>
+#include <vector>
 
 #include "FuzzDriverSupport.h"
 #include "base/lib/hbd/uVUBDriver.h"
@@ -71,11 +73,15 @@ TOutcome Road(TZtHBDDriver* driver, uint8_t mode, F&& send) {
     if (outcome.Failure.empty()) outcome.Failure = "(no message)";
   }
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(gDir + "/out", ec)) {
-    std::ifstream in(entry.path(), std::ios::binary);
+  // In the order of their names, not the file system's.
+  std::vector<std::filesystem::path> written;
+  for (const auto& entry : std::filesystem::directory_iterator(gDir + "/out", ec)) written.push_back(entry.path());
+  std::sort(written.begin(), written.end());
+  for (const auto& path : written) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
-    outcome.Files[entry.path().filename().string()] = content.str();
+    outcome.Files[path.filename().string()] = content.str();
   }
   outcome.Messages = driver->Settings()->ParamAsString(ZtHBDErrorMessageNV, u"");
   outcome.State = driver->Settings()->ParamAsString(ZtHBDResultState, u"");

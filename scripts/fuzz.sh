@@ -1,36 +1,62 @@
 #!/bin/bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each of
-# them from its seeds in fuzz/corpus/<name>/ (copied: nothing a run finds
-# lands in the repository by itself) with its dictionary fuzz/dict/<name>.dict
-# (when it has one). Each target may grow its inputs up to the size of its
-# largest real inputs: `max_len` in fuzz/<target>.options, else 64 KiB. A
-# crash, a sanitizer report, a leak, a slow input or running out of memory
-# fails the script.
+# them on its seeds in fuzz/corpus/<name>/ with its dictionary
+# fuzz/dict/<name>.dict (when it has one). A campaign may grow inputs up to
+# the size of the target's largest real inputs: `max_len` in
+# fuzz/<target>.options, else 64 KiB. A crash, a sanitizer report, a leak,
+# a slow input or running out of memory fails the script.
 #
 # Two modes:
 #   scripts/fuzz.sh                      the replay (CI): every seed of each
-#                                        target runs, in a fixed order, then the
-#                                        target explores for a fixed number of
-#                                        runs (`runs` in its .options file, else
-#                                        20000) from a fixed random seed
-#                                        (FUZZ_SEED, default 1). The same commit
-#                                        gives the same answer on every machine;
-#                                        only the time it takes differs.
-#   FUZZ_CAMPAIGN=1 scripts/fuzz.sh      a campaign: a fresh random seed per
-#                                        target (printed, so that a run can be
-#                                        repeated with FUZZ_SEED=n), bounded by
-#                                        time (FUZZ_SECONDS, default 600 each).
-#                                        Every failing input is added to the
+#                                        target runs once, in a fixed order,
+#                                        and nothing else: its answer is a
+#                                        function of the commit alone. Per
+#                                        target one line, "fuzz: replay NAME
+#                                        ...", gives the seeds' count, the
+#                                        coverage they reach and the verdict;
+#                                        two replays of one commit print the
+#                                        same lines on any machine
+#                                        (scripts/fuzz-compare.sh compares
+#                                        two logs). A second line names the
+#                                        slowest seed and its time, each seed
+#                                        having run alone in a pass of its
+#                                        own.
+#   FUZZ_CAMPAIGN=1 scripts/fuzz.sh      a campaign: from the seeds, a fresh
+#                                        random seed per target (printed, so
+#                                        that a run can be repeated with
+#                                        FUZZ_SEED=n), bounded by time
+#                                        (FUZZ_SECONDS, default 600 each).
+#                                        What it grew is merged down to the
+#                                        inputs that reach what the seeds do
+#                                        not, into build-fuzz/fuzz-grown/
+#                                        <name>/, and the command that copies
+#                                        them into the seeds is printed: a
+#                                        change to a reader runs its targets'
+#                                        campaign and commits what it found,
+#                                        which CI replays from then on. Every
+#                                        failing input is added to the
 #                                        target's seeds (fuzz/corpus/<name>/
-#                                        finding-<sha1>), so that CI replays it
-#                                        from then on: mend the fault, then
-#                                        commit the seed with the mend.
+#                                        finding-<sha1>): mend the fault,
+#                                        then commit the seed with the mend.
 # Either mode:
 #   scripts/fuzz.sh fuzz_xml_tree ...    only the targets named
 #   FUZZ_TESTS=1 scripts/fuzz.sh         first the test programs too, built
 #                                        in the same folder and run (CI)
+#   FUZZ_TIMEOUT=s                       the time one input may take (300 s:
+#                                        far above the slowest seed under the
+#                                        sanitizers on a loaded machine, so
+#                                        that the machine's speed decides
+#                                        nothing)
 # Targets run as many at once as there are cores (JOBS); each runs alone on
 # its core and does not depend on the others.
+#
+# Nothing of the caller's environment reaches a target: it runs with a
+# fixed one (time zone, locale, umask, the framework's clock and today's
+# date for the exports, the machine's name, HOME and TMPDIR in a folder of
+# a fixed name, the address space laid out alike; fuzz/FuzzFixedRun.h
+# fixes the same for a target run by hand), so that the code a seed runs
+# is the same from run to run. The folder is /tmp/plavex-fuzz/<target>,
+# held by one run at a time: a second run at once waits for it.
 #
 # The whole build is clang's AddressSanitizer and UndefinedBehaviorSanitizer
 # build (PLAVEX_SANITIZE, cmake/Sanitizers.cmake), the framework instrumented
@@ -46,6 +72,7 @@ BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 case $BUILD_DIR in /*) ;; *) BUILD_DIR=$PWD/$BUILD_DIR ;; esac
 CAMPAIGN=${FUZZ_CAMPAIGN:-0}
 SECONDS_EACH=${FUZZ_SECONDS:-600}
+TIMEOUT=${FUZZ_TIMEOUT:-300}
 JOBS=${JOBS:-$(nproc)}
 
 # No benchmarks: light optimisation, line tables for the reports. Measured
@@ -69,7 +96,7 @@ fi
 if [ "$#" -gt 0 ]; then
   targets=$*
 else
-  targets=$(cd "$BUILD_DIR/fuzz" && ls fuzz_* | sort)
+  targets=$(cd "$BUILD_DIR/fuzz" && ls fuzz_* | LC_ALL=C sort)
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/plavex-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -78,80 +105,139 @@ bin=$(cd "$BUILD_DIR/fuzz" && pwd)
 artifacts=$(cd "$BUILD_DIR" && pwd)/fuzz-artifacts
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
+grown=$(cd "$BUILD_DIR" && pwd)/fuzz-grown
+if [ "$CAMPAIGN" = 1 ]; then rm -rf "$grown"; fi
 # Each target runs with the address space laid out alike at every run:
-# the fuzzer learns from the values the code compares, addresses among
-# them, so that with addresses drawn anew each run would explore another
-# way. A machine that forbids it explores in its own way, and says so.
+# code that orders or hashes by address would otherwise run other branches
+# from run to run. A machine that forbids it says so.
 if setarch "$(uname -m)" -R true 2>/dev/null; then
-  fixed="setarch $(uname -m) -R"
+  fixed=(setarch "$(uname -m)" -R)
 else
-  fixed=""
-  echo "fuzz: this machine cannot fix the address space's layout (setarch -R): the runs may explore differently elsewhere" >&2
+  fixed=()
+  echo "fuzz: this machine cannot fix the address space's layout (setarch -R): the coverage may differ elsewhere" >&2
 fi
+# The places of fixed names: their paths reach the code under test (scratch
+# folders, temporary files, the logs), and a path of another length or
+# other letters runs the loops over it other times.
+places=/tmp/plavex-fuzz
+if ! { mkdir -p "$places" && [ -w "$places" ] && [ -O "$places" ]; } 2>/dev/null; then
+  places=$work/places
+  mkdir -p "$places"
+  echo "fuzz: /tmp/plavex-fuzz is not this user's: the targets run under $places, and their coverage may differ from other runs'" >&2
+fi
+
+# Runs the target with the fixed environment, in the repository's root.
+run_fixed() {
+  local place=$1
+  shift
+  (umask 022 && exec "${fixed[@]}" env -i PATH="$PATH" HOME="$place/home" \
+     TMPDIR="$place/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+     PLAVEX_FIXED_NOW=20260316101500 PLAVEX_EXPORT_TODAY=20260316 VELTO_NET=FUZZ "$@")
+}
+
 # Runs one target; its output goes to $work/<target>.out, a failure leaves
 # $work/<target>.failed behind.
 run_target() {
   target=$1
-  seeds="fuzz/corpus/${target#fuzz_}"
-  mkdir -p "$work/$target"
+  name=${target#fuzz_}
+  seeds="fuzz/corpus/$name"
+  place=$places/$target
+  mkdir -p "$place"
+  # One run at a time in the place (another run of the script waits).
+  exec 8>"$places/$target.lock"
+  flock 8
+  rm -rf "$place"/home "$place"/tmp "$place"/new "$place"/merged
+  mkdir -p "$place/home" "$place/tmp" "$place/new"
   # The target's options, one argument each whatever the paths hold
   # (a TMPDIR or a clone with blanks in its name).
   options=()
-  dict="fuzz/dict/${target#fuzz_}.dict"
+  dict="fuzz/dict/$name.dict"
   if [ -f "$dict" ]; then options+=("-dict=$dict"); fi
   max_len=65536
-  runs=20000
   if [ -f "fuzz/$target.options" ]; then
     m=$(sed -n 's/^max_len *= *\([0-9][0-9]*\).*/\1/p' "fuzz/$target.options")
-    r=$(sed -n 's/^runs *= *\([0-9][0-9]*\).*/\1/p' "fuzz/$target.options")
     if [ -n "$m" ]; then max_len=$m; fi
-    if [ -n "$r" ]; then runs=$r; fi
   fi
-  # The seeds, named in a fixed order: libFuzzer shuffles them with its own
-  # (seeded) generator, where a folder would give them in the order of the
-  # file system. They are named from the repository's root, where the
-  # targets run, as libFuzzer splits the list at commas, which the path of
-  # a clone may hold. New inputs go to the empty work folder, which is never
-  # read again (-reload=0).
+  # The seeds in a fixed order, named from the repository's root, where
+  # the targets run (libFuzzer splits a list at commas, which the path of a
+  # clone may hold).
+  mapfile -t files < <(if [ -d "$seeds" ]; then find "$seeds" -type f | LC_ALL=C sort; fi)
   list="$work/$target.seeds"
-  if [ -d "$seeds" ]; then
-    find "$seeds" -type f | LC_ALL=C sort | paste -sd, - > "$list"
-  else
-    : > "$list"
-  fi
+  if [ "${#files[@]}" -gt 0 ]; then printf '%s\n' "${files[@]}" | paste -sd, - > "$list"; else : > "$list"; fi
   if [ -s "$list" ]; then options+=("-seed_inputs=@$list"); fi
-  if [ "$CAMPAIGN" = 1 ]; then
-    seed=${FUZZ_SEED:-$(( $(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 4294967295 + 1 ))}
-    options+=("-max_total_time=$SECONDS_EACH")
-    what="for ${SECONDS_EACH}s"
-  else
-    seed=${FUZZ_SEED:-1}
-    # A generous bound on the time, only so that a machine that cannot
-    # finish does not run on: not finishing the runs fails the target
-    # (below) instead of ending it early with fewer runs.
-    options+=("-runs=$runs" "-max_total_time=1800")
-    what="for $runs runs"
-  fi
+  common=(-timeout="$TIMEOUT" -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$artifacts/$target-")
   {
-    echo "fuzz: $target $what from seed $seed, inputs up to $max_len bytes (FUZZ_SEED=$seed repeats it)"
-    # -timeout: one input may take at most 30 s; -rss_limit_mb bounds memory.
-    if ! $fixed "$bin/$target" -seed="$seed" -reload=0 -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 \
-         -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "${options[@]}" "$work/$target" \
-         > "$work/$target.log" 2>&1; then
-      tail -n 60 "$work/$target.log"
-      touch "$work/$target.failed"
-    else
-      done_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log" | tail -n 1)
-      # What the run reached (the same on every machine for the same commit
-      # and seed), and how long it took.
-      grep -E 'DONE ' "$work/$target.log" | tail -n 1 | sed 's/ *lim:.*//;s/^#[0-9]*[[:space:]]*DONE */reached: /' || true
-      grep -E '^stat::number_of_executed_units|^Done' "$work/$target.log" | tail -n 2 || true
-      if [ "$CAMPAIGN" != 1 ] && [ "${done_runs:-0}" -lt "$runs" ]; then
-        echo "fuzz: $target did not finish its $runs runs in time (a machine far too slow, or a target that hangs)"
+    if [ "$CAMPAIGN" = 1 ]; then
+      seed=${FUZZ_SEED:-$(( $(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 4294967295 + 1 ))}
+      echo "fuzz: $target for ${SECONDS_EACH}s from seed $seed, inputs up to $max_len bytes (FUZZ_SEED=$seed repeats it)"
+      if ! run_fixed "$place" "$bin/$target" -seed="$seed" -reload=0 -max_total_time="$SECONDS_EACH" \
+           -print_final_stats=1 "${common[@]}" "${options[@]}" "$place/new" > "$work/$target.log" 2>&1; then
+        tail -n 60 "$work/$target.log"
         touch "$work/$target.failed"
       fi
+      grep -E 'DONE ' "$work/$target.log" | tail -n 1 | sed 's/ *lim:.*//;s/^#[0-9]*[[:space:]]*DONE */reached: /' || true
+      # What it grew, down to the inputs that reach more than the seeds:
+      # merged into a copy of the seeds, whose own files are then left out.
+      mkdir -p "$place/merged"
+      if [ "${#files[@]}" -gt 0 ]; then cp "${files[@]}" "$place/merged/"; fi
+      if run_fixed "$place" "$bin/$target" -merge=1 "${common[@]}" "$place/merged" "$place/new" \
+           > "$work/$target.merge.log" 2>&1; then
+        mkdir -p "$grown/$name"
+        for f in "$place/merged"/*; do
+          [ -f "$f" ] || continue
+          if [ ! -e "$seeds/$(basename "$f")" ]; then mv "$f" "$grown/$name/"; fi
+        done
+        count=$(find "$grown/$name" -type f | wc -l)
+        if [ "$count" -gt 0 ]; then
+          echo "fuzz: $target grew $count inputs that reach more than its seeds: cp $grown/$name/* $seeds/"
+        else
+          rmdir "$grown/$name"
+          echo "fuzz: $target grew nothing its seeds do not reach"
+        fi
+      else
+        tail -n 20 "$work/$target.merge.log"
+        echo "fuzz: $target: the merge of what it grew failed"
+        touch "$work/$target.failed"
+      fi
+    else
+      # Each seed alone, for its time: the slowest is named.
+      verdict=ok
+      slowest=""
+      if [ "${#files[@]}" -gt 0 ]; then
+        if ! run_fixed "$place" "$bin/$target" "${common[@]}" "${files[@]}" > "$work/$target.times" 2>&1; then
+          tail -n 60 "$work/$target.times"
+          verdict=FAILED
+        fi
+        slowest=$(sed -n 's/^Executed \(.*\) in \([0-9][0-9]*\) ms$/\2 \1/p' "$work/$target.times" |
+                  LC_ALL=C sort -k1,1nr | head -n 1)
+      fi
+      # Then all of them in one process, for the coverage they reach
+      # together; nothing is explored (-runs=0), nothing is written.
+      rm -rf "$place/tmp" "$place/home" && mkdir -p "$place/tmp" "$place/home"
+      # Without libFuzzer's thread that watches the memory (which made the
+      # features of one seed differ from run to run): one allocation is
+      # bounded alone here, the whole memory by the pass above.
+      if ! run_fixed "$place" "$bin/$target" -seed=1 -runs=0 -shuffle=0 -print_final_stats=1 "${common[@]}" \
+           -rss_limit_mb=0 -malloc_limit_mb=2048 "${options[@]}" "$place/new" > "$work/$target.log" 2>&1; then
+        tail -n 60 "$work/$target.log"
+        verdict=FAILED
+      fi
+      reached=$(grep -E '(INITED|DONE) ' "$work/$target.log" | tail -n 1 |
+                sed -n 's/.*\(cov: [0-9]* ft: [0-9]* corp: [0-9]*\/[0-9]*[a-zA-Z]*\).*/\1/p')
+      executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log" | tail -n 1)
+      # The seeds ran to their end (libFuzzer's INITED line, printed once
+      # the last seed ran: an empty file is skipped, and an input that
+      # leaks may run twice, so the runs are no count of the files).
+      if [ -z "$reached" ]; then verdict=FAILED; fi
+      echo "fuzz: replay $target ${#files[@]} seeds, ${executed:-0} runs, ${reached:-no coverage}: $verdict"
+      if [ -n "$slowest" ]; then
+        echo "fuzz: slowest seed of $target: ${slowest#* } in ${slowest%% *} ms (time-out ${TIMEOUT} s)"
+      fi
+      if [ "$verdict" != ok ]; then touch "$work/$target.failed"; fi
     fi
   } > "$work/$target.out"
+  rm -rf "$place"/home "$place"/tmp "$place"/new "$place"/merged
+  exec 8>&-
 }
 # Each target runs on one core: run as many at once as there are jobs.
 running=0

@@ -92,6 +92,14 @@ for bad in ImportEncoding=9 ExportEncoding=-1 SEPAOrderEncoding=6 SEPAStatementM
   contains "$WORK/err" "line 1" "settings write of a value out of range ($bad)"
 done
 contains "$WORK/err" "is no integer" "a value that is no number"
+# A member of a setting that is no list is refused, in a text and with -s
+# alike, naming the setting (it was taken for a list and broke the tool).
+printf 'ImportPath=/srv/in\nImportPath/Member=1\n' > "$WORK/member.txt"
+expect 2 "settings write of a member of no list" -- "$TOOL" settings write "$WORK/member.txt" "$WORK/member.blob"
+contains "$WORK/err" "line 2: \"ImportPath\" is no list" "settings write of a member of no list"
+[ ! -e "$WORK/member.blob" ] || fail "settings write of a member of no list wrote a blob"
+expect 2 "-s with a member of no list" -- "$TOOL" -s ImportPath=/srv/in -s ImportPath/Member=1 info
+contains "$WORK/err" "\"ImportPath\" is no list" "-s with a member of no list"
 expect 2 "an encoding out of range" -- "$TOOL" -s ImportEncoding=9 info
 contains "$WORK/err" "\"9\" is out of the range 0 to 5 (ImportEncoding)" "an encoding out of range"
 expect 0 "the last encoding" -- "$TOOL" -s ImportEncoding=5 -s ExportEncoding=0 info

@@ -97,6 +97,14 @@ void TSynCustomHighlighter::ResumeEditedToken(StringView line, const TSynTokenSt
   fRange = state.Range;
   fRun = std::clamp<Integer>(knownTo, state.TokenPos, Integer(line.size()));
   const Integer n = Integer(line.size());
+  if (fQuoteName && state.TokenPos < n && fLine[size_t(state.TokenPos)] == fQuoteName) {
+    // A quoted name ends at its quote, not at the end of a word: read
+    // again from its start.
+    fRun = state.TokenPos;
+    ReadToken();
+    fTokenisedChars += fRun - std::min(fRun, knownTo);
+    return;
+  }
   if (state.Kind == TSynTokenKind::Space) {
     fKind = TSynTokenKind::Space;
     while (fRun < n && CodeEditIsSpace(fLine[size_t(fRun)])) ++fRun;

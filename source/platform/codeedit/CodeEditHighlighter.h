@@ -81,7 +81,9 @@ class TSynCustomHighlighter : public TComponent {
   // right after the state's token: a run of one character class (blanks,
   // a word) that starts before the edit still starts there, and its end is
   // looked for from `knownTo` on instead of from its start. False for a
-  // token of another kind, which must be read again from before it.
+  // token of another kind, which must be read again from before it. A
+  // quoted name (of the Identifier kind) is read again whole from its
+  // start by ResumeEditedToken.
   static bool EndFoundAgain(TSynTokenKind kind) {
     return kind == TSynTokenKind::Space || kind == TSynTokenKind::Identifier || kind == TSynTokenKind::Key;
   }

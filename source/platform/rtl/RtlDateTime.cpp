@@ -10,7 +10,10 @@
 #include <time.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
@@ -98,7 +101,28 @@ struct TLocalNow {
   Word Year, Month, Day, Hour, Min, Sec, MSec;
 };
 
+// PLAVEX_FIXED_NOW ("yyyymmddhhnnss", a valid local time) read once: the
+// time that programs which must run alike at every run (the fuzz targets)
+// read as now. The system's clock itself goes on.
+std::optional<TLocalNow> FixedNow() {
+  const char* given = std::getenv("PLAVEX_FIXED_NOW");
+  if (given == nullptr || std::strlen(given) != 14) return std::nullopt;
+  int part[6] = {};
+  const int widths[6] = {4, 2, 2, 2, 2, 2};
+  for (int k = 0, at = 0; k < 6; at += widths[k++])
+    for (int i = at; i < at + widths[k]; ++i) {
+      if (given[i] < '0' || given[i] > '9') return std::nullopt;
+      part[k] = part[k] * 10 + (given[i] - '0');
+    }
+  if (part[0] < 1 || part[1] < 1 || part[1] > 12 || part[2] < 1 ||
+      part[2] > DaysInAMonth(Word(part[0]), Word(part[1])) || part[3] > 23 || part[4] > 59 || part[5] > 59)
+    return std::nullopt;
+  return TLocalNow{Word(part[0]), Word(part[1]), Word(part[2]), Word(part[3]), Word(part[4]), Word(part[5]), 0};
+}
+
 TLocalNow LocalNow() {
+  static const std::optional<TLocalNow> fixed = FixedNow();
+  if (fixed) return *fixed;
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   tm lt{};

@@ -140,23 +140,37 @@ void TX11Clipboard::ReadSelection(xcb_atom_t selection, bool& hasText, rtl::Stri
   if (!r) return;
   if (r->type == fIncr) {
     std::free(r);
-    std::string utf8;
-    if (ReceiveIncr(utf8)) {
-      text = rtl::Utf8ToString(utf8);
-      hasText = true;
-    }
+    std::string bytes;
+    xcb_atom_t type = XCB_NONE;
+    if (ReceiveIncr(bytes, type)) hasText = TextOf(type, 8, bytes, text);
     return;
   }
-  if (r->format == 8) {
-    const int len = X.xcb_get_property_value_length(r);
-    const auto* v = static_cast<const char*>(X.xcb_get_property_value(r));
-    text = rtl::Utf8ToString(std::string(v, size_t(std::max(0, len))));
-    hasText = true;
-  }
+  const int len = X.xcb_get_property_value_length(r);
+  const auto* v = static_cast<const char*>(X.xcb_get_property_value(r));
+  hasText = TextOf(r->type, r->format, std::string(v, size_t(std::max(0, len))), text);
   std::free(r);
 }
 
-bool TX11Clipboard::ReceiveIncr(std::string& text) {
+bool TX11Clipboard::TextOf(xcb_atom_t type, uint8_t format, const std::string& bytes, rtl::String& text) const {
+  text.clear();
+  if (format != 8) return false;
+  // UTF8_STRING as asked for; an owner that names the target asked by
+  // TEXT sends the same.
+  if (type == fUtf8String || type == fText) {
+    text = rtl::Utf8ToString(bytes);
+    return true;
+  }
+  // An older owner's STRING is Latin-1.
+  if (type == XCB_ATOM_STRING) {
+    text.reserve(bytes.size());
+    for (const char c : bytes) text.push_back(char16_t(static_cast<unsigned char>(c)));
+    return true;
+  }
+  // Anything else (a picture, a list of files) is no text.
+  return false;
+}
+
+bool TX11Clipboard::ReceiveIncr(std::string& text, xcb_atom_t& type) {
   using TClock = std::chrono::steady_clock;
   const TClock::time_point end = TClock::now() + std::chrono::seconds(60);
   text.clear();
@@ -175,10 +189,17 @@ bool TX11Clipboard::ReceiveIncr(std::string& text) {
         fConn, X.xcb_get_property(fConn, 1, fWindow, fTransfer, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24), nullptr);
     if (!r) break;
     const int len = X.xcb_get_property_value_length(r);
-    if (len <= 0) {
+    // Every part is bytes of the first part's type.
+    const bool first = type == XCB_NONE;
+    if (first) type = r->type;
+    if (len <= 0 && (!first || r->format == 8)) {
       // The empty part: the text is whole.
       std::free(r);
       return true;
+    }
+    if (r->format != 8 || r->type != type) {
+      std::free(r);
+      break;
     }
     if (text.size() + size_t(len) > kIncrReceiveMax) {
       std::free(r);
@@ -235,9 +256,15 @@ void TX11Clipboard::OnSelectionRequest(const xcb_selection_request_event_t* e) {
       SendSelectionData(e->requestor, property, fUtf8String, offer->Text8);
       n.property = property;
     } else if (offer->HasText && e->target == XCB_ATOM_STRING) {
-      // Latin-1, "?" for what it lacks.
+      // Latin-1, one "?" for each character it lacks (a pair of
+      // surrogates is one).
       auto latin = std::make_shared<std::string>();
-      for (const char16_t c : rtl::Utf8ToString(*offer->Text8)) *latin += c <= 0xFF ? char(c) : '?';
+      const rtl::String text = rtl::Utf8ToString(*offer->Text8);
+      for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        *latin += c <= 0xFF ? char(c) : '?';
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
+      }
       SendSelectionData(e->requestor, property, XCB_ATOM_STRING, std::move(latin));
       n.property = property;
     }

@@ -10,7 +10,9 @@
 // other program takes them. Reading asks the selection's owner for
 // UTF8_STRING (at most two seconds for the answer) and follows a transfer
 // in parts (each part at most 5 s, the whole at most 60 s and 256 MiB; a
-// transfer stopped halfway gives no text). At the end a clipboard manager,
+// transfer stopped halfway gives no text). The answer is read by its type:
+// UTF-8 of UTF8_STRING, Latin-1 of an older owner's STRING, and no text of
+// any other type or of units other than bytes. At the end a clipboard manager,
 // where one runs, takes the text over.
 //
 // The clipboard shares the back-end's connection: the back-end hands it
@@ -124,9 +126,15 @@ class TX11Clipboard : public TSystemClipboard {
   xcb_generic_event_t* WaitForEvent(const std::function<bool(xcb_generic_event_t*)>& match, int ms);
   // The answer to a request of the selection window's (see WaitForEvent).
   xcb_selection_notify_event_t* WaitForSelection(xcb_atom_t selection, int ms);
-  // Reads the text of a transfer in parts into `text` (UTF-8): false when
-  // the owner stopped sending or the text grew past any clipboard's size.
-  bool ReceiveIncr(std::string& text);
+  // Reads the bytes of a transfer in parts into `text`, and the type of
+  // its parts: false when the owner stopped sending, sent parts of another
+  // format or type than the first, or the text grew past any clipboard's
+  // size.
+  bool ReceiveIncr(std::string& text, xcb_atom_t& type);
+  // The text of a selection's bytes of that type and format: UTF-8 of
+  // UTF8_STRING (and TEXT), Latin-1 of STRING, 8 bits a unit; false (no
+  // text) for any other.
+  bool TextOf(xcb_atom_t type, uint8_t format, const std::string& bytes, rtl::String& text) const;
   bool Alive();
 
   const TXcbApi& X;

@@ -503,6 +503,35 @@ TEST_F(CodeEditTest, TokensFoundFromKeptPointsAreThoseOfTheWholeLine) {
   expectSameTokens("a digit at the start");
 }
 
+// A quoted name of SQL is one token whatever it holds: a blank or a quote
+// typed inside a long one, after a point kept along the line, is read as
+// a reading from the line's start reads it, not as the end of a word.
+TEST_F(CodeEditTest, EditsInsideALongQuotedNameReadItWhole) {
+  auto* sql = new TSynSQLSyn(Form);
+  Edit->SetHighlighter(sql);
+  Edit->SetText(String(u"select \"") + String(40000, u'n') + u"\" from t where x = 1");
+  Edit->SetWordWrap(true);
+  TSynSQLSyn fresh;
+  const auto expectSameTokens = [&](const char* step) {
+    const String text = Edit->LineText(1);
+    fresh.SetLine(text);
+    for (Integer pos = 0; pos < Integer(text.size()); pos += 37) {
+      while (fresh.GetTokenPos() + fresh.GetTokenLength() <= pos) fresh.Next();
+      String token;
+      TSynHighlighterAttributes* attri = nullptr;
+      ASSERT_TRUE(Edit->GetHighlighterAttriAtRowCol(BufferCoord(pos + 1, 1), token, attri)) << step << " " << pos;
+      ASSERT_EQ(attri->Name(), fresh.GetTokenAttribute()->Name()) << step << " at " << pos;
+      ASSERT_EQ(token, fresh.GetToken()) << step << " at " << pos;
+    }
+  };
+  expectSameTokens("set");
+  for (const char16_t* typed : {u" ", u"-", u"\"", u"x"}) {
+    Edit->SetCaretXY(BufferCoord(30001, 1));
+    Type(typed);
+    expectSameTokens(rtl::StringToUtf8(typed).c_str());
+  }
+}
+
 // The rows of a long wrapped line follow each edit from the rows it had:
 // they are the rows a fresh reading of the edited line makes (words that
 // move to the row before or after, a row that goes or comes at the end),
