@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/rtl/RtlUnicode.h"
@@ -257,49 +258,67 @@ std::string SettingsText(TZtParameters* p) {
   return out;
 }
 
+// Where `text` stops being UTF-8: the offset of its first byte that is no
+// part of a well-formed sequence (overlong forms, surrogates and values
+// beyond U+10FFFF are none); npos when all of it is.
 namespace {
 
-// True when `s` is UTF-8 throughout (no overlong forms, no surrogates).
-bool IsUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = 0;
-    unsigned min = 0;
-    unsigned cp = 0;
-    if (c < 0x80) {
+size_t NotUtf8At(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const Byte b = Byte(text[i]);
+    if (b < 0x80) {
       ++i;
       continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1, cp = c & 0x1F, min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2, cp = c & 0x0F, min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3, cp = c & 0x07, min = 0x10000;
+    }
+    size_t n;
+    char32_t c;
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 2;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 3;
+      c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 4;
+      c = b & 0x07;
     } else {
-      return false;
+      return i;
     }
-    for (size_t k = 1; k <= n; ++k) {
-      if (i + k >= s.size()) return false;
-      const unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
+    if (i + n > text.size()) return i;
+    for (size_t k = 1; k < n; ++k) {
+      const Byte t = Byte(text[i + k]);
+      if ((t & 0xC0) != 0x80) return i;
+      c = (c << 6) | (t & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
+    if ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)))
+      return i;
+    i += n;
   }
-  return true;
+  return std::string_view::npos;
 }
 
 }  // namespace
 
-std::unique_ptr<TZtParameters> SettingsFromText(const std::string& whole, const SettingsReading& how,
+// Why `text` is refused as settings text ("" when it is UTF-8): its first
+// byte that is none, by its column (from 1). Text in another encoding
+// (code page 1250, ISO 8859-2) would otherwise reach the driver with its
+// letters replaced.
+std::string NotUtf8Reason(std::string_view text) {
+  const size_t at = NotUtf8At(text);
+  if (at == std::string_view::npos) return "";
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", unsigned(Byte(text[at])));
+  return std::string("not UTF-8 text (byte ") + byte + " at column " + std::to_string(at + 1) +
+         "): write the settings in UTF-8";
+}
+
+std::unique_ptr<TZtParameters> SettingsFromText(const std::string& text, const SettingsReading& how,
                                                 std::string& error) {
-  // A byte-order mark that an editor put first is no part of the first key.
-  const std::string text = whole.rfind("\xEF\xBB\xBF", 0) == 0 ? whole.substr(3) : whole;
   std::unique_ptr<TZtParameters> p(NewObject<TZtParameters>());
   SettingIndex index;
-  size_t start = 0;
+  // A byte-order mark of UTF-8 (as some editors write one) is no part of
+  // the first key.
+  size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   int lineNo = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -308,10 +327,8 @@ std::unique_ptr<TZtParameters> SettingsFromText(const std::string& whole, const 
     start = end + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    // Text in another encoding (a code page of Central Europe) would reach
-    // the settings with replacement characters in place of its letters.
-    if (!IsUtf8(line)) {
-      error = "line " + std::to_string(lineNo) + ": the text is not UTF-8 (save the settings text as UTF-8)";
+    if (const std::string why = NotUtf8Reason(line); !why.empty()) {
+      error = "line " + std::to_string(lineNo) + ": " + why;
       return nullptr;
     }
     const std::string trimmed = StringToUtf8(Trim(Utf8ToString(line)));

@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/lib/Core/uParams.h"
 
@@ -67,8 +68,13 @@ std::optional<std::string> SetSetting(zt::TZtParameters* p, const std::string& l
 // the one the driver reads the key with.
 std::string SettingsText(zt::TZtParameters* p);
 
-// The settings of a whole text; null and `error` ("line N: why") for the
-// first line that cannot be taken.
+// Why `text` is refused as settings text ("" when it is UTF-8): its first
+// byte that is no part of a well-formed UTF-8 sequence, by its column.
+std::string NotUtf8Reason(std::string_view text);
+
+// The settings of a whole text in UTF-8 (a byte-order mark first is no part
+// of the first key); null and `error` ("line N: why") for the first line
+// that cannot be taken or is no UTF-8.
 std::unique_ptr<zt::TZtParameters> SettingsFromText(const std::string& text, const SettingsReading& how,
                                                     std::string& error);
 

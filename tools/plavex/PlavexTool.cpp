@@ -502,6 +502,13 @@ class DrawnOutput {
 
   // Where the drawing goes.
   const std::string& Path() const { return fDrawn; }
+  // Why the drawing failed, as `reason` (a text that names the private
+  // file) says it of the output.
+  std::string Failure(std::string reason) const {
+    for (size_t at = 0; !fFolder.empty() && (at = reason.find(fDrawn, at)) != std::string::npos; at += fPath.size())
+      reason.replace(at, fDrawn.size(), fPath);
+    return "cannot write " + fPath + (reason.empty() ? "" : ": " + reason);
+  }
   // The drawing under the output's name; false where nothing was drawn.
   bool Publish() {
     struct stat st{};
@@ -603,6 +610,7 @@ SettingsReading Reading() {
           }};
 }
 
+
 Params ParamsFromText(const std::string& text, const std::string& what) {
   std::string error;
   Params p = SettingsFromText(text, Reading(), error);
@@ -678,8 +686,10 @@ Params SettingsToHandIn(const Options& o, const std::vector<std::string>& extra)
   // A stored failure state of an earlier run is not this run's.
   p->DeleteByName(u"Result_State");
   for (const std::vector<std::string>* list : {&extra, &o.Settings})
-    for (const std::string& s : *list)
+    for (const std::string& s : *list) {
+      if (const std::string why = NotUtf8Reason(s); !why.empty()) Fail("-s " + s + ": " + why);
       if (auto error = SetSetting(p.get(), s, Reading())) Fail("-s " + s + ": " + *error);
+    }
   return p;
 }
 
@@ -785,6 +795,9 @@ int Edit(const Module& m, const Options& o) {
     // Why: the refusal the module left in "ErrorMessage_NV".
     const std::string after = ReadOutcome(m).Messages;
     const std::string reason = after.starts_with(before) ? after.substr(before.size()) : after;
+    // The dialog was shown, but its drawing could not be written (a full
+    // disk): the output is what failed.
+    if (png && reason.find(png->Path()) != std::string::npos) Fail(png->Failure(reason));
     std::fprintf(stderr, "plavex: the module could not show its settings dialog%s%s\n",
                  reason.empty() ? "" : ": ", reason.c_str());
     return kFailed;
@@ -1234,6 +1247,17 @@ int Settings(const Options& o) {
   if (o.Args.size() == 4 && o.Args[1] == "write") {
     const TBytes text = ReadFile(o.Args[2]);
     Params p = ParamsFromText(std::string(text.begin(), text.end()), o.Args[2]);
+    // An encoding the driver would not apply: said now, not only when a run
+    // reads its files in code page 1250.
+    for (const char16_t* key : {u"ImportEncoding", u"ExportEncoding"}) {
+      const bool sepa = key[0] == u'E' && p->ParamExist(u"SEPACheckEncoding");
+      if (p->ParamExist(key) && (p->ParamAsInteger(key, 0) & 0xFF) != 0 && !sepa &&
+          !p->ParamAsBoolean(u"SupportEncoding", false))
+        std::fprintf(stderr,
+                     "plavex: warning: %s=%d does nothing without SupportEncoding=1: the driver keeps code page "
+                     "1250; the blob is written all the same\n",
+                     StringToUtf8(key).c_str(), int(p->ParamAsInteger(key, 0)));
+    }
     Output out(SettingsTarget(o.Args[3]), Output::Mode::kReplace);
     WriteSettingsBlob(out, p->SaveToBytes());
     return kOk;
@@ -1405,8 +1429,13 @@ int Profile(const Options& o) {
     vcl::Application->ProcessMessages();
     form->Repaint();
     vcl::Application->ProcessMessages();
-    if (!vcl::SaveWindowToPng(form->Handle(), Utf8ToString(png->Path())) || !png->Publish())
-      Fail("the window was not drawn: " + o.Png);
+    bool drawn = false;
+    try {
+      drawn = vcl::SaveWindowToPng(form->Handle(), Utf8ToString(png->Path()));
+    } catch (const Exception& e) {
+      Fail(png->Failure(StringToUtf8(e.Message())));
+    }
+    if (!drawn || !png->Publish()) Fail("the window was not drawn: " + o.Png);
     return status;
   }
   // The application's own loop, idle time included (the window's commands

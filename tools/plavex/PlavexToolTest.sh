@@ -104,6 +104,40 @@ expect 2 "an encoding out of range" -- "$TOOL" -s ImportEncoding=9 info
 contains "$WORK/err" "\"9\" is out of the range 0 to 5 (ImportEncoding)" "an encoding out of range"
 expect 0 "the last encoding" -- "$TOOL" -s ImportEncoding=5 -s ExportEncoding=0 info
 
+# A settings text with the mark of UTF-8 that some editors write first: the
+# mark is no part of the first key. Text in another encoding (code page
+# 1250, ISO 8859-2: "č" as one byte) is refused with its line, and so is
+# such a value of -s: its letters would reach the driver replaced.
+printf '\xef\xbb\xbfExportFileExt=CDF\nImportPath=/data/v\xc3\xbdpisy\n' > "$WORK/bom.txt"
+expect 0 "settings write of a text with a byte-order mark" -- "$TOOL" --strict settings write "$WORK/bom.txt" "$WORK/bom.blob"
+quiet "settings write of a text with a byte-order mark"
+expect 0 "settings read of a text with a byte-order mark" -- "$TOOL" settings read "$WORK/bom.blob"
+[ "$(cat "$WORK/out")" = "$(printf 'ExportFileExt=CDF\nImportPath=/data/v\xc3\xbdpisy')" ] ||
+  fail "a text with a byte-order mark: $(od -c "$WORK/out" | head -3)"
+while IFS='|' read -r what text line; do
+  printf "$text" > "$WORK/latin2.txt"
+  expect 2 "settings write of $what" -- "$TOOL" settings write "$WORK/latin2.txt" "$WORK/latin2.blob"
+  contains "$WORK/err" "$WORK/latin2.txt, line $line: not UTF-8 text" "settings write of $what"
+  [ ! -e "$WORK/latin2.blob" ] || fail "settings write of $what left a blob"
+done <<'TEXTS'
+a value in code page 1250|ExportFileExt=CDF\nImportPath=/data/\xe8\x61st\n|2
+a comment in ISO 8859-2|# \xb9ek\nExportFileExt=CDF\n|1
+a cut sequence|RunAfterExport=send \xc4\n|1
+an overlong slash|ImportPath=/data\xc0\xaf..\n|1
+a surrogate|ImportPath=/data/\xed\xa0\x80\n|1
+UTF-16|\xff\xfeE\x00=\x00\n\x00|1
+TEXTS
+expect 2 "-s with a value in code page 1250" -- "$TOOL" -s "$(printf 'ImportPath=/data/\xe8')" info
+contains "$WORK/err" "not UTF-8 text (byte 0xE8 at column 18)" "-s with a value in code page 1250"
+# An encoding without SupportEncoding=1 is taken, but does nothing: said.
+printf 'ImportEncoding=1\nExportEncoding=3\n' > "$WORK/unsupported.txt"
+expect 0 "settings write of encodings without SupportEncoding" -- "$TOOL" settings write "$WORK/unsupported.txt" \
+  "$WORK/unsupported.blob"
+contains "$WORK/err" "warning: ImportEncoding=1 does nothing without SupportEncoding=1" "encodings without SupportEncoding"
+contains "$WORK/err" "warning: ExportEncoding=3 does nothing without SupportEncoding=1" "encodings without SupportEncoding"
+printf 'SupportEncoding=1\nImportEncoding=1\nExportEncoding=3\n' > "$WORK/supported.txt"
+expect 0 "settings write of supported encodings" -- "$TOOL" settings write "$WORK/supported.txt" "$WORK/supported.blob"
+quiet "settings write of supported encodings"
 expect 0 "an unknown setting" -- "$TOOL" -s ExportFileExtension=CDF info
 contains "$WORK/err" "warning: \"ExportFileExtension\" is no setting the driver knows" "unknown setting"
 expect 2 "an unknown setting with --strict" -- "$TOOL" --strict -s ExportFileExtension=CDF info
@@ -256,6 +290,18 @@ while IFS= read -r line; do
     fail "the dialog does not propose what settings list says: $line; it saved: $(tr '\n' ' ' < "$WORK/dialog.txt")"
 done < "$WORK/proposed.txt"
 expect 0 "settings write of what the dialog saved" -- "$TOOL" settings write "$WORK/dialog.txt" "$WORK/dialog2.blob"
+# OK with nothing changed changes nothing the driver does: the encodings
+# the dialog does not show, and the settings it has no control for, stay.
+printf 'click btnOK\n' > "$WORK/ok.script"
+printf 'SupportEncoding=1\nImportEncoding=1\nCommandTimeLimit=30\nZtHBDStatementZipped=1\nExportFileExt=TXT\n' \
+  > "$WORK/kept.txt"
+"$TOOL" settings write "$WORK/kept.txt" "$WORK/kept.blob" 2> /dev/null
+expect 0 "edit: OK with nothing changed" -- "$TOOL" --settings "$WORK/kept.blob" --save-settings "$WORK/kept.blob" \
+  edit --script "$WORK/ok.script"
+expect 0 "settings read after OK with nothing changed" -- "$TOOL" settings read "$WORK/kept.blob"
+for line in SupportEncoding=1 ImportEncoding=1 CommandTimeLimit=30 ZtHBDStatementZipped=1 ExportFileExt=TXT; do
+  grep -qxF "$line" "$WORK/out" || fail "edit: OK with nothing changed lost $line: $(tr '\n' ' ' < "$WORK/out")"
+done
 cmp -s "$WORK/dialog.blob" "$WORK/dialog2.blob" || fail "the dialog's settings do not write back into the same blob"
 
 # --- export -----------------------------------------------------------------
@@ -911,6 +957,63 @@ PY
   fi
 done
 
+# Ctrl+C, a termination or a hang-up during a zipped import, while the
+# statement is unpacked or while it is read: the unpacked copy goes with
+# the tool, and the archive stays alone in its folder. The tool is stopped
+# as soon as it holds the file of that moment open (the unpacking's
+# temporary file, the unpacked statement), then sent the signal; the
+# reading is long enough to be caught every time.
+"$PYTHON" - "$WORK/long.csv" "$WORK/long.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[1], "long.csv")
+PY
+for run in "unpacking SIGINT" "unpacking SIGTERM" "reading SIGINT" "reading SIGTERM" "reading SIGHUP"; do
+  read -r phase signal <<< "$run"
+  rm -rf "$WORK/zint" && mkdir -p "$WORK/zint"
+  cp "$WORK/long.zip" "$WORK/zint/long.zip"
+  "$PYTHON" - "$TOOL" "$WORK/zint" "$phase" "$signal" > "$WORK/caught.txt" <<'PY'
+import os, signal, subprocess, sys
+tool, folder, phase, sig = sys.argv[1:5]
+def defaults():  # a test run in the background ignores SIGINT: the tool must not
+    for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        signal.signal(s, signal.SIG_DFL)
+p = subprocess.Popen([tool, "-s", "ImportFileExt=csv", "import", folder + "/long.zip", folder + "/out.xml"],
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=defaults)
+fds = "/proc/%d/fd" % p.pid
+def wanted(target):
+    name = os.path.basename(target)
+    inside = target.startswith(folder + "/long_")
+    return inside and (name.endswith(".part") if phase == "unpacking" else name == "long.csv")
+caught = False
+while not caught and p.poll() is None:
+    try:
+        names = os.listdir(fds)
+    except OSError:
+        continue
+    for name in names:
+        try:
+            if wanted(os.readlink(os.path.join(fds, name))):
+                os.kill(p.pid, signal.SIGSTOP)
+                caught = True
+                break
+        except OSError:
+            pass
+if caught:
+    os.kill(p.pid, getattr(signal, sig))
+    os.kill(p.pid, signal.SIGCONT)
+status = p.wait()
+print("caught" if caught else "missed", "signal %d" % -status if status < 0 else status)
+PY
+  read -r caught status < "$WORK/caught.txt"
+  if [ "$caught" = caught ]; then
+    [ "$status" = "signal $(kill -l "$signal")" ] || fail "$run during a zipped import: exit $status"
+    [ "$(ls -A "$WORK/zint")" = long.zip ] || fail "$run during a zipped import left $(ls -A "$WORK/zint" | tr '\n' ' ')"
+  elif [ "$phase" = reading ]; then
+    fail "$run during a zipped import: the import ended ($status) before it was caught reading"
+  fi
+done
+
 : > "$WORK/empty.zip"
 expect 1 "import of an empty archive" -- "$TOOL" import "$WORK/empty.zip" "$WORK/x.xml"
 [ ! -e "$WORK/x.xml" ] || fail "a failed import left an output file"
@@ -1037,6 +1140,26 @@ done
 [ ! -e "$WORK/pngs/nowhere.png" ] || fail "a PNG was drawn through a link to nothing"
 [ "$(ls -A "$WORK/pngs" | tr '\n' ' ')" = "dangling.png folder.png link.png mine.png new.png " ] ||
   fail "--png left other files: $(ls -A "$WORK/pngs")"
+# A disk that fills while the picture is written: the tool names the file
+# and why (exit status 3, the module or the window did its part), and leaves
+# nothing behind.
+mkdir -p "$WORK/pngdisk"
+if unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs "$1"' sh "$WORK/pngdisk" 2> /dev/null; then
+  for command in "edit" "profile $EXAMPLES/profile.ap"; do
+    unshare -rm sh -c '
+      disk=$1
+      shift
+      mount -t tmpfs -o size=16k tmpfs "$disk" || exit 9
+      head -c 16384 /dev/zero > "$disk/fill" 2> /dev/null
+      env -u DISPLAY "$@" > "$0.out" 2> "$0.err"
+      echo $? > "$0.status"
+      ls -A "$disk" > "$0.left"' "$WORK/fullpng" "$WORK/pngdisk" "$TOOL" $command --png "$WORK/pngdisk/shot.png"
+    [ "$(cat "$WORK/fullpng.status")" = 3 ] || fail "$command --png on a full disk: exit $(cat "$WORK/fullpng.status")"
+    contains "$WORK/fullpng.err" "cannot write $WORK/pngdisk/shot.png" "$command --png on a full disk"
+    contains "$WORK/fullpng.err" "No space left on device" "$command --png on a full disk"
+    [ "$(cat "$WORK/fullpng.left")" = fill ] || fail "$command --png on a full disk left $(cat "$WORK/fullpng.left")"
+  done
+fi
 expect 2 "profile without a file" -- "$TOOL" profile
 contains "$WORK/err" "profile needs one profile file" "profile without a file"
 expect 2 "profile without a display" -- env -u DISPLAY "$TOOL" profile "$EXAMPLES/profile.ap"

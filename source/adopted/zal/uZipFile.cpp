@@ -286,27 +286,18 @@ struct TZtZipFile::TImpl {
                   StringView entry) {
     std::string temp;
     TFd out;
-    // A signal that ends the process while the entry is written removes the
-    // partial file, as a failure here does; one that comes while the file
-    // is made waits until its name is registered.
-    std::string tempFolder = ZipSystemPath(folderShown);
-    if (!tempFolder.empty() && tempFolder.back() != '/') tempFolder += '/';
-    rtl::TRemovedOnSignal removedOnSignal;
-    int openError = 0;
-    {
-      const rtl::TTerminatingSignalsHeld held(true);
-      for (int attempt = 0; attempt < 16 && !out.Valid(); ++attempt) {
-        temp = TempName();
-        out = TFd(::openat(folder.Get(), temp.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!out.Valid() && errno != EEXIST) break;
-      }
-      if (out.Valid())
-        removedOnSignal.Set(tempFolder + temp);
-      else
-        openError = errno;
+    for (int attempt = 0; attempt < 16 && !out.Valid(); ++attempt) {
+      temp = TempName();
+      out = TFd(::openat(folder.Get(), temp.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (!out.Valid() && errno != EEXIST) break;
     }
-    if (!out.Valid()) FolderError(entry, folderShown, openError);
+    if (!out.Valid()) FolderError(entry, folderShown, errno);
+    // A signal that ends the process while the entry is written takes the
+    // temporary file with it.
+    std::string tempPath = ZipSystemPath(folderShown);
+    if (!tempPath.empty() && tempPath.back() != '/') tempPath += '/';
+    const rtl::TRemovedOnSignal removedOnSignal(tempPath + temp);
     zip_stat_t st;
     Zip().zip_stat_init(&st);
     const bool stated = Zip().zip_stat_index(Archive, index, 0, &st) == 0;

@@ -24,7 +24,8 @@
 // are created (mode 0700) only when asked and never followed through a
 // symbolic link. Each file is streamed in chunks into a new temporary file
 // of mode 0600 beside its target and renamed onto the target (replacing a
-// file of that name) only when complete; the sizes an archive claims are
+// file of that name) only when complete (a signal that ends the process
+// meanwhile takes the temporary file along); the sizes an archive claims are
 // never used to reserve memory, and an entry that yields more bytes than
 // its recorded size is refused before more is written.
 //

@@ -13,6 +13,7 @@
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uWaitWin.h"
@@ -109,6 +110,7 @@ void TZtFileSelectionDialog::FormCreate(rtl::TObject*) {
 }
 
 void TZtFileSelectionDialog::ListFiles() {
+  fListedWithDisplay = vcl::DisplayLostReason().empty();
   try {
     FileIterator->Iterate();
   } catch (const EZCLFileIteratorError&) {
@@ -123,8 +125,12 @@ void TZtFileSelectionDialog::FileIteratorActivate(rtl::TObject*) { dtMain->Empty
 void TZtFileSelectionDialog::FileIteratorAddFileQuery(rtl::TObject*, const String& fileName, const TZCLFileInfo&,
                                                       bool& canAdd) {
   canAdd = NameMatchesMasks(FileSelectionNamePart(fileName), fFileMask);
-  // A long search keeps the windows answering.
+  // A long search keeps the windows answering, and ends at once with the
+  // display's reason when the display went away meanwhile: nobody is there
+  // to pick from what it would list.
   vcl::Application->ProcessMessages();
+  if (!fListedWithDisplay) return;
+  if (const String lost = vcl::DisplayLostReason(); !lost.empty()) throw vcl::EDisplayLost(lost);
 }
 
 void TZtFileSelectionDialog::FileIteratorAddFile(rtl::TObject*, const String& fileName,
@@ -212,14 +218,18 @@ String ZtSelectFileInDirectory(vcl::TCustomForm* owner, StringView caption, Stri
     dialog->SetGetDescriptionRoutine(description);
     if (!description) dialog->grdList->Columns()->GetColumn(1)->SetVisible(false);
     dialog->SetParamsEx(params);
-    OpenWaitWindow(SZtFileSelectionLoadingCaption, SZtFileSelectionLoadingText, 0);
-    try {
-      dialog->ListFiles();
-    } catch (...) {
-      CloseWaitWindow(0);
-      throw;
+    // A display that went away before is no place to pick from: the
+    // dialog is refused below without a listing first.
+    if (vcl::DisplayLostReason().empty()) {
+      OpenWaitWindow(SZtFileSelectionLoadingCaption, SZtFileSelectionLoadingText, 0);
+      try {
+        dialog->ListFiles();
+      } catch (...) {
+        CloseWaitWindow(0);
+        throw;
+      }
+      CloseWaitWindow(100);
     }
-    CloseWaitWindow(100);
     TZtMemoryDataset* rows = dialog->dtMain;
     if (defaultFile.empty() || !rows->Locate(u"FileName", rtl::Variant(String(defaultFile)), {})) rows->First();
     rows->Resync({});

@@ -64,7 +64,9 @@ class TZtFileSelectionDialog : public TZtMemorySelectionDialog {
   void SetParamsEx(TZtParameters* value) { fParamsEx = value; }
 
   // Lists the files of FileIterator's root folder into dtMain (emptied
-  // first), sorted by name without regard to case.
+  // first), sorted by name without regard to case. The windows answer
+  // while it lists; a display that goes away meanwhile ends it with
+  // vcl::EDisplayLost.
   void ListFiles();
 
   bool StoresProperties() override { return false; }
@@ -91,6 +93,9 @@ class TZtFileSelectionDialog : public TZtMemorySelectionDialog {
 
   vcl::TWndMethod fGridWindowProc;
   bool fStretching = false;
+  // The display was there when the listing began: its loss ends the
+  // listing.
+  bool fListedWithDisplay = false;
   // The layout went into ParamsEx when the dialog was hidden.
   bool fLayoutStored = false;
   String fFileMask;
@@ -106,8 +111,10 @@ class TZtFileSelectionDialog : public TZtMemorySelectionDialog {
 //
 // The chosen file as ZtTidyDirPath(folder) followed by its name; "" when
 // the dialog was not closed with OK or the list was empty. Raises what
-// ZtRunModalForm raises (a window that cannot be shown) and what the
-// description routine raises; the dialog is freed first.
+// ZtRunModalForm raises (a window that cannot be shown), what the
+// description routine raises, and vcl::EDisplayLost when the display goes
+// away while the files are listed (the listing stops at the next file);
+// the dialog is freed first.
 String ZtSelectFileInDirectory(vcl::TCustomForm* owner, StringView caption, StringView folder, StringView mask,
                                const TZtGetFileDescriptionRoutine& description, StringView defaultFile,
                                TZtParameters* params);

@@ -180,6 +180,23 @@ bool TTerminatingSignalsHeld::IsHeld(int signal) const {
 }
 
 TTerminatingSignalsHeld::~TTerminatingSignalsHeld() {
+  // A held signal sent to the process meanwhile that no thread has taken
+  // yet (the kernel hands it to a thread of its choice, which may take it
+  // only after this one went on) is taken here and noted, as if it had
+  // reached the handler.
+  sigset_t held, before;
+  ::sigemptyset(&held);
+  for (int s = 1; s < NSIG; ++s)
+    if (IsHeld(s) && gSignalHolds[s].load() > 0) ::sigaddset(&held, s);
+  if (::pthread_sigmask(SIG_BLOCK, &held, &before) == 0) {
+    const struct timespec now {};
+    for (int s; (s = ::sigtimedwait(&held, nullptr, &now)) > 0;) {
+      gSignalNoted[s] = 1;
+      int none = 0;
+      gSignalCame.compare_exchange_strong(none, s);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
   bool noted[NSIG] = {};
   {
     std::lock_guard lock(gSignalLock);

@@ -28,9 +28,12 @@
 namespace rtl {
 
 // While an object lives, the terminating signals are held for the whole
-// process: one that comes, on any thread, is noted and raised again for
-// the process (kill) when the last hold of it ends, so that it then does
-// what it would have done. `endingOnly` holds only the signals by which
+// process: one that comes, on any thread, is noted and raised again when
+// the last hold of it ends - on the thread that ends the hold where that
+// thread takes the signal (so that it takes it before it goes on), else
+// for the process (kill) - so that it then does what it would have done.
+// A held signal sent to the process that no thread has taken yet when the
+// hold ends is taken then. `endingOnly` holds only the signals by which
 // people and systems end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
 // for a longer wait that the others (a host's timers) must not wait for.
 // Holds nest, also across threads.

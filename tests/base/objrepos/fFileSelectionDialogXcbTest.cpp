@@ -49,6 +49,11 @@ class TFileSelectionFindFactory : public TZtApplicationContextExtension, public 
 };
 
 class FileSelectionXcb : public zcltest::StyledX11Test {
+ public:
+  // What the application reports (its error box) while a test runs.
+  void Report(rtl::TObject*, const rtl::Exception& e) { Reported.push_back(rtl::StringToUtf8(e.Message())); }
+  std::vector<std::string> Reported;
+
  protected:
   void SetUp() override {
     StyledX11Test::SetUp();
@@ -263,6 +268,10 @@ TEST_F(FileSelectionXcb, MaximisedAndClosedItComesBackWithItsNormalSize) {
 // description column is hidden, and the layout keeps the width it shows
 // with (not -1), also after it was restored.
 TEST_F(FileSelectionXcb, FindIsOfferedOnlyWhereTheFindDialogCanBeMade) {
+  vcl::Application->OnException = rtl::MethodOf<&FileSelectionXcb::Report>(this);
+  struct TRestore {
+    ~TRestore() { vcl::Application->OnException = {}; }
+  } restore;
   for (const bool styled : {false, true}) {
     SCOPED_TRACE(styled ? "framework style" : "system look");
     UseLook(styled);
@@ -280,6 +289,13 @@ TEST_F(FileSelectionXcb, FindIsOfferedOnlyWhereTheFindDialogCanBeMade) {
                      EXPECT_TRUE(nav->GetButton(ztnbNext)->Enabled());
                      if (!Click(nav, ztnbFind)) return false;
                      vcl::Application->ProcessMessagesUntil([] { return false; }, 500);
+                     EXPECT_EQ(Current(form), u"v01.csv");
+                     // Ctrl+F in the grid asks as the button does: nothing
+                     // comes up, no error is reported.
+                     form->grdList->SetFocus();
+                     if (!Type({"ctrl+f"})) return false;
+                     vcl::Application->ProcessMessagesUntil([] { return false; }, 500);
+                     EXPECT_EQ(Reported, std::vector<std::string>{});
                      EXPECT_EQ(Current(form), u"v01.csv");
                      form->Update();
                      vcl::Application->ProcessMessages();

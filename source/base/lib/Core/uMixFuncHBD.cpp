@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -340,6 +341,12 @@ String ZtExecuteUserCommand(StringView command, StringView path, StringView file
   if (argv.empty()) return String();
   String shown;
   for (const String& word : argv) shown += (shown.empty() ? u"" : u" ") + word;
+  // A signal that would end the process ends the wait first: the command
+  // is stopped, and the signal is taken once the hold ends. The hold
+  // begins before the command starts, so that a signal the command brings
+  // about at once (or one that comes as it starts) is one of them too,
+  // never one that ends the process with the command left running.
+  std::optional<rtl::TTerminatingSignalsHeld> held(std::in_place, true);
   int error = 0;
   const int pid = ZtSpawn(argv, -1, error);
   if (pid < 0) return Format(SZtCommandCannotStart, {shown, SysErrorMessage(error)});
@@ -351,9 +358,6 @@ String ZtExecuteUserCommand(StringView command, StringView path, StringView file
   const Integer limit = wait ? wait->TimeLimit : 0;
   String stopped;
   {
-    // A signal that would end the process ends the wait first: the command
-    // is stopped, and the signal is taken once the hold ends.
-    const rtl::TTerminatingSignalsHeld held(true);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max<Integer>(limit, 0));
     for (;;) {
       if (ZtWaitChild(child, 20)) break;
@@ -378,6 +382,7 @@ String ZtExecuteUserCommand(StringView command, StringView path, StringView file
     // A signal that came as the command ended by itself ends the run all
     // the same.
     if (wait && wait->Interrupted == 0) wait->Interrupted = rtl::TTerminatingSignalsHeld::Came();
+    held.reset();
   }
   if (!stopped.empty()) return stopped;
   Cardinal code = 0;

@@ -28,6 +28,11 @@ class CFxGridFindDialog {
   CFxGridFindDialog() = delete;
   static void ExecuteDBGridFindDialog(IZtContext* context, TObject* grid, StringView addFields);
   static void ExecuteMultiGridFindDialog(TObject* grid);
+  // The same where the host makes the dialog (the object is made once and
+  // asked for the dialog); false, with nothing done or raised, where it
+  // does not, so that a key asks as the navigator's button does.
+  static bool TryDBGridFindDialog(IZtContext* context, TObject* grid, StringView addFields);
+  static bool TryMultiGridFindDialog(TObject* grid);
   // The dialog can be made: the top context has the object factory, and
   // what it makes under the class ID is the find dialog. Asks the factory
   // for one (and drops it); raises nothing.

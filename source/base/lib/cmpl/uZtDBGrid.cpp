@@ -1415,7 +1415,9 @@ bool TZtDBGrid::KeyDownSequenced(Word& key, TShiftState shift) {
         if (MultiSelect()) UnSelectRows();
         return false;
       case kZtGridKeyF:
-        if (!ds->IsEmpty()) FindValueInGrid();
+        // Only where the host can make its find dialog, as the navigator's
+        // button asks.
+        if (!ds->IsEmpty()) FindValueInGrid(true);
         return true;
       default:
         return true;
@@ -1824,12 +1826,15 @@ IPtr<IZtObjectSpace> TZtDBGrid::ObjectSpace() {
   return CFxCmplZantor::FindObjectSpace(OnGetObjectSpace, {this, DataSource()});
 }
 
-void TZtDBGrid::FindValueInGrid() {
+void TZtDBGrid::FindValueInGrid(bool onlyWhereOffered) {
   String fieldNames;
   if (OnGetAdditionalFieldsForFindDialog) OnGetAdditionalFieldsForFindDialog(this, fieldNames);
   const IPtr<IZtObjectSpace> space = ObjectSpace();
   const IPtr<IZtContext> context = ZtContextFromCache(space.get());
-  CFxGridFindDialog::ExecuteDBGridFindDialog(context.get(), this, fieldNames);
+  if (onlyWhereOffered)
+    CFxGridFindDialog::TryDBGridFindDialog(context.get(), this, fieldNames);
+  else
+    CFxGridFindDialog::ExecuteDBGridFindDialog(context.get(), this, fieldNames);
 }
 
 void TZtDBGrid::ValidateDeleteForSelected(TZtDataDataSet*, const String& msg, bool& perform) {

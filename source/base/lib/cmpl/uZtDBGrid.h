@@ -250,7 +250,9 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   void ValidateDeleteForSelected(TZtDataDataSet* dataSet, const String& msg, bool& perform);
   // The host's find dialog for this grid, in the context of the grid's
   // object space, with the fields OnGetAdditionalFieldsForFindDialog adds.
-  void FindValueInGrid();
+  // The host's find dialog for the grid; `onlyWhereOffered` (a key): where
+  // the host makes none, nothing happens instead of the interface error.
+  void FindValueInGrid(bool onlyWhereOffered = false);
   TZtGetAdditionalFieldsForFindDialog OnGetAdditionalFieldsForFindDialog;
   // The object space found from OnGetObjectSpace (asked first), the grid
   // and its data source; nil when none has one.

@@ -214,7 +214,8 @@ __attribute__((visibility("default"))) int32_t GetSupportedStructureID(void) {
 __attribute__((visibility("default"))) int32_t InitDriverProperties(const uint8_t* data, int32_t size) {
   return Guarded([&]() -> int32_t {
     TZtHBDDriver& driver = Driver();
-    if (size < 0 || (data == nullptr && size > 0)) return 0;
+    // A size below 0 or bytes without their place are refused with the
+    // reason, as a damaged blob is.
     driver.LoadSettingsBlob(data, size);
     return 1;
   });
@@ -232,6 +233,11 @@ __attribute__((visibility("default"))) int32_t EditProperties(void) {
       return 0;
     } catch (const vcl::EDisplayLost& e) {
       driver.RecordDisplayLost(e);
+      return 0;
+    } catch (const rtl::Exception& e) {
+      // Whatever else ended the dialog (a drawing of it that could not be
+      // written, say): the host learns why.
+      zt::ZtAppendErrorMessageNV(driver.Settings(), e.Message());
       return 0;
     }
   });

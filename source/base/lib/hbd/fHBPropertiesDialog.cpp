@@ -282,6 +282,8 @@ void TZtCustomHBPropertiesDialog::LoadingProperties(TZtParameters* params) {
   cbImportEncoding->SetItemIndex(params->ParamAsInteger(u"ImportEncoding", 0));
   cbExportEncoding->SetItemIndex(params->ParamAsInteger(u"ExportEncoding", 0));
   edDefaultImportFileName->SetText(params->ParamAsString(u"DefaultImportFileName", u""));
+  fStoredSupportEncoding = params->ParamAsBoolean(u"SupportEncoding", false);
+  fStoredSupportExportSignature = params->ParamAsBoolean(u"SupportExportSignature", false);
   if (!params->ParamExist(u"StatementFileAfterProcess")) PutInteger(params, u"StatementFileAfterProcess", 0);
   cbStatementFileAfterProcess->SetItemIndex(params->ParamAsInteger(u"StatementFileAfterProcess", 0));
   if (!params->ParamExist(u"StatementFileMoveToDirectory")) PutString(params, u"StatementFileMoveToDirectory", u"");
@@ -292,12 +294,14 @@ void TZtCustomHBPropertiesDialog::LoadingProperties(TZtParameters* params) {
 void TZtCustomHBPropertiesDialog::SavingProperties(TZtParameters* params) {
   TModalDialog::SavingProperties(params);
   if (!params) return;
-  PutBoolean(params, u"SupportEncoding", SupportEncoding());
+  // A dialog that shows no encodings (no signature page) leaves them as
+  // they were stored: OK with nothing changed changes nothing.
+  PutBoolean(params, u"SupportEncoding", SupportEncoding() || fStoredSupportEncoding);
   PutInteger(params, u"ImportEncoding", cbImportEncoding->ItemIndex());
   PutInteger(params, u"ExportEncoding", cbExportEncoding->ItemIndex());
   PutBoolean(params, u"SupportDefaultImportFileName", SupportDefaultImportFileName());
   PutString(params, u"DefaultImportFileName", rtl::Trim(edDefaultImportFileName->Text()));
-  PutBoolean(params, u"SupportExportSignature", SupportExportSignature());
+  PutBoolean(params, u"SupportExportSignature", SupportExportSignature() || fStoredSupportExportSignature);
   PutInteger(params, u"StatementFileAfterProcess", cbStatementFileAfterProcess->ItemIndex());
   PutString(params, u"StatementFileMoveToDirectory", rtl::Trim(edStatementFileMoveToDirectory->Text()));
 }
@@ -309,7 +313,13 @@ bool TZtCustomHBPropertiesDialog::ValidateValues() {
       fileName.find(u'.') == String::npos) {
     result = ShowMessageBox(SZtHBDPropertiesWarningCaption, SZtHBDPropertiesNoExtension, mdWarning, mdbYesNo, 0,
                             TMsgDlgParams{}, false) == vcl::mrYes;
-    if (!result) RevealAndFocus(edDefaultImportFileName);
+    if (!result) {
+      // The name is kept for the extension the person adds: the caret at
+      // its end, nothing selected that the next key would replace.
+      RevealAndFocus(edDefaultImportFileName);
+      edDefaultImportFileName->SetSelStart(Integer(fileName.size()));
+      edDefaultImportFileName->SetSelLength(0);
+    }
   }
   const Integer i = cbStatementFileAfterProcess->ItemIndex();
   if (result && i >= 0 && cbStatementFileAfterProcess->Items()->Strings(i) == ZtStatementFileActionCaptions[1] &&

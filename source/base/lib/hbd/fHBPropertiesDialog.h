@@ -5,8 +5,10 @@
 //
 // The dialog works on the driver's settings only (`StoresProperties` is
 // False): the driver fills it with `LoadingProperties` from its settings and,
-// after OK, clears its settings and lets `SavingProperties` write them.
-// Loading creates the two after-processing settings when they are missing.
+// after OK, lets `SavingProperties` write them. Loading creates the two
+// after-processing settings when they are missing. "SupportEncoding" is
+// saved as loaded while the dialog shows no encodings (a stored 1 stays 1),
+// and "SupportExportSignature" likewise without a signature page.
 //
 // Rows: each tab's panel holds its rows (a label above its control, a
 // check box on its own) in a fixed order; rows whose controls are hidden
@@ -15,7 +17,7 @@
 //
 // OK asks, in this order: a default statement file name without an
 // extension ("Želáte si napriek tomu parametre uložiť?", No keeps the dialog
-// open with that edit focused), then a move of processed statements
+// open with that edit focused, the caret after the name), then a move of processed statements
 // without a folder (a warning; the dialog stays open with the folder edit
 // focused). The edit's tab page is brought to the front first, whichever
 // page showed. "&Východiskové" shows every control's default; the settings
@@ -125,6 +127,10 @@ class TZtCustomHBPropertiesDialog : public TModalDialog {
   };
   std::vector<TRow> fRows;
   IPtr<IZtCryptCertStores> fCertStores;
+  // "SupportEncoding" and "SupportExportSignature" as the settings loaded
+  // last held them.
+  bool fStoredSupportEncoding = false;
+  bool fStoredSupportExportSignature = false;
   TZtComboBox* NewCombo(TZCLPanel* panel, const char16_t* name);
 };
 

@@ -235,7 +235,8 @@ void TZtHBDDriver::RefuseSettingsBlob(StringView reason) {
 }
 
 void TZtHBDDriver::LoadSettingsBlob(const Byte* data, Integer size) {
-  if (size < 0) throw EReadError(String(SReadError));
+  if (size < 0) RefuseSettingsBlob(Format(SZtHBDSettingsNegativeSize, {size}));
+  if (data == nullptr && size > 0) RefuseSettingsBlob(Format(SZtHBDSettingsNoData, {size}));
   if (size == 0) {
     fSettings->Clear();
     return;
@@ -284,8 +285,25 @@ bool TZtHBDDriver::EditProperties() {
     std::unique_ptr<TZtCustomHBPropertiesDialog, TFreeDialog> dialog(CreatePropertiesDialogForm());
     dialog->LoadingProperties(fSettings.get());
     if (ZtRunModalForm(dialog.get(), nullptr) == mrOk) {
+      // The dialog's values replace the settings; a setting it has no
+      // control for (CommandTimeLimit, ZtHBDStatementZipped, the SEPA
+      // encoding, a host's own key) stays as it was, so that OK with
+      // nothing changed changes nothing the driver does. What the driver
+      // wrote of its runs goes.
+      const std::unique_ptr<TZtParameters> before(fSettings->Clone());
       fSettings->Clear();
       dialog->SavingProperties(fSettings.get());
+      static constexpr const char16_t* kRunRecords[] = {u"ErrorMessage_NV", ZtHBDResultState, u"StatementFileName",
+                                                       u"ZippedFileName", u"SupportNonVisualExecution"};
+      for (Integer i = 0; i < before->Count(); ++i) {
+        const TZtParameter* old = before->GetParam(i);
+        const String name = old->Name();
+        if (fSettings->ParamExist(name) ||
+            std::any_of(std::begin(kRunRecords), std::end(kRunRecords),
+                        [&](const char16_t* record) { return SameText(name, record); }))
+          continue;
+        fSettings->Add(old->Clone());
+      }
     }
   });
   return true;
@@ -648,8 +666,19 @@ bool TZtHBDDriver::SendLoadedOrder(TZtHBDPaymentOrder* order) {
   fExportFileCount = 0;
   // The folder is checked once, not by each file that would fail in it.
   if (order->RowCount() > 0 && !CheckExportFolder()) return false;
+  if (order->RowCount() > 0) ReportUnappliedEncoding(u"ExportEncoding");
   ExportPaymentOrder(order);
   return fExportFileCount > 0;
+}
+
+void TZtHBDDriver::ReportUnappliedEncoding(StringView key) {
+  const TZtHBDEncodingSettings s = TZtHBDEncodingSettings::Of(fSettings.get());
+  const bool import = key == u"ImportEncoding";
+  const std::optional<Integer>& value = import ? s.ImportEncoding : s.ExportEncoding;
+  // Only the lowest byte of the setting counts.
+  if (!value || (*value & 0xFF) == Integer(hbdWINDOWS_1250) || s.SupportEncoding.value_or(false)) return;
+  if (!import && s.SEPACheckEncoding) return;
+  Report(Format(SZtHBDEncodingNotApplied, {key, *value}), mdWarning, false);
 }
 
 bool TZtHBDDriver::CheckExportFolder() {
@@ -1186,9 +1215,36 @@ std::vector<String> TZtHBDDriver::StatementFilesInArchive(const std::vector<Stri
   return statements.empty() ? entries : statements;
 }
 
-bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& chosen,
-                                 std::vector<String>& others, std::vector<String>& unpacked,
-                                 std::vector<rtl::TRemovedOnSignal>& onSignal) {
+// The copy an import unpacked from an archive: its folder of its own and
+// the files unpacked into it. They go when the import ends, whatever the
+// end: on the ordinary road here, and on the road of a signal that ends the
+// process (an interrupt at the terminal, a termination) by the signal
+// handler, which knows every path from the moment it may exist - the
+// folder once it is made, each file before it is unpacked. Only what the
+// import unpacked is removed, then the folder when nothing else is in it.
+struct TZtHBDDriver::TUnpackedCopy {
+  String Folder;
+  std::vector<String> Files;
+  std::vector<rtl::TRemovedOnSignal> OnSignal;
+
+  TUnpackedCopy() = default;
+  TUnpackedCopy(const TUnpackedCopy&) = delete;
+  TUnpackedCopy& operator=(const TUnpackedCopy&) = delete;
+  ~TUnpackedCopy() { Remove(); }
+
+  void Remove() {
+    if (!Folder.empty()) {
+      for (const String& name : Files) ::unlink(SystemPath(Folder + name).c_str());
+      ::rmdir(SystemPath(Folder).c_str());
+    }
+    Folder.clear();
+    Files.clear();
+    OnSignal.clear();
+  }
+};
+
+bool TZtHBDDriver::UnpackArchive(const String& archive, TUnpackedCopy& copy, String& chosen,
+                                 std::vector<String>& others) {
   const String prefix = GetDriverName() + u": ";
   struct TEntry {
     String Name;  // as stored
@@ -1266,34 +1322,30 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, String& folder, String& 
   for (char16_t& c : stem)
     if (c >= 0xD800 && c <= 0xDFFF) c = u'_';
   std::string path = SystemPath(parent + stem + u"_XXXXXX");
-  int madeError = 0;
-  {
-    // A signal that ends the process while the files are unpacked or read
-    // removes them and then the folder (the wrapper's partial file it
-    // removes itself), as the import's end does; one that comes while the
-    // folder is made waits until that is known.
-    const rtl::TTerminatingSignalsHeld held(true);
-    if (::mkdtemp(path.data()) == nullptr) {
-      madeError = errno;
-    } else {
-      folder = parent + BareName(FileNameToString(path)) + u"/";
-      onSignal.emplace_back(path, true);
-      for (const TEntry* entry : wanted) onSignal.emplace_back(SystemPath(folder + entry->Bare));
-    }
-  }
-  if (madeError != 0) {
-    Report(Format(SZtHBDArchiveNoFolder, {archive, parent, SysErrorMessage(madeError)}), mdError, true, prefix);
+  if (::mkdtemp(path.data()) == nullptr) {
+    const int err = errno;
+    Report(Format(SZtHBDArchiveNoFolder, {archive, parent, SysErrorMessage(err)}), mdError, true, prefix);
     return false;
   }
+  const String folder = parent + BareName(FileNameToString(path)) + u"/";
+  copy.Folder = folder;
+  copy.OnSignal.reserve(wanted.size() + 1);
+  copy.OnSignal.emplace_back(path, true);
   try {
-    for (const TEntry* entry : wanted) zip->Extract(entry->Name, folder, false);
-    unpacked.clear();
-    for (const TEntry* entry : wanted) unpacked.push_back(entry->Bare);
+    for (const TEntry* entry : wanted) {
+      // Known to the signal road before a byte of it is written (the
+      // wrapper's temporary file while it is written is known there too).
+      copy.OnSignal.emplace_back(SystemPath(folder + entry->Bare));
+      copy.Files.push_back(entry->Bare);
+      zip->Extract(entry->Name, folder, false);
+    }
   } catch (const std::exception& e) {
     // Refused entry names (paths, links) and unwritable folders end here;
     // what was unpacked goes with its folder.
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
+    copy.Folder.clear();
+    copy.Remove();
     Report(MessageOf(e), mdError, true, prefix);
     return false;
   }
@@ -1339,26 +1391,14 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
   const TZtGetFileDescriptionRoutine describe = &TZtHBDDriver::HBDFileDateDescription;
   const String prefix = GetDriverName() + u": ";
   String archive;
-  // The archive's folder of its own, the statement chosen in it, the
-  // archive's other files and the files unpacked.
-  String unpacked, chosen;
-  std::vector<String> others, unpackedFiles;
-  // Declared before the removal below, so that the paths stay registered
-  // until the removal has run.
-  std::vector<rtl::TRemovedOnSignal> unpackedOnSignal;
+  // The statement chosen in the archive and the archive's other files.
+  String chosen;
+  std::vector<String> others;
   // The unpacked copy goes when the import ends, whatever the end: the
   // statement has been read by then (the archive itself is what stays, for
-  // the host's after-processing). Only what this import unpacked is
-  // removed, then its folder when nothing else is in it.
-  struct TRemoveUnpacked {
-    const String& Folder;
-    const std::vector<String>& Files;
-    ~TRemoveUnpacked() {
-      if (Folder.empty()) return;
-      for (const String& name : Files) ::unlink(SystemPath(Folder + name).c_str());
-      ::rmdir(SystemPath(Folder).c_str());
-    }
-  } removeUnpacked{unpacked, unpackedFiles};
+  // the host's after-processing).
+  TUnpackedCopy copy;
+  const String& unpacked = copy.Folder;
   if (zipped) {
     if (IsVisual()) {
       if (!CheckFolderExists(ImportFolder())) return false;
@@ -1369,7 +1409,7 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     }
     if (!CheckFileExists(archive)) return false;
     fSettings->GetOrCreateParam(dtString, u"ZippedFileName")->SetAsString(archive);
-    if (!UnpackArchive(archive, unpacked, chosen, others, unpackedFiles, unpackedOnSignal)) return false;
+    if (!UnpackArchive(archive, copy, chosen, others)) return false;
   }
   std::unique_ptr<TFileText> text;
   TStatementRead info;
@@ -1377,6 +1417,7 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
   if (fSettings->ParamAsInteger(u"SEPAStatementMode", 0) != 1) {
     const String folder = ImportFolder();
     if (!CheckFolderExists(folder)) return false;
+    ReportUnappliedEncoding(u"ImportEncoding");
     if (CFxHBDUtil::ExistsDefaultImportFileName(fSettings.get(), u"ImportPath", file)) {
       // The default file takes the place of the file (or archive) the host
       // named: kept as the rule is, but said.

@@ -15,8 +15,9 @@
 // Statement archives are unpacked only as plain files, into a new folder
 // of their own in the import folder (the ZIP wrapper's guarded
 // extraction), so that no file is replaced, and only after their entries
-// passed the limits; the unpacked copy is removed when the import ends
-// (the archive stays, for the host's after-processing). User commands
+// passed the limits; the unpacked copy is removed when the import ends,
+// also when a terminating signal ends the process meanwhile (the archive
+// stays, for the host's after-processing). User commands
 // never pass through a shell (ZtExecuteUserCommand), and one that fails is
 // reported as a warning. A command runs at most "CommandTimeLimit"
 // seconds (0: no limit); an interrupt, a termination or a hang-up of the
@@ -74,7 +75,6 @@
 #include "zt/zrl/uFileSelection.h"
 #include "zt/zrl/uFunc.h"
 #include "platform/rtl/RtlException.h"
-#include "platform/rtl/RtlSignals.h"
 #include "platform/rtl/RtlGuid.h"
 #include "platform/rtl/RtlObject.h"
 #include "platform/rtl/RtlStringList.h"
@@ -185,6 +185,14 @@ inline constexpr char16_t SZtHBDCommandNotRun[] =
 inline constexpr char16_t SZtHBDSettingsRefused[] = u"Nastavenia neboli prevzaté, platia doterajšie: %s.";
 inline constexpr char16_t SZtHBDSettingsDamaged[] = u"nastavenia sú neúplné alebo poškodené (%s)";
 inline constexpr char16_t SZtHBDSettingsTrailing[] = u"za koncom nastavení sú ďalšie bajty (%d), ktoré k nim nepatria";
+// An encoding setting that the settings leave without effect.
+inline constexpr char16_t SZtHBDEncodingNotApplied[] =
+    u"Upozornenie: nastavenie %s (%d) sa nepoužilo, lebo nastavenie SupportEncoding nie je zapnuté (1); platí "
+    u"kódovanie WINDOWS_1250.";
+// A host's call that names no blob to read: a size below 0, or bytes
+// announced without the place that holds them.
+inline constexpr char16_t SZtHBDSettingsNegativeSize[] = u"veľkosť nastavení %d je záporná";
+inline constexpr char16_t SZtHBDSettingsNoData[] = u"nastavenia s veľkosťou %d bajtov neboli odovzdané (prázdny ukazovateľ)";
 // The root element of the statement document the host receives.
 inline constexpr char16_t ZtHBDStatementRootName[] = u"VELTO-KV-BankStatement";
 // The extra property and settings names the flows use.
@@ -345,7 +353,9 @@ class TZtHBDDriver : public TObject {
   Int64 SettingsBlobSize();
   Int64 CopySettingsBlob(Byte* buffer, Int64 size);
   // Shows the settings dialog; on OK the settings become the dialog's
-  // values. True in either case. The dialog is made, shown and freed on
+  // values, with the settings it has no control for kept as they were and
+  // the records of the driver's runs (messages, result state, file names)
+  // dropped. True in either case. The dialog is made, shown and freed on
   // the GUI thread (ZtShowOnGuiThread).
   bool EditProperties();
   // A refused window (see the top): its text appended to "ErrorMessage_NV"
@@ -373,6 +383,10 @@ class TZtHBDDriver : public TObject {
   // The export folder of the run exists and files can be made in it
   // (reported otherwise, as a failure); True without a folder.
   bool CheckExportFolder();
+  // "ImportEncoding" or "ExportEncoding" (`key`) set to another encoding
+  // than code page 1250 does nothing without "SupportEncoding" = 1 (nor,
+  // for the export, where "SEPACheckEncoding" decides): a warning says so.
+  void ReportUnappliedEncoding(StringView key);
   // True for a regular file (links followed). A folder is reported as one
   // (SZtHBDFileIsFolder), anything else as missing; a blank name gives
   // False without a report.
@@ -502,14 +516,12 @@ class TZtHBDDriver : public TObject {
   // then the statement - the chosen one (non-interactive), or every file
   // for the person to pick from - unpacked under its bare name into a new
   // folder of its own in the import folder, so that no file is replaced.
-  // `folder` is that folder (with a final "/"), `chosen` the statement's
-  // bare name (non-interactive runs), `others` the archive's other files,
-  // `unpacked` the bare names of the files unpacked. False after a reported
-  // failure. The import removes the unpacked copy when it ends; until then
-  // `onSignal` holds the folder and the files to be unpacked, so that a
-  // signal that ends the process meanwhile (Ctrl+C) removes them too.
-  bool UnpackArchive(const String& archive, String& folder, String& chosen, std::vector<String>& others,
-                     std::vector<String>& unpacked, std::vector<rtl::TRemovedOnSignal>& onSignal);
+  // `copy` gets that folder (with a final "/") and the bare names of the
+  // files unpacked, `chosen` the statement's bare name (non-interactive
+  // runs), `others` the archive's other files. False after a reported
+  // failure. The import removes the unpacked copy when it ends.
+  struct TUnpackedCopy;
+  bool UnpackArchive(const String& archive, TUnpackedCopy& copy, String& chosen, std::vector<String>& others);
 
   TBytes fReceivedData;
   // The warnings of the statement being parsed (AddImportWarning).

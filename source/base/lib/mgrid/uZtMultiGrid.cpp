@@ -1888,8 +1888,10 @@ void TZtMultiGrid::KeyDown(Word& key, TShiftState shift) {
     case u'C':
     case 0x63: cmd = s == ctrl ? 29 : 0; break;
     case u'F':
+      // Only where the host can make its find dialog, as the navigator's
+      // button asks.
       if (s == ctrl && fGridLink->Active() && !fGridLink->DataSet()->IsEmpty()) {
-        FindValueInGrid();
+        FindValueInGrid(true);
         key = 0;
       }
       break;
@@ -2440,13 +2442,16 @@ void TZtMultiGrid::FinalizeColumns() {
     ds->Cancel();
 }
 
-void TZtMultiGrid::FindValueInGrid() {
+void TZtMultiGrid::FindValueInGrid(bool onlyWhereOffered) {
   TDataSet* ds = fGridLink->DataSet();
   if (!ds) return;
   ZtPostPendingChanges(ds, vcl::GetParentForm(this), nullptr, false);
   // The host's dialog finds the value and may set
   // LastFindingValueInGridSuccessful.
-  CFxGridFindDialog::ExecuteMultiGridFindDialog(this);
+  if (onlyWhereOffered)
+    CFxGridFindDialog::TryMultiGridFindDialog(this);
+  else
+    CFxGridFindDialog::ExecuteMultiGridFindDialog(this);
 }
 
 bool TZtMultiGrid::CanDelete() {

@@ -1033,7 +1033,9 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   void UpdateScrollBar();
   void UpdateData();
   void FinalizeColumns();
-  void FindValueInGrid();
+  // The host's find dialog for the grid; `onlyWhereOffered` (a key): where
+  // the host makes none, nothing happens instead of the interface error.
+  void FindValueInGrid(bool onlyWhereOffered = false);
   bool CanDelete();
   void ActiveChanged();
   void DataSetChanged();

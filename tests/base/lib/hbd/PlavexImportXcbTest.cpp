@@ -5,9 +5,11 @@
 // Skipped, with the reason, without Xvfb, xdotool, the module or the tool.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -153,6 +155,62 @@ TEST_F(PlavexImportXcb, EscapeCancelsAndImportsNothing) {
   EXPECT_FALSE(Exists(Out()));
   // The tool says why nothing was written.
   EXPECT_NE(ReadAll(Err()).find("no statement was picked"), std::string::npos) << ReadAll(Err());
+}
+
+// Ctrl+C (or a termination, or a hang-up) while the person picks among an
+// archive's statements: the statements unpacked for the picker go with the
+// tool, their folder too; the archive stays alone.
+TEST_F(PlavexImportXcb, AnInterruptAtTheArchivesPickerRemovesWhatWasUnpacked) {
+  const std::string zips = fDir.MakeDir("zips");
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    MakeZip(zips + "/two.zip", {{"a.csv", kStatementLine}, {"b.csv", kStatementLine}});
+    // The signals at their default, as a terminal's process has them (a
+    // test run in the background ignores SIGINT, which the tool keeps).
+    std::vector<std::string> args = {fTool, "--module", ModulePath(), "-s", "ImportFileExt=csv", "-s",
+                                     "ZtHBDStatementZipExt=zip", "--zip", "import", zips, Out()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = vcltest::EnvironmentWith({"DISPLAY=" + fServer.Display});
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    pid_t tool = -1;
+    ASSERT_EQ(::posix_spawn(&tool, argv[0], nullptr, &attr, argv.data(), envp.data()), 0);
+    posix_spawnattr_destroy(&attr);
+    // The archive picked, then the picker over its unpacked statements.
+    ASSERT_TRUE(XdoSearching({"search", "--sync", "--onlyvisible", "--name", "Vyberte súbor archívu s výpismi.",
+                              "windowfocus", "--sync"}));
+    ASSERT_TRUE(Xdo({"key", "Return"}));
+    ASSERT_TRUE(FocusPicker());
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(zips)) entries += entry.is_regular_file();
+    EXPECT_EQ(entries, 3u) << "the statements were not unpacked for the picker";
+    ::kill(tool, signal);
+    int status = 0;
+    for (int waited = 0; ::waitpid(tool, &status, WNOHANG) != tool; waited += 20) {
+      if (waited > 20000) {
+        ::kill(tool, SIGKILL);
+        ::waitpid(tool, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(zips)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"two.zip"});
+    EXPECT_FALSE(Exists(Out()));
+    std::filesystem::remove(zips + "/two.zip");
+  }
 }
 
 }  // namespace

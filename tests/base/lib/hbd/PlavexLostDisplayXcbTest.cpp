@@ -5,12 +5,15 @@
 // every later run whose windows are refused. Skipped, with the reason,
 // without Xvfb, xdotool, the module or the tool.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -115,6 +118,53 @@ TEST_F(PlavexLostDisplay, EveryRoadOfTheHostToolEndsWithTheReason) {
     const std::string said = ReadAll(err);
     EXPECT_NE(said.find(r.Reason), std::string::npos) << said;
   }
+}
+
+// The statement picker lists a folder of 100,000 statements under its
+// wait window ("Načítanie dát"); the display ends while it lists. The
+// listing notices it at its next file: the tool ends within a second of
+// the display's end (a listing that went on to its end took seconds), with
+// status 1 and the reason, and writes nothing.
+TEST_F(PlavexLostDisplay, AStatementPickerListingAFullFolderEndsSoon) {
+  const std::string tool = BuiltToolPath();
+  if (tool.empty()) GTEST_SKIP() << "the host tool plavex is not built";
+  const std::string folder = fDir.MakeDir("many");
+  for (int i = 0; i < 100000; ++i) {
+    const std::string name = folder + "/v" + std::to_string(100000 + i) + ".csv";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << name;
+    ::close(fd);
+  }
+  const std::string err = fDir.Join("err.txt"), out = fDir.Join("out.xml");
+  const pid_t pid = vcltest::Spawn({vcltest::kShell, "-c", "e=$1; shift; exec \"$@\" 2>\"$e\"", "sh", err, tool,
+                                    "--module", ModulePath(), "-s", "ImportFileExt=csv", "import", folder, out},
+                                   {"DISPLAY=" + fServer.Display});
+  ASSERT_GT(pid, 0);
+  const bool shown = vcltest::WaitOrKill(vcltest::Spawn({fXdotool, "search", "--sync", "--onlyvisible", "--name",
+                                                         "Načítanie dát"},
+                                                        {"DISPLAY=" + fServer.Display}),
+                                         30000);
+  EXPECT_TRUE(shown) << "no wait window";
+  const auto lost = std::chrono::steady_clock::now();
+  fServer.Stop();
+  int status = -1;
+  while (std::chrono::steady_clock::now() - lost < std::chrono::seconds(30)) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    status = -1;
+  }
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - lost).count();
+  if (status == -1) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  // A second, and some room for a loaded machine and the sanitizers.
+  EXPECT_LT(took, 2.0) << "the tool ended " << took << " s after the display";
+  std::fprintf(stderr, "the tool ended %.3f s after the display\n", took);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string said = ReadAll(err);
+  EXPECT_NE(said.find(kRunLost), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // The module of a folder loaded into this process, driven through its

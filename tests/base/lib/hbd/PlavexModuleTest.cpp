@@ -407,8 +407,25 @@ TEST_F(PlavexModule, DamagedBlobsLeaveTheSettingsAsTheyWere) {
     EXPECT_TRUE(Setting(u"ErrorMessage_NV").starts_with(u"Nastavenia neboli prevzaté, platia doterajšie: "))
         << U8(Setting(u"ErrorMessage_NV"));
   }
-  EXPECT_EQ(M.InitDriverProperties(good.data(), -4), 0);
-  EXPECT_EQ(M.InitDriverProperties(nullptr, 10), 0);
+  // A call that names no blob: a size below 0, bytes without their place.
+  const struct {
+    const uint8_t* Data;
+    int32_t Size;
+    const char16_t* Reason;
+  } unnamed[] = {
+      {good.data(), -4, u"veľkosť nastavení -4 je záporná."},
+      {good.data(), -1, u"veľkosť nastavení -1 je záporná."},
+      {nullptr, -1, u"veľkosť nastavení -1 je záporná."},
+      {nullptr, 5, u"nastavenia s veľkosťou 5 bajtov neboli odovzdané (prázdny ukazovateľ)."},
+      {nullptr, 10, u"nastavenia s veľkosťou 10 bajtov neboli odovzdané (prázdny ukazovateľ)."},
+  };
+  for (const auto& call : unnamed) {
+    SCOPED_TRACE(call.Size);
+    Init({Str(u"ExportPath", u"/kept"), Str(u"ImportPath", u"/kept/in")});
+    EXPECT_EQ(M.InitDriverProperties(call.Data, call.Size), 0);
+    EXPECT_EQ(Setting(u"ExportPath"), u"/kept");
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"), String(u"Nastavenia neboli prevzaté, platia doterajšie: ") + call.Reason);
+  }
   if (std::getenv("PLAVEX_DAMAGED_BLOB_LOG") != nullptr) return;
   ModuleFolder folder("");
   const char* module = std::getenv("PLAVEX_MODULE");
@@ -1871,6 +1888,55 @@ TEST_F(PlavexModule, ADueDateBeforeTheDayOfTheExportIsWarnedAbout) {
   ::setenv("PLAVEX_EXPORT_TODAY", "20240301", 1);
   ASSERT_TRUE(sent);
   EXPECT_TRUE(U8(Setting(u"ErrorMessage_NV")).starts_with("Upozornenie: dátum splatnosti 01.01.2001 (DueDate)"));
+}
+
+// An import or export encoding other than code page 1250 does nothing
+// without "SupportEncoding" = 1: the run says so with a warning and goes
+// on in code page 1250 (a user who set "ImportEncoding=1" alone learns why
+// the letters came out wrong); where it applies, or where the bank's SEPA
+// setting decides, nothing is said.
+TEST_F(PlavexModule, AnEncodingWithoutSupportEncodingIsSaidToBeUnused) {
+  const auto warning = [](const std::string& key, int value) {
+    return "Upozornenie: nastavenie " + key + " (" + std::to_string(value) +
+           ") sa nepoužilo, lebo nastavenie SupportEncoding nie je zapnuté (1); platí kódovanie WINDOWS_1250.";
+  };
+  WriteAll(fDir.Join("stmt.csv"), Iconv(kStatement, "CP1250"));
+  struct Case {
+    const char* What;
+    bool Import;
+    std::vector<TSetting> Settings;
+    std::string Warning;  // empty: none
+  } cases[] = {
+      {"UTF-8 statements alone", true, {Int(u"ImportEncoding", 1)}, warning("ImportEncoding", 1)},
+      {"UTF-8 statements, support off", true, {Bool(u"SupportEncoding", false), Int(u"ImportEncoding", 2)},
+       warning("ImportEncoding", 2)},
+      {"code page 1250 statements alone", true, {Int(u"ImportEncoding", 0)}, ""},
+      {"UTF-8 statements supported", true, {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 0)}, ""},
+      {"code page 852 exports alone", false, {Int(u"ExportEncoding", 3)}, warning("ExportEncoding", 3)},
+      {"code page 852 exports supported", false, {Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 3)}, ""},
+      {"the SEPA setting decides the export", false, {Int(u"ExportEncoding", 3), Str(u"SEPACheckEncoding", u"")}, ""},
+      {"an export's encoding says nothing to an import", true, {Int(u"ExportEncoding", 1)}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Scratch dir;
+    std::vector<TSetting> settings = c.Settings;
+    settings.push_back(Str(u"ExportFileExt", u"CDF"));
+    Init(settings);
+    if (c.Import) {
+      Set(u"ImportFile", fDir.Join("stmt.csv"));
+      EXPECT_GT(M.ReceiveBankStatement(), 0);
+    } else {
+      Set(u"ExportPath", dir.Path());
+      EXPECT_EQ(Send(Order(RowOf(DomesticFields()))), 1);
+    }
+    const std::string messages = U8(Setting(u"ErrorMessage_NV"));
+    if (c.Warning.empty())
+      EXPECT_EQ(messages.find("SupportEncoding"), std::string::npos) << messages;
+    else
+      EXPECT_EQ(messages.substr(0, messages.find('\r')), c.Warning) << messages;
+    EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+  }
 }
 
 // Characters the export encoding lacks are written as "?" or a like

@@ -190,20 +190,41 @@ TEST_F(PropertiesDialog, EdgeCases) {
              .Answer(vcl::mrYes);
        },
        [](TZtParameters* s) { EXPECT_EQ(s->ParamAsString(u"DefaultImportFileName", u""), u"vypis"); }},
-      {"OK stores the three support flags whatever was stored",
+      {"OK stores the dialog's support flag of the default file, and the encodings and the signature it does "
+       "not show as stored",
        [](TZtParameters* s) {
          s->GetOrCreateParam(dtBoolean, u"SupportEncoding")->SetAsBoolean(true);
+         s->GetOrCreateParam(dtInteger, u"ImportEncoding")->SetAsInteger(1);
          s->GetOrCreateParam(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(false);
          s->GetOrCreateParam(dtBoolean, u"SupportExportSignature")->SetAsBoolean(true);
          s->GetOrCreateParam(dtString, u"DefaultImportFileName")->SetAsString(u"  vypis.cdf ");
        },
        [](vcl::TScriptedResponder& r) { r.Expect(u"ZtVUBPropertiesDialog").Click(u"btnOK"); },
        [](TZtParameters* s) {
-         EXPECT_FALSE(s->ParamAsBoolean(u"SupportEncoding", true));
+         EXPECT_TRUE(s->ParamAsBoolean(u"SupportEncoding", false));
+         EXPECT_EQ(s->ParamAsInteger(u"ImportEncoding", -1), 1);
          EXPECT_TRUE(s->ParamAsBoolean(u"SupportDefaultImportFileName", false));
-         EXPECT_FALSE(s->ParamAsBoolean(u"SupportExportSignature", true));
+         EXPECT_TRUE(s->ParamAsBoolean(u"SupportExportSignature", false));
          EXPECT_EQ(s->ParamAsString(u"DefaultImportFileName", u""), u"vypis.cdf");
        }},
+      {"No to a default file without an extension leaves the caret after the name: the extension typed "
+       "then is added to it",
+       [](TZtParameters* s) { s->GetOrCreateParam(dtString, u"DefaultImportFileName")->SetAsString(u"vypis"); },
+       [](vcl::TScriptedResponder& r) {
+         r.Expect(u"ZtVUBPropertiesDialog")
+             .Key(u"Enter")
+             .Expect(u"Upozornenie")
+             .Answer(vcl::mrNo)
+             .Expect(u"ZtVUBPropertiesDialog")
+             .Do(u"nothing selected",
+                 [](vcl::TCustomForm* f) {
+                   EXPECT_EQ(f->ActiveControl(), AsDialog(f)->edDefaultImportFileName);
+                   EXPECT_EQ(AsDialog(f)->edDefaultImportFileName->SelLength(), 0);
+                 })
+             .Type(u".csv")
+             .Key(u"Enter");
+       },
+       [](TZtParameters* s) { EXPECT_EQ(s->ParamAsString(u"DefaultImportFileName", u""), u"vypis.csv"); }},
       {"the defaults button followed by OK stores the defaults",
        [](TZtParameters* s) {
          s->GetOrCreateParam(dtString, u"ExportFileExt")->SetAsString(u"TXT");

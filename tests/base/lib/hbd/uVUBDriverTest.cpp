@@ -513,14 +513,19 @@ TEST_F(Driver, RefusedWindowsOfAnInteractiveRunReachTheHostAsMessages) {
 
 TEST_F(Driver, EditPropertiesKeepsOrReplacesTheSettings) {
   Responder r;
-  Settings({Str(u"ExportPath", u"/old"), Str(u"Unrelated", u"x")});
+  Settings({Str(u"ExportPath", u"/old"), Str(u"Unrelated", u"x"), Int(u"CommandTimeLimit", 30),
+            Bool(u"ZtHBDStatementZipped", true), Str(u"SEPACheckEncoding", u""), Bool(u"SupportEncoding", true),
+            Int(u"ImportEncoding", 1), Str(u"ErrorMessage_NV", u"last run"), Str(u"Result_State", u"N"),
+            Str(u"StatementFileName", u"/in/s.csv"), Str(u"ZippedFileName", u"/in/s.zip")});
   // Cancel: the settings stay, apart from the two keys loading creates.
   EXPECT_TRUE(fDriver.EditProperties());
   EXPECT_EQ(r.Forms, std::vector<String>{u"TZtVUBPropertiesDialog"});
   EXPECT_EQ(fDriver.Settings()->ParamAsString(u"Unrelated", u""), u"x");
   EXPECT_TRUE(fDriver.Settings()->ParamExist(u"StatementFileAfterProcess"));
   EXPECT_TRUE(fDriver.Settings()->ParamExist(u"StatementFileMoveToDirectory"));
-  // OK: exactly the dialog's values.
+  // OK: the dialog's values, and the settings it has no control for as
+  // they were: OK with nothing else changed changes nothing the driver
+  // does. The records of the last run go.
   r.OnForm = [](TObject* form) {
     auto* dialog = dynamic_cast<TZtVUBPropertiesDialog*>(form);
     EXPECT_EQ(dialog->edExportPath->Text(), u"/old");
@@ -530,12 +535,19 @@ TEST_F(Driver, EditPropertiesKeepsOrReplacesTheSettings) {
   };
   EXPECT_TRUE(fDriver.EditProperties());
   TZtParameters* s = fDriver.Settings();
-  EXPECT_FALSE(s->ParamExist(u"Unrelated"));
+  EXPECT_EQ(s->ParamAsString(u"Unrelated", u""), u"x");
   EXPECT_EQ(s->ParamAsString(u"ExportFileExt", u""), u"TXT");
   EXPECT_EQ(s->ParamAsString(u"ExportPath", u""), u"/old");
   EXPECT_TRUE(s->ParamAsBoolean(u"TrimZeros", false));
   EXPECT_TRUE(s->ParamAsBoolean(u"SupportDefaultImportFileName", false));
-  EXPECT_FALSE(s->ParamAsBoolean(u"SupportEncoding", true));
+  EXPECT_TRUE(s->ParamAsBoolean(u"SupportEncoding", false));
+  EXPECT_EQ(s->ParamAsInteger(u"ImportEncoding", -1), 1);
+  EXPECT_EQ(s->ParamAsInteger(u"CommandTimeLimit", -1), 30);
+  EXPECT_TRUE(s->ParamAsBoolean(u"ZtHBDStatementZipped", false));
+  EXPECT_TRUE(s->ParamExist(u"SEPACheckEncoding"));
+  for (const char16_t* record :
+       {u"ErrorMessage_NV", u"Result_State", u"StatementFileName", u"ZippedFileName", u"SupportNonVisualExecution"})
+    EXPECT_FALSE(s->ParamExist(record)) << rtl::StringToUtf8(record);
 }
 
 // The one-pass decoding of statement files gives what the code-page

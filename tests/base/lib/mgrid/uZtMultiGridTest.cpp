@@ -736,6 +736,17 @@ TEST_F(ZtMultiGrid, TheTitleRowHintsNameTheColumnOrTheToggleKeys) {
   EXPECT_EQ(hintAt(title.Left + f.Number->Left() + 5, 5), "");
 }
 
+// Ctrl+F asks whether the host can make its find dialog, as the
+// navigator's button does: without one the key does nothing (it raised
+// "Interface not supported").
+TEST_F(ZtMultiGrid, CtrlFWithoutAFindDialogDoesNothing) {
+  TMgForm f(5);
+  f.Key(vcl::VK_DOWN);
+  Word key = u'F';
+  EXPECT_NO_THROW(f.Grid->KeyDown(key, {vcl::ssCtrl}));
+  EXPECT_EQ(f.Current(), 2);
+}
+
 TEST_F(ZtMultiGrid, KeysMoveAndSelectRows) {
   TMgForm f(40);
   TZtMultiGrid* g = f.Grid;
