@@ -1218,9 +1218,23 @@ void TDateTimeField::SetAsString(StringView value) {
   }
 }
 
+namespace {
+
+// Whether the value is a day of the years 1..9999, one a date's text can
+// write (a value that is no number is none).
+bool CalendarDate(TDateTime value) {
+  if (!(value > -1.0e9 && value < 1.0e9)) return false;
+  const rtl::TTimeStamp stamp = rtl::DateTimeToTimeStamp(value);
+  return stamp.Date >= 1 && stamp.Date <= 3652059;
+}
+
+}  // namespace
+
 void TDateTimeField::GetText(String& text, bool displayText) const {
   TDateTime v = 0;
-  if (!GetValue(v)) {
+  // A day outside the calendar's years (a value no date's text can write)
+  // shows as an empty cell, as a null does.
+  if (!GetValue(v) || !CalendarDate(v)) {
     text.clear();
     return;
   }

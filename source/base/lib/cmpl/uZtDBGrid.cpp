@@ -145,9 +145,17 @@ String ZtGridNoNul(String text) {
 // An expression column's value as a cell of the copied rows: as it is when
 // it is a number or a plain text; quoted like every other text (its quotes
 // doubled) when it holds a TAB, a line break or a NUL, or starts with a
-// quote, so that it stays one cell in its column.
-void ZtGridAppendValueCell(String& out, StringView value) {
-  if (value.find_first_of(StringView(u"\t\r\n\0", 4)) != StringView::npos || (!value.empty() && value[0] == u'"')) {
+// quote, so that it stays one cell in its column, and when it starts as a
+// formula does ("=", "+", "-", "@") without being a number (`number`: the
+// column's mask wrote it), so that a spreadsheet taking the paste keeps it
+// as the text it is instead of running it.
+void ZtGridAppendValueCell(String& out, StringView value, bool number = false) {
+  bool quoted = value.find_first_of(StringView(u"\t\r\n\0", 4)) != StringView::npos || (!value.empty() && value[0] == u'"');
+  if (!quoted && !number && !value.empty() && StringView(u"=+-@").find(value[0]) != StringView::npos) {
+    double plain = 0;
+    quoted = !rtl::TryStrToFloat(value, plain);
+  }
+  if (quoted) {
     ZtGridAppendQuotedCell(out, value);
     return;
   }
@@ -2030,16 +2038,38 @@ namespace {
 // The rule a field's cell follows in the copied rows.
 enum TZtGridCellForm : Byte {
   cfProtected,  // the data set denies the field to the user: "*****"
-  cfEmpty,      // a null date and time
+  cfEmpty,      // as the grid shows it: a null number, a null date and time,
+                // a day outside the calendar's years
   cfNumber,     // in the field's number format
+  cfShown,      // the text the grid shows (a picture's or bytes' kind)
   cfText,       // the field's text (quoted in the copied rows)
 };
 
+// Whether the value is a day of the years 1..9999, one a date's text can
+// write: the grid shows any other as an empty cell.
+bool ZtGridCalendarDate(TDateTime value) {
+  if (!(value > -1.0e9 && value < 1.0e9)) return false;
+  const rtl::TTimeStamp stamp = rtl::DateTimeToTimeStamp(value);
+  return stamp.Date >= 1 && stamp.Date <= 3652059;
+}
+
+// A field whose value is bytes: the grid shows its kind ("(BLOB)"), and so
+// do the copies and the sheet, never the bytes themselves. A memo is text.
+bool ZtGridShowsKind(TField* field) {
+  return dynamic_cast<vcl::TBinaryField*>(field) ||
+         (dynamic_cast<vcl::TBlobField*>(field) && !dynamic_cast<vcl::TMemoField*>(field));
+}
+
 TZtGridCellForm ZtGridCellForm(TField* field, vcl::TNumericField* numeric, IZtDatasetDataProtection* protection) {
   if (protection && !protection->AccessibleByField(field)) return cfProtected;
+  // A null number is an empty cell, as the grid shows it (not 0: a sum, a
+  // count or a minimum of the sheet would change).
+  if (numeric) return field->IsNull() ? cfEmpty : cfNumber;
   if (field->DataType() == vcl::ftDateTime && (field->IsNull() || field->AsDateTime() == CFxDate::NullDate()))
     return cfEmpty;
-  return numeric ? cfNumber : cfText;
+  if (dynamic_cast<vcl::TDateTimeField*>(field) && !field->IsNull() && !ZtGridCalendarDate(field->AsDateTime()))
+    return cfEmpty;
+  return ZtGridShowsKind(field) ? cfShown : cfText;
 }
 
 }  // namespace
@@ -2053,16 +2083,17 @@ void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericFie
       // Integers as integers and decimals as decimals: a float would lose
       // the digits of a long one.
       if (integer) {
-        AppendIntegerCell(out, field->IsNull() ? 0 : field->AsLargeInt(), numberFormat);
+        AppendIntegerCell(out, field->AsLargeInt(), numberFormat);
       } else if (dynamic_cast<vcl::TBCDField*>(field)) {
-        const rtl::Currency value = field->IsNull() ? rtl::Currency{} : field->AsCurrency();
+        const rtl::Currency value = field->AsCurrency();
         out += numberFormat.empty() ? rtl::CurrToStr(value, ZRLFormatSettings::Current())
                                     : rtl::FormatCurr(numberFormat, value, ZRLFormatSettings::Current());
         out += u'\t';
       } else {
-        AppendNumberCell(out, field->IsNull() ? 0.0 : field->AsFloat(), numberFormat);
+        AppendNumberCell(out, field->AsFloat(), numberFormat);
       }
       break;
+    case cfShown: ZtGridAppendQuotedCell(out, field->DisplayText()); break;
     // Every quoted text, a memo's too, has its quotes doubled: a cell that
     // holds a quote and a TAB stays one cell when it is pasted.
     case cfText: ZtGridAppendQuotedCell(out, field->Text()); break;
@@ -2145,6 +2176,17 @@ String TZtDBGrid::GetDataRowLine(rtl::TStrings* names, TDataSet* dataSet,
   return line;
 }
 
+TZtColumn* TZtDBGrid::ExtenderColumnOf(StringView id) {
+  // A column whose extender is off names a field: when the data set lacks
+  // it (a stored layout naming a removed field) the column has no value,
+  // and its cells stay empty as the grid shows them.
+  for (Integer i = 0; i < Columns()->Count(); ++i) {
+    TZtColumn* c = Columns()->GetColumn(i);
+    if (c->ColExtender()->Active() && c->GetIdentificator() == id) return c;
+  }
+  return nullptr;
+}
+
 std::vector<TZtDBGrid::TZtRowSource> TZtDBGrid::RowSourcesOf(rtl::TStrings* names, TDataSet* dataSet) {
   std::vector<TZtRowSource> sources(size_t(names->Count()));
   for (Integer i = 0; i < names->Count(); ++i) {
@@ -2160,7 +2202,7 @@ std::vector<TZtDBGrid::TZtRowSource> TZtDBGrid::RowSourcesOf(rtl::TStrings* name
         source.DateKind = t == vcl::ftDate ? ZtExportDate : t == vcl::ftTime ? ZtExportTime : ZtExportDateTime;
       }
     } else {
-      source.Column = Columns()->GetColumnByIdentificator(e);
+      source.Column = ExtenderColumnOf(e);
     }
   }
   fRowProtection = nullptr;
@@ -2219,8 +2261,10 @@ void TZtDBGrid::AppendDataRowLine(String& text, const std::vector<TZtRowSource>&
       AppendFieldCellText(cell, f, source.Numeric, source.IsInteger, source.NumberFormat, fRowProtection.get());
       text += FlattenMultiLineCell(cell, f->Text(), multiLineCells, row, Integer(i) + 1);
     } else if (TZtColumn* c = source.Column) {
-      const String value = ExtenderValue(c, dataSet);
-      ZtGridAppendValueCell(text, FlattenMultiLineCell(value, value, multiLineCells, row, Integer(i) + 1));
+      bool shown = false;
+      double number = 0;
+      const String value = ExtenderValue(c, dataSet, shown, number);
+      ZtGridAppendValueCell(text, FlattenMultiLineCell(value, value, multiLineCells, row, Integer(i) + 1), shown);
     } else {
       text += u'\t';
     }
@@ -2241,12 +2285,13 @@ void TZtDBGrid::AppendDataRowCells(TZtSheetWriter& sheet, const std::vector<TZtR
         // an integer keeps every digit.
         case cfNumber:
           if (source.IsInteger)
-            sheet.Integer64(f->IsNull() ? 0 : f->AsLargeInt());
+            sheet.Integer64(f->AsLargeInt());
           else if (dynamic_cast<vcl::TBCDField*>(f))
-            sheet.Decimal(f->IsNull() ? rtl::Currency{} : f->AsCurrency());
+            sheet.Decimal(f->AsCurrency());
           else
-            sheet.Number(f->IsNull() ? 0.0 : f->AsFloat());
+            sheet.Number(f->AsFloat());
           break;
+        case cfShown: sheet.Text(f->DisplayText()); break;
         case cfText:
           if (source.Date && !f->IsNull())
             sheet.Date(f->AsDateTime(), source.DateKind);
@@ -2430,6 +2475,22 @@ bool TZtDBGrid::SelectedRecords(TRxMemoryData* data, const vcl::TBookmarkList& s
   return allNamed;
 }
 
+namespace {
+
+// The last day a date's text can write: 31 December 9999.
+constexpr Integer kZtGridLastCalendarDay = 3652059;
+
+// A stored number's cell: empty for a null, as the grid shows it.
+template <class F>
+void AppendStoredNumber(String& text, bool present, F append) {
+  if (present)
+    append();
+  else
+    text += u'\t';
+}
+
+}  // namespace
+
 void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
                                     const std::vector<TZtRowSource>& sources, TZtStoredTexts& texts) {
   const size_t start = text.size();
@@ -2467,23 +2528,30 @@ void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
         break;
       }
       case skSmallint:
-        AppendIntegerCell(text, present ? RxLoad<SmallInt>(v) : 0, source.NumberFormat);
+        AppendStoredNumber(text, present, [&] { AppendIntegerCell(text, RxLoad<SmallInt>(v), source.NumberFormat); });
         break;
       case skWord:
-        AppendIntegerCell(text, present ? RxLoad<Word>(v) : 0, source.NumberFormat);
+        AppendStoredNumber(text, present, [&] { AppendIntegerCell(text, RxLoad<Word>(v), source.NumberFormat); });
         break;
       case skInteger:
-        AppendIntegerCell(text, present ? RxLoad<Integer>(v) : 0, source.NumberFormat);
+        AppendStoredNumber(text, present, [&] { AppendIntegerCell(text, RxLoad<Integer>(v), source.NumberFormat); });
         break;
       case skLargeint:
-        AppendIntegerCell(text, present ? RxLoad<Int64>(v) : 0, source.NumberFormat);
+        AppendStoredNumber(text, present, [&] { AppendIntegerCell(text, RxLoad<Int64>(v), source.NumberFormat); });
         break;
       case skFloat:
-        AppendNumberCell(text, present ? RxLoad<double>(v) : 0.0, source.NumberFormat);
+        AppendStoredNumber(text, present, [&] { AppendNumberCell(text, RxLoad<double>(v), source.NumberFormat); });
         break;
-      case skDate:
-        ZtGridAppendQuotedCell(text, present ? StringView(texts.Day(RxLoad<Integer>(v))) : StringView());
+      case skDate: {
+        // A day outside the calendar's years is an empty cell, as the grid
+        // shows it.
+        const Integer day = present ? RxLoad<Integer>(v) : 0;
+        if (present && (day < 1 || day > kZtGridLastCalendarDay))
+          text += u'\t';
+        else
+          ZtGridAppendQuotedCell(text, present ? StringView(texts.Day(day)) : StringView());
         break;
+      }
       case skTime:
         ZtGridAppendQuotedCell(text, present ? StringView(texts.Time(RxLoad<Integer>(v))) : StringView());
         break;
@@ -2491,7 +2559,7 @@ void TZtDBGrid::AppendStoredRowLine(String& text, const TMemoryRecord* record,
         // A null date and time, or the framework's null date, is an empty
         // cell; another is its date, and its time unless it is midnight.
         const rtl::TTimeStamp stamp = present ? rtl::MSecsToTimeStamp(RxLoad<double>(v)) : rtl::TTimeStamp{};
-        if (!present || rtl::TimeStampToDateTime(stamp) == CFxDate::NullDate()) {
+        if (!present || stamp.Date > kZtGridLastCalendarDay || rtl::TimeStampToDateTime(stamp) == CFxDate::NullDate()) {
           text += u'\t';
           break;
         }
@@ -2718,7 +2786,7 @@ std::vector<TZtExportColumn> TZtDBGrid::ExportColumns(rtl::TStrings* names, TDat
         out.NumberFormat = ZtDisplayFormatToFileFormat(numeric->DisplayFormat());
         out.ShownFormat = numeric->DisplayFormat();
       }
-    } else if (TZtColumn* c = Columns()->GetColumnByIdentificator(e)) {
+    } else if (TZtColumn* c = ExtenderColumnOf(e)) {
       TZtColExtender* x = c->ColExtender();
       // A date expression keeps the general type and no format.
       if (rtl::UpperCase(x->Expression()).find(u"$DATE") == String::npos) {
@@ -3483,6 +3551,9 @@ void TZtDBGrid::CopyCellContentToClipboard() {
   if (f && !TComponentHelper::FieldAccessible(ds, f)) {
     // A field the data set denies the user is copied as the grid shows it.
     text = u"*****";
+  } else if (f && (ZtGridShowsKind(f) || (f->IsNull() && dynamic_cast<vcl::TNumericField*>(f)))) {
+    // As the grid shows it: a picture's kind, an empty number.
+    text = f->DisplayText();
   } else if (auto* numeric = dynamic_cast<vcl::TNumericField*>(f)) {
     // As the row copies write the number (without its TAB).
     if (ZtGridIsIntegerField(f))
@@ -3492,9 +3563,12 @@ void TZtDBGrid::CopyCellContentToClipboard() {
     text.pop_back();
   } else if (f) {
     text = f->Text();
-  } else if (auto* c = dynamic_cast<TZtColumn*>(column)) {
+  } else if (auto* c = dynamic_cast<TZtColumn*>(column); c && c->ColExtender()->Active()) {
     // An expression column: its value, numbers without thousands marks.
     text = ExtenderValue(c, ds);
+  } else if (column) {
+    // A field the data set lacks: the grid shows an empty cell.
+    text.clear();
   } else {
     return;
   }

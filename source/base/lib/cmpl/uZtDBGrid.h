@@ -619,6 +619,8 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   };
   // Also takes the data set's protection for the walk.
   std::vector<TZtRowSource> RowSourcesOf(rtl::TStrings* names, TDataSet* dataSet);
+  // The column of an active extender with the identificator; nil for none.
+  TZtColumn* ExtenderColumnOf(StringView id);
   void AppendDataRowLine(String& text, const std::vector<TZtRowSource>& sources, TDataSet* dataSet,
                          std::vector<TZtMultiLineCell>* multiLineCells, Integer& row);
   // The same row as cells of the sheet: texts as they are, numbers,

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +16,9 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
@@ -44,6 +47,79 @@ struct TXlsxApi {
 
 rtl::TLazyLibrary gXlsxLibrary("libxlsxwriter.so.4", "PLAVEX_XLSXWRITER_LIBRARY");
 rtl::TLazyApi<TXlsxApi> gXlsx(gXlsxLibrary);
+
+// libzip, to read the written workbook back (loaded with the first check).
+#define ZT_XLSX_ZIP_FUNCTIONS(X)                                                                        \
+  X(zip_open) X(zip_discard) X(zip_get_num_entries) X(zip_get_name) X(zip_fopen_index) X(zip_fread)     \
+  X(zip_fclose)
+
+struct TXlsxZipApi {
+  ZT_XLSX_ZIP_FUNCTIONS(RTL_LIBRARY_FIELD)
+  explicit TXlsxZipApi(rtl::TLazyLibrary& lib) { ZT_XLSX_ZIP_FUNCTIONS(RTL_LIBRARY_RESOLVE) }
+};
+
+rtl::TLazyLibrary gXlsxZipLibrary("libzip.so.4", "PLAVEX_ZIP_LIBRARY");
+rtl::TLazyApi<TXlsxZipApi> gXlsxZip(gXlsxZipLibrary);
+
+// What is wrong with the written workbook; empty when every member reads
+// whole (its checksum right) and the sheet holds every cell written and
+// its end. The writer stages the sheet in files it does not check: a
+// write refused there (a size limit, a full disk) leaves a sheet cut short
+// inside an archive that is itself whole.
+std::string ZtWorkbookFault(const std::string& path, UInt64 cells) {
+  const TXlsxZipApi& zip = gXlsxZip.Get();
+  int error = 0;
+  zip_t* archive = zip.zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!archive) return "the archive cannot be read back (" + std::to_string(error) + ")";
+  std::string fault;
+  bool sheetSeen = false;
+  std::vector<char> buffer(256 * 1024);
+  const zip_int64_t entries = zip.zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < entries && fault.empty(); ++i) {
+    const char* name = zip.zip_get_name(archive, zip_uint64_t(i), 0);
+    const bool sheet = name && std::strcmp(name, "xl/worksheets/sheet1.xml") == 0;
+    zip_file_t* member = zip.zip_fopen_index(archive, zip_uint64_t(i), 0);
+    if (!member) {
+      fault = std::string("a member cannot be read back: ") + (name ? name : "?");
+      break;
+    }
+    // The sheet's cells ("<c r=" opens each, whatever its kind) and its
+    // last characters, across the pieces read.
+    static constexpr std::string_view kCell = "<c r=\"";
+    UInt64 found = 0;
+    std::string tail;
+    for (;;) {
+      const zip_int64_t n = zip.zip_fread(member, buffer.data(), buffer.size());
+      if (n < 0) {
+        fault = std::string("a member is damaged: ") + (name ? name : "?");
+        break;
+      }
+      if (n == 0) break;
+      if (!sheet) continue;
+      const std::string_view piece(buffer.data(), size_t(n));
+      // A mark that begins in the end of the previous piece and ends in
+      // this one (one wholly inside that end was counted with its piece).
+      std::string joined = tail;
+      joined.append(piece.substr(0, std::min(piece.size(), kCell.size() - 1)));
+      for (size_t at = joined.find(kCell); at != std::string::npos; at = joined.find(kCell, at + 1))
+        if (at < tail.size() && at + kCell.size() > tail.size()) ++found;
+      for (size_t at = piece.find(kCell); at != std::string_view::npos; at = piece.find(kCell, at + 1)) ++found;
+      tail.append(piece.substr(piece.size() - std::min<size_t>(piece.size(), 32)));
+      if (tail.size() > 32) tail.erase(0, tail.size() - 32);
+    }
+    zip.zip_fclose(member);
+    if (!fault.empty() || !sheet) continue;
+    sheetSeen = true;
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
+    if (tail.size() < 12 || tail.compare(tail.size() - 12, 12, "</worksheet>") != 0)
+      fault = "the sheet was cut short";
+    else if (found != cells)
+      fault = "the sheet holds " + std::to_string(found) + " of the " + std::to_string(cells) + " cells written";
+  }
+  zip.zip_discard(archive);
+  if (fault.empty() && !sheetSeen) fault = "the sheet is missing";
+  return fault;
+}
 
 constexpr double kExportWidthMax = 100;
 // The width a column without contents keeps.
@@ -479,6 +555,8 @@ struct TZtSheetWriter::TState {
   lxw_col_t Col = 0;
   TZtExportNotes Notes;
   TCellText Cell;
+  // The cells written, which the file read back must hold.
+  UInt64 Cells = 0;
 
   [[noreturn]] void Failed(lxw_error e) const {
     throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious, {Path, rtl::Utf8ToString(Api->lxw_strerror(e))});
@@ -524,6 +602,7 @@ struct TZtSheetWriter::TState {
       if (Cell.Replaced) ++Notes.Replaced;
       Widen(Cell.Width);
       Check(Api->worksheet_write_string(Sheet, Row, Col, Cell.Utf8.c_str(), CellFormat(Cell.MultiLine)));
+      ++Cells;
     }
     ++Col;
   }
@@ -531,6 +610,7 @@ struct TZtSheetWriter::TState {
     CheckRow();
     Widen(width);
     Check(Api->worksheet_write_number(Sheet, Row, Col, value, format));
+    ++Cells;
     ++Col;
   }
   // A number of the column: its width from the column's shown format at
@@ -722,6 +802,9 @@ TZtExportNotes TZtSheetWriter::Close() {
   }
   lxw_workbook* book = std::exchange(s.Closer.Book, nullptr);
   if (const lxw_error e = s.Api->workbook_close(book); e != LXW_NO_ERROR) s.Failed(e);
+  // Written only when it reads back whole.
+  if (const std::string fault = ZtWorkbookFault(rtl::StringToUtf8(s.Path), s.Cells); !fault.empty())
+    throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious, {s.Path, rtl::Utf8ToString(fault)});
   return s.Notes;
 }
 

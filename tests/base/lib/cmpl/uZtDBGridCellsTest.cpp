@@ -496,8 +496,9 @@ TEST(ZtDBGridCellText, WholeNumbersAreCopiedWithEveryDigit) {
   }
   data.Append();
   data.Post();
-  EXPECT_EQ(U8(grid->GetFieldCellText(data.FieldByName(u"L"), &data)), "0\t") << "an empty value";
-  EXPECT_EQ(U8(grid->GetFieldCellText(data.FieldByName(u"I"), &data)), "0\t");
+  // An empty value is an empty cell, as the grid shows it.
+  EXPECT_EQ(U8(grid->GetFieldCellText(data.FieldByName(u"L"), &data)), "\t") << "an empty value";
+  EXPECT_EQ(U8(grid->GetFieldCellText(data.FieldByName(u"I"), &data)), "\t");
 }
 
 // A decimal field is copied with every digit it holds, not through a

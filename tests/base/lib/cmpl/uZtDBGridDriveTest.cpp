@@ -5,6 +5,9 @@
 // colours of a user-defined expression column are read from the form as
 // it was painted.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <ctime>
@@ -619,6 +622,230 @@ TEST_F(ZtDBGridDrive, AwkwardCellsReachTheClipboardAndTheSheetAsTheyAre) {
             "I5|str|'-1'|@|\n"
             "width A 20.7109375\nwidth B 8.7109375\nwidth C 9.7109375\nwidth D 12.7109375\nwidth E 7.7109375\n"
             "width F 9.7109375\nwidth G 14.7109375\nwidth H 13.7109375\nwidth I 17.7109375\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A workbook whose writing the system cuts short (a limit on a file's
+// size: the writer's own staging of the sheet fails while the archive,
+// much smaller, is written whole) is not called written: the export says
+// it could not write the file, names the reason, opens nothing and leaves
+// no file behind. Before, the sheet was cut inside its rows and the export
+// opened the file as if all was well.
+TEST_F(ZtDBGridDrive, AWorkbookCutShortIsNotCalledWrittenNorOpened) {
+  Data = zttest::Payments(
+      30000, [](Integer i) { return u"Platba číslo " + rtl::IntToStr(i); }, [](Integer i) { return double(i % 100); });
+  Source.SetDataSet(Data.get());
+  Grid = zttest::GridOnForm(&Source, 640, 440, Form);
+  Grid->SetMultiSelect(true);
+  Form->Show();
+  Pump();
+  Grid->SetFocus();
+  Pump();
+  Press(0x41, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_TRUE(BackToGrid());
+  ASSERT_EQ(Grid->SelectedRows()->Count(), 30000);
+  TZtDriveLauncher launcher;
+  // The files of the exports' folder (earlier exports of the process stay
+  // there until it ends).
+  const auto filesWritten = [] {
+    const std::filesystem::path dir = std::filesystem::path(U8(ZtNewExportFilePath())).parent_path();
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+    return files;
+  };
+  const size_t before = filesWritten();
+  const auto exportUnder = [&](rlim_t limit) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit lower = old;
+    lower.rlim_cur = std::min(limit, old.rlim_max);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &lower);
+    std::string message;
+    try {
+      Grid->ExportData(false, 0);
+    } catch (const Exception& e) {
+      message = U8(e.Message());
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    return message;
+  };
+  // Under 512 KB a file: the sheet's text (some megabytes) cannot be staged.
+  const std::string message = exportUnder(512 * 1024);
+  EXPECT_NE(message.find("Nepodarilo sa zapísať súbor"), std::string::npos) << message;
+  EXPECT_NE(message.find("the sheet was cut short"), std::string::npos) << message;
+  EXPECT_TRUE(launcher.Opened.empty()) << "nothing opened";
+  EXPECT_EQ(filesWritten(), before) << "the cut workbook is gone";
+  // Without the limit the same export is written and opened.
+  EXPECT_EQ(exportUnder(RLIM_INFINITY), "");
+  ASSERT_EQ(launcher.Opened.size(), 1u);
+  const std::string cells = zttest::SheetCells(launcher.Opened[0]);
+  if (cells.empty()) GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook";
+  EXPECT_NE(cells.find("A30001|int|30000|"), std::string::npos) << "the last row is there";
+}
+
+// The text the grid shows for a field's cell.
+struct TZtShownText : TZtDBGrid {
+  static String Of(TZtDBGrid* grid, TField* field) {
+    return (grid->*(&TZtShownText::GetFieldDisplayText))(field);
+  }
+};
+
+// Cells the grid shows empty or by their kind reach the clipboard and the
+// sheet as the grid shows them, whichever road the copy takes (through the
+// cursor, or read from the records when every column is a stored field),
+// and so does a copied single cell: a null number is an empty cell, not 0
+// (a sheet's sum, count and minimum would change); a column naming a field
+// the data set lacks is empty, not the expression's error; a day after
+// 31.12.9999 is an empty cell, not "0. 0. 0000" or a bare number; a blob is
+// its kind as the grid shows it, not its 200,000 bytes; an expression's
+// values that look like formulas are quoted as the field texts are, while
+// numbers stay numbers.
+TEST_F(ZtDBGridDrive, CellsTheGridShowsEmptyOrByTheirKindAreCopiedAndExportedSo) {
+  using V = rtl::Variant;
+  const V null = V::Null();
+  Data = std::make_unique<TZtMemoryDataset>();
+  Data->FieldDefs()->Add(u"ID", vcl::ftInteger);
+  Data->FieldDefs()->Add(u"SUMA", vcl::ftFloat);
+  Data->FieldDefs()->Add(u"POCET", vcl::ftInteger);
+  Data->FieldDefs()->Add(u"DEN", vcl::ftDate);
+  Data->FieldDefs()->Add(u"CAS", vcl::ftDateTime);
+  Data->FieldDefs()->Add(u"OBRAZOK", vcl::ftBlob);
+  Data->FieldDefs()->Add(u"POZN", vcl::ftWideString, 60);
+  Data->Open();
+  static_cast<vcl::TNumericField*>(Data->FieldByName(u"SUMA"))->SetDisplayFormat(u"#,##0.00");
+  const double lastDay = rtl::EncodeDate(9999, 12, 31);
+  const double day = rtl::EncodeDate(2024, 3, 15), noon = day + 0.5;
+  const V picture = V::FromBytes(rtl::TBytes(200000, rtl::Byte('P')));
+  const struct {
+    Integer Id;
+    V Suma, Pocet, Den, Cas, Obrazok;
+    const char16_t* Pozn;
+  } rows[] = {
+      {1, null, null, V::FromDate(lastDay + 1), V::FromDate(lastDay + 400.25), picture, u"=1+1"},
+      {2, V(1234.5), V(3), V::FromDate(day), V::FromDate(noon), null, u"=HYPERLINK(\"http://x.test\";\"klik\")"},
+      {3, V(-2.0), V(0), null, null, V::FromBytes(rtl::TBytes{'a', 0, 'c'}), u"-cmd|' /C calc'!A0"},
+      {4, V(0.0), V(-7), V::FromDate(lastDay), V::FromDate(lastDay + 0.75), null, u"@SUM(A1)"},
+      {5, null, V(12), null, null, null, u"-5"},
+      {6, V(0.5), null, null, null, null, u"+1"},
+  };
+  for (const auto& r : rows) Data->AppendRecord({V(r.Id), r.Suma, r.Pocet, r.Den, r.Cas, r.Obrazok, V(String(r.Pozn))});
+  Data->First();
+  Source.SetDataSet(Data.get());
+  Grid = zttest::GridOnForm(&Source, 640, 440, Form);
+  Grid->SetMultiSelect(true);
+  for (const char16_t* name : {u"ID", u"SUMA", u"POCET", u"DEN", u"CAS", u"OBRAZOK"})
+    Grid->Columns()->Add()->SetFieldName(name);
+  // A stored layout's column of a field the data set no longer has.
+  auto* removed = static_cast<TZtColumn*>(Grid->Columns()->Add());
+  removed->SetFieldName(u"ZRUSENE");
+  removed->Title()->SetCaption(u"Zrušené");
+  Grid->Columns()->Add()->SetFieldName(u"POZN");
+  auto* formula = static_cast<TZtColumn*>(Grid->Columns()->Add());
+  formula->Title()->SetCaption(u"Výraz");
+  TZtColExtender* x = formula->ColExtender();
+  x->SetActive(true);
+  x->SetColumnID(u"VYRAZ");
+  x->SetColumnType(udtExpression);
+  x->SetExpression(u"[POZN]");
+  Form->Show();
+  Pump();
+  Grid->SetFocus();
+  Pump();
+  ASSERT_TRUE(Grid->Focused());
+
+  // What the grid shows of the first row.
+  Data->First();
+  std::vector<std::string> shown;
+  for (const char16_t* name : {u"SUMA", u"POCET", u"DEN", u"CAS", u"OBRAZOK"})
+    shown.push_back(U8(TZtShownText::Of(Grid, Data->FieldByName(name))));
+  EXPECT_EQ(shown, (std::vector<std::string>{"", "", "", "", "(BLOB)"}));
+
+  const String p(1, rtl::FormatSettings.DecimalSeparator);
+  const String d = u"\"" + rtl::DateToStr(day) + u"\"", dt = u"\"" + rtl::DateTimeToStr(noon) + u"\"",
+               last = u"\"" + rtl::DateToStr(lastDay) + u"\"", lastDt = u"\"" + rtl::DateTimeToStr(lastDay + 0.75) + u"\"";
+  // Each row's cells up to the blob, and after it.
+  const String head[] = {u"1\t\t\t\t\t", u"2\t1234" + p + u"50\t3\t" + d + u"\t" + dt + u"\t",
+                         u"3\t-2" + p + u"00\t0\t\"\"\t\t", u"4\t0" + p + u"00\t-7\t" + last + u"\t" + lastDt + u"\t",
+                         u"5\t\t12\t\"\"\t\t", u"6\t0" + p + u"50\t\t\"\"\t\t"};
+  const String blob[] = {u"\"(BLOB)\"\t", u"\"(blob)\"\t", u"\"(BLOB)\"\t", u"\"(blob)\"\t", u"\"(blob)\"\t",
+                         u"\"(blob)\"\t"};
+  const String pozn[] = {u"\"=1+1\"", u"\"=HYPERLINK(\"\"http://x.test\"\";\"\"klik\"\")\"", u"\"-cmd|' /C calc'!A0\"",
+                         u"\"@SUM(A1)\"", u"\"-5\"", u"\"+1\""};
+  const String value[] = {u"\"=1+1\"", u"\"=HYPERLINK(\"\"http://x.test\"\";\"\"klik\"\")\"", u"\"-cmd|' /C calc'!A0\"",
+                          u"\"@SUM(A1)\"", u"-5", u"+1"};
+
+  Press(0x41, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_TRUE(BackToGrid());
+  ASSERT_EQ(Grid->SelectedRows()->Count(), 6);
+  Press(0x43, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_TRUE(BackToGrid());
+  String expected = u"ID\tSUMA\tPOCET\tDEN\tCAS\tOBRAZOK\tZrušené\tPOZN\tVýraz\r\n";
+  for (size_t i = 0; i < 6; ++i) expected += head[i] + blob[i] + u"\t" + pozn[i] + u"\t" + value[i] + u"\r\n";
+  EXPECT_EQ(U8(vcl::Clipboard()->AsText()), U8(expected)) << "through the cursor";
+
+  // Stored fields alone: the copy reads the records themselves.
+  formula->SetVisible(false);
+  Grid->Columns()->GetColumn(5)->SetVisible(false);
+  removed->SetVisible(false);
+  Press(0x43, vcl::TShiftState{vcl::ssCtrl});
+  ASSERT_TRUE(BackToGrid());
+  expected = u"ID\tSUMA\tPOCET\tDEN\tCAS\tPOZN\r\n";
+  for (size_t i = 0; i < 6; ++i) expected += head[i] + pozn[i] + u"\r\n";
+  EXPECT_EQ(U8(vcl::Clipboard()->AsText()), U8(expected)) << "from the records";
+  formula->SetVisible(true);
+  Grid->Columns()->GetColumn(5)->SetVisible(true);
+  removed->SetVisible(true);
+
+  // One cell of the first row at a time, as the grid shows it (cell by
+  // cell: a row-select grid keeps its column).
+  Grid->SetDBOptions(Grid->DBOptions() - TDBGridOptions{dgRowSelect});
+  Pump();
+  Data->First();
+  const struct {
+    Integer Column;
+    const char* Text;
+  } single[] = {{1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, "(BLOB)"}, {6, ""}};
+  for (const auto& c : single) {
+    vcl::Clipboard()->SetAsText(u"predtým");
+    Grid->SetSelectedIndex(c.Column);
+    ASSERT_EQ(Grid->SelectedIndex(), c.Column);
+    Grid->CopyCellContentToClipboard();
+    EXPECT_EQ(U8(vcl::Clipboard()->AsText()), c.Text) << "column " << c.Column;
+  }
+
+  TZtDriveLauncher launcher;
+  Grid->ExportData(false, 0);
+  ASSERT_EQ(launcher.Opened.size(), 1u);
+  const std::string cells = zttest::SheetCells(launcher.Opened[0]);
+  if (cells.empty()) GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook";
+  // The empty cells are not in the sheet at all; the texts are texts.
+  std::string rowsOnly;
+  for (size_t at = 0; at < cells.size();) {
+    const size_t end = cells.find('\n', at);
+    const std::string line = cells.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("width", 0) != 0 && line.find("1|str|") == std::string::npos) rowsOnly += line + "\n";
+  }
+  EXPECT_EQ(rowsOnly,
+            "sheet Seznam\n"
+            "A2|int|1|General|\nF2|str|'(BLOB)'|General|\nH2|str|'=1+1'|@|\nI2|str|'=1+1'|@|\n"
+            "A3|int|2|General|\nB3|float|1234.5|#,##0.00|\nC3|int|3|General|\n"
+            "D3|datetime|datetime.datetime(2024, 3, 15, 0, 0)|d. m. yyyy|\n"
+            "E3|datetime|datetime.datetime(2024, 3, 15, 12, 0)|d. m. yyyy h:mm:ss|\nF3|str|'(blob)'|General|\n"
+            "H3|str|'=HYPERLINK(\"http://x.test\";\"klik\")'|@|\nI3|str|'=HYPERLINK(\"http://x.test\";\"klik\")'|@|\n"
+            "A4|int|3|General|\nB4|int|-2|#,##0.00|\nC4|int|0|General|\nF4|str|'(BLOB)'|General|\n"
+            "H4|str|\"-cmd|' /C calc'!A0\"|@|\nI4|str|\"-cmd|' /C calc'!A0\"|@|\n"
+            "A5|int|4|General|\nB5|int|0|#,##0.00|\nC5|int|-7|General|\n"
+            "D5|datetime|datetime.datetime(9999, 12, 31, 0, 0)|d. m. yyyy|\n"
+            "E5|datetime|datetime.datetime(9999, 12, 31, 18, 0)|d. m. yyyy h:mm:ss|\nF5|str|'(blob)'|General|\n"
+            "H5|str|'@SUM(A1)'|@|\nI5|str|'@SUM(A1)'|@|\n"
+            "A6|int|5|General|\nC6|int|12|General|\nF6|str|'(blob)'|General|\nH6|str|'-5'|@|\nI6|str|'-5'|@|\n"
+            "A7|int|6|General|\nB7|float|0.5|#,##0.00|\nF7|str|'(blob)'|General|\nH7|str|'+1'|@|\nI7|str|'+1'|@|\n");
 }
 
 }  // namespace
