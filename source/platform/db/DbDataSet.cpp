@@ -889,6 +889,48 @@ Variant TDataSet::Lookup(StringView keyFields, const Variant& keyValues, StringV
   return result;
 }
 
+Variant TDataSet::LookupAside(const std::function<bool()>& matches, StringView resultFields) {
+  if (fCalculating || IsEmpty()) return Variant::Null();
+  const bool editing = fState != dsBrowse;
+  Int64 where = 0;
+  const bool kept = KeepCursor(where);
+  if (editing && !kept) return Variant::Null();
+  const std::vector<TField*> results = GetFieldList(resultFields);
+  Variant result = Variant::Null();
+  TryFinally(
+      [&] {
+        InternalFirst();
+        for (;;) {
+          if (GetRecord(TempBuffer(), gmNext, false) != grOK) return;
+          const TDataSetState saved = SetTempState(dsCalcFields);
+          fCalcBuffer = TempBuffer();
+          bool found = false;
+          TryFinally(
+              [&] {
+                if (!matches()) return;
+                found = true;
+                if (results.size() == 1) {
+                  result = results[0]->AsVariant();
+                } else {
+                  std::vector<Variant> values;
+                  for (TField* f : results) values.push_back(f->AsVariant());
+                  result = Variant::FromArray(std::move(values));
+                }
+              },
+              [&] { RestoreState(saved); });
+          if (found) return;
+        }
+      },
+      [&] {
+        if (kept) {
+          RestoreCursor(where);
+        } else {
+          CursorPosChanged();
+        }
+      });
+  return result;
+}
+
 // ===========================================================================
 // Fields
 

@@ -58,6 +58,7 @@
 // back to a consistent window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -202,6 +203,15 @@ class TDataSet : public TComponent {
   // read or edited, post a half-edited record, or never end.
   virtual Variant Lookup(StringView keyFields, const Variant& keyValues,
                          StringView resultFields);
+  // The result fields' values (as Lookup) of the first record for which
+  // `matches` answers true, `matches` reading the data set's fields of
+  // each record in turn; Null when none does. Nothing else moves: the
+  // window, the current record and an edit or insert in progress stay as
+  // they are (a lookup field into its own data set finds a typed name while
+  // its record is edited). Only a data set that can put its cursor back
+  // exactly answers while it edits (KeepCursor); another is left in its
+  // state and answers Null.
+  Variant LookupAside(const std::function<bool()>& matches, StringView resultFields);
 
   // --- fields --------------------------------------------------------------
   TFields* Fields() const { return fFields.get(); }
@@ -312,6 +322,10 @@ class TDataSet : public TComponent {
   virtual void InternalLast();
   virtual void InternalGotoBookmark(const TBookmark& bookmark);
   virtual void InternalSetToRecord(TRecordBuffer buffer);
+  // Where the cursor stands, to be put back by RestoreCursor after a walk
+  // of the records (LookupAside); false where the data set cannot.
+  virtual bool KeepCursor(Int64& where) { (void)where; return false; }
+  virtual void RestoreCursor(Int64 where) { (void)where; }
   virtual void InternalInitRecord(TRecordBuffer buffer);
   virtual void InternalAddRecord(TRecordBuffer buffer, bool append);
   virtual void InternalEdit();

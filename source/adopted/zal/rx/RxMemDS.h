@@ -320,6 +320,11 @@ class TRxMemoryData : public vcl::TDataSet {
   void InternalLast() override;
   void InternalGotoBookmark(const vcl::TBookmark& bookmark) override;
   void InternalSetToRecord(vcl::TRecordBuffer buffer) override;
+  bool KeepCursor(Int64& where) override {
+    where = fRecordPos;
+    return true;
+  }
+  void RestoreCursor(Int64 where) override { fRecordPos = Integer(where); }
   void InternalInitRecord(vcl::TRecordBuffer buffer) override;
   void InternalAddRecord(vcl::TRecordBuffer buffer, bool append) override;
   void InternalPost() override;

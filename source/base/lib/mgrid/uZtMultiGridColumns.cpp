@@ -381,7 +381,15 @@ void TZtMultiGridCustomColumn::SetLookupText(TField* field, const String& text) 
   }
   rtl::Variant keys;
   bool found = false;
-  if (lookup && lookup->Active()) {
+  if (lookup && lookup == ds) {
+    // The record's own data set: looked up without moving its cursor,
+    // which would end the record's edit (posting it without the name, or
+    // losing what was typed).
+    TField* result = lookup->FieldByName(field->LookupResultField());
+    keys = lookup->LookupAside([&] { return rtl::AnsiSameText(result->DisplayText(), name); },
+                               field->LookupKeyFields());
+    found = !keys.IsNull();
+  } else if (lookup && lookup->Active()) {
     TField* result = lookup->FieldByName(field->LookupResultField());
     TZtGridDisabledControls off(lookup);
     const vcl::TBookmark here = lookup->GetBookmark();

@@ -790,6 +790,125 @@ TEST_F(ZtMultiGridXcb, ANameTypedIntoALookupFieldStoresItsKeyOrIsRefused) {
   }
 }
 
+// Accounts whose parent is chosen by name: a lookup field into the same
+// data set (the parent's key, RODIC_ID, found by the parent's name), shown
+// in a grid of the name and the parent.
+struct TMgParents {
+  zt::TZtMemoryDataset Accounts;
+  vcl::TDataSource Source;
+  vcl::TForm* Form = nullptr;
+  TZtMultiGrid* Grid = nullptr;
+  TZtMultiGridColumn* Parent = nullptr;
+  explicit TMgParents(const std::string& title) {
+    Accounts.FieldDefs()->Add(u"ID", vcl::ftInteger);
+    Accounts.FieldDefs()->Add(u"NAZOV", vcl::ftWideString, 30);
+    Accounts.FieldDefs()->Add(u"RODIC_ID", vcl::ftInteger);
+    for (vcl::TFieldDef* def : {Accounts.FieldDefs()->Items(0), Accounts.FieldDefs()->Items(1),
+                                Accounts.FieldDefs()->Items(2)})
+      def->CreateField(&Accounts);
+    auto* parent = rtl::NewObject<vcl::TWideStringField>(&Accounts);
+    parent->SetFieldName(u"RODIC");
+    parent->SetSize(30);
+    parent->SetFieldKind(vcl::fkLookup);
+    parent->SetLookupDataSet(&Accounts);
+    parent->SetKeyFields(u"RODIC_ID");
+    parent->SetLookupKeyFields(u"ID");
+    parent->SetLookupResultField(u"NAZOV");
+    parent->SetDataSet(&Accounts);
+    Accounts.Open();
+    Accounts.AppendRecord({rtl::Variant(1), rtl::Variant(String(u"Majetok"))});
+    Accounts.AppendRecord({rtl::Variant(2), rtl::Variant(String(u"Pokladnica")), rtl::Variant(1)});
+    Accounts.AppendRecord({rtl::Variant(3), rtl::Variant(String(u"Banka"))});
+    Accounts.AppendRecord({rtl::Variant(4), rtl::Variant(String(u"Záväzky"))});
+    Accounts.Last();
+    Source.SetDataSet(&Accounts);
+    Form = rtl::NewObject<vcl::TForm>(nullptr);
+    Form->SetCaption(rtl::Utf8ToString(title));
+    Form->SetBounds(60, 60, 420, 200);
+    Grid = new TZtMultiGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 10, 390, 140);
+    auto* name = new TZtMultiGridColumn(Form);
+    name->SetFieldName(u"NAZOV");
+    name->SetCaption(u"Účet");
+    name->SetWidth(150);
+    Grid->AddColumn(name);
+    Parent = new TZtMultiGridColumn(Form);
+    Parent->SetFieldName(u"RODIC");
+    Parent->SetCaption(u"Nadradený");
+    Parent->SetOrder(1);
+    Parent->SetWidth(150);
+    Grid->AddColumn(Parent);
+    Grid->SetDataSource(&Source);
+  }
+  ~TMgParents() { rtl::FreeObject(Form); }
+  TMgParents(const TMgParents&) = delete;
+  TMgParents& operator=(const TMgParents&) = delete;
+  rtl::Variant ParentOf(Integer id) { return Accounts.Lookup(u"ID", rtl::Variant(id), u"RODIC_ID"); }
+};
+
+// A parent typed by name into a record of the same data set, as a person
+// types it (F2, Tab to the parent's cell, the name), is kept whichever way
+// the record is left: Down from the grid, or the data set moved under the
+// edit as a navigator moves it (Prior). Finding the name moved the data
+// set's own cursor, which ended the edit: Down posted the record without
+// the parent and showed "Dataset not in edit or insert mode", and Prior
+// lost the edit without a word.
+TEST_F(ZtMultiGridXcb, AParentTypedByNameIntoItsOwnDataSetIsKept) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    const std::string title = styled ? "RodicStyled" : "Rodic";
+    TMgParents t(title);
+    TZtMultiGrid* g = t.Grid;
+    ASSERT_TRUE(ShowGrid(t.Form, g, title));
+    const auto until = [&](auto condition, rtl::Cardinal ms = 10000) {
+      return vcl::Application->ProcessMessagesUntil(condition, ms);
+    };
+    std::vector<std::string> told;
+    ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+      told.push_back(rtl::StringToUtf8(r.Text));
+      return Integer(vcl::mrOk);
+    });
+    TZtInplaceEdit* edit = nullptr;
+    const auto typeParent = [&](const char* name) {
+      if (!Keys({"F2", "Tab"})) return false;
+      if (!until([&] { return g->SelectedColumn() == t.Parent && g->InplaceEdit() && g->InplaceEdit()->IsVisible(); }))
+        return false;
+      edit = g->InplaceEdit();
+      return until([&] { return edit->Focused(); }) && Keys({"ctrl+a"}) &&
+             Xdotool({"type", "--delay", "60", name}) &&
+             until([&] { return rtl::StringToUtf8(edit->Text()) == name; });
+    };
+
+    // On the last record (Záväzky): "majetok", then Up to the record before.
+    ASSERT_TRUE(typeParent("majetok"));
+    vcl::Application->ProcessMessages();
+    t.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(t.Form->Handle(), rtl::Utf8ToString(Png("multigrid-own-parent-typed" + Look(styled)))));
+    ASSERT_TRUE(Keys({"Up"}));
+    ASSERT_TRUE(until([&] { return t.Accounts.FieldByName(u"ID")->AsInteger() == 3 && t.Accounts.State() == vcl::dsBrowse; }));
+    EXPECT_EQ(t.ParentOf(4).AsInteger(), 1) << "the typed parent";
+    EXPECT_TRUE(told.empty()) << (told.empty() ? "" : told[0]);
+    EXPECT_EQ(t.Accounts.RecordCount(), 4);
+
+    // On Banka: "Pokladnica", and the data set moves to the record before
+    // while the name is still in the editor.
+    ASSERT_TRUE(until([&] { return g->Focused() || edit->Focused(); }, 5000));
+    ASSERT_TRUE(typeParent("Pokladnica"));
+    t.Accounts.Prior();
+    ASSERT_TRUE(until([&] { return t.Accounts.State() == vcl::dsBrowse; }));
+    EXPECT_EQ(t.Accounts.FieldByName(u"ID")->AsInteger(), 2);
+    EXPECT_EQ(t.ParentOf(3).AsInteger(), 2) << "the typed parent";
+    EXPECT_EQ(t.ParentOf(4).AsInteger(), 1);
+    EXPECT_TRUE(told.empty()) << (told.empty() ? "" : told[0]);
+    vcl::Application->ProcessMessages();
+    t.Form->Update();
+    EXPECT_TRUE(vcl::SaveWindowToPng(t.Form->Handle(), rtl::Utf8ToString(Png("multigrid-own-parent-kept" + Look(styled)))));
+    ZtSetMessageBoxHook(nullptr);
+  }
+}
+
 // A grid over no records, shown on a display, rests after its first paint
 // (it asked for another one for ever, so the message loop never came
 // back); Down appends the first record and opens its first cell, a number
