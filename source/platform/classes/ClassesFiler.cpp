@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/classes/ClassesCollection.h"
@@ -841,6 +844,21 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   // change first.
   void SetUndoable() { fUndoable = true; }
 
+  // Keeps the plain values of every component `root` owns (itself
+  // included, and the objects they hold) before an undoable read: a setter
+  // may change another component than the one read into (making a column
+  // elastic takes the flag off another on its line), before the read
+  // itself changes that one, and a refused read puts those back too.
+  void KeepEveryComponent(TComponent* root) {
+    std::vector<TComponent*> pending{root};
+    while (!pending.empty()) {
+      TComponent* c = pending.back();
+      pending.pop_back();
+      KeepHeld(c, 0);
+      for (Integer i = 0; i < c->ComponentCount(); ++i) pending.push_back(c->Components(i));
+    }
+  }
+
   // Reads a collection value written by `WriteCollectionValue` into
   // `collection`, references among `root`'s components.
   void ReadCollectionValue(TComponent* root, TCollection* collection) {
@@ -1264,23 +1282,96 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   // also undoes what the setters changed on their own.
   void SaveSimpleProperties(TObject* object) {
     if (!FirstChange(object, &kSavedSimple)) return;
-    std::vector<std::pair<rtl::PPropInfo, rtl::TPropValue>> kept;
-    for (rtl::PPropInfo p : rtl::GetPropList(object)) {
-      if (!p->Get || !p->Set || !p->PropType || !IsSimpleKind(p->PropType->Kind)) continue;
+    // Kept compactly (a form of many components keeps all of them): per
+    // property a kind byte and the value, numbers in their 8 bytes, texts
+    // by their length and characters.
+    const std::vector<rtl::PPropInfo>& props = SimplePropsOf(object);
+    std::string kept;
+    for (rtl::PPropInfo p : props) {
+      rtl::TPropValue v;
       try {
-        kept.emplace_back(p, p->Get(object));
+        v = p->Get(object);
       } catch (...) {
+        kept += char(kKeptNone);
+        continue;
+      }
+      if (const auto* i = std::get_if<Int64>(&v)) {
+        kept += char(kKeptInt);
+        kept.append(reinterpret_cast<const char*>(i), sizeof(Int64));
+      } else if (const auto* d = std::get_if<double>(&v)) {
+        kept += char(kKeptFloat);
+        kept.append(reinterpret_cast<const char*>(d), sizeof(double));
+      } else if (const auto* t = std::get_if<String>(&v)) {
+        kept += char(kKeptText);
+        const UInt64 n = t->size();
+        kept.append(reinterpret_cast<const char*>(&n), sizeof(n));
+        kept.append(reinterpret_cast<const char*>(t->data()), t->size() * sizeof(Char));
+      } else {
+        kept += char(kKeptNone);
       }
     }
-    if (kept.empty()) return;
-    fUndo.push_back([object, kept = std::move(kept)] {
-      for (const auto& [p, was] : kept) {
+    if (props.empty()) return;
+    kept.shrink_to_fit();
+    fUndo.push_back([object, &props, kept = std::move(kept)] {
+      size_t at = 0;
+      for (rtl::PPropInfo p : props) {
+        const char kind = kept[at++];
+        rtl::TPropValue was;
+        if (kind == kKeptInt || kind == kKeptFloat) {
+          if (kind == kKeptInt) {
+            Int64 i = 0;
+            std::memcpy(&i, kept.data() + at, sizeof(i));
+            was = i;
+          } else {
+            double d = 0;
+            std::memcpy(&d, kept.data() + at, sizeof(d));
+            was = d;
+          }
+          at += 8;
+        } else if (kind == kKeptText) {
+          UInt64 n = 0;
+          std::memcpy(&n, kept.data() + at, sizeof(n));
+          at += sizeof(n);
+          String t(size_t(n), Char(0));
+          std::memcpy(t.data(), kept.data() + at, size_t(n) * sizeof(Char));
+          at += size_t(n) * sizeof(Char);
+          was = std::move(t);
+        } else {
+          continue;
+        }
         try {
           if (!SamePlainValue(p->Get(object), was)) p->Set(object, was);
         } catch (...) {
         }
       }
     });
+  }
+  // The plain published properties of the object's class (getter and
+  // setter both), found once a class for the read.
+  const std::vector<rtl::PPropInfo>& SimplePropsOf(TObject* object) {
+    auto [it, made] = fSimpleProps.try_emplace(std::type_index(typeid(*object)));
+    if (made)
+      for (rtl::PPropInfo p : rtl::GetPropList(object))
+        if (p->Get && p->Set && p->PropType && IsSimpleKind(p->PropType->Kind)) it->second.push_back(p);
+    return it->second;
+  }
+  static constexpr char kKeptNone = 0, kKeptInt = 1, kKeptFloat = 2, kKeptText = 3;
+  // The plain values of `object` and of the objects its published
+  // properties hold (a font, a title), a few levels down; components are
+  // kept as the root's own.
+  void KeepHeld(TObject* object, int depth) {
+    SaveSimpleProperties(object);
+    if (depth >= 3) return;
+    for (rtl::PPropInfo p : rtl::GetPropList(object)) {
+      if (!p->Get || !p->PropType || p->PropType->Kind != rtl::tkClass) continue;
+      TObject* held = nullptr;
+      try {
+        const rtl::TPropValue v = p->Get(object);
+        if (const auto* o = std::get_if<TObject*>(&v)) held = *o;
+      } catch (...) {
+      }
+      if (held && !dynamic_cast<TComponent*>(held) && !fSaved.count({held, &kSavedSimple})) KeepHeld(held, depth + 1);
+    }
   }
   static bool IsSimpleKind(rtl::TTypeKind kind) {
     switch (kind) {
@@ -1421,6 +1512,9 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   };
   std::unordered_set<std::pair<const void*, const void*>, TSavedHash> fSaved;
   std::set<std::pair<const TObject*, String>> fSavedDefined;
+  // The plain properties of each class met (SaveSimpleProperties); the
+  // journal's steps point into it.
+  std::unordered_map<std::type_index, std::vector<rtl::PPropInfo>> fSimpleProps;
   static constexpr char kSavedName = 'n', kSavedParent = 'p', kSavedItems = 'i', kSavedSimple = 's';
   TObject* fDefinedObject = nullptr;
   // The components read, in their order and as a set.
@@ -1485,6 +1579,7 @@ void ReadComponentIntoRoot(rtl::TStream* stream, TComponent* root) {
   stream->SetPosition(start);
   TComponentReader reader(stream);
   reader.SetUndoable();
+  reader.KeepEveryComponent(root);
   reader.ReadRoot(root, nullptr);
 }
 

@@ -304,6 +304,10 @@ TZtMultiGrid::~TZtMultiGrid() {
 
 void TZtMultiGrid::Loaded() {
   vcl::TCustomControl::Loaded();
+  if (std::exchange(fSelectionDropPending, false) && !fOptions.Contains(goMultiSelect)) {
+    fBookmarks->Clear();
+    UpdateInfoGridPanel();
+  }
   UpdateLayouts();
   SetEditMode(fOptions.Contains(goAlwaysShowEditor));
   InvalidateEditor();
@@ -643,7 +647,19 @@ void TZtMultiGrid::SetOptions(TZtMultiGridOptions value) {
   for (Integer b = 0; b <= Integer(goClearHighlightRowOnLostFocus); ++b)
     if (changed.Contains(TZtMultiGridOption(b)) && visual.Contains(TZtMultiGridOption(b))) any = true;
   if (any) {
-    if (changed.Contains(goMultiSelect)) fBookmarks->Clear();
+    // The selection goes when the rows can no longer be marked; while a
+    // stream is read only once the read is through (Loaded), so that a
+    // refused stream, which puts the options back, leaves the person's
+    // marks as they were.
+    if (changed.Contains(goMultiSelect)) {
+      fSelectionDropPending = false;
+      if (!value.Contains(goMultiSelect)) {
+        if (Loading())
+          fSelectionDropPending = true;
+        else
+          fBookmarks->Clear();
+      }
+    }
     if (changed.Contains(goGap) || changed.Contains(goRowLines) || changed.Contains(goColLines)) CalcLayoutGeometry();
     if (changed.Contains(goHeaders) || changed.Contains(goRowLines)) UpdateRowCount();
     if (changed.Contains(goHeaders) && DataSource()) DataSetChanged();
@@ -1191,6 +1207,21 @@ void TZtMultiGrid::Paint() {
   fPaintRect.Top = std::max(fPaintRect.Top, client.Top);
   fPaintRect.Right = std::min(fPaintRect.Right, client.Right);
   fPaintRect.Bottom = std::min(fPaintRect.Bottom, client.Bottom);
+  // Only what the screen can show of it: a grid sized far past the screen
+  // (10,000 pixels square from a stream) renders, and keeps bitmaps for,
+  // the rows and the width on the screen; the rest is drawn when it comes
+  // into sight (a move exposes it).
+  Integer shownRight = client.Right;
+  if (HandleAllocated() && vcl::Screen) {
+    const TRect desk = vcl::Screen->DesktopRect();
+    const TPoint from = ScreenToClient(TPoint(desk.Left, desk.Top));
+    const TPoint to = ScreenToClient(TPoint(desk.Right, desk.Bottom));
+    fPaintRect.Left = std::max(fPaintRect.Left, from.X);
+    fPaintRect.Top = std::max(fPaintRect.Top, from.Y);
+    fPaintRect.Right = std::min(fPaintRect.Right, to.X);
+    fPaintRect.Bottom = std::min(fPaintRect.Bottom, to.Y);
+    shownRight = std::clamp(to.X, 1, std::max(client.Right, 1));
+  }
   const auto askedFor = [&](const TRect& r) {
     TRect common;
     return rtl::IntersectRect(common, r, fPaintRect);
@@ -1198,13 +1229,13 @@ void TZtMultiGrid::Paint() {
   const auto wholeRow = [&](Integer screenRow) {
     TRect rr = GetRowRect(screenRow);
     rr.Left = 0;
-    rr.Right = ClientWidth();
+    rr.Right = shownRight;
     return rr;
   };
   const bool active = fGridLink->Active();
   const Integer saved = active ? fGridLink->ActiveRecord() : 0;
   const Integer first = fOptions.Contains(goHeaders) ? 1 : 0;
-  fActiveRows->SetWidth(Width());
+  fActiveRows->SetWidth(shownRight);
   fActiveRows->SetHeight(fRowHeight);
   fActiveRows->SetCount(fDataRowCount + 1);
   try {

@@ -296,7 +296,11 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   // the record's key fields; an empty text clears them; a name no record
   // shows is refused ("Táto hodnota nie je povolená: %s").
   void SetLookupText(TField* field, const String& text);
-  rtl::TFormatSettings& ColumnFormatSettings() { return fFS; }
+  // The column's own settings, made from the current ones when first asked
+  // for: a column that never asks reads the current ones and keeps no copy
+  // (a form of many columns holds one set, not one a column).
+  rtl::TFormatSettings& ColumnFormatSettings();
+  const rtl::TFormatSettings& FormatSettingsInUse() const;
   // The business object that owns the column's field in `object`: the
   // object itself or one it references; nil without one.
   IPtr<IZtBusinessObject> FieldOwner(const IPtr<IZtBusinessObject>& object);
@@ -336,7 +340,7 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   bool fAutoSize = false;
   Integer fMaxTextWidth = 0;
   String fHint;
-  rtl::TFormatSettings fFS;
+  std::unique_ptr<rtl::TFormatSettings> fFS;
 };
 
 // The plain published column: the field's alignment and character test.
@@ -1243,6 +1247,8 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   Integer fRowCount = 0;
   Integer fRowHeight = 22;
   Integer fRowIndex = 0;
+  // Multi-select went off while a stream was read: the marks go at Loaded.
+  bool fSelectionDropPending = false;
   Integer fGapSize = 12;
   TZtLayoutList fLayouts;
   std::unique_ptr<TZtActiveRows> fActiveRows;

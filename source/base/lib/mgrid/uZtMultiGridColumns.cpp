@@ -77,10 +77,19 @@ Integer ZtPaddedTextWidth(TZtMultiGrid* grid, StringView text) {
 // --- TZtMultiGridCustomColumn ------------------------------------------------------------------
 
 TZtMultiGridCustomColumn::TZtMultiGridCustomColumn(vcl::TComponent* owner)
-    : vcl::TComponent(owner), fColumnLink(std::make_unique<TZtFieldDataLink>()), fFS(ZRLFormatSettings::New()) {
+    : vcl::TComponent(owner), fColumnLink(std::make_unique<TZtFieldDataLink>()) {
   fColumnLink->OnDataChange = rtl::MethodOf<&TZtMultiGridCustomColumn::LinkData>(this);
   fColumnLink->OnUpdateData = rtl::MethodOf<&TZtMultiGridCustomColumn::LinkUpdate>(this);
   fColumnLink->OnActiveChange = rtl::MethodOf<&TZtMultiGridCustomColumn::LinkActive>(this);
+}
+
+rtl::TFormatSettings& TZtMultiGridCustomColumn::ColumnFormatSettings() {
+  if (!fFS) fFS = std::make_unique<rtl::TFormatSettings>(ZRLFormatSettings::New());
+  return *fFS;
+}
+
+const rtl::TFormatSettings& TZtMultiGridCustomColumn::FormatSettingsInUse() const {
+  return fFS ? *fFS : ZRLFormatSettings::Current();
 }
 
 TZtMultiGridCustomColumn::~TZtMultiGridCustomColumn() {
@@ -419,7 +428,7 @@ void TZtMultiGridCustomColumn::DoSetText(String value) {
     case vcl::ftWord:
     case vcl::ftLargeint: {
       String t = value;
-      t.erase(std::remove(t.begin(), t.end(), fFS.ThousandSeparator), t.end());
+      t.erase(std::remove(t.begin(), t.end(), FormatSettingsInUse().ThousandSeparator), t.end());
       t = ZtMgTrimSpacesAndTabs(t);
       rtl::Int64 v = 0;
       if (!t.empty() && !rtl::TryStrToInt64(t, v)) ValueRefused(f, SZtMultiGridValueNotAllowed, t);
@@ -593,7 +602,7 @@ void TZtMultiGridDateColumn::DoSetText(String value) {
 bool TZtMultiGridDateColumn::IsValidChar(rtl::Char c) {
   if (IsValidCharEvent && !IsValidCharEvent(this, c)) return false;
   return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'/' || c == u' ' || c == u':' ||
-         c == ColumnFormatSettings().DateSeparator;
+         c == FormatSettingsInUse().DateSeparator;
 }
 
 void TZtMultiGridDateColumn::ApplyDate(double date) {

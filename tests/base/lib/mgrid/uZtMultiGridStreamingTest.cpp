@@ -6,9 +6,12 @@
 #include "base/lib/mgrid/uZtMultiGridStreaming.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "platform/classes/ClassesFilerTestSupport.h"
 #include "platform/classes/ClassesFilerText.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclBackend.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/vcl/VclHeadless.h"
@@ -555,6 +559,216 @@ TEST(ZtMultiGridStreaming, HostileFormStreamsAreReadWholeOrRefusedLeavingTheForm
       EXPECT_EQ(bound.Form->Caption(), u"HACKED") << "read whole";
     }
   }
+}
+
+// More hostile streams, read into a form whose grid marks rows (two of
+// three marked), tells its marks to a record-count panel and has an
+// elastic column: a refused stream leaves every component of the form as
+// it was, not only those it named, and the person's marks too. An
+// elastic column read outside its grid (the grid not loading, so the
+// layout pass runs at once) took the flag off the form's elastic column,
+// which a later refusal did not give back; multi-select turned off by a
+// stream that was then refused dropped the marks and changed the panel.
+TEST(ZtMultiGridStreaming, RefusedStreamsLeaveEveryComponentAndTheMarksAsTheyWere) {
+  vcl::UseHeadlessBackend();
+  struct TMarkedForm {
+    TMgsBoundForm Bound;
+    TZtMultiGridColumn* Elastic = nullptr;
+    zt::TZtInfoGridPanel* Info = nullptr;
+    TMarkedForm() {
+      Bound.Data.AppendRecord({rtl::Variant(2), rtl::Variant(u"Druhy")});
+      Bound.Data.AppendRecord({rtl::Variant(3), rtl::Variant(u"Treti")});
+      Elastic = new TZtMultiGridColumn(Bound.Form);
+      Elastic->SetName(u"colC");
+      Elastic->SetOrder(2);
+      Elastic->SetElastic(true);
+      Elastic->SetParentComponent(Bound.Grid);
+      Info = new zt::TZtInfoGridPanel(Bound.Form);
+      Info->SetName(u"Info");
+      Info->SetParent(Bound.Form);
+      Bound.Grid->SetInfoGridPanel(Info);
+      Bound.Grid->SetOptions(Bound.Grid->Options() + TZtMultiGridOptions{goMultiSelect});
+      Bound.Data.First();
+      Bound.Grid->SelectAll();
+      Bound.Data.Last();
+      // The last one unmarked again, as Insert toggles it.
+      Bound.Grid->Perform(vcl::WM_KEYDOWN, vcl::VK_INSERT, 0);
+    }
+  };
+  const std::string tail = "end\n";
+  const struct {
+    const char* What;
+    std::string Stream;
+    const char* Refusal;
+  } cases[] = {
+      {"an elastic column read outside its grid, then a field the data set lacks",
+       MgsStream("object Root: TForm\n  Caption = 'HACKED'\n"
+                 "  component colA: TZtMultiGridColumn\n    Elastic = True\n  end\n"
+                 "  component colB: TZtMultiGridColumn\n    FieldName = 'NOPE'\n  end\n" + tail),
+       "Error reading colB.FieldName at offset"},
+      {"multi-select turned off, then a field the data set lacks",
+       MgsStream("object Root: TForm\n  Caption = 'HACKED'\n  object Grid: TZtMultiGrid\n"
+                 "    Options = [goHeaders, goRowLines, goColLines]\n"
+                 "    object colB: TZtMultiGridColumn\n      FieldName = 'NOPE'\n    end\n  end\n" + tail),
+       "Error reading colB.FieldName at offset"},
+      {"multi-select turned off, then a gap out of range",
+       MgsStream("object Root: TForm\n  object Grid: TZtMultiGrid\n    Options = [goHeaders]\n"
+                 "    GapSize = 5000\n  end\n" + tail),
+       "Grid.GapSize at offset"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMarkedForm f;
+    ASSERT_EQ(f.Bound.Grid->SelectedRows()->Count(), 2);
+    ASSERT_EQ(MgsElastic(f.Bound.Form), std::vector<std::string>{"colC"});
+    const String before = filertest::DescribeTree(f.Bound.Form);
+    const TRect panel = f.Info->BoundsRect();
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(c.Stream.data(), Integer(c.Stream.size()));
+    stream.SetPosition(0);
+    std::string message;
+    try {
+      vcl::ReadComponentIntoRoot(&stream, f.Bound.Form);
+    } catch (const vcl::EComponentReadError& e) {
+      message = rtl::StringToUtf8(e.Message());
+    }
+    EXPECT_NE(message.find(c.Refusal), std::string::npos) << message;
+    EXPECT_EQ(rtl::StringToUtf8(filertest::DescribeTree(f.Bound.Form)), rtl::StringToUtf8(before));
+    EXPECT_EQ(MgsElastic(f.Bound.Form), std::vector<std::string>{"colC"});
+    EXPECT_EQ(f.Bound.Grid->SelectedRows()->Count(), 2) << "the person's marks";
+    EXPECT_TRUE(f.Bound.Grid->MultiSelect());
+    EXPECT_EQ(f.Info->BoundsRect(), panel) << "the panel";
+  }
+  // Read whole, the same stream without its fault turns multi-select off
+  // and the marks go.
+  TMarkedForm f;
+  const std::string whole = MgsStream("object Root: TForm\n  object Grid: TZtMultiGrid\n    Options = [goHeaders]\n"
+                                      "  end\nend\n");
+  rtl::TMemoryStream stream;
+  stream.WriteBuffer(whole.data(), Integer(whole.size()));
+  stream.SetPosition(0);
+  vcl::ReadComponentIntoRoot(&stream, f.Bound.Form);
+  EXPECT_FALSE(f.Bound.Grid->MultiSelect());
+  EXPECT_EQ(f.Bound.Grid->SelectedRows()->Count(), 0);
+}
+
+// The peak of the memory the process holds (its resident set's high-water
+// mark), and what it holds now; the peak is reset to that.
+size_t MgsPeakBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return size_t(std::stoull(line.substr(6))) * 1024;
+  return 0;
+}
+size_t MgsResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return size_t(std::stoull(line.substr(6))) * 1024;
+  return 0;
+}
+bool MgsResetPeak() {
+  // Freed memory goes back first, so that memory used again counts too.
+  malloc_trim(0);
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  return bool(clear);
+}
+
+// A grid's stream of 5,000 and 50,000 named columns, each with its field,
+// caption, width and place, read into a new form and into the form it was
+// written from: the memory the read takes at its peak stays within 20
+// times the stream's bytes at both sizes (a column kept a copy of every
+// format setting, names of months and days included: 48 times the stream
+// into a new form, 91 into the existing one).
+TEST(ZtMultiGridStreaming, AGridsStreamTakesWithinTwentyTimesItsBytes) {
+  if (!MgsResetPeak()) GTEST_SKIP() << "the peak of the resident set cannot be reset here";
+  for (const Integer count : {5000, 50000}) {
+    SCOPED_TRACE(count);
+    TZtMultiGrid* grid = nullptr;
+    vcl::TForm* form = MgsNewForm(grid);
+    grid->BeginLoading();
+    for (Integer i = 0; i < count; ++i) {
+      auto* c = new TZtMultiGridColumn(form);
+      c->SetName(u"colStlpec" + rtl::IntToStr(i));
+      c->SetFieldName(u"POLE" + rtl::IntToStr(i));
+      c->SetCaption(u"Stĺpec " + rtl::IntToStr(i));
+      c->SetWidth(60 + i % 40);
+      c->SetLine(i / (ZtMultiGridMaxPlace + 1) % (ZtMultiGridMaxPlace + 1));
+      c->SetOrder(i % (ZtMultiGridMaxPlace + 1));
+      c->SetParentComponent(grid);
+    }
+    grid->Loaded();
+    rtl::TMemoryStream stream;
+    vcl::WriteComponentToStream(&stream, form);
+    const double bytes = double(stream.Size());
+    // Into a new form.
+    stream.SetPosition(0);
+    MgsResetPeak();
+    const size_t before = MgsResidentBytes();
+    vcl::TComponent* read = vcl::ReadComponentFromStream(&stream, nullptr);
+    const double fresh = double(MgsPeakBytes() - before) / bytes;
+    ASSERT_EQ(dynamic_cast<TZtMultiGrid*>(read->FindComponent(u"Grid"))->ColumnCount(), count);
+    rtl::FreeObject(read);
+    // Into the form it was written from.
+    stream.SetPosition(0);
+    MgsResetPeak();
+    const size_t beforeInto = MgsResidentBytes();
+    vcl::ReadComponentIntoRoot(&stream, form);
+    const double into = double(MgsPeakBytes() - beforeInto) / bytes;
+    EXPECT_EQ(grid->ColumnCount(), count);
+    rtl::FreeObject(form);
+    EXPECT_LT(fresh, 20.0) << "into a new form: " << fresh << " bytes a byte of " << bytes;
+    EXPECT_LT(into, 20.0) << "into the existing form: " << into << " bytes a byte of " << bytes;
+    std::printf("%d columns, %.0f bytes: %.1fx into a new form, %.1fx into the existing one\n", int(count), bytes,
+                fresh, into);
+  }
+}
+
+// A short stream that sizes a grid 10,000 pixels square, shown on a screen
+// of its usual size: the first paint keeps bitmaps for the rows and the
+// width the screen shows, not for the whole grid (784 MB before; a few
+// megabytes now), as a grid that fits the screen does.
+TEST(ZtMultiGridStreaming, AGridSizedFarPastTheScreenPaintsWhatTheScreenShows) {
+  if (!MgsResetPeak()) GTEST_SKIP() << "the peak of the resident set cannot be reset here";
+  // Shown as on a person's screen: windows keep their pixels.
+  const auto interactive = vcl::InteractiveCheck();
+  vcl::SetInteractiveCheck([] { return true; });
+  vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+  const struct {
+    const char* What;
+    Integer Size;
+    size_t Bound;  // bytes at the peak of the first paint
+  } cases[] = {{"10,000 pixels square", 10000, 8u << 20}, {"within the screen", 400, 8u << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string size = std::to_string(c.Size);
+    // The form of a usual size, the grid in it as large as the stream says.
+    const std::string bytes = MgsStream("object Root: TForm\n  Width = 800\n  Height = 600\n"
+                                        "  object Grid: TZtMultiGrid\n    Width = " + size + "\n    Height = " +
+                                        size + "\n  end\nend\n");
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    stream.SetPosition(0);
+    auto* form = static_cast<vcl::TForm*>(vcl::ReadComponentFromStream(&stream, nullptr));
+    auto* grid = dynamic_cast<TZtMultiGrid*>(form->FindComponent(u"Grid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->Width(), c.Size);
+    MgsResetPeak();
+    const size_t before = MgsResidentBytes();
+    form->Show();
+    vcl::Application->ProcessMessages();
+    form->Update();
+    const size_t peak = MgsPeakBytes() - before;
+    EXPECT_GT(grid->RowsCopied(), 0) << "painted";
+    EXPECT_LT(peak, c.Bound) << "the first paint took " << (peak >> 20) << " MB of a stream of " << bytes.size()
+                             << " bytes";
+    std::printf("%s (a stream of %zu bytes): the first paint took %zu KB\n", c.What, bytes.size(), peak >> 10);
+    rtl::FreeObject(form);
+  }
+  vcl::UseHeadlessBackend();
+  vcl::SetInteractiveCheck(interactive);
 }
 
 // A form whose grid shows one line keeps the columns it set aside when a
