@@ -93,15 +93,18 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
     TZtHBDBankStatementRow* row = statement.AddRow();
     row->SetTrimZeroes(trimZeros);
     if (recogniseOwn) {
-      const String own = csv.ValueToString(1);
-      row->SetOwnBankAccount(ZtAccountNumberPiece(own, ibpPrefix) + ZtAccountNumberPiece(own, ibpNumber) +
-                             bankCode);
+      String own, iban;
+      ZtVUBStatementAccount(csv.ValueToString(1), bankCode, own, iban);
+      row->SetOwnBankAccount(own);
     }
     const String first = csv.ValueToString(2);
     row->SetDescription(ZtAppendCommaItem(first, csv.ValueToString(11)));
-    const String counter = csv.ValueToString(3);
-    row->SetBankAccount(ZtAccountNumberPiece(counter, ibpPrefix) + ZtAccountNumberPiece(counter, ibpNumber) +
-                        csv.ValueToString(4));
+    // How an account's text maps to the statement's account is the driver's
+    // own rule (tested apart): the same function here, so that what is
+    // compared is how the values were read.
+    String counter, iban;
+    if (ZtVUBStatementAccount(csv.ValueToString(3), csv.ValueToString(4), counter, iban)) row->SetIBANCode(iban);
+    row->SetBankAccount(counter);
     // An empty amount is 0; any other text must be a number written
     // without an exponent, with at most two decimals after its comma.
     double amount = 0;

@@ -1569,8 +1569,11 @@ int main(int argc, char** argv) {
   // A standard output that is closed fails its writes instead of ending the
   // tool (after an export published its files, say): the exit status says
   // so (StandardStreamsWritten). Commands the module starts get the
-  // default action back.
+  // default action back. A file size limit likewise fails the write that
+  // reaches it, which then names the file, instead of ending the tool
+  // without a word.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
   HandleEndingSignals(OnEndingSignal);
   try {
     ZtInitializeUnits();

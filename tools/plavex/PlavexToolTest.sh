@@ -629,6 +629,14 @@ closed 2 "settings read" "$TOOL" settings read "$WORK/examples.blob"
 closed 1 "a refused export" "$TOOL" export "$WORK/broken.xml" "$WORK/pipe"
 expect 3 "info onto a full disk" -- bash -c '"$@" > /dev/full' sh "$TOOL" info
 contains "$WORK/err" "plavex: cannot write the standard output: No space left on device" "info onto a full disk"
+# A limit on the size of a file (ulimit -f): the write that reaches it
+# fails and the tool says so, instead of ending by SIGXFSZ without a word.
+rm -rf "$WORK/fsize" && mkdir -p "$WORK/fsize"
+bash -c 'ulimit -f 1; exec "$@"' sh "$TOOL" import "$EXAMPLES/statement.csv" "$WORK/fsize/st.xml" > "$WORK/out" 2> "$WORK/err"
+fsize=$?
+{ [ $fsize -ne 0 ] && [ $fsize -lt 128 ]; } || fail "import past a file size limit: exit $fsize"
+cat "$WORK/out" "$WORK/err" > "$WORK/both"
+contains "$WORK/both" "File too large" "import past a file size limit"
 # Every output the tool writes is checked before the module runs: a
 # settings blob or an import output in a folder that is not there costs no
 # export or import.

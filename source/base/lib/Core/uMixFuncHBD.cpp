@@ -380,9 +380,10 @@ String ZtExecuteUserCommand(StringView command, StringView path, StringView file
       break;
     }
     // A signal that came as the command ended by itself ends the run all
-    // the same.
-    if (wait && wait->Interrupted == 0) wait->Interrupted = rtl::TTerminatingSignalsHeld::Came();
+    // the same: read once the hold has ended, since its end takes up a
+    // signal sent to the process that no thread had taken yet.
     held.reset();
+    if (wait && wait->Interrupted == 0) wait->Interrupted = rtl::TTerminatingSignalsHeld::Came();
   }
   if (!stopped.empty()) return stopped;
   Cardinal code = 0;

@@ -1703,4 +1703,15 @@ void FinalizeVUBDriver() {
   delete driver;
 }
 
+bool ZtVUBStatementAccount(StringView account, StringView bankCode, String& joined, String& iban) {
+  joined.clear();
+  if (IsStatementIBAN(account)) {
+    AppendIBANAccount(account, iban, joined);
+    return true;
+  }
+  AppendPrefixAndNumber(account, joined);
+  joined += bankCode;
+  return false;
+}
+
 }  // namespace zt

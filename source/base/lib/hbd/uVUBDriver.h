@@ -127,6 +127,12 @@ class TZtVUBDriver : public TZtHBDDriver {
 // after its finalisation.
 TZtHBDDriver* ZtHBDDriverObject();
 
+// The account a statement line's value 1 or 3 names, as the import writes
+// it: an IBAN gives its account and bank code (a Slovak or Czech one) or
+// itself, and `iban` the IBAN compacted (true); any other text its prefix
+// and number followed by `bankCode` (false).
+bool ZtVUBStatementAccount(StringView account, StringView bankCode, String& joined, String& iban);
+
 void InitializeVUBDriver();
 void FinalizeVUBDriver();
 
