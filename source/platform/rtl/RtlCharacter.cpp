@@ -119,6 +119,18 @@ bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 
 // The cluster that holds the unit at `position` (position < size): its
 // start and end.
 std::pair<size_t, size_t> ClusterAround(StringView text, size_t position) {
+  size_t start = ClusterAnchorAtOrBefore(text, position);
+  while (true) {
+    const size_t end = ClusterEndAfter(text, start);
+    if (end > position) return {start, end};
+    start = end;
+  }
+}
+
+}  // namespace
+
+size_t ClusterAnchorAtOrBefore(StringView text, size_t position) {
+  if (position >= text.size()) return text.size();
   // Back to a character that surely starts a cluster: one that joins
   // nothing before it, after no joiner, not a regional indicator (whose
   // pairs are counted from the start of their run), not the LF of CR LF.
@@ -133,15 +145,8 @@ std::pair<size_t, size_t> ClusterAround(StringView text, size_t position) {
     if (!joins) break;
     safe = before;
   }
-  size_t start = safe;
-  while (true) {
-    const size_t end = ClusterEndAfter(text, start);
-    if (end > position) return {start, end};
-    start = end;
-  }
+  return safe;
 }
-
-}  // namespace
 
 char32_t CodePointAt(StringView text, size_t i, size_t* units) {
   if (i >= text.size()) {
@@ -177,6 +182,21 @@ size_t CharCount(StringView text) {
       ++i;
     }
   return count;
+}
+
+String WithoutLoneHalves(StringView text) {
+  String out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Char c = text[i];
+    if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
+      out += c;
+      out += text[++i];
+    } else if (!IsHigh(c) && !IsLow(c)) {
+      out += c;
+    }
+  }
+  return out;
 }
 
 size_t UnitsOfChars(StringView text, size_t chars) {

@@ -74,6 +74,9 @@ size_t CharStartBefore(StringView text, size_t position);
 size_t CharEndAfter(StringView text, size_t position);
 // The number of characters.
 size_t CharCount(StringView text);
+// The text without the halves of surrogate pairs that stand alone (what a
+// person can neither see nor type as a character).
+String WithoutLoneHalves(StringView text);
 // The units the first `chars` characters of the text take.
 size_t UnitsOfChars(StringView text, size_t chars);
 // The start of the cluster that ends at `position`, and the end of the one
@@ -83,6 +86,14 @@ size_t ClusterEndAfter(StringView text, size_t position);
 // The last cluster boundary at or before `position` (the start and the end
 // of the text are boundaries).
 size_t ClusterBoundaryAtOrBefore(StringView text, size_t position);
+// A cluster boundary at or before `position` found without counting
+// clusters: the start of a character that joins nothing before it. A run
+// of joined characters or of flags (whose pairs count from the run's
+// start) is walked back to its start. Counting forward from it with
+// ClusterEndAfter meets every boundary up to `position`, so a walk back
+// over many clusters takes these a stretch at a time instead of asking
+// ClusterStartBefore once per cluster (each of which walks the run again).
+size_t ClusterAnchorAtOrBefore(StringView text, size_t position);
 
 enum class TNormalizationForm : Byte { nfC, nfD, nfKC, nfKD };
 

@@ -15,8 +15,8 @@ const char16_t* const SMaskEditErr = u"Invalid input value. Use escape key to ab
 
 namespace {
 
-bool IsLetterChar(rtl::Char c) {
-  switch (rtl::GetUnicodeCategory(c)) {
+bool IsLetterChar(char32_t c) {
+  switch (rtl::GetCodePointCategory(c)) {
     case rtl::TUnicodeCategory::ucLowercaseLetter:
     case rtl::TUnicodeCategory::ucUppercaseLetter:
     case rtl::TUnicodeCategory::ucTitlecaseLetter:
@@ -25,11 +25,66 @@ bool IsLetterChar(rtl::Char c) {
     default: return false;
   }
 }
-bool IsDigitChar(rtl::Char c) { return c >= u'0' && c <= u'9'; }
+bool IsDigitChar(char32_t c) { return c >= u'0' && c <= u'9'; }
+bool IsHalf(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+void AppendChar(String& s, char32_t c) {
+  if (c < 0x10000) {
+    s += rtl::Char(c);
+  } else {
+    s += rtl::Char(0xD800 + ((c - 0x10000) >> 10));
+    s += rtl::Char(0xDC00 + ((c - 0x10000) & 0x3FF));
+  }
+}
+
+String CharString(char32_t c) {
+  String s;
+  AppendChar(s, c);
+  return s;
+}
+
+// The characters of a text, a lone half of a surrogate pair as one.
+std::vector<char32_t> CharsOf(StringView text) {
+  std::vector<char32_t> chars;
+  chars.reserve(text.size());
+  for (size_t i = 0, units = 0; i < text.size(); i += units) chars.push_back(rtl::CodePointAt(text, i, &units));
+  return chars;
+}
+
+// A case mapping that keeps the character whole: one that would make it
+// more than one character keeps it as it is.
+char32_t Cased(char32_t c, bool upper) {
+  const String mapped = upper ? rtl::AnsiUpperCase(CharString(c)) : rtl::AnsiLowerCase(CharString(c));
+  size_t units = 0;
+  const char32_t m = rtl::CodePointAt(mapped, 0, &units);
+  return units == mapped.size() && !mapped.empty() ? m : c;
+}
 
 }  // namespace
 
 TCustomMaskEdit::TCustomMaskEdit(TComponent* owner) : TCustomEdit(owner) {}
+
+TCustomMaskEdit::TCells TCustomMaskEdit::Cells() const { return CharsOf(fText); }
+
+String TCustomMaskEdit::Joined(const TCells& cells) {
+  String s;
+  s.reserve(cells.size());
+  for (const char32_t c : cells) AppendChar(s, c);
+  return s;
+}
+
+Integer TCustomMaskEdit::IndexOfUnit(Integer unit) const {
+  const size_t end = size_t(std::clamp(unit, 0, Integer(fText.size())));
+  Integer index = 0;
+  for (size_t i = 0; i < end; i = rtl::CharEndAfter(fText, i)) ++index;
+  return index;
+}
+
+Integer TCustomMaskEdit::UnitOfIndex(const TCells& cells, Integer index) {
+  Integer unit = 0;
+  for (Integer i = 0; i < index && i < Integer(cells.size()); ++i) unit += cells[size_t(i)] >= 0x10000 ? 2 : 1;
+  return unit;
+}
 
 void TCustomMaskEdit::Parse() {
   fPositions.clear();
@@ -52,15 +107,18 @@ void TCustomMaskEdit::Parse() {
     if (!save.empty()) fSaveLiterals = save[0] != u'0';
     if (second != String::npos && second + 1 < mask.size()) fBlank = mask[second + 1];
   }
+  end = std::min(end, mask.size());
   TCase casing = TCase::None;
   const rtl::TFormatSettings& fs = rtl::FormatSettings;
-  for (size_t i = 0; i < end; ++i) {
-    const rtl::Char c = mask[i];
+  const std::vector<char32_t> pattern = CharsOf(StringView(mask).substr(0, end));
+  const size_t count = pattern.size();
+  for (size_t i = 0; i < count; ++i) {
+    const char32_t c = pattern[i];
     TPosition p;
     p.Case = casing;
     switch (c) {
       case u'>':
-        if (i + 1 < end && mask[i + 1] == u'<') {
+        if (i + 1 < count && pattern[i + 1] == u'<') {
           casing = TCase::None;
           ++i;
         } else {
@@ -74,7 +132,7 @@ void TCustomMaskEdit::Parse() {
         fLeadingBlanks = true;
         continue;
       case u'\\':
-        if (i + 1 < end) p.Literal = mask[++i];
+        if (i + 1 < count) p.Literal = pattern[++i];
         else continue;
         break;
       case u'L': p.Kind = TKind::Letter; p.Required = true; break;
@@ -99,72 +157,74 @@ bool TCustomMaskEdit::Editable(Integer index) const {
   return index >= 0 && index < Integer(fPositions.size()) && fPositions[size_t(index)].Kind != TKind::Literal;
 }
 
-rtl::Char TCustomMaskEdit::Accept(Integer index, rtl::Char c) const {
-  if (!Editable(index)) return 0;
+char32_t TCustomMaskEdit::Accept(Integer index, char32_t c) const {
+  if (!Editable(index) || IsHalf(c)) return 0;
   const TPosition& p = fPositions[size_t(index)];
   bool fits = false;
   switch (p.Kind) {
     case TKind::Letter: fits = IsLetterChar(c); break;
     case TKind::AlphaNum: fits = IsLetterChar(c) || IsDigitChar(c); break;
-    case TKind::AnyChar: fits = c >= 0x20; break;
+    case TKind::AnyChar: fits = c >= 0x20 && c != 0x7F; break;
     case TKind::Digit: fits = IsDigitChar(c); break;
     case TKind::DigitSign: fits = IsDigitChar(c) || c == u'+' || c == u'-'; break;
     default: break;
   }
   if (!fits) return 0;
-  if (p.Case == TCase::Upper) return rtl::AnsiUpperCase(String(1, c))[0];
-  if (p.Case == TCase::Lower) return rtl::AnsiLowerCase(String(1, c))[0];
+  if (p.Case != TCase::None) return Cased(c, p.Case == TCase::Upper);
   return c;
 }
 
 Integer TCustomMaskEdit::NextEditable(Integer index) const {
   const Integer n = Integer(fPositions.size());
+  index = std::max(index, 0);
   while (index < n && !Editable(index)) ++index;
   return std::min(index, n);
 }
 
 Integer TCustomMaskEdit::PrevEditable(Integer index) const {
+  index = std::min(index, Integer(fPositions.size()) - 1);
   while (index >= 0 && !Editable(index)) --index;
   return index;
 }
 
 String TCustomMaskEdit::Format(StringView value) const {
-  String text;
   const Integer n = Integer(fPositions.size());
-  text.reserve(size_t(n));
-  for (const TPosition& p : fPositions) text += p.Kind == TKind::Literal ? p.Literal : fBlank;
+  TCells cells;
+  cells.reserve(size_t(n));
+  for (const TPosition& p : fPositions) cells.push_back(p.Kind == TKind::Literal ? p.Literal : char32_t(fBlank));
+  const std::vector<char32_t> chars = CharsOf(value);
   if (fSaveLiterals) {
     // The value holds the literals too: position for position.
-    for (Integer i = 0; i < n && i < Integer(value.size()); ++i) {
+    for (Integer i = 0; i < n && i < Integer(chars.size()); ++i) {
       if (!Editable(i)) continue;
-      const rtl::Char c = value[size_t(i)];
+      const char32_t c = chars[size_t(i)];
       if (c == u' ' || c == fBlank) continue;
-      if (const rtl::Char a = Accept(i, c)) text[size_t(i)] = a;
+      if (const char32_t a = Accept(i, c)) cells[size_t(i)] = a;
     }
-    return text;
+    return Joined(cells);
   }
   // Only the typed characters: they fill the editable positions in order
   // (from the end with "!").
   std::vector<Integer> slots;
   for (Integer i = 0; i < n; ++i)
     if (Editable(i)) slots.push_back(i);
-  const size_t count = std::min(slots.size(), value.size());
+  const size_t count = std::min(slots.size(), chars.size());
   const size_t offset = fLeadingBlanks ? slots.size() - count : 0;
   for (size_t k = 0; k < count; ++k) {
     const Integer i = slots[offset + k];
-    const rtl::Char c = value[k];
+    const char32_t c = chars[k];
     if (c == u' ' || c == fBlank) continue;
-    if (const rtl::Char a = Accept(i, c)) text[size_t(i)] = a;
+    if (const char32_t a = Accept(i, c)) cells[size_t(i)] = a;
   }
-  return text;
+  return Joined(cells);
 }
 
-String TCustomMaskEdit::PlainText() const {
+String TCustomMaskEdit::PlainOf(const TCells& cells) const {
   String result;
-  for (Integer i = 0; i < Integer(fText.size()) && i < Integer(fPositions.size()); ++i) {
+  for (Integer i = 0; i < Integer(cells.size()) && i < Integer(fPositions.size()); ++i) {
     if (!fSaveLiterals && !Editable(i)) continue;
-    const rtl::Char c = fText[size_t(i)];
-    result += (Editable(i) && c == fBlank) ? u' ' : c;
+    const char32_t c = cells[size_t(i)];
+    AppendChar(result, (Editable(i) && c == fBlank) ? char32_t(u' ') : c);
   }
   if (!fSaveLiterals) {
     if (fLeadingBlanks) result.erase(0, result.find_first_not_of(u' ') == String::npos ? result.size() : result.find_first_not_of(u' '));
@@ -195,11 +255,13 @@ void TCustomMaskEdit::SetEditText(StringView value) {
     SetText(value);
     return;
   }
-  String text(value.substr(0, std::min(value.size(), fPositions.size())));
+  TCells cells = CharsOf(value);
+  cells.resize(std::min(cells.size(), fPositions.size()));
   for (Integer i = 0; i < Integer(fPositions.size()); ++i) {
-    if (i >= Integer(text.size())) text += Editable(i) ? fBlank : fPositions[size_t(i)].Literal;
-    else if (!Editable(i)) text[size_t(i)] = fPositions[size_t(i)].Literal;
+    if (i >= Integer(cells.size())) cells.push_back(Editable(i) ? char32_t(fBlank) : fPositions[size_t(i)].Literal);
+    else if (!Editable(i)) cells[size_t(i)] = fPositions[size_t(i)].Literal;
   }
+  const String text = Joined(cells);
   TMessage m{WM_SETTEXT, 0, LPARAM(text.c_str()), 0};
   TCustomEdit::DefaultHandler(m);
   fOldText = fText;
@@ -240,72 +302,97 @@ void TCustomMaskEdit::DefaultHandler(TMessage& message) {
   TCustomEdit::DefaultHandler(message);
 }
 
-void TCustomMaskEdit::SetMaskedText(const String& text, Integer caret, bool userChange) {
+void TCustomMaskEdit::SetMaskedText(const TCells& cells, Integer caret, bool userChange) {
+  const String text = Joined(cells);
+  const Integer at = UnitOfIndex(cells, caret);
   if (text == fText) {
-    SetSelStart(caret);
+    SetSelStart(at);
     return;
   }
   if (userChange) Remember();
   fText = text;
   TextMeasuresChanged();
-  fAnchor = fCaret = std::clamp(caret, 0, Integer(fText.size()));
+  fAnchor = fCaret = std::clamp(at, 0, Integer(fText.size()));
   if (userChange) SetModified(true);
   if (HandleAllocated()) DefWindowProc(Handle(), WM_SETTEXT, 0, LPARAM(fText.c_str()));
   Change();
 }
 
 void TCustomMaskEdit::BlankRange(Integer from, Integer to) {
-  String text = fText;
-  for (Integer i = std::max(0, from); i < to && i < Integer(text.size()); ++i)
-    if (Editable(i)) text[size_t(i)] = fBlank;
-  SetMaskedText(text, from, true);
+  TCells cells = Cells();
+  for (Integer i = std::max(0, from); i < to && i < Integer(cells.size()); ++i)
+    if (Editable(i)) cells[size_t(i)] = fBlank;
+  SetMaskedText(cells, from, true);
 }
 
-bool TCustomMaskEdit::TypeChar(rtl::Char c) {
-  Integer at = SelStart();
-  const Integer selEnd = SelStart() + SelLength();
+bool TCustomMaskEdit::TypeChar(char32_t c) {
+  Integer at = IndexOfUnit(SelStart());
+  const Integer selFrom = at, selTo = IndexOfUnit(SelStart() + SelLength());
+  TCells cells = Cells();
+  const Integer n = Integer(fPositions.size());
   // A typed literal moves past that literal.
-  if (at < Integer(fPositions.size()) && !Editable(at) && fPositions[size_t(at)].Literal == c) {
-    SetSelStart(NextEditable(at + 1));
+  if (at < n && !Editable(at) && fPositions[size_t(at)].Literal == c) {
+    SetSelStart(UnitOfIndex(cells, NextEditable(at + 1)));
     return true;
   }
   at = NextEditable(at);
-  const rtl::Char accepted = Accept(at, c);
+  const char32_t accepted = Accept(at, c);
   if (!accepted) {
     // A literal typed just after the caret skipped it, or one further on:
     // the caret moves past it.
-    const Integer n = Integer(fPositions.size());
     auto literalAt = [&](Integer i) { return i >= 0 && i < n && !Editable(i) && fPositions[size_t(i)].Literal == c; };
     if (literalAt(at - 1)) return true;
     for (Integer q = at; q < n; ++q)
       if (literalAt(q)) {
-        SetSelStart(NextEditable(q + 1));
+        SetSelStart(UnitOfIndex(cells, NextEditable(q + 1)));
         return true;
       }
     return false;
   }
-  String text = fText;
-  for (Integer i = SelStart(); i < selEnd && i < Integer(text.size()); ++i)
-    if (Editable(i)) text[size_t(i)] = fBlank;
-  text[size_t(at)] = accepted;
-  SetMaskedText(text, NextEditable(at + 1), true);
+  const String before = PlainOf(cells);
+  for (Integer i = selFrom; i < selTo && i < Integer(cells.size()); ++i)
+    if (Editable(i)) cells[size_t(i)] = fBlank;
+  if (at >= Integer(cells.size())) return false;
+  cells[size_t(at)] = accepted;
+  // The text never grows past what the field holds.
+  if (TextCapacity() > 0) {
+    const size_t units = PlainOf(cells).size();
+    if (units > size_t(TextCapacity()) && units > before.size()) return false;
+  }
+  SetMaskedText(cells, NextEditable(at + 1), true);
   return true;
+}
+
+void TCustomMaskEdit::PasteThroughMask(StringView text) {
+  // Character by character, as typed; what does not fit ends the paste. A
+  // lone half of a surrogate pair is dropped, as typing drops it.
+  for (size_t i = 0, units = 0; i < text.size(); i += units) {
+    const char32_t c = rtl::CodePointAt(text, i, &units);
+    if (c == u'\r' || c == u'\n') break;
+    if (IsHalf(c)) continue;
+    if (!TypeChar(c)) {
+      MessageBeep(0);
+      break;
+    }
+  }
 }
 
 void TCustomMaskEdit::CheckCursor() {
   if (!IsMasked() || SelLength() > 0) return;
-  const Integer next = NextEditable(SelStart());
-  if (next != SelStart() && next < Integer(fPositions.size())) SetSelStart(next);
+  const Integer at = IndexOfUnit(SelStart());
+  const Integer next = NextEditable(at);
+  if (next != at && next < Integer(fPositions.size())) SetSelStart(UnitOfIndex(Cells(), next));
 }
 
 void TCustomMaskEdit::ValidateEdit() {
   if (!IsMasked() || !Modified()) return;
+  const TCells cells = Cells();
   for (Integer i = 0; i < Integer(fPositions.size()); ++i) {
     const TPosition& p = fPositions[size_t(i)];
     if (p.Kind == TKind::Literal || !p.Required) continue;
-    if (i < Integer(fText.size()) && fText[size_t(i)] != fBlank && Accept(i, fText[size_t(i)])) continue;
+    if (i < Integer(cells.size()) && cells[size_t(i)] != fBlank && Accept(i, cells[size_t(i)])) continue;
     if (!ComponentState().Contains(csDesigning) && CanFocus() && !Focused()) SetFocus();
-    SetSelStart(i);
+    SetSelStart(UnitOfIndex(cells, i));
     throw EDBEditError(String(SMaskEditErr));
   }
 }
@@ -313,7 +400,7 @@ void TCustomMaskEdit::ValidateEdit() {
 void TCustomMaskEdit::Reset() {
   if (!IsMasked()) return;
   if (!Modified()) return;
-  SetMaskedText(fOldText, 0, false);
+  SetMaskedText(CharsOf(fOldText), 0, false);
   SetModified(false);
   CheckCursor();
 }
@@ -321,6 +408,7 @@ void TCustomMaskEdit::Reset() {
 void TCustomMaskEdit::KeyDown(Word& key, TShiftState shift) {
   TCustomEdit::KeyDown(key, shift);
   if (!IsMasked() || key == 0) return;
+  const bool ctrl = shift.Contains(ssCtrl);
   switch (key) {
     case VK_ESCAPE:
       if (Modified()) {
@@ -328,11 +416,32 @@ void TCustomMaskEdit::KeyDown(Word& key, TShiftState shift) {
         key = 0;
       }
       return;
-    case VK_DELETE:
+    case VK_DELETE: {
       if (shift.Contains(ssShift)) return;  // cut
       key = 0;
       if (ReadOnly() || !EditCanModify()) return;
-      BlankRange(SelStart(), SelLength() > 0 ? SelStart() + SelLength() : NextEditable(SelStart()) + 1);
+      if (SelLength() > 0) {
+        BlankUnits(SelStart(), SelStart() + SelLength());
+        return;
+      }
+      // What a person sees as the next character (Ctrl: to the next
+      // word), whole.
+      const Integer at = NextEditable(IndexOfUnit(SelStart()));
+      if (at >= Integer(fPositions.size())) return;
+      const Integer from = IndexOfUnit(SelStart());
+      const Integer end = ctrl ? std::max(WordStartAfter(SelStart()), ClusterAfter(UnitOfIndex(Cells(), at)))
+                               : ClusterAfter(UnitOfIndex(Cells(), at));
+      BlankRange(from, IndexOfUnit(end));
+      return;
+    }
+    case VK_BACK:
+      // Ctrl+Backspace: back to the start of the word, blanked (plain
+      // Backspace comes as its character).
+      if (!ctrl) return;
+      key = 0;
+      if (ReadOnly() || !EditCanModify()) return;
+      if (SelLength() > 0) BlankUnits(SelStart(), SelStart() + SelLength());
+      else BlankUnits(WordStartBefore(SelStart()), SelStart());
       return;
     default:
       return;
@@ -342,6 +451,8 @@ void TCustomMaskEdit::KeyDown(Word& key, TShiftState shift) {
 void TCustomMaskEdit::KeyPress(rtl::Char& key) {
   TCustomEdit::KeyPress(key);
   if (!IsMasked() || key == 0) return;
+  const rtl::Char high = fTypedHigh;
+  fTypedHigh = 0;
   if (key == 27) {
     key = 0;
     return;
@@ -352,16 +463,35 @@ void TCustomMaskEdit::KeyPress(rtl::Char& key) {
     key = 0;
     return;
   }
-  const rtl::Char c = key;
+  const rtl::Char unit = key;
   key = 0;
+  // Ctrl+Backspace blanked a word with its key already.
+  if (unit == u'\b' && GetKeyState(VK_CONTROL) < 0) return;
+  // A character beyond the basic plane comes in two halves: the first
+  // waits for the second, and the two take one position or none; a second
+  // half alone is dropped.
+  char32_t c = unit;
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    fTypedHigh = unit;
+    return;
+  }
+  if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    if (!high) return;
+    c = 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(unit) - 0xDC00);
+  }
   if (ReadOnly() || !EditCanModify()) return;
   if (c == u'\b') {
     if (SelLength() > 0) {
-      BlankRange(SelStart(), SelStart() + SelLength());
-    } else {
-      const Integer prev = PrevEditable(SelStart() - 1);
-      if (prev >= 0) BlankRange(prev, prev + 1);
+      BlankUnits(SelStart(), SelStart() + SelLength());
+      return;
     }
+    // What a person sees as the character before (a letter with its
+    // marks), from the editable position before the caret.
+    const Integer prev = PrevEditable(IndexOfUnit(SelStart()) - 1);
+    if (prev < 0) return;
+    const TCells cells = Cells();
+    const Integer from = std::min(prev, IndexOfUnit(ClusterBefore(UnitOfIndex(cells, prev + 1))));
+    BlankRange(from, prev + 1);
     return;
   }
   if (!TypeChar(c)) MessageBeep(0);
@@ -375,7 +505,7 @@ void TCustomMaskEdit::WMCut(TMessage& m) {
   m.Result = 0;
   if (SelLength() == 0 || PasswordChar() || ReadOnly() || !EditCanModify()) return;
   Clipboard()->SetAsText(SelText());
-  BlankRange(SelStart(), SelStart() + SelLength());
+  BlankUnits(SelStart(), SelStart() + SelLength());
 }
 
 void TCustomMaskEdit::WMPaste(TMessage& m) {
@@ -387,14 +517,12 @@ void TCustomMaskEdit::WMPaste(TMessage& m) {
   if (ReadOnly() || !EditCanModify()) return;
   const String text = Clipboard()->AsText();
   if (text.empty()) return;
-  // Character by character, as typed; what does not fit ends the paste.
-  for (const rtl::Char c : text) {
-    if (c == u'\r' || c == u'\n') break;
-    if (!TypeChar(c)) {
-      MessageBeep(0);
-      break;
-    }
-  }
+  PasteThroughMask(text);
+}
+
+void TCustomMaskEdit::InsertPasted(StringView text) {
+  if (IsMasked()) PasteThroughMask(text);
+  else TCustomEdit::InsertPasted(text);
 }
 
 void TCustomMaskEdit::WMClear(TMessage& m) {
@@ -404,16 +532,18 @@ void TCustomMaskEdit::WMClear(TMessage& m) {
   }
   m.Result = 0;
   if (ReadOnly() || SelLength() == 0 || !EditCanModify()) return;
-  BlankRange(SelStart(), SelStart() + SelLength());
+  BlankUnits(SelStart(), SelStart() + SelLength());
 }
 
 void TCustomMaskEdit::CMEnter(TMessage& m) {
   fOldText = fText;
+  fTypedHigh = 0;
   TCustomEdit::CMEnter(m);
   if (IsMasked() && !AutoSelect()) CheckCursor();
 }
 
 void TCustomMaskEdit::CMExit(TMessage& m) {
+  fTypedHigh = 0;
   if (IsMasked() && !ComponentState().Contains(csDesigning)) {
     ValidateEdit();
     CheckCursor();

@@ -22,7 +22,12 @@
 // does not keep literals, the typed positions alone, trimmed. Typing
 // writes over the position at the caret (skipping literals) when the
 // character fits it, and beeps otherwise; Backspace and Delete blank
-// positions; cut, paste and clear keep the mask. Esc undoes the changes
+// positions; cut, paste and clear keep the mask. A position holds a whole
+// character: a character beyond the basic plane (a surrogate pair) takes
+// one position, and half of one is never typed, pasted or kept; Backspace
+// and Delete blank what a person sees as one character (a letter with its
+// marks) whole. Typing and pasting never make `Text` longer in UTF-16
+// units than TextCapacity allows. Esc undoes the changes
 // since the edit was entered (`Reset`). Leaving a changed edit whose
 // required positions are not all typed raises EDBEditError and keeps the
 // focus there (`ValidateEdit`). Without a mask the edit is a plain edit.
@@ -76,6 +81,8 @@ class TCustomMaskEdit : public TCustomEdit {
   void WMClear(TMessage& m);
   void CMEnter(TMessage& m);
   void CMExit(TMessage& m);
+  // A middle click's text goes in as a paste does: through the mask.
+  void InsertPasted(StringView text) override;
 
  private:
   enum class TKind : Byte { Literal, Letter, AlphaNum, AnyChar, Digit, DigitSign };
@@ -84,23 +91,38 @@ class TCustomMaskEdit : public TCustomEdit {
     TKind Kind = TKind::Literal;
     bool Required = false;
     TCase Case = TCase::None;
-    rtl::Char Literal = 0;
+    char32_t Literal = 0;
   };
+  // The shown text as one character a position, and back. Positions count
+  // characters; the caret and the selection count UTF-16 units.
+  using TCells = std::vector<char32_t>;
+  TCells Cells() const;
+  static String Joined(const TCells& cells);
+  // The position the unit lies in (the number of characters before it),
+  // and the unit a position starts at in the shown text.
+  Integer IndexOfUnit(Integer unit) const;
+  static Integer UnitOfIndex(const TCells& cells, Integer index);
   void Parse();
   bool Editable(Integer index) const;
   // The character as the position takes it (cased), or 0 when it does not fit.
-  rtl::Char Accept(Integer index, rtl::Char c) const;
+  char32_t Accept(Integer index, char32_t c) const;
   // The next editable position from `index` on (Count when none).
   Integer NextEditable(Integer index) const;
   Integer PrevEditable(Integer index) const;
   // The mask's text for a plain value (the inverse of the Text form).
   String Format(StringView value) const;
-  String PlainText() const;
-  // Blanks the editable positions of [from, to).
+  String PlainText() const { return PlainOf(Cells()); }
+  String PlainOf(const TCells& cells) const;
+  // Blanks the editable positions of [from, to); the caret goes to `from`.
   void BlankRange(Integer from, Integer to);
-  // Types one character at the caret; false when it does not fit.
-  bool TypeChar(rtl::Char c);
-  void SetMaskedText(const String& text, Integer caret, bool userChange);
+  // Blanks the editable positions that the units [from, to) show.
+  void BlankUnits(Integer from, Integer to) { BlankRange(IndexOfUnit(from), IndexOfUnit(to)); }
+  // Types one whole character at the caret; false when it does not fit.
+  bool TypeChar(char32_t c);
+  // Pastes text as typed; what does not fit ends it.
+  void PasteThroughMask(StringView text);
+  // The shown text becomes the cells, the caret before position `caret`.
+  void SetMaskedText(const TCells& cells, Integer caret, bool userChange);
 
   String fEditMask;
   std::vector<TPosition> fPositions;
@@ -108,6 +130,8 @@ class TCustomMaskEdit : public TCustomEdit {
   bool fLeadingBlanks = false;
   rtl::Char fBlank = u'_';
   String fOldText;  // the text Reset puts back
+  // The first half of a surrogate pair typed, waiting for the second.
+  rtl::Char fTypedHigh = 0;
 };
 
 class TMaskEdit : public TCustomMaskEdit {

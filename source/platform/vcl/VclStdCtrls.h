@@ -305,6 +305,8 @@ class TCustomEdit : public TCustomControl {
   void WMLButtonUp(TMessage& m);
   // A middle click pastes the selection of the moment where it clicked.
   void WMMButtonUp(TMessage& m);
+  // Puts the text a middle click pastes in place of the selection.
+  virtual void InsertPasted(StringView text) { Replace(text, true); }
   // Text selected by the mouse or the keys becomes the selection of the
   // moment (PrimarySelection, VclClipboard.h); a password never does.
   void OfferSelection();
@@ -318,6 +320,9 @@ class TCustomEdit : public TCustomControl {
   // `position`, and the start of the word after it.
   Integer WordStartBefore(Integer position) const;
   Integer WordStartAfter(Integer position) const;
+  // Back from `position` over the clusters of the kind: where the run of
+  // them ends before it. It walks the text once however long the run.
+  Integer RunStartBefore(Integer position, Integer kind) const;
   static Integer CharKind(char32_t c);
   // The kind of the cluster that starts at `position`.
   Integer ClusterKind(Integer position) const;

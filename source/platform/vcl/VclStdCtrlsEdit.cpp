@@ -314,7 +314,9 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
       message.Result = 0;
       return;
     case WM_PASTE:
-      if (String text = fReadOnly ? String() : Clipboard()->AsText(); !text.empty() && CanModifyText()) {
+      // Half of a character alone is dropped, as typing drops it.
+      if (String text = fReadOnly ? String() : rtl::WithoutLoneHalves(Clipboard()->AsText());
+          !text.empty() && CanModifyText()) {
         if (!fMultiLine) {
           // One line: the text up to the first line break.
           const size_t eol = text.find_first_of(u"\r\n");
@@ -449,9 +451,8 @@ void TCustomEdit::WMLButtonDblClk(TMessage& m) {
   } else if (n > 0) {
     const Integer probe = at < n ? at : ClusterBefore(at);
     const Integer kind = ClusterKind(probe);
-    start = probe;
+    start = RunStartBefore(probe, kind);
     end = ClusterAfter(probe);
-    while (start > 0 && ClusterKind(ClusterBefore(start)) == kind) start = ClusterBefore(start);
     while (end < n && ClusterKind(end) == kind) end = ClusterAfter(end);
   }
   fAnchor = start;
@@ -502,14 +503,28 @@ Integer TCustomEdit::ClusterAfter(Integer position) const {
   return Integer(rtl::ClusterEndAfter(fText, size_t(std::max(0, position))));
 }
 
+Integer TCustomEdit::RunStartBefore(Integer position, Integer kind) const {
+  Integer i = std::clamp(position, 0, Integer(fText.size()));
+  std::vector<size_t> starts;
+  while (i > 0) {
+    // The clusters of a stretch that ends at i, counted forward once from
+    // a boundary found without counting, then taken back one by one.
+    const size_t anchor = rtl::ClusterAnchorAtOrBefore(fText, size_t(i) - 1);
+    starts.clear();
+    for (size_t s = anchor; s < size_t(i); s = rtl::ClusterEndAfter(fText, s)) starts.push_back(s);
+    for (auto s = starts.rbegin(); s != starts.rend(); ++s) {
+      if (ClusterKind(Integer(*s)) != kind) return i;
+      i = Integer(*s);
+    }
+  }
+  return i;
+}
+
 Integer TCustomEdit::WordStartBefore(Integer position) const {
   if (fPasswordChar) return 0;  // a password shows no words
-  Integer i = std::clamp(position, 0, Integer(fText.size()));
-  while (i > 0 && ClusterKind(ClusterBefore(i)) == 0) i = ClusterBefore(i);
+  Integer i = RunStartBefore(position, 0);
   if (i == 0) return 0;
-  const Integer kind = ClusterKind(ClusterBefore(i));
-  while (i > 0 && ClusterKind(ClusterBefore(i)) == kind) i = ClusterBefore(i);
-  return i;
+  return RunStartBefore(i, ClusterKind(ClusterBefore(i)));
 }
 
 Integer TCustomEdit::WordStartAfter(Integer position) const {
@@ -545,7 +560,7 @@ void TCustomEdit::WMLButtonUp(TMessage& m) {
 void TCustomEdit::WMMButtonUp(TMessage& m) {
   TControl::WMMButtonUp(m);
   if (fReadOnly || !Enabled() || !CanModifyText()) return;
-  String text = PrimarySelection();
+  String text = rtl::WithoutLoneHalves(PrimarySelection());
   if (text.empty()) return;
   if (!fMultiLine) {
     // One line: the text up to the first line break.
@@ -554,7 +569,7 @@ void TCustomEdit::WMMButtonUp(TMessage& m) {
   }
   if (!Focused() && CanFocus()) SetFocus();
   fAnchor = fCaret = CharAtPoint(TPoint(XFromLParam(m.LParam), YFromLParam(m.LParam)));
-  Replace(text, true);
+  InsertPasted(text);
 }
 
 void TCustomEdit::OfferSelection() {

@@ -594,6 +594,74 @@ class StdListsTest : public ::testing::Test, protected vcltest::TKeyTyping {
   TForm* Form = nullptr;
 };
 
+// A word move, a word deletion and a double click walk the text once: one
+// Ctrl+Left at the end of 10,000 flags took 6 s when each step back looked
+// for the start of the run of flags again (flags pair up from there). The
+// edit, the combo box's edit and the memo, at 10,000 and 100,000 flags
+// (about 0.02 s and 0.2 s of processor time for all of it in each).
+TEST_F(StdListsTest, WordMovesOverALongRunOfFlagsWalkItOnce) {
+  TFakeClock clock;
+  const String flag = u"\U0001F1F8\U0001F1F0";  // one flag: two regional indicators
+  for (const Integer count : {10000, 100000}) {
+    String flags;
+    flags.reserve(size_t(count) * flag.size());
+    for (Integer i = 0; i < count; ++i) flags += flag;
+    const String text = u"Účet " + flags;
+    const Integer n = Integer(text.size());
+    for (const char* kind : {"edit", "combo box", "memo"}) {
+      SCOPED_TRACE(std::string(kind) + ", " + std::to_string(count) + " flags");
+      TWinControl* control = nullptr;
+      TCustomEdit* edit = nullptr;
+      if (kind == std::string("edit")) {
+        edit = Add<TEdit>(u"Edit", 10);
+        control = edit;
+      } else if (kind == std::string("combo box")) {
+        auto* combo = Add<TComboBox>(u"Combo", 10);
+        control = combo;
+        edit = combo->Edit();
+      } else {
+        edit = Add<TMemo>(u"Memo", 10, 60);
+        control = edit;
+      }
+      control->SetWidth(300);
+      control->SetText(text);
+      control->SetFocus();
+      Pump();
+      Key(VK_END, {ssCtrl});
+      ASSERT_EQ(edit->CaretPos(), n);
+      const std::clock_t start = std::clock();
+      Key(VK_LEFT, {ssCtrl});
+      EXPECT_EQ(edit->CaretPos(), 5) << "before the flags, after the blank";
+      Key(VK_RIGHT, {ssCtrl});
+      EXPECT_EQ(edit->CaretPos(), n);
+      Key(VK_LEFT, {ssCtrl, ssShift});
+      EXPECT_EQ(edit->SelStart(), 5);
+      EXPECT_EQ(edit->SelLength(), n - 5);
+      if (kind != std::string("memo")) {
+        // A double click among the flags takes them all, whole (a memo's
+        // double click places the caret).
+        Key(VK_HOME, {ssCtrl});
+        const TPoint p = edit->ClientToScreen(TPoint(edit->ClientWidth() - 20, 8));
+        MouseClick(p);
+        Pump();
+        clock.Advance(100);
+        MouseClick(p);
+        Pump();
+        EXPECT_EQ(edit->SelStart(), 5);
+        EXPECT_EQ(edit->SelLength(), n - 5);
+      }
+      Key(VK_END, {ssCtrl});
+      Key(VK_BACK, {ssCtrl});
+      EXPECT_EQ(control->Text(), u"Účet ");
+      const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+      std::printf("%s, %d flags: %.3f s of processor time\n", kind, int(count), seconds);
+      EXPECT_LT(seconds, count > 10000 ? 5.0 : 0.5);
+      rtl::FreeObject(control);
+      clock.Advance(1000);
+    }
+  }
+}
+
 TEST_F(StdListsTest, ComboItemIndexSurvivesRecreateWnd) {
   for (TComboBoxStyle style : {csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable}) {
     auto* combo = Add<TComboBox>(u"Combo", 10);

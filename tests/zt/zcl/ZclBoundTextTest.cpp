@@ -1,5 +1,6 @@
 // The framework's text controls bound to a data set keep exactly what a
-// person types: the edit, the drop-down combo box and the memo, each
+// person types: the edit, the edit behind an edit mask, the drop-down
+// combo box and the memo, each
 // typed, deleted and pasted into with keys on a form of the headless
 // back-end, and the stored field read afterwards. Whole characters (a
 // surrogate pair, a letter with its marks) go in and out together; a text
@@ -13,6 +14,7 @@
 
 #include "platform/db/DbTestSupport.h"
 #include "platform/graphics/GfxFonts.h"
+#include "platform/rtl/RtlCharacter.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclKeyInputSupport.h"
@@ -27,11 +29,12 @@ namespace {
 using namespace zcltest;
 using vcltest::TRefDataSet;
 
-enum class TTextKind { Edit, Combo, Memo };
+enum class TTextKind { Edit, MaskedEdit, Combo, Memo };
 
 const char* KindName(TTextKind kind) {
   switch (kind) {
     case TTextKind::Edit: return "edit";
+    case TTextKind::MaskedEdit: return "masked edit";
     case TTextKind::Combo: return "combo box";
     case TTextKind::Memo: return "memo";
   }
@@ -56,8 +59,9 @@ class ZclBoundText : public ::testing::Test, protected vcltest::TKeyTyping {
     Data.FieldDefs()->Add(u"NAME", vcl::ftWideString, 30);
     Data.FieldDefs()->Add(u"SHORT", vcl::ftWideString, 4);
     Data.FieldDefs()->Add(u"NUM", vcl::ftInteger);
+    Data.FieldDefs()->Add(u"CODE", vcl::ftWideString, 10);
     Data.Open();
-    Data.AppendRecord({rtl::Variant(u"Name 1"), rtl::Variant(u""), rtl::Variant(15)});
+    Data.AppendRecord({rtl::Variant(u"Name 1"), rtl::Variant(u""), rtl::Variant(15), rtl::Variant(u"")});
     Data.First();
     Source.SetDataSet(&Data);
     Form = Make<vcl::TForm>(nullptr);
@@ -74,11 +78,18 @@ class ZclBoundText : public ::testing::Test, protected vcltest::TKeyTyping {
   }
 
   // The control of the kind on the form, with MaxLength `maxLength` (0:
-  // none), bound to `field`.
+  // none), bound to `field`. The masked edit's fields have edit masks of
+  // places for any character: 30 for NAME, 6 for SHORT (which holds 4
+  // units) and CODE (10); the other kinds' fields have none.
   vcl::TWinControl* MakeControl(TTextKind kind, const char16_t* field, Integer maxLength = 0) {
+    const bool masked = kind == TTextKind::MaskedEdit;
+    Data.FieldByName(u"NAME")->SetEditMask(masked ? String(30, u'c') + u";0;_" : String());
+    Data.FieldByName(u"SHORT")->SetEditMask(masked ? u"cccccc;0;_" : u"");
+    Data.FieldByName(u"CODE")->SetEditMask(masked ? u"cccccc;0;_" : u"");
     vcl::TWinControl* c = nullptr;
     switch (kind) {
-      case TTextKind::Edit: {
+      case TTextKind::Edit:
+      case TTextKind::MaskedEdit: {
         auto* e = rtl::NewObject<TZtEdit>(Form.get());
         e->SetMaxLength(maxLength);
         e->SetDataSource(&Source);
@@ -109,11 +120,19 @@ class ZclBoundText : public ::testing::Test, protected vcltest::TKeyTyping {
     Pump();
     return c;
   }
-  // Focuses the control with a click, the caret at the end of its text.
+  // Focuses the control with a click, the caret at the end of its text
+  // (behind a mask: after what is typed, before the blank places).
   void Enter(vcl::TWinControl* control) {
     vcl::MouseClick(vcl::WindowCenter(control->Handle()));
     Pump();
-    Key(vcl::VK_END, {vcl::ssCtrl});
+    auto* edit = dynamic_cast<TZtEdit*>(control);
+    if (!edit || !edit->IsMasked()) {
+      Key(vcl::VK_END, {vcl::ssCtrl});
+      return;
+    }
+    Key(vcl::VK_HOME);
+    const String text = edit->Text();
+    for (size_t i = 0; i < text.size(); i = rtl::ClusterEndAfter(text, i)) Key(vcl::VK_RIGHT);
   }
   void Do(const std::vector<TStep>& steps) {
     for (const TStep& s : steps) {
@@ -145,10 +164,13 @@ class ZclBoundText : public ::testing::Test, protected vcltest::TKeyTyping {
   vcl::TEdit* Other = nullptr;
 };
 
-constexpr TTextKind kTextKinds[] = {TTextKind::Edit, TTextKind::Combo, TTextKind::Memo};
+constexpr TTextKind kTextKinds[] = {TTextKind::Edit, TTextKind::MaskedEdit, TTextKind::Combo, TTextKind::Memo};
 
 // Typed, deleted and pasted text with surrogate pairs and combining marks
-// reaches the field as the person sees it in the control.
+// reaches the field as the person sees it in the control. Behind an edit
+// mask a place takes a whole character: Backspace and Delete blank it
+// (the text keeps its places, the field gets the blank as a space and
+// loses the blanks at the end), the mask's places bound the length.
 TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
   struct TCase {
     const char* Name;
@@ -157,22 +179,33 @@ TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
     Integer MaxLength;
     std::vector<TStep> Steps;
     const char16_t* Stored;
+    const char16_t* MaskedStored = nullptr;  // behind the mask, where it differs
   };
   using vcl::VK_BACK, vcl::VK_DELETE, vcl::VK_LEFT, vcl::VK_HOME, vcl::ssCtrl, vcl::ssShift;
   const String fifty(50, u'x');
   const TCase cases[] = {
       {"Backspace after a pair", u"NAME", u"Name 1", 0, {T(u"x\U0001F600"), K(VK_BACK)}, u"Name 1x"},
       {"Left, then Backspace", u"NAME", u"Name 1", 0, {T(u"x\U0001F600"), K(VK_LEFT), K(VK_BACK)},
-       u"Name 1\U0001F600"},
-      {"Backspace after a letter with its mark", u"NAME", u"Name 1", 0, {T(u" e\u0301"), K(VK_BACK)}, u"Name 1 "},
+       u"Name 1\U0001F600", u"Name 1 \U0001F600"},
+      {"Backspace after a letter with its mark", u"NAME", u"Name 1", 0, {T(u" e\u0301"), K(VK_BACK)}, u"Name 1 ",
+       u"Name 1"},
       {"Ctrl+Backspace takes a word with its marks", u"NAME", u"Name 1", 0, {T(u" cafe\u0301"), K(VK_BACK, {ssCtrl})},
-       u"Name 1 "},
+       u"Name 1 ", u"Name 1"},
       {"Shift+Left takes a pair whole", u"NAME", u"Name 1", 0, {T(u"\U0001F600"), K(VK_LEFT, {ssShift}), T(u"y")},
        u"Name 1y"},
-      {"Delete before a pair", u"NAME", u"\U0001F600ab", 0, {K(VK_HOME), K(VK_DELETE)}, u"ab"},
+      {"Delete before a pair", u"NAME", u"\U0001F600ab", 0, {K(VK_HOME), K(VK_DELETE)}, u"ab", u" ab"},
+      {"Delete before a pair and a letter", u"CODE", u"\U0001F600z", 0, {K(VK_HOME), K(VK_DELETE)}, u"z", u" z"},
+      {"Ctrl+Delete before a word", u"CODE", u"ab\U0001F600 cd", 0, {K(VK_HOME), K(VK_DELETE, {ssCtrl})}, u"\U0001F600 cd",
+       u"  \U0001F600 cd"},
       {"a paste with pairs and marks", u"NAME", u"Name 1", 0, {P(u"a\U0001F600e\u0301")}, u"Name 1a\U0001F600e\u0301"},
       {"MaxLength counts characters", u"NAME", u"Name 1", 8, {T(u"\U0001F600\U0001F600\U0001F600")},
-       u"Name 1\U0001F600\U0001F600"},
+       u"Name 1\U0001F600\U0001F600", u"Name 1\U0001F600\U0001F600\U0001F600"},  // the mask's 30 places
+      {"five letters and a pair typed into six places", u"CODE", u"", 0, {T(u"abcde\U0001F600")}, u"abcde\U0001F600"},
+      {"five letters and a pair pasted into six places", u"CODE", u"", 0, {P(u"abcde\U0001F600")},
+       u"abcde\U0001F600"},
+      {"a pair typed past the last place", u"CODE", u"", 0, {T(u"abcdef\U0001F600")}, u"abcdef\U0001F600",
+       u"abcdef"},
+      {"a lone half in a paste is dropped", u"CODE", u"", 0, {P(u"a\xD83D" u"b\xDE00" u"c")}, u"abc"},
       // The field holds 4 UTF-16 units.
       {"typed past the field's size", u"SHORT", u"", 0, {T(u"abc\U0001F600")}, u"abc"},
       {"pasted past the field's size", u"SHORT", u"", 0, {P(u"ab\U0001F600cd")}, u"ab\U0001F600"},
@@ -188,7 +221,8 @@ TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
       Leave();
       if (Data.State() != vcl::dsBrowse) Data.Post();
       const String stored = Data.FieldByName(c.Field)->AsString();
-      const String expected = c.Stored ? String(c.Stored) : (u"Name 1" + fifty).substr(0, 30);
+      const char16_t* want = kind == TTextKind::MaskedEdit && c.MaskedStored ? c.MaskedStored : c.Stored;
+      const String expected = want ? String(want) : (u"Name 1" + fifty).substr(0, 30);
       EXPECT_EQ(stored, expected) << rtl::StringToUtf8(stored);
       EXPECT_EQ(control->Text(), expected) << "the control shows what was stored";
       rtl::FreeObject(control);

@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include <filesystem>
+#include <functional>
 
 #include "base/lib/Core/iTCPComm.h"
 #include "platform/classes/ClassesFiler.h"
@@ -22,10 +23,12 @@
 #include "platform/styles/StyleImageAssets.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/styles/StyleTestSupport.h"
+#include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclResponder.h"
+#include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -982,6 +985,60 @@ TEST(DBGridInput, TheEditorTakesTheFieldsEditMask) {
     ed->Perform(WM_CHAR, ch, 0);
   EXPECT_EQ(MessageBeepCount(), beeps + 2) << "the mask refused 1 where a letter goes and x where a digit goes";
   EXPECT_EQ(ed->EditText(), u"SK-23_");
+}
+
+// The cell editor behind the field's edit mask takes whole characters, as
+// a person types, deletes and pastes with keys: a character beyond the
+// basic plane takes one place or none, Backspace and Delete blank it
+// whole, and the row stores what the cell showed when the grid moves on.
+TEST(DBGridInput, TheMaskedEditorTakesWholeCharacters) {
+  struct TCase {
+    const char* What;
+    const char16_t* Start;
+    std::function<void()> Keys;
+    const char16_t* Stored;
+  };
+  const TCase cases[] = {
+      {"five letters and a pair into six places", u"", [] { TypeText(u"abcde\U0001F600"); }, u"abcde\U0001F600"},
+      {"a pair past the last place", u"", [] { TypeText(u"abcdef\U0001F600"); }, u"abcdef"},
+      {"Backspace after a pair", u"", [] {
+         TypeText(u"x\U0001F600");
+         TypeKey(VK_BACK);
+       }, u"x"},
+      {"Delete before a pair", u"\U0001F600z", [] {
+         TypeKey(VK_HOME);
+         TypeKey(VK_DELETE);
+       }, u" z"},
+      {"a paste with a pair", u"", [] {
+         Clipboard()->SetAsText(u"ab\U0001F600cd");
+         TypeKey('V', {ssCtrl});
+       }, u"ab\U0001F600cd"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TDBGridFixture f(3);
+    TZVclDBGrid* g = f.Grid;
+    TField* name = f.DataSet->FieldByName(u"NAME");
+    name->SetEditMask(u"cccccc;0;_");
+    f.DataSet->Edit();
+    name->SetAsString(c.Start);
+    f.DataSet->Post();
+    g->SetFocus();
+    g->SetSelectedField(name);
+    g->SetEditorMode(true);
+    Application->ProcessMessages();
+    zt::TZVclInplaceEdit* ed = g->InplaceEditor();
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(ed->Focused());
+    TypeKey(VK_HOME);
+    c.Keys();
+    Application->ProcessMessages();
+    TypeKey(VK_DOWN);  // the next row: this one is stored
+    Application->ProcessMessages();
+    if (f.DataSet->State() != dsBrowse) f.DataSet->Post();
+    f.DataSet->First();
+    EXPECT_EQ(name->AsString(), c.Stored) << rtl::StringToUtf8(name->AsString());
+  }
 }
 
 // A grid with a popup menu of its own and one for its NAME column.
