@@ -829,6 +829,9 @@ class TCustomComboBox : public TCustomControl {
   // Asked before the user's typing, deleting, cutting or pasting changes
   // the inner edit's text; false drops the input.
   virtual bool CanModifyText() { return true; }
+  // Asked before the user's choice of an item (by a key, the wheel or the
+  // list) is made; false (or an exception) leaves the choice as it was.
+  virtual bool CanSelect(Integer) { return true; }
   // Sorted changed: the item list sorts itself from now on (or no longer),
   // the chosen item staying chosen.
   virtual void KeepItemsSorted(bool sorted);

@@ -271,7 +271,7 @@ Integer TCustomComboBox::FindItem(StringView text, Integer start) const {
 }
 
 void TCustomComboBox::Select(Integer index) {
-  if (index < 0 || index >= fItems->Count()) return;
+  if (index < 0 || index >= fItems->Count() || !CanSelect(index)) return;
   SetItemIndex(index);
   Perform(WM_COMMAND, MakeWParam(0, CBN_SELCHANGE), LPARAM(fHandle));
 }
@@ -334,7 +334,13 @@ void TCustomComboBox::CloseList(bool accept) {
   fList->HideList();
   Invalidate();
   if (accept && chosen >= 0) {
-    Select(chosen);
+    try {
+      Select(chosen);
+    } catch (...) {
+      // A choice refused with an error: the list closed all the same.
+      if (fList) CloseUp();
+      throw;
+    }
     if (fList == nullptr) return;
   }
   CloseUp();

@@ -528,8 +528,20 @@ String TZCLCustComboBox::GetComboText() {
   return EnableValues() ? ItemValue(i) : Items()->Strings(i);
 }
 
+bool TZCLCustComboBox::Shows(StringView value) {
+  const TComboBoxStyle style = Style();
+  const Integer i = ItemIndex();
+  if (style != csDropDown && style != csSimple) return value == GetComboText();
+  if (!EnableValues()) return Text() == value;
+  if (i >= 0 && i < Items()->Count()) return ItemValue(i) == value && Text() == Items()->Strings(i);
+  return Text() == value;
+}
+
 void TZCLCustComboBox::SetComboText(StringView value, bool force) {
-  if (!force && !fRestoringText && value == GetComboText()) return;
+  // Nothing to do only while what is shown stands for the value: a box with
+  // values whose edit shows a text that is no item (the last record's
+  // value, or a text typed and taken back) shows the value again.
+  if (!force && !fRestoringText && Shows(value)) return;
   const TComboBoxStyle style = Style();
   if (style != csDropDown) {
     const bool redraw = style != csSimple && HandleAllocated();
@@ -703,6 +715,20 @@ void TZCLCustComboBox::Change() {
   TCustomComboBox::Change();
   if (bound) fDataLink->Modified();
   DoValueChanged();
+}
+
+bool TZCLCustComboBox::CanSelect(Integer index) {
+  TField* field = Bound() ? fDataLink->Field() : nullptr;
+  if (!field || index < 0 || index >= Items()->Count()) return true;
+  // What the field would get: the item's value, or the item itself.
+  const String item = Items()->Strings(index);
+  const String written = EnableValues() ? ItemValue(index) : item;
+  const Integer capacity = TComponentHelper::FieldTextCapacity(field);
+  const bool typed = Style() == csDropDown || Style() == csSimple;
+  if ((capacity > 0 && written.size() > size_t(capacity)) ||
+      (typed && !EnableValues() && MaxLength() > 0 && rtl::CharCount(item) > size_t(MaxLength())))
+    throw rtl::Exception(rtl::Format(SZCLComboBoxItemTooLong, {item, field->DisplayName()}));
+  return true;
 }
 
 bool TZCLCustComboBox::CanModifyText() {
@@ -946,20 +972,28 @@ void TZCLCustComboBox::ComboWndProc(vcl::TMessage& message, HWND child, const TW
   }
 }
 
+bool TZCLCustComboBox::WriteRecord() {
+  if (!Bound() || ReadOnly()) return true;
+  TDataSet* ds = fDataLink->DataSet();
+  const TDataSetState state = ds ? ds->State() : dsInactive;
+  if (state != dsEdit && state != dsInsert && state != dsSetKey) return true;
+  try {
+    fDataLink->UpdateRecord();
+  } catch (const rtl::EAbort&) {
+    // Refused without a word: the box shows what the record holds.
+    fDataLink->Reset();
+    return false;
+  }
+  return true;
+}
+
 void TZCLCustComboBox::CMExit(vcl::TMessage& message) {
-  if (Bound()) {
-    TDataSet* ds = fDataLink->DataSet();
-    const TDataSetState state = ds ? ds->State() : dsInactive;
-    if ((state == dsEdit || state == dsInsert || state == dsSetKey) && !ReadOnly()) {
-      try {
-        fDataLink->UpdateRecord();
-      } catch (const rtl::EAbort&) {
-      } catch (...) {
-        SelectAll();
-        if (CanFocus()) SetFocus();
-        throw;
-      }
-    }
+  try {
+    WriteRecord();
+  } catch (...) {
+    SelectAll();
+    if (CanFocus()) SetFocus();
+    throw;
   }
   TCustomComboBox::WndProc(message);
 }
@@ -981,6 +1015,15 @@ void TZCLCustComboBox::WndProc(vcl::TMessage& message) {
       message.Result = Bound() ? LRESULT(static_cast<TDataLink*>(fDataLink)) : 0;
       return;
     case CM_EXIT: CMExit(message); return;
+    case CN_KEYDOWN:
+      // Enter writes the record before the form's default button acts, as
+      // the edit does; a value the record refuses ends the key there.
+      if (message.WParam == VK_RETURN && !DroppedDown() && !WriteRecord()) {
+        SelectAll();
+        message.Result = 1;
+        return;
+      }
+      break;
     default: break;
   }
   if (Bound() && !ComponentState().Contains(csDesigning)) {

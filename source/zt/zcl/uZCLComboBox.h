@@ -72,6 +72,8 @@ inline constexpr char16_t SZCLComboBoxProtectedText[] = u"*****";
 inline constexpr char16_t SZCLComboBoxInCtrlGrid[] = u"Control cannot be used in a DBCtrlGrid";
 // A drop-down box with values left with a text that names no item.
 inline constexpr char16_t SZCLComboBoxNotAnItem[] = u"Text „%s“ nie je medzi položkami zoznamu.";
+// An item chosen from the list that the bound field cannot hold whole.
+inline constexpr char16_t SZCLComboBoxItemTooLong[] = u"Položka „%s“ je dlhšia, ako pole „%s“ pojme.";
 
 class TZCLCustComboBox : public vcl::TCustomComboBox,
                          public virtual IZtCorrectDataProtectionAccessible,
@@ -172,6 +174,9 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
  protected:
   void Change() override;
   bool CanModifyText() override;
+  // A bound box refuses an item that its field cannot hold whole, with an
+  // error that says so.
+  bool CanSelect(Integer index) override;
   void KeepItemsSorted(bool sorted) override;
   void Click() override;
   void DropDown() override;
@@ -224,6 +229,12 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   String TypedValue();
   // The field's size while the box shows a text field's value, else 0.
   void UpdateTextCapacity();
+  // What is shown stands for the value: the item whose value (or text) it
+  // is, or for a box with an edit the text itself.
+  bool Shows(StringView value);
+  // The record takes what the box holds; a check that refuses it silently
+  // (EAbort) shows the field's value again, and the answer is false.
+  bool WriteRecord();
   void CorrectCaseKeyPress(rtl::Char& key);
   enum class TClip : Byte { Cut, Paste, Undo, Clear };
   // The hooks around a cut, paste, undo or clear the inner edit has done;

@@ -252,13 +252,29 @@ void TZCLCustEdit::HandleEnterEscape(rtl::Char& key) {
     key = 0;
     return;
   }
+  // Enter writes the record first: the form's default button acts on a
+  // value the record took, never after it was refused.
+  if (key == 13 && !ReadOnly() && DataSetEditing() && !WriteRecord()) {
+    SelectAll();
+    key = 0;
+    return;
+  }
   if (TCustomForm* form = GetParentForm(this); form && form->HandleAllocated())
     PostMessage(form->Handle(), CM_DIALOGKEY, WPARAM(key), 0);
   if (key == 13) {
-    if (!ReadOnly() && DataSetEditing()) fDataLink->UpdateRecord();
     TCustomMaskEdit::KeyPress(key);
     key = 0;
   }
+}
+
+bool TZCLCustEdit::WriteRecord() {
+  try {
+    fDataLink->UpdateRecord();
+  } catch (const rtl::EAbort&) {
+    fDataLink->Reset();
+    return false;
+  }
+  return true;
 }
 
 void TZCLCustEdit::KeyPress(rtl::Char& key) {
@@ -446,12 +462,7 @@ void TZCLCustEdit::CMExit(vcl::TMessage& message) {
   try {
     const bool canExit = CanExit();
     BeforeExitUpdateRecord();
-    if (DataSetEditing() && !ReadOnly()) {
-      try {
-        fDataLink->UpdateRecord();
-      } catch (const rtl::EAbort&) {
-      }
-    }
+    if (DataSetEditing() && !ReadOnly()) WriteRecord();
     if (canExit) {
       SetFocused(false);
       DoCheckCursor();

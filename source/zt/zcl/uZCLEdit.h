@@ -189,6 +189,9 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   void FollowProtection();
   void HandleEnterEscape(rtl::Char& key);
   bool DataSetEditing() const;
+  // The record takes the edit's text; a check that refuses it silently
+  // (EAbort) shows the field's value again, and the answer is false.
+  bool WriteRecord();
   void CMEnter(vcl::TMessage& message);
   void CMExit(vcl::TMessage& message);
   void CMCancelMode(vcl::TMessage& message);

@@ -215,6 +215,8 @@ void TZCLCustMemo::CMExit(TMessage& message) {
     try {
       fDataLink->UpdateRecord();
     } catch (const rtl::EAbort&) {
+      // Refused without a word: the memo shows what the record holds.
+      fDataLink->Reset();
     } catch (...) {
       SelectAll();
       if (CanFocus()) SetFocus();

@@ -230,6 +230,67 @@ TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
   }
 }
 
+// Enter writes the record before the form's default button acts, in the
+// combo box as in the edit: the button's handler sees the typed value. A
+// field check that refuses a value silently (an abort) makes the control
+// show the field's value again, whether Enter or leaving the control asked
+// for the write, in every kind alike (the edit and the combo box kept the
+// refused text on screen, the memo did not), and Enter then ends there:
+// the default button does not act on a value the record refused.
+TEST_F(ZclBoundText, EnterWritesFirstAndARefusedValueGivesWayToTheFields) {
+  struct TSeen {
+    vcl::TField* Name = nullptr;
+    std::vector<String> AtClick;
+    void Click(rtl::TObject*) { AtClick.push_back(Name->AsString()); }
+    void Validate(vcl::TField* f) {
+      if (f->AsString().find(u"zlé") != String::npos) rtl::Abort();
+    }
+  } seen;
+  seen.Name = Data.FieldByName(u"NAME");
+  seen.Name->OnValidate = rtl::MethodOf<&TSeen::Validate>(&seen);
+  auto* ok = rtl::NewObject<vcl::TButton>(Form.get());
+  ok->SetParent(Form.get());
+  ok->SetBounds(200, 200, 80, 25);
+  ok->SetCaption(u"OK");
+  ok->SetDefault(true);
+  ok->OnClick = rtl::MethodOf<&TSeen::Click>(&seen);
+  struct TCase {
+    const char* Name;
+    const char16_t* Typed;
+    bool Enter;  // else the control is left
+    const char16_t* Stored;
+    std::vector<String> AtClick;
+  };
+  const TCase cases[] = {
+      {"Enter", u"x", true, u"Name 1x", {u"Name 1x"}},
+      {"Enter, refused", u" zlé", true, u"Name 1", {}},
+      {"left, refused", u" zlé", false, u"Name 1", {}},
+  };
+  for (const TTextKind kind : kTextKinds) {
+    for (const TCase& c : cases) {
+      if (kind == TTextKind::Memo && c.Enter) continue;  // Enter is a new line there
+      SCOPED_TRACE(std::string(KindName(kind)) + ": " + c.Name);
+      Store(u"NAME", u"Name 1");
+      seen.AtClick.clear();
+      vcl::TWinControl* control = MakeControl(kind, u"NAME");
+      Enter(control);
+      Type(c.Typed);
+      if (c.Enter) {
+        Key(vcl::VK_RETURN);
+        EXPECT_EQ(control->Text(), c.Stored) << rtl::StringToUtf8(control->Text());
+        EXPECT_TRUE(control->Focused());
+      }
+      Leave();
+      EXPECT_EQ(seen.AtClick, c.AtClick);
+      EXPECT_EQ(control->Text(), c.Stored) << rtl::StringToUtf8(control->Text());
+      if (Data.State() != vcl::dsBrowse) Data.Post();
+      EXPECT_EQ(Data.FieldByName(u"NAME")->AsString(), c.Stored);
+      rtl::FreeObject(control);
+    }
+  }
+  seen.Name->OnValidate = nullptr;
+}
+
 // A data set that refuses editing (read-only, or one whose BeforeEdit
 // aborts) keeps its record: no key, cut or paste changes the control's
 // text, before or after the control is left and entered again.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/db/DbTestSupport.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -144,6 +145,96 @@ TEST_F(ZclBoundTextXcb, TypedCharactersBeyondTheBasicPlaneAndBackspaceStoreWhole
     form.reset();
     vcl::Application->ProcessMessages();
   }
+}
+
+// Two bound combo boxes used as a person uses them: a list box refuses a
+// city longer than its field (Down on the closed box, and Alt+Down, Down,
+// Enter in the list) and keeps showing the city stored; a drop-down box
+// with values shows nothing over the next record's null field (not the
+// last record's "1"), and text typed there and taken back with Escape
+// gives way to it again. Drawn as PNG after each record, in both looks.
+TEST_F(ZclBoundTextXcb, ComboBoxesShowWhatTheRecordHolds) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    errors.clear();
+    const std::string suffix = Look(styled);
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"CITY", vcl::ftWideString, 10);
+    data.FieldDefs()->Add(u"KIND", vcl::ftWideString, 5);
+    data.Open();
+    data.AppendRecord({rtl::Variant(u"Nitra"), rtl::Variant(u"1")});
+    data.AppendRecord({rtl::Variant(u"Bratislava"), rtl::Variant()});
+    data.First();
+    vcl::TDataSource source;
+    source.SetDataSet(&data);
+    zcltest::TOwned<vcl::TForm> form = zcltest::Make<vcl::TForm>(nullptr);
+    const std::string title = styled ? "VyberStyled" : "Vyber";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(80, 80, 300, 200);
+    auto* city = Place<TZtComboBox>(form.get(), 12);
+    city->SetStyle(vcl::csDropDownList);
+    for (const char16_t* item : {u"Bratislava", u"Nitra", u"Banská Bystrica a okolie"}) city->Items()->Add(item);
+    city->SetDataSource(&source);
+    city->SetDataField(u"CITY");
+    auto* kind = Place<TZtComboBox>(form.get(), 44);
+    for (const char16_t* item : {u"Tuzemská", u"Zahraničná"}) kind->Items()->Add(item);
+    for (const char16_t* value : {u"1", u"2"}) kind->Values()->Add(value);
+    kind->SetDataSource(&source);
+    kind->SetDataField(u"KIND");
+    auto* other = Place<vcl::TEdit>(form.get(), 100);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    // A click drops the list of a list style; Escape closes it unchosen.
+    ASSERT_TRUE(ClickAt(Middle(city)));
+    ASSERT_TRUE(Until([&] { return city->Focused() && city->DroppedDown(); }));
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Until([&] { return !city->DroppedDown(); }));
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(Until([&] { return errors.size() == 1; }));
+    ASSERT_TRUE(Keys({"alt+Down"}));
+    ASSERT_TRUE(Until([&] { return city->DroppedDown(); }));
+    ASSERT_TRUE(Keys({"Down", "Return"}));
+    ASSERT_TRUE(Until([&] { return errors.size() == 2 && !city->DroppedDown(); }));
+    EXPECT_NE(errors[0].find(u"Banská Bystrica a okolie"), String::npos) << rtl::StringToUtf8(errors[0]);
+    EXPECT_EQ(city->Text(), u"Nitra");
+    EXPECT_EQ(kind->Text(), u"1");
+    ASSERT_TRUE(ClickAt(Middle(other)));
+    ASSERT_TRUE(Until([&] { return other->Focused(); }));
+    EXPECT_EQ(data.FieldByName(u"CITY")->AsString(), u"Nitra");
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("zcl-combo-refused" + suffix))));
+
+    if (data.State() != vcl::dsBrowse) data.Post();
+    data.Next();
+    EXPECT_EQ(city->Text(), u"Bratislava");
+    EXPECT_EQ(kind->Text(), u"") << "the null field";
+    ASSERT_TRUE(ClickAt(Middle(kind)));
+    ASSERT_TRUE(Until([&] { return kind->Focused(); }));
+    ASSERT_TRUE(Xdotool({"type", "xyz"}));
+    ASSERT_TRUE(Until([&] { return kind->Text() == u"xyz"; })) << rtl::StringToUtf8(kind->Text());
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Until([&] { return kind->Text().empty(); })) << rtl::StringToUtf8(kind->Text());
+    ASSERT_TRUE(Keys({"Tab"}));
+    ASSERT_TRUE(Until([&] { return !kind->Focused(); }));
+    EXPECT_EQ(kind->Text(), u"");
+    if (data.State() != vcl::dsBrowse) data.Post();
+    EXPECT_TRUE(data.FieldByName(u"KIND")->IsNull());
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("zcl-combo-null" + suffix))));
+    form.reset();
+    vcl::Application->ProcessMessages();
+  }
+  vcl::Application->OnException = nullptr;
 }
 
 }  // namespace

@@ -830,6 +830,140 @@ TEST_F(ZCLChoiceControlsInUse, ABoundBoxWritesWholeCharacters) {
 
 // A combo box whose paste hook fails, with the framework's exception or a
 // standard one.
+// An item longer than the bound field holds is refused on every road of
+// choosing (a key on the closed box, the dropped list by keys or by a
+// click, a letter of a list style): the field, the shown text and the
+// chosen item stay, and an error names the item. Stored, it was cut
+// ("Banská Bystrica a okolie" became "Banská Bys"), and a list style then
+// showed nothing. An item that fits is still taken.
+TEST_F(ZCLChoiceControlsInUse, AnItemTheFieldCannotHoldWholeIsRefusedOnEveryRoad) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  const String longItem = u"Banská Bystrica a okolie";
+  struct TRoad {
+    const char* What;
+    std::function<void(TZtComboBox*)> Choose;  // the long item, the one after the field's value
+    bool ListStyleOnly;
+  };
+  const TRoad roads[] = {
+      {"Down on the closed box", [&](TZtComboBox*) { Key(vcl::VK_DOWN); }, false},
+      {"Alt+Down, Down, Enter", [&](TZtComboBox*) {
+         Key(vcl::VK_DOWN, {vcl::ssAlt});
+         Key(vcl::VK_DOWN);
+         Key(vcl::VK_RETURN);
+       }, false},
+      {"F4, a click on the item", [&](TZtComboBox* combo) {
+         Key(vcl::VK_F4);
+         ASSERT_TRUE(combo->DroppedDown());
+         const vcl::TRect r = combo->List()->ItemRect(2);
+         vcl::MouseClick(combo->List()->ClientToScreen(vcl::TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+         Pump();
+       }, false},
+      {"its first letter", [&](TZtComboBox*) { Type(u"b"); }, true},
+  };
+  for (const vcl::TComboBoxStyle style : {vcl::csDropDown, vcl::csDropDownList}) {
+    for (const TRoad& road : roads) {
+      if (road.ListStyleOnly && style != vcl::csDropDownList) continue;
+      SCOPED_TRACE(std::string(style == vcl::csDropDown ? "drop-down: " : "list: ") + road.What);
+      errors.clear();
+      vcltest::TRefDataSet data;
+      data.FieldDefs()->Add(u"CITY", vcl::ftWideString, 10);
+      data.Open();
+      data.AppendRecord({rtl::Variant(u"Nitra")});
+      data.First();
+      auto* combo = Add<TZtComboBox>();
+      combo->SetBounds(10, 10, 200, 23);
+      combo->SetStyle(style);
+      Fill(combo->Items(), {u"Bratislava", u"Nitra", longItem.c_str()});
+      Bind(combo, &data, u"CITY");
+      combo->SetFocus();
+      Pump();
+      ASSERT_EQ(combo->ItemIndex(), 1);
+      road.Choose(combo);
+      Pump();
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find(longItem), String::npos) << rtl::StringToUtf8(errors[0]);
+      EXPECT_EQ(combo->Text(), u"Nitra");
+      EXPECT_EQ(combo->ItemIndex(), 1);
+      EXPECT_FALSE(combo->DroppedDown());
+      Leave();
+      EXPECT_EQ(data.FieldByName(u"CITY")->AsString(), u"Nitra");
+      EXPECT_EQ(combo->Text(), u"Nitra");
+      // An item that fits is taken.
+      combo->SetFocus();
+      Pump();
+      Key(vcl::VK_UP);
+      Leave();
+      EXPECT_EQ(data.FieldByName(u"CITY")->AsString(), u"Bratislava");
+      EXPECT_EQ(combo->Text(), u"Bratislava");
+      EXPECT_EQ(errors.size(), 1u);
+      rtl::FreeObject(combo);
+      Source.SetDataSet(nullptr);
+    }
+  }
+  vcl::Application->OnException = nullptr;
+}
+
+// A drop-down box with values shows the field's value whenever what it
+// shows stands for another: a record whose value is null shows nothing
+// (not the last record's "1"), so does a new record, which posted untouched
+// keeps its null; a text typed and taken back with Esc gives way to the
+// field's value, also over a null field, and leaving stores nothing.
+TEST_F(ZCLChoiceControlsInUse, ADropDownBoxWithValuesShowsWhatTheRecordHolds) {
+  vcltest::TRefDataSet data;
+  data.FieldDefs()->Add(u"KIND", vcl::ftWideString, 5);
+  data.Open();
+  data.AppendRecord({rtl::Variant(u"1")});
+  data.AppendRecord({rtl::Variant()});
+  data.First();
+  auto* combo = Add<TZtComboBox>();
+  combo->SetBounds(10, 10, 200, 23);
+  Fill(combo->Items(), {u"Tuzemská", u"Zahraničná"});
+  Fill(combo->Values(), {u"1", u"2"});
+  Bind(combo, &data, u"KIND");
+  EXPECT_EQ(combo->Text(), u"1") << "a value with no item selected";
+  data.Next();
+  EXPECT_TRUE(data.FieldByName(u"KIND")->IsNull());
+  EXPECT_EQ(combo->Text(), u"") << "the null record";
+  data.First();
+  EXPECT_EQ(combo->Text(), u"1");
+  data.Append();
+  EXPECT_EQ(combo->Text(), u"") << "a new record";
+  data.Post();
+  EXPECT_TRUE(data.FieldByName(u"KIND")->IsNull()) << "posted untouched";
+  for (const bool null : {false, true}) {
+    SCOPED_TRACE(null ? "over a null field" : "over 1");
+    if (null) data.Last();
+    else data.First();
+    const String shown = null ? String() : String(u"1");
+    ASSERT_EQ(combo->Text(), shown);
+    Click(combo);
+    combo->SelectAll();
+    Type(u"xyz");
+    EXPECT_EQ(combo->Text(), u"xyz");
+    Key(vcl::VK_ESCAPE);
+    EXPECT_EQ(combo->Text(), shown);
+    Key(vcl::VK_TAB);
+    EXPECT_FALSE(combo->Focused());
+    EXPECT_EQ(combo->Text(), shown);
+    if (data.State() != vcl::dsBrowse) data.Post();
+    EXPECT_EQ(data.FieldByName(u"KIND")->IsNull(), null);
+    EXPECT_EQ(combo->Text(), shown);
+  }
+  // A choice from the list shows its item and stores its value.
+  data.First();
+  Click(combo);
+  Key(vcl::VK_DOWN);
+  EXPECT_EQ(combo->Text(), u"Tuzemská");
+  Leave();
+  EXPECT_EQ(data.FieldByName(u"KIND")->AsString(), u"1");
+  EXPECT_EQ(combo->Text(), u"Tuzemská");
+}
+
 class TFailingPasteCombo : public TZtComboBox {
  public:
   using TZtComboBox::TZtComboBox;
