@@ -53,6 +53,8 @@ RTL_DECLARE_EXCEPTION(EInvalidGridOperation, Exception)
 inline constexpr char16_t SGridIndexOutOfRange[] = u"Grid index out of range";
 inline constexpr char16_t SGridTooManyDeleted[] = u"Too many rows or columns deleted";
 inline constexpr char16_t SGridTooLarge[] = u"Grid too large for operation";
+// A pick-list item longer than the cell's editor takes (its field's size).
+inline constexpr char16_t SGridPickItemTooLong[] = u"Položka „%s“ je dlhšia, ako pole pojme.";
 inline constexpr char16_t SGridFixedColTooBig[] = u"Fixed column count must be less than column count";
 inline constexpr char16_t SGridFixedRowTooBig[] = u"Fixed row count must be less than row count";
 inline constexpr char16_t SGridCannotInsertDelete[] = u"Cannot insert or delete rows from grid";

@@ -5,6 +5,7 @@
 #include "platform/graphics/GfxCanvas.h"
 #include "platform/graphics/GfxColors.h"
 #include "platform/graphics/GfxDC.h"
+#include "platform/rtl/RtlFormat.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclForms.h"
@@ -348,6 +349,10 @@ void TZVclInplaceEditList::CloseUp(bool accept) {
 }
 
 void TZVclInplaceEditList::TakeValue(const String& value) {
+  // An item longer than the cell's limit (its field's size) is refused:
+  // taken, the field would keep it cut.
+  if (MaxLength() > 0 && value.size() > size_t(MaxLength()))
+    throw rtl::Exception(rtl::Format(SGridPickItemTooLong, {value}));
   // A cell the grid keeps from changes takes no choice either.
   if (!EditCanModify()) return;
   Perform(WM_SETTEXT, 0, LPARAM(value.c_str()));

@@ -1041,6 +1041,48 @@ TEST(DBGridInput, TheMaskedEditorTakesWholeCharacters) {
   }
 }
 
+// A pick-list item longer than the field holds is refused, chosen with
+// Alt+Down, Down and Enter: the cell and the field keep their value and an
+// error names the item (taken, the field kept it cut).
+TEST(DBGridInput, APickListItemTheFieldCannotHoldIsRefused) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  const String longItem = u"Banská Bystrica a okolie, Námestie SNP";  // NAME holds 30
+  TDBGridFixture f(3);
+  TZVclDBGrid* g = f.Grid;
+  g->BeginLayout();
+  TColumn* name = g->Columns()->Add();
+  name->SetFieldName(u"NAME");
+  for (const char16_t* item : {u"Name 1", longItem.c_str(), u"Nitra"}) name->PickList()->Add(item);
+  g->EndLayout();
+  g->SetFocus();
+  g->SetSelectedIndex(0);
+  g->SetEditorMode(true);
+  Application->ProcessMessages();
+  auto* ed = dynamic_cast<zt::TDBGridInplaceEdit*>(g->InplaceEditor());
+  ASSERT_NE(ed, nullptr);
+  TypeKey(VK_DOWN, {ssAlt});
+  Application->ProcessMessages();
+  ASSERT_TRUE(ed->ListVisible());
+  TypeKey(VK_DOWN);
+  TypeKey(VK_RETURN);
+  Application->ProcessMessages();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(longItem), String::npos) << rtl::StringToUtf8(errors[0]);
+  EXPECT_FALSE(ed->ListVisible());
+  EXPECT_EQ(ed->Text(), u"Name 1");
+  TypeKey(VK_DOWN);  // the next row
+  Application->ProcessMessages();
+  if (f.DataSet->State() != dsBrowse) f.DataSet->Post();
+  f.DataSet->First();
+  EXPECT_EQ(f.DataSet->FieldByName(u"NAME")->AsString(), u"Name 1");
+  Application->OnException = nullptr;
+}
+
 // A grid with a popup menu of its own and one for its NAME column.
 struct TDBGridMenuFixture : TDBGridFixture {
   vcltest::TInteractiveScope Interactive{true};

@@ -13,6 +13,7 @@
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
+#include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
 #include "zt/zrl/iFormatSettings.h"
 #include "platform/rtl/RtlStringList.h"
@@ -655,7 +656,14 @@ void TZtInplaceEdit::CloseList(bool accept) {
         UpdateContents();
         SelectAll();
       }
-    } else if (list == fPickList && EditCanModify()) {
+    } else if (list == fPickList) {
+      // An item longer than the column's field holds is refused: taken,
+      // the field would keep it cut.
+      const String item = list->Items()->Strings(index);
+      if (MaxLength() > 0 && item.size() > size_t(MaxLength()))
+        throw rtl::Exception(rtl::Format(SZtMultiGridPickItemTooLong, {item}));
+    }
+    if (list == fPickList && EditCanModify()) {
       // A taken value goes to the record at once (the record is put into
       // editing by EditCanModify).
       InitValue(list->Items()->Strings(index));

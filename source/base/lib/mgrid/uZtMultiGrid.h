@@ -83,6 +83,8 @@ inline constexpr char16_t SZtMultiGridNotGrid[] = u"Grid is not TZtMultiGrid";
 inline constexpr char16_t SZtMultiGridCellError[] = u"Chyba!";
 inline constexpr char16_t SZtMultiGridValueNotAllowed[] = u"Táto hodnota nie je povolená: %s";
 inline constexpr char16_t SZtMultiGridNotADate[] = u"Hodnota \"%s\" nie je platný dátum";
+// A pick-list item longer than the column's field holds.
+inline constexpr char16_t SZtMultiGridPickItemTooLong[] = u"Položka „%s“ je dlhšia, ako pole pojme.";
 inline constexpr char16_t SZtMultiGridLinePart[] = u"%d. časť riadku";
 inline constexpr char16_t SZtMultiGridWholeRow[] = u"Celý riadok";
 inline constexpr char16_t SZtMultiGridProtected[] = u"*****";

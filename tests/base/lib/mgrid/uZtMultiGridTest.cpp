@@ -34,6 +34,7 @@
 #include "platform/rtl/RtlLists.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/styles/StyleServices.h"
+#include "platform/vcl/VclSimulatedInput.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclComCtrls.h"
 #include "platform/vcl/VclForms.h"
@@ -1112,6 +1113,46 @@ TEST_F(ZtMultiGrid, ThePickListCompletesSearchesAndCloses) {
   g->ExecuteGridCommand(7);
   f.Data->First();
   EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Beta");
+}
+
+// A pick-list item longer than the column's field holds is refused, chosen
+// with Alt+Down, Down and Enter: the cell and the field keep their value and
+// an error names the item (taken, the field kept it cut).
+TEST_F(ZtMultiGrid, APickListItemTheFieldCannotHoldIsRefused) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  const String longItem = u"Banská Bystrica a okolie, Námestie SNP";  // NAZOV holds 30
+  TMgForm f(3);
+  TZtMultiGrid* g = f.Grid;
+  f.Name->SetKind(ckLookup);
+  for (const char16_t* s : {u"Platba 1", longItem.c_str(), u"Gama"}) f.Name->PickList()->Add(s);
+  g->SetFocus();
+  g->SetSelectedColumn(f.Name);
+  f.Key(vcl::VK_F2);
+  TZtInplaceEdit* e = g->InplaceEdit();
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->EditStyle(), esPickList);
+  vcl::Application->ProcessMessages();
+  ASSERT_TRUE(e->Focused());
+  vcl::TypeKey(vcl::VK_DOWN, {vcl::ssAlt});
+  vcl::Application->ProcessMessages();
+  ASSERT_TRUE(e->ListVisible());
+  e->PickListBox()->SetItemIndex(0);
+  vcl::TypeKey(vcl::VK_DOWN);
+  vcl::TypeKey(vcl::VK_RETURN);
+  vcl::Application->ProcessMessages();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(longItem), String::npos) << U8(errors[0]);
+  EXPECT_FALSE(e->ListVisible());
+  EXPECT_EQ(U8(e->Text()), "Platba 1");
+  g->ExecuteGridCommand(7);
+  f.Data->First();
+  EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "Platba 1");
+  vcl::Application->OnException = nullptr;
 }
 
 TEST_F(ZtMultiGrid, TheSelectionFillsItemPlainAndStringLists) {
