@@ -573,17 +573,14 @@ constexpr StringView kISOCurrencies =
     u"SLL SOS SRD SSP STN SVC SYP SZL THB TJS TMT TND TOP TRY TTD TWD TZS UAH UGX USD USN UYI UYU UYW UZS VED "
     u"VES VND VUV WST XAF XAG XAU XBA XBB XBC XBD XCD XCG XDR XOF XPD XPF XPT XSU XUA YER ZAR ZMW ZWG ZWL";
 
-}  // namespace
-
-bool ZtIsISOCurrencyCode(StringView code) {
-  if (code.size() != 3) return false;
-  for (const Char c : code)
-    if (c < u'A' || c > u'Z') return false;
-  // Binary search over the entries of four characters.
-  size_t low = 0, high = (kISOCurrencies.size() + 1) / 4;
+// Whether `code` is an entry of `table`: sorted codes of code.size()
+// characters, each followed by a blank (the last one may go without).
+bool IsInCodeTable(StringView table, StringView code) {
+  const size_t width = code.size() + 1;
+  size_t low = 0, high = (table.size() + 1) / width;
   while (low < high) {
     const size_t middle = (low + high) / 2;
-    const StringView entry = kISOCurrencies.substr(middle * 4, 3);
+    const StringView entry = table.substr(middle * width, code.size());
     if (entry == code) return true;
     if (entry < code)
       low = middle + 1;
@@ -591,6 +588,15 @@ bool ZtIsISOCurrencyCode(StringView code) {
       high = middle;
   }
   return false;
+}
+
+}  // namespace
+
+bool ZtIsISOCurrencyCode(StringView code) {
+  if (code.size() != 3) return false;
+  for (const Char c : code)
+    if (c < u'A' || c > u'Z') return false;
+  return IsInCodeTable(kISOCurrencies, code);
 }
 
 // ===========================================================================
@@ -628,17 +634,7 @@ String TrimmedCapitals(StringView text) {
 
 bool ZtIsISOCountryCode(StringView code) {
   if (code.size() != 2 || !IsCapital(code[0]) || !IsCapital(code[1])) return false;
-  size_t low = 0, high = (kISOCountries.size() + 1) / 3;
-  while (low < high) {
-    const size_t middle = (low + high) / 2;
-    const StringView entry = kISOCountries.substr(middle * 3, 2);
-    if (entry == code) return true;
-    if (entry < code)
-      low = middle + 1;
-    else
-      high = middle;
-  }
-  return false;
+  return IsInCodeTable(kISOCountries, code);
 }
 
 String ZtNormalCountryCode(StringView text) {
