@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/lib/Core/uCoreFunc.h"
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLFileUtils.h"
@@ -52,6 +53,26 @@ bool IsLink(const std::string& path) {
 }
 
 [[noreturn]] void RaiseErrno() { RaiseLastOSError(errno); }
+
+// The folder part of a system path ("." for a bare name).
+std::string FolderOfNative(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether two paths name one entry of one folder (not two links of a file):
+// the same name in the same folder, however the folders are written.
+bool SameEntry(const std::string& a, const std::string& b) {
+  const size_t slashA = a.find_last_of('/');
+  const size_t slashB = b.find_last_of('/');
+  const std::string nameA = slashA == std::string::npos ? a : a.substr(slashA + 1);
+  const std::string nameB = slashB == std::string::npos ? b : b.substr(slashB + 1);
+  if (nameA != nameB) return false;
+  struct stat folderA, folderB;
+  return ::stat(FolderOfNative(a).c_str(), &folderA) == 0 && ::stat(FolderOfNative(b).c_str(), &folderB) == 0 &&
+         folderA.st_dev == folderB.st_dev && folderA.st_ino == folderB.st_ino;
+}
 
 [[noreturn]] void RaiseNamed(const String& path, StringView reason) {
   throw EZtTempFile(Format(SZtTempFileCreateNamedError, {path, String(reason)}));
@@ -140,14 +161,7 @@ void CopyBytes(int from, int to) {
       if (errno == EINTR) continue;
       RaiseErrno();
     }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(to, buffer + done, size_t(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        RaiseErrno();
-      }
-      done += w;
-    }
+    if (!rtl::FdWriteAll(to, buffer, size_t(n))) RaiseErrno();
   }
 }
 
@@ -292,6 +306,28 @@ IPtr<IZtTempFile> TZtTempFile::CreateWithFileNameWithSubdir(StringView fileName,
 // ---------------------------------------------------------------------------
 // CFxFile
 
+namespace {
+
+// Copies the bytes of `from` as the file `target` with `mode`: written
+// under a private name beside the target and put in its place only when
+// whole and on the disk, so that a copy that fails or is killed midway
+// leaves the old target (or no target) as it was. `replace`: what stands
+// at the target (a link: the link itself) is replaced; else it is kept and
+// the copy fails with EEXIST.
+void CopyWhole(int from, mode_t mode, const std::string& target, bool replace) {
+  rtl::TPrivateFile to;
+  if (!to.Create(target, mode)) RaiseErrno();
+  CopyBytes(from, to.Fd());
+  // The source's mode, which the process's umask took bits from at the
+  // open, where the file system keeps modes.
+  (void)::fchmod(to.Fd(), mode);
+  if (!to.Sync()) RaiseErrno();
+  if (!(replace ? to.Replace(target) : to.Publish(target))) RaiseErrno();
+  if (!to.Close()) RaiseErrno();
+}
+
+}  // namespace
+
 void CFxFile::Copy(StringView sourceFile, StringView targetFile, bool canOverwrite) {
   const std::string source = Native(sourceFile);
   const std::string target = Native(targetFile);
@@ -299,38 +335,15 @@ void CFxFile::Copy(StringView sourceFile, StringView targetFile, bool canOverwri
   if (from.Get() < 0) RaiseErrno();
   struct stat st;
   if (::fstat(from.Get(), &st) != 0) RaiseErrno();
+  if (S_ISDIR(st.st_mode)) RaiseLastOSError(EISDIR);
   const mode_t mode = st.st_mode & 0777;
-  if (IsLink(target)) RaiseLastOSError(ELOOP);
-
-  if (!canOverwrite) {
-    TClosingFd to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (to.Get() < 0) RaiseErrno();
-    try {
-      CopyBytes(from.Get(), to.Get());
-      // The source's mode, which the process's umask took bits from at the
-      // open, where the file system keeps modes.
-      (void)::fchmod(to.Get(), mode);
-      to.Close();
-    } catch (...) {
-      ::unlink(target.c_str());
-      throw;
-    }
-    return;
-  }
-  // Written beside the target and renamed over it: a failing copy leaves
-  // the old target as it was.
-  const std::string temp = target + ".~" + rtl::StringToUtf8(ZRLGuid::CreateNewPacked());
-  TClosingFd to(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-  if (to.Get() < 0) RaiseErrno();
-  try {
-    CopyBytes(from.Get(), to.Get());
-    if (::fchmod(to.Get(), mode) != 0) RaiseErrno();
-    to.Close();
-    if (::rename(temp.c_str(), target.c_str()) != 0) RaiseErrno();
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
-  }
+  struct stat old;
+  const bool exists = LStat(target, old);
+  if (exists && S_ISLNK(old.st_mode)) RaiseLastOSError(ELOOP);
+  if (exists && !canOverwrite) RaiseLastOSError(EEXIST);
+  if (exists && S_ISDIR(old.st_mode)) RaiseLastOSError(EISDIR);
+  if (exists && old.st_dev == st.st_dev && old.st_ino == st.st_ino) return;  // the file onto itself
+  CopyWhole(from.Get(), mode, target, canOverwrite);
 }
 
 void CFxFile::Delete(StringView fileName, bool ignoreError) {
@@ -345,13 +358,36 @@ String CFxFile::ExtractFileNameWithoutExt(StringView name) {
 }
 
 void CFxFile::Move(StringView srcFileName, StringView destFileName) {
+  const std::string source = Native(srcFileName);
   const std::string dest = Native(destFileName);
-  struct stat st;
-  if (LStat(dest, st)) {
-    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) ::chmod(dest.c_str(), st.st_mode | S_IWUSR);
-    Delete(destFileName, false);
+  // Everything that can refuse the move is asked before the target is
+  // touched: a move that fails leaves both files as they were.
+  struct stat src;
+  if (!LStat(source, src)) RaiseErrno();
+  struct stat old;
+  if (LStat(dest, old)) {
+    if (S_ISDIR(old.st_mode)) RaiseLastOSError(EISDIR);
+    if (old.st_dev == src.st_dev && old.st_ino == src.st_ino) {
+      // One file under both names: a move onto its own name changes nothing;
+      // from another link of it, only the source's name goes.
+      if (SameEntry(source, dest)) return;
+      Delete(srcFileName, false);
+      return;
+    }
   }
-  Rename(srcFileName, destFileName);
+  // The target, read-only or not (a link: the link itself), is replaced in
+  // one step by the rename.
+  if (::rename(source.c_str(), dest.c_str()) == 0) return;
+  const int error = errno;
+  if (error != EXDEV || !S_ISREG(src.st_mode)) RaiseLastOSError(error);
+  // Another file system: the copy takes the target's place whole, then the
+  // source goes. A source whose folder would keep it is refused first.
+  const std::string folder = FolderOfNative(source);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) RaiseErrno();
+  TClosingFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (from.Get() < 0) RaiseErrno();
+  CopyWhole(from.Get(), src.st_mode & 0777, dest, true);
+  Delete(srcFileName, false);
 }
 
 String CFxFile::ReplaceNotAllowedChars(StringView fileName, StringView replacement) {

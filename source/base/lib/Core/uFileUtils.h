@@ -91,14 +91,22 @@ struct CFxFile {
   CFxFile() = delete;
   // Copies the bytes and the permission bits. Without `canOverwrite` an
   // existing target fails; a target that is a symbolic link always fails.
+  // The copy is written under a private name beside the target and takes
+  // its place only when whole: a copy that fails or is killed midway leaves
+  // the old target (or none) as it was.
   static void Copy(StringView sourceFile, StringView targetFile, bool canOverwrite);
   // Failure raises EOSError unless `ignoreError`.
   static void Delete(StringView fileName, bool ignoreError);
   // The name part (after the last folder delimiter) without its extension
   // (from its last "." on); a name without "." stays whole.
   static String ExtractFileNameWithoutExt(StringView name);
-  // An existing target is made writable when it is read-only and deleted
-  // (failures raised), then the source is renamed to it.
+  // The source takes the target's name; an existing target, read-only or
+  // not (a symbolic link: the link itself), is replaced in the same step.
+  // A move that fails (a missing source, a target that is a folder) leaves
+  // both files as they were; a move of a file onto its own name changes
+  // nothing, and onto another link of the same file removes only the
+  // source's name. Across file systems the source is copied as Copy does
+  // and then deleted.
   static void Move(StringView srcFileName, StringView destFileName);
   // Each of \ / : * ? " < > | replaced by `replacement` (any text, also
   // empty).

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileFaults.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/ZrlScratch.h"
 #include "TestSupport.h"
@@ -243,6 +244,138 @@ TEST(FileHelpers, CopyMoveRenameDelete) {
   EXPECT_FALSE(Exists(dir.Join("renamed")));
   EXPECT_THROW(CFxFile::Delete(dir.U("renamed"), false), EOSError);
   CFxFile::Delete(dir.U("renamed"), true);
+}
+
+// A move either puts the source in the target's place or leaves both files
+// as they were; it never loses the target before it knows it can move.
+TEST(FileHelpers, AMoveThatCannotBeDoneLosesNoFile) {
+  struct Case {
+    const char* Name;
+    const char* From;       // below the scratch folder
+    const char* To;
+    bool Raises;
+    const char* Target;     // the target's bytes after the move ("" = gone)
+    bool SourceStays;
+  };
+  const Case cases[] = {
+      {"onto its own name", "src", "src", false, "source", true},
+      {"onto its own name written otherwise", "sub/../src", "./src", false, "source", true},
+      {"from a missing source", "missing", "dst", true, "target", false},
+      {"onto a folder", "src", "folder", true, "", true},
+      {"onto a read-only target", "src", "ro", false, "source", false},
+      {"onto another link of itself", "src", "hard", false, "source", false},
+      {"onto a plain target", "src", "dst", false, "source", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    dir.MakeDir("sub");
+    dir.MakeDir("folder");
+    Write(dir.Join("src"), "source");
+    Write(dir.Join("dst"), "target");
+    Write(dir.Join("ro"), "read-only");
+    ::chmod(dir.Join("ro").c_str(), 0444);
+    ASSERT_EQ(::link(dir.Join("src").c_str(), dir.Join("hard").c_str()), 0);
+    bool raised = false;
+    try {
+      CFxFile::Move(dir.U(c.From), dir.U(c.To));
+    } catch (const EOSError&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, c.Raises);
+    const std::string to = dir.Join(c.To);
+    if (*c.Target) {
+      EXPECT_EQ(Read(to), c.Target);
+    }
+    if (std::string(c.From) != "missing") {
+      EXPECT_EQ(Exists(dir.Join(c.From)), c.SourceStays);
+    }
+    EXPECT_EQ(Read(dir.Join("dst")), std::string(c.To) == std::string("dst") && !c.Raises ? "source" : "target");
+    EXPECT_TRUE(Exists(dir.Join("folder")));
+  }
+  // A link as the target: the link itself gives way; the file it named is
+  // left alone.
+  ScratchDir dir;
+  Write(dir.Join("src"), "source");
+  Write(dir.Join("named"), "named");
+  ASSERT_EQ(::symlink(dir.Join("named").c_str(), dir.Join("lnk").c_str()), 0);
+  CFxFile::Move(dir.U("src"), dir.U("lnk"));
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.Join("lnk").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(Read(dir.Join("lnk")), "source");
+  EXPECT_EQ(Read(dir.Join("named")), "named");
+  EXPECT_FALSE(Exists(dir.Join("src")));
+}
+
+// Onto another file system a move is a copy and a delete: the copy takes
+// the target's place only when whole, so a target folder that runs full
+// keeps the old target and the source; one with room gets the source.
+TEST(FileHelpers, AMoveToAnotherFileSystemIsWholeOrNothing) {
+  struct Case {
+    const char* Name;
+    size_t Room;
+    bool Moves;
+  };
+  const Case cases[] = {{"with room", 900 * 1024, true}, {"that runs full", 16 * 1024, false}};
+  std::string source(200 * 1024, 's');
+  for (size_t i = 0; i < source.size(); i += 77) source[i] = char('a' + i % 26);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    dir.MakeDir("other");
+    Write(dir.Join("src"), source);
+    const std::string target = dir.Join("other/dst");
+    const filefaults::TOutcome o = filefaults::OnFullTmpfs(
+        dir.Join("other"), 1 << 20, c.Room, [&] { Write(target, "old target"); },
+        [&] { CFxFile::Move(dir.U("src"), rtl::Utf8ToString(target)); }, target);
+    if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << o.Message;
+    if (c.Moves) {
+      EXPECT_EQ(o.Kind, filefaults::TOutcome::kReturned) << o.Message;
+      EXPECT_EQ(o.After, source);
+      EXPECT_FALSE(Exists(dir.Join("src")));
+    } else {
+      EXPECT_EQ(o.Kind, filefaults::TOutcome::kRaised);
+      EXPECT_EQ(o.Message, "System Error.  Code: 28.\nNo space left on device");
+      EXPECT_EQ(o.After, "old target");
+      EXPECT_EQ(Read(dir.Join("src")), source);
+    }
+  }
+}
+
+// A copy cut off midway (a file size limit, the process killed by it)
+// leaves the old target as it was, and a copy to a new name leaves no
+// name at all; the next copy leaves nothing of the failed one beside it.
+TEST(FileHelpers, ACopyCutOffMidwayLeavesTheOldTarget) {
+  std::string source(300 * 1024, 'n');
+  for (size_t i = 0; i < source.size(); i += 91) source[i] = '\n';
+  struct Case {
+    const char* Name;
+    bool KilledBySignal;
+    bool Overwrite;
+  };
+  const Case cases[] = {
+      {"a write refused, over a target", false, true},
+      {"killed, over a target", true, true},
+      {"a write refused, to a new name", false, false},
+      {"killed, to a new name", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    Write(dir.Join("src"), source);
+    if (c.Overwrite) Write(dir.Join("dst"), "old target");
+    const filefaults::TOutcome o = filefaults::UnderFileSizeLimit(
+        64 * 1024, !c.KilledBySignal, [&] { CFxFile::Copy(dir.U("src"), dir.U("dst"), true); });
+    EXPECT_EQ(o.Kind, c.KilledBySignal ? filefaults::TOutcome::kSignalled : filefaults::TOutcome::kRaised) << o.Message;
+    if (c.Overwrite)
+      EXPECT_EQ(Read(dir.Join("dst")), "old target");
+    else
+      EXPECT_FALSE(Exists(dir.Join("dst")));
+    CFxFile::Copy(dir.U("src"), dir.U("dst"), true);
+    EXPECT_EQ(Read(dir.Join("dst")), source);
+    EXPECT_EQ(filefaults::Names(dir.Path()), (std::set<std::string>{"dst", "src"}));
+  }
 }
 
 TEST(FolderHelpers, CreateDeleteAndEmpty) {
