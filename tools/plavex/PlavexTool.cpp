@@ -407,10 +407,12 @@ std::string FolderOf(const std::string& path) {
 // be written (a folder that is not there, no right to write) costs no run
 // - and published at the end (Commit), once it is whole. kNew: an output
 // that exists is refused (CheckNewOutput), and the publishing link never
-// replaces one made meanwhile. kReplace: the file replaces the old one by
-// a rename, keeping its permissions, so that a failure at any point
-// leaves the old file as it was. A device or a pipe is written into.
-// Output not committed leaves nothing behind.
+// replaces one made meanwhile. kReplace: the framework's rule for a file
+// replaced (rtl::TFileReplacement): a rename over the old file, which
+// keeps its permissions and owner, through a link to the file it names; a
+// file that may not be written is refused; a failure at any point leaves
+// the old file as it was. A device or a pipe is written into. Output not
+// committed leaves nothing behind.
 class Output {
  public:
   enum class Mode { kNew, kReplace };
@@ -419,23 +421,27 @@ class Output {
       fFd = 1;
       return;
     }
-    struct stat st{};
-    const bool exists = ::stat(fPath.c_str(), &st) == 0;
-    if (mode == Mode::kNew ? CheckNewOutput(fPath) : exists && !S_ISREG(st.st_mode)) {
+    if (mode == Mode::kReplace) {
+      if (const int error = fReplacement.Open(fPath))
+        Fail("cannot " + std::string(error == EACCES || error == EPERM ? "write " : "create ") + fPath + ": " +
+             std::strerror(error));
+      fFd = fReplacement.Fd();
+      fHidden = fReplacement.Hidden();
+      RegisterPrivateName(fHidden, false);
+      return;
+    }
+    if (CheckNewOutput(fPath)) {
       fFd = ::open(fPath.c_str(), O_WRONLY | O_CLOEXEC);
       if (fFd < 0) Fail("cannot write " + fPath + ": " + std::strerror(errno));
       return;
     }
-    if (!fFile.Create(fPath, exists ? st.st_mode & 07777 : 0666))
-      Fail("cannot create " + fPath + ": " + std::strerror(errno));
-    // A replaced file keeps its permissions as they were.
-    if (exists) ::fchmod(fFile.Fd(), st.st_mode & 07777);
+    if (!fFile.Create(fPath, 0666)) Fail("cannot create " + fPath + ": " + std::strerror(errno));
     fFd = fFile.Fd();
     fHidden = fFile.Hidden();
     RegisterPrivateName(fHidden, false);
   }
   ~Output() {
-    if (fFd > 1 && !fFile.Valid()) ::close(fFd);
+    if (fFd > 1 && !fFile.Valid() && fMode == Mode::kNew) ::close(fFd);
     ForgetPrivateName(fHidden);
   }
   Output(const Output&) = delete;
@@ -450,10 +456,14 @@ class Output {
     Fail("cannot write " + (fPath == "-" ? std::string("the standard output") : fPath) + ": " + std::strerror(error));
   }
   void Commit() {
+    if (fMode == Mode::kReplace) {
+      if (fPath != "-" && !fReplacement.Commit()) Failed(errno);
+      ForgetPrivateName(fHidden);
+      return;
+    }
     if (!fFile.Valid()) return;
-    // A replaced file is on the disk before it takes the old one's name.
-    bool done = fMode == Mode::kNew ? fFile.Publish(fPath) : fFile.Sync() && fFile.Replace(fPath);
-    if (!done && fMode == Mode::kNew && errno == EEXIST) CheckNewOutput(fPath);
+    bool done = fFile.Publish(fPath);
+    if (!done && errno == EEXIST) CheckNewOutput(fPath);
     const int e = errno;
     if (done && !fFile.Close()) done = false;
     if (!done) {
@@ -467,6 +477,7 @@ class Output {
   std::string fPath;
   Mode fMode;
   rtl::TPrivateFile fFile;
+  rtl::TFileReplacement fReplacement;
   std::string fHidden;
   int fFd = -1;
 };

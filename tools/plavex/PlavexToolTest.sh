@@ -269,6 +269,33 @@ done <<EOF
 EOF
 [ ! -e "$WORK/blobs/nowhere.blob" ] || fail "a blob was written through a link to nothing"
 [ "$(ls -A "$WORK/blobs" | grep -c '^\.')" -eq 0 ] || fail "temporary files left: $(ls -A "$WORK/blobs")"
+# A blob replaced keeps its owner where the tool may give it (as root); a
+# read-only blob is refused and kept, as the framework refuses it (as root,
+# the tool runs as nobody for that case, where it can).
+mkdir -p "$WORK/owned"
+chmod 777 "$WORK/owned"
+chmod o+x "$WORK"
+cp "$WORK/blobs/new.txt" "$WORK/owned/new.txt"
+chmod 644 "$WORK/owned/new.txt"
+AS_OTHER=()
+if [ "$(id -u)" -eq 0 ]; then
+  cp "$WORK/blobs/old.blob" "$WORK/owned/theirs.blob"
+  chown 65534:65534 "$WORK/owned/theirs.blob"
+  expect 0 "settings write over another user's blob" -- "$TOOL" settings write "$WORK/owned/new.txt" "$WORK/owned/theirs.blob"
+  [ "$(stat -c %u:%g "$WORK/owned/theirs.blob")" = 65534:65534 ] ||
+    fail "a replaced blob lost its owner: $(stat -c %u:%g "$WORK/owned/theirs.blob")"
+  command -v setpriv > /dev/null && AS_OTHER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+if [ "$(id -u)" -ne 0 ] || [ ${#AS_OTHER[@]} -gt 0 ]; then
+  cp "$WORK/blobs/old.blob" "$WORK/owned/ro.blob"
+  chmod 444 "$WORK/owned/ro.blob"
+  [ ${#AS_OTHER[@]} -eq 0 ] || chown 65534:65534 "$WORK/owned/ro.blob"
+  expect 2 "settings write over a read-only blob" -- "${AS_OTHER[@]}" "$TOOL" settings write "$WORK/owned/new.txt" \
+    "$WORK/owned/ro.blob"
+  contains "$WORK/err" "cannot write $WORK/owned/ro.blob: Permission denied" "settings write over a read-only blob"
+  cmp -s "$WORK/owned/ro.blob" "$WORK/blobs/old.blob" || fail "a read-only blob was replaced"
+  [ "$(ls -A "$WORK/owned" | grep -c '^\.')" -eq 0 ] || fail "temporary files left: $(ls -A "$WORK/owned")"
+fi
 
 # --- the settings dialog, answered by a script -------------------------------
 # "Východiskové" and OK store what `settings list` says the dialog proposes,

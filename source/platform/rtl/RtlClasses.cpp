@@ -212,14 +212,9 @@ TFileStream::~TFileStream() {
 // TReplacingFileStream
 
 struct TReplacingFileStream::TState {
-  // The file written in the end: the named one, or the file its link names.
-  std::string Target;
-  TPrivateFile File;
+  TFileReplacement File;
   // A hidden private file goes when a signal ends the process.
   TRemovedOnSignal Removed;
-  // A device or a pipe written into directly.
-  TFd Direct;
-  int Fd = -1;
   // The first write failure (errno), kept for Commit.
   int Error = 0;
 };
@@ -227,46 +222,10 @@ struct TReplacingFileStream::TState {
 TReplacingFileStream::TReplacingFileStream(StringView fileName, Cardinal rights)
     : fState(std::make_unique<TState>()), fFileName(NormalizeDelimiters(fileName)) {
   TState& s = *fState;
-  const std::string path = StringToFileName(fFileName);
-  int error = 0;
-  if (path.empty()) {
-    error = ENOENT;
-  } else if (path.back() == '/') {
-    error = EISDIR;
-  } else {
-    s.Target = FinalLinkTarget(path);
-    struct stat old {};
-    const bool exists = ::stat(s.Target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-      error = EISDIR;
-    } else if (exists && !S_ISREG(old.st_mode)) {
-      int fd;
-      do fd = ::open(s.Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      while (fd < 0 && errno == EINTR);
-      if (fd < 0) error = errno;
-      s.Direct = TFd(fd);
-      s.Fd = fd;
-    } else if (exists && ::access(s.Target.c_str(), W_OK) != 0) {
-      // A file that may not be written is not replaced either.
-      error = errno;
-    } else if (!s.File.Create(s.Target, exists ? unsigned(old.st_mode & 07777) : rights ? rights : 0666u)) {
-      error = errno;
-    } else {
-      s.Fd = s.File.Fd();
-      if (!s.File.Hidden().empty()) s.Removed.Set(s.File.Hidden());
-      if (exists) {
-        // The permissions and, where this process may give it, the owner of
-        // the file replaced, whatever the umask.
-        (void)::fchmod(s.Fd, old.st_mode & 07777);
-        struct stat now {};
-        if (::fstat(s.Fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-            ::fchown(s.Fd, old.st_uid, old.st_gid) == 0)
-          (void)::fchmod(s.Fd, old.st_mode & 07777);
-      }
-    }
-  }
+  const int error = s.File.Open(StringToFileName(fFileName), unsigned(rights));
   if (error != 0)
     throw EFCreateError(Format(SFCreateErrorEx, {ExpandFileName(fFileName), SysErrorMessage(error)}));
+  if (!s.File.Hidden().empty()) s.Removed.Set(s.File.Hidden());
 }
 
 TReplacingFileStream::~TReplacingFileStream() = default;
@@ -279,7 +238,7 @@ void TReplacingFileStream::Fail(int error) {
 Integer TReplacingFileStream::Read(void* buffer, Integer count) {
   if (count <= 0) return 0;
   ssize_t n;
-  do n = ::read(fState->Fd, buffer, size_t(count));
+  do n = ::read(fState->File.Fd(), buffer, size_t(count));
   while (n < 0 && errno == EINTR);
   return n < 0 ? 0 : Integer(n);
 }
@@ -287,19 +246,19 @@ Integer TReplacingFileStream::Read(void* buffer, Integer count) {
 Integer TReplacingFileStream::Write(const void* buffer, Integer count) {
   if (count <= 0) return 0;
   if (fState->Error != 0 || fCommitted) Fail(fCommitted ? EBADF : fState->Error);
-  if (!FdWriteAll(fState->Fd, buffer, size_t(count))) Fail(errno);
+  if (!FdWriteAll(fState->File.Fd(), buffer, size_t(count))) Fail(errno);
   return count;
 }
 
 Int64 TReplacingFileStream::Seek(Int64 offset, TSeekOrigin origin) {
   const int whence = origin == soCurrent ? SEEK_CUR : origin == soEnd ? SEEK_END : SEEK_SET;
-  return Int64(::lseek(fState->Fd, off_t(offset), whence));
+  return Int64(::lseek(fState->File.Fd(), off_t(offset), whence));
 }
 
 void TReplacingFileStream::SetSize(Int64 newSize) {
   if (newSize < 0) Fail(EINVAL);
-  if (fState->Direct.Valid()) return;  // a device has no size to set
-  if (::ftruncate(fState->Fd, off_t(newSize)) != 0) Fail(errno);
+  if (fState->File.Direct()) return;  // a device has no size to set
+  if (::ftruncate(fState->File.Fd(), off_t(newSize)) != 0) Fail(errno);
   Seek(newSize, soBeginning);
 }
 
@@ -307,24 +266,9 @@ void TReplacingFileStream::Commit() {
   TState& s = *fState;
   if (fCommitted) return;
   if (s.Error != 0) Fail(s.Error);
-  if (s.Direct.Valid()) {
-    if (!s.Direct.Close()) Fail(errno);
-    fCommitted = true;
-    return;
-  }
-  if (!s.File.Sync() || !s.File.Replace(s.Target)) {
-    const int error = errno;
-    s.File.Close();
-    Fail(error);
-  }
+  if (!s.File.Commit()) Fail(errno);
   s.Removed.Clear();
   fCommitted = true;
-  // The new name on the disk too; a folder that cannot say so costs nothing.
-  const size_t slash = s.Target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : s.Target.substr(0, slash);
-  const TFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Valid()) (void)::fsync(dir.Get());
-  s.File.Close();
 }
 
 void WriteFileReplacing(StringView fileName, const void* data, size_t size) {

@@ -335,4 +335,59 @@ bool TPrivateFile::Close() {
   return closed;
 }
 
+// ---------------------------------------------------------------------------
+// TFileReplacement
+
+int TFileReplacement::Open(const std::string& path, unsigned rights) {
+  if (path.empty()) return ENOENT;
+  if (path.back() == '/') return EISDIR;
+  fTarget = FinalLinkTarget(path);
+  struct stat old {};
+  const bool exists = ::stat(fTarget.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return EISDIR;
+  if (exists && !S_ISREG(old.st_mode)) {
+    int fd;
+    do fd = ::open(fTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    fDirect = TFd(fd);
+    return 0;
+  }
+  // A file that may not be written is not replaced either.
+  if (exists && ::access(fTarget.c_str(), W_OK) != 0) return errno;
+  if (!fFile.Create(fTarget, exists ? unsigned(old.st_mode & 07777) : rights ? rights : 0666u)) return errno;
+  if (exists) {
+    // The permissions and, where this process may give it, the owner of
+    // the file replaced, whatever the umask.
+    const int fd = fFile.Fd();
+    (void)::fchmod(fd, old.st_mode & 07777);
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) == 0)
+      (void)::fchmod(fd, old.st_mode & 07777);  // a new owner takes the set-id bits
+  }
+  return 0;
+}
+
+bool TFileReplacement::Commit() {
+  if (fCommitted) return true;
+  if (fDirect.Valid()) {
+    if (!fDirect.Close()) return false;
+    fCommitted = true;
+    return true;
+  }
+  if (!fFile.Sync() || !fFile.Replace(fTarget)) {
+    const int error = errno;
+    fFile.Close();
+    errno = error;
+    return false;
+  }
+  fCommitted = true;
+  // The new name on the disk too; a folder that cannot say so costs nothing.
+  const TFd dir(::open(FolderOfPath(fTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Valid()) (void)::fsync(dir.Get());
+  fFile.Close();
+  return true;
+}
+
 }  // namespace rtl

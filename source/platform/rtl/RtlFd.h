@@ -108,4 +108,42 @@ class TPrivateFile {
   std::string fPublished;
 };
 
+// The replacement of a file by name, under the one rule every writer of a
+// file follows: the bytes go to a TPrivateFile beside the file, and Commit
+// puts them on the disk and renames them over the file in one step, so that
+// until then, and on any failure, the file is as it was. A symbolic link is
+// followed: the file it ends at is replaced (beside it) and the link stays.
+// A file replaced keeps its permissions and, where this process may give
+// it, its owner. A file that may not be written is not replaced either. A
+// device or a pipe (/dev/null, /dev/stdout) is written into directly.
+class TFileReplacement {
+ public:
+  TFileReplacement() = default;
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+  // Makes the private file (or opens the device) for `path`; `rights` are
+  // the permission bits of a new file (0 = 0666, less the umask). 0, or the
+  // errno of the refusal: EISDIR for a folder, EACCES for a file that may
+  // not be written, those of TPrivateFile::Create.
+  int Open(const std::string& path, unsigned rights = 0);
+  // Where the bytes go.
+  int Fd() const { return fDirect.Valid() ? fDirect.Get() : fFile.Fd(); }
+  bool Direct() const { return fDirect.Valid(); }
+  // The file replaced: `path`, or the file its links end at.
+  const std::string& Target() const { return fTarget; }
+  // The private file's hidden name, "" for a file without a name.
+  const std::string& Hidden() const { return fFile.Hidden(); }
+  // Syncs the new file and renames it over the target (a device: closes
+  // it); False, errno set, when it cannot, the target then as it was.
+  bool Commit();
+  bool Committed() const { return fCommitted; }
+
+ private:
+  std::string fTarget;
+  TPrivateFile fFile;
+  TFd fDirect;
+  bool fCommitted = false;
+};
+
 }  // namespace rtl
