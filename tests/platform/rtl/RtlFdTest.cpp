@@ -1,0 +1,199 @@
+// Files replaced and published whole where the file system cannot make a
+// file without a name (no O_TMPFILE, or no /proc to name it by later): the
+// private file is then a hidden ".NAME.XXXXXX" beside its place, which must
+// do all that the nameless one does. Each case runs in a forked child with
+// an empty file system over /proc in a mount namespace of its own, which
+// takes the nameless road away; the child reports what it saw.
+#include "platform/rtl/RtlFd.h"
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "FileFaults.h"
+#include "TestSupport.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlUnicode.h"
+
+namespace {
+
+using namespace rtl;
+using filefaults::ReadAll;
+using filefaults::TOutcome;
+using filefaults::WriteAll;
+
+// The names in `dir`, sorted, with the random tail of a hidden private
+// name shown as XXXXXX.
+std::string Listing(const std::string& dir) {
+  std::string out;
+  for (std::string name : filefaults::Names(dir)) {
+    if (name.size() > 7 && name[0] == '.' && name[name.size() - 7] == '.') name.replace(name.size() - 6, 6, "XXXXXX");
+    out += (out.empty() ? "" : " ") + name;
+  }
+  return out;
+}
+
+// Runs `body` in a child where /proc is an empty file system, so that no
+// file without a name can be made; what `body` returns (or raises) comes
+// back as the outcome's message. kSkipped where this process may not mount.
+TOutcome WithoutUnnamedFiles(const std::function<std::string()>& body) {
+  return filefaults::detail::InChild([&](TOutcome& o) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("plavex-noproc", "/proc", "tmpfs", 0, "size=64k") != 0) {
+      o.Kind = TOutcome::kSkipped;
+      o.Message = std::string("cannot mount over /proc: ") + std::strerror(errno);
+      return;
+    }
+    if (::access("/proc/self/fd", X_OK) == 0) {
+      o.Kind = TOutcome::kSkipped;
+      o.Message = "/proc is still there";
+      return;
+    }
+    filefaults::detail::Run([&] { o.Message = body(); }, o);
+  });
+}
+
+class RtlPrivateFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/plavex-private-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    fDir = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(fDir); }
+  std::string Path(const std::string& name) const { return fDir + "/" + name; }
+  String Name(const std::string& name) const { return Utf8ToString(Path(name)); }
+
+  std::string fDir;
+};
+
+// Every road of a replaced file, on the hidden name: seen only beside the
+// target while it is written, gone once it is published or given up, and
+// the target as it was until Commit.
+TEST_F(RtlPrivateFile, TheHiddenNameDoesTheWorkOfTheNamelessFile) {
+  struct Case {
+    const char* Name;
+    std::function<std::string()> Body;
+    int Kind;
+    const char* Report;  // what the child saw, or what it raised
+    const char* After;   // the target's bytes
+  };
+  const std::string target = Path("a.txt");
+  const Case cases[] = {
+      {"replaced at Commit",
+       [&] {
+         TReplacingFileStream f(Name("a.txt"));
+         f.WriteBuffer("new", 3);
+         std::string seen = Listing(fDir) + " | " + ReadAll(target);
+         f.Commit();
+         return seen + " | " + Listing(fDir);
+       },
+       TOutcome::kReturned, ".a.txt.XXXXXX a.txt | old | a.txt", "new"},
+      {"given up without Commit",
+       [&] {
+         { TReplacingFileStream f(Name("a.txt")); f.WriteBuffer("new", 3); }
+         return Listing(fDir);
+       },
+       TOutcome::kReturned, "a.txt", "old"},
+      {"a write refused midway",
+       [&] {
+         ::signal(SIGXFSZ, SIG_IGN);
+         rlimit small{};
+         ::getrlimit(RLIMIT_FSIZE, &small);
+         small.rlim_cur = 16 * 1024;
+         ::setrlimit(RLIMIT_FSIZE, &small);
+         const std::string big(64 * 1024, 'b');
+         WriteFileReplacing(Name("a.txt"), big.data(), big.size());
+         return std::string("written");
+       },
+       TOutcome::kRaised, "", "old"},
+      {"published where a file stands",
+       [&] {
+         TPrivateFile file;
+         if (!file.Create(target, 0644)) return std::string("not created: ") + std::strerror(errno);
+         (void)file.Write("new", 3);
+         const bool published = file.Publish(target);
+         std::string seen = std::string(published ? "published" : std::strerror(errno)) + " | " + Listing(fDir);
+         file.Close();
+         return seen + " | " + Listing(fDir);
+       },
+       TOutcome::kReturned, "File exists | .a.txt.XXXXXX a.txt | a.txt", "old"},
+      {"published under a free name",
+       [&] {
+         TPrivateFile file;
+         if (!file.Create(Path("b.txt"), 0644)) return std::string("not created: ") + std::strerror(errno);
+         (void)file.Write("bbb", 3);
+         const bool published = file.Publish(Path("b.txt"));
+         file.Close();
+         return std::string(published ? "published" : std::strerror(errno)) + " | " + Listing(fDir) + " | " +
+                ReadAll(Path("b.txt"));
+       },
+       TOutcome::kReturned, "published | a.txt b.txt | bbb", "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(Path("b.txt"));
+    WriteAll(target, "old");
+    const TOutcome o = WithoutUnnamedFiles(c.Body);
+    if (o.Kind == TOutcome::kSkipped) GTEST_SKIP() << o.Message;
+    EXPECT_EQ(o.Kind, c.Kind) << o.Message;
+    if (c.Kind == TOutcome::kRaised) {
+      EXPECT_EQ(o.Message, "Cannot write file \"" + target + "\". File too large");
+      EXPECT_EQ(Listing(fDir), "a.txt");
+    } else {
+      EXPECT_EQ(o.Message, c.Report);
+    }
+    EXPECT_EQ(ReadAll(target), c.After);
+  }
+}
+
+// A writer killed on the hidden name: the old file is as it was, the
+// hidden file is left (nothing runs at SIGKILL), and the next save of the
+// same file removes it; one that a terminating signal ends takes its
+// hidden file with it.
+TEST_F(RtlPrivateFile, WhatAKilledWriterLeftOnTheHiddenNameGoesWithTheNextSave) {
+  struct Case {
+    const char* Name;
+    int Signal;
+    const char* Left;  // the folder after the kill
+  };
+  const Case cases[] = {
+      {"SIGKILL", SIGKILL, ".k.txt.XXXXXX k.txt"},
+      {"SIGTERM", SIGTERM, "k.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteAll(Path("k.txt"), "old");
+    const TOutcome o = WithoutUnnamedFiles([&] {
+      TReplacingFileStream f(Name("k.txt"));
+      const std::string half(100000, 'h');
+      f.WriteBuffer(half.data(), Integer(half.size()));
+      ::raise(c.Signal);
+      return std::string("not ended");
+    });
+    if (o.Kind == TOutcome::kSkipped) GTEST_SKIP() << o.Message;
+    ASSERT_EQ(o.Kind, TOutcome::kSignalled) << o.Message;
+    EXPECT_EQ(o.Signal, c.Signal);
+    EXPECT_EQ(ReadAll(Path("k.txt")), "old");
+    EXPECT_EQ(Listing(fDir), c.Left);
+    const TOutcome again = WithoutUnnamedFiles([&] {
+      WriteFileReplacing(Name("k.txt"), "new", 3);
+      return Listing(fDir);
+    });
+    EXPECT_EQ(again.Kind, TOutcome::kReturned) << again.Message;
+    EXPECT_EQ(again.Message, "k.txt");
+    EXPECT_EQ(ReadAll(Path("k.txt")), "new");
+  }
+}
+
+}  // namespace
