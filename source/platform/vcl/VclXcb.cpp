@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,7 @@ constexpr TKeysymKey kKeysymKeys[] = {
     {XKB_KEY_Num_Lock, VK_NUMLOCK, false},  {XKB_KEY_Scroll_Lock, VK_SCROLL, false},
     {XKB_KEY_Shift_L, VK_LSHIFT, false},    {XKB_KEY_Shift_R, VK_RSHIFT, false},
     {XKB_KEY_Control_L, VK_LCONTROL, false}, {XKB_KEY_Control_R, VK_RCONTROL, true},
-    {XKB_KEY_Alt_L, VK_LMENU, false},       {XKB_KEY_Alt_R, VK_RMENU, true},       {XKB_KEY_ISO_Level3_Shift, VK_RMENU, true},
+    {XKB_KEY_Alt_L, VK_LMENU, false},       {XKB_KEY_Alt_R, VK_RMENU, true},
     {XKB_KEY_Super_L, VK_LWIN, true},       {XKB_KEY_Super_R, VK_RWIN, true},
     {XKB_KEY_KP_Multiply, VK_MULTIPLY, false}, {XKB_KEY_KP_Add, VK_ADD, false},  {XKB_KEY_KP_Subtract, VK_SUBTRACT, false},
     {XKB_KEY_KP_Decimal, VK_DECIMAL, false}, {XKB_KEY_KP_Delete, VK_DECIMAL, false}, {XKB_KEY_KP_Divide, VK_DIVIDE, true},
@@ -299,8 +300,12 @@ class TX11Backend : public TWindowBackend {
   // The display's cursor of a shape, made on first use.
   xcb_cursor_t CursorOf(TCursorShape shape);
   void OnKey(const xcb_key_press_event_t* e, bool press);
-  // What a key press types, through the compose sequences.
-  String TypedText(xcb_keycode_t code);
+  // AltGr (the key that picks a keyboard's third level) goes in as the
+  // right Alt with the left Ctrl held, as other desktops send it.
+  void OnAltGr(bool press);
+  // What a key press types, through the compose sequences; `composing`:
+  // the key went into a compose sequence (a dead key, or the key ending it).
+  String TypedText(xcb_keycode_t code, bool& composing);
   void OnButton(const xcb_button_press_event_t* e, bool press);
   void OnConfigure(const xcb_configure_notify_event_t* e, bool synthetic);
   void OnNetWmState(xcb_window_t id);
@@ -326,6 +331,12 @@ class TX11Backend : public TWindowBackend {
   // keys typed so far stand in them.
   xkb_compose_table* fComposeTable = nullptr;
   xkb_compose_state* fCompose = nullptr;
+  // AltGr is held, and whether its press put in the Ctrl that was not down.
+  bool fAltGrDown = false;
+  bool fAltGrAddedCtrl = false;
+  // The keys whose press typed a character of AltGr's level: they went in
+  // as typed characters (VK_PACKET), and so go out.
+  std::bitset<256> fTypingKeys;
   int32_t fKeyboardDevice = -1;
   uint8_t fXkbEventBase = 0;
   bool fBroken = false;
@@ -1009,19 +1020,60 @@ void TX11Backend::OnKey(const xcb_key_press_event_t* e, bool press) {
   const xkb_keysym_t* syms = nullptr;
   const int n = X.xkb_keymap_key_get_syms_by_level(fKeymap, e->detail, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0,
                                                     &syms);
+  const xkb_keysym_t sym = n > 0 ? syms[0] : 0;
+  if (sym == XKB_KEY_ISO_Level3_Shift) {
+    OnAltGr(press);
+    return;
+  }
+  // AltGr let go while another window had the keyboard: the display's
+  // state holds no third level any more (it is one of Mod3 to Mod5).
+  if (fAltGrDown && !(e->state & (XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5))) OnAltGr(false);
   Word key = 0;
   bool extended = false;
-  KeyOf(n > 0 ? syms[0] : 0, e->detail, key, extended);
+  KeyOf(sym, e->detail, key, extended);
   TKeyInput input;
   input.VirtualKey = key;
   input.ScanCode = Word((e->detail - 8) & 0xFF);
   input.Down = press;
   input.Extended = extended;
-  if (press) input.Chars = TypedText(e->detail);
+  bool composing = false;
+  if (press) input.Chars = TypedText(e->detail, composing);
+  // Under AltGr a key that types a character (or takes part in a compose
+  // sequence) is that character alone: held Ctrl and Alt would make it a
+  // shortcut (Ctrl+A selecting all where AltGr+A types "~", Alt+V opening
+  // a menu where AltGr+V types "@"). A key of that level that types
+  // nothing stays Ctrl+Alt and its key.
+  const auto types = [](const String& chars) {
+    return std::any_of(chars.begin(), chars.end(), [](rtl::Char c) { return c >= 0x20 && c != 0x7F; });
+  };
+  if (press) {
+    const bool typing = fAltGrDown && (composing || types(input.Chars));
+    fTypingKeys.set(e->detail, typing);
+    if (typing) input.VirtualKey = VK_PACKET;
+  } else if (fTypingKeys.test(e->detail)) {
+    fTypingKeys.reset(e->detail);
+    input.VirtualKey = VK_PACKET;
+  }
+  if (input.VirtualKey == VK_PACKET) input.Extended = false;
   InputKey(input);
 }
 
-String TX11Backend::TypedText(xcb_keycode_t code) {
+void TX11Backend::OnAltGr(bool press) {
+  constexpr Word scan = 0x38;  // the right Alt's
+  if (press) {
+    // A repeat of the held key adds no second Ctrl.
+    if (!fAltGrDown) fAltGrAddedCtrl = GetAsyncKeyState(VK_CONTROL) >= 0;
+    fAltGrDown = true;
+    if (fAltGrAddedCtrl) InputKey({VK_LCONTROL, 0x1D, true, false, {}});
+    InputKey({VK_RMENU, scan, true, true, {}});
+    return;
+  }
+  InputKey({VK_RMENU, scan, false, true, {}});
+  if (fAltGrDown && fAltGrAddedCtrl) InputKey({VK_LCONTROL, 0x1D, false, false, {}});
+  fAltGrDown = fAltGrAddedCtrl = false;
+}
+
+String TX11Backend::TypedText(xcb_keycode_t code, bool& composing) {
   char buffer[64];
   int len = 0;
   bool plain = true;
@@ -1030,6 +1082,7 @@ String TX11Backend::TypedText(xcb_keycode_t code) {
   // exist). Modifiers leave the sequence as it is.
   if (fCompose &&
       X.xkb_compose_state_feed(fCompose, X.xkb_state_key_get_one_sym(fKeyState, code)) == XKB_COMPOSE_FEED_ACCEPTED) {
+    composing = X.xkb_compose_state_get_status(fCompose) != XKB_COMPOSE_NOTHING;
     switch (X.xkb_compose_state_get_status(fCompose)) {
       case XKB_COMPOSE_COMPOSING:
         return {};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -231,6 +232,26 @@ TEST_F(CodeEditXcb, DraggingTheSelectionMovesItCopiesItWithCtrlAndCancelsOutside
     EXPECT_EQ(other->Text(), u"elsewhere");
     watchdog.Stop();
   }
+}
+
+// On a Slovak keyboard the characters of AltGr's level reach the script:
+// AltGr+A selects nothing, AltGr+X and AltGr+C cut and copy nothing,
+// whatever Ctrl and Alt they hold.
+TEST_F(CodeEditXcb, AltGrTypesTheThirdLevelOfTheKeyboard) {
+  if (!CanChangeLayout()) GTEST_SKIP() << "setxkbmap or xkbcomp is not installed";
+  ASSERT_TRUE(UseSlovakLayout());
+  vcl::TSynEdit* edit = MakeEditor(false, "CodeAltGr", 460, 200);
+  edit->SetText(u"x := ");
+  ASSERT_TRUE(ShowForm());
+  vcl::Clipboard()->SetAsText(u"schránka");
+  edit->SetFocus();
+  ASSERT_TRUE(Until([&] { return edit->Focused(); }));
+  ASSERT_TRUE(Keys({"ctrl+End", "ISO_Level3_Shift+v", "ISO_Level3_Shift+e", "ISO_Level3_Shift+f",
+                    "ISO_Level3_Shift+g", "ISO_Level3_Shift+k", "ISO_Level3_Shift+a", "ISO_Level3_Shift+x",
+                    "ISO_Level3_Shift+c", "ISO_Level3_Shift", "z"}));
+  ASSERT_TRUE(Until([&] { return edit->LineText(1).size() >= 14; })) << rtl::StringToUtf8(edit->Text());
+  EXPECT_EQ(rtl::StringToUtf8(edit->LineText(1)), "x := @€[]ł~#&z");
+  EXPECT_EQ(rtl::StringToUtf8(vcl::Clipboard()->AsText()), "schránka") << "nothing was cut or copied";
 }
 
 }  // namespace

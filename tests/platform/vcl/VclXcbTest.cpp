@@ -26,6 +26,7 @@
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclDialogs.h"
 #include "platform/vcl/VclExtCtrls.h"
+#include "platform/vcl/VclMask.h"
 #include "platform/vcl/VclMenus.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
@@ -402,51 +403,9 @@ TEST_F(VclXcb, ThePointerShowsTheShapeOfWhatIsUnderItAndTheHourglassAtOnce) {
   rtl::FreeObject(form);
 }
 
-// The display's keyboard map (xkbcomp's text of it) holds every keysym of
-// `keysyms`.
-bool KeyboardMapHas(const std::string& xkbcomp, const std::string& display, const std::vector<std::string>& keysyms,
-                    std::string& missing) {
-  char file[] = "/tmp/plavex-keymap-XXXXXX";
-  const int fd = ::mkstemp(file);
-  if (fd < 0) {
-    missing = "no temporary file";
-    return false;
-  }
-  ::close(fd);
-  const bool read = vcltest::RunOnDisplay({xkbcomp, "-xkb", display, file}, display);
-  std::string map;
-  if (FILE* f = std::fopen(file, "rb")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) map.append(buffer, n);
-    std::fclose(f);
-  }
-  std::remove(file);
-  missing.clear();
-  if (!read) missing = "xkbcomp could not read the keyboard map";
-  for (const std::string& k : keysyms)
-    if (read && map.find(k) == std::string::npos) missing += (missing.empty() ? "" : ", ") + k;
-  return missing.empty();
-}
-
 TEST_F(VclXcb, DeadKeysOfTheSlovakLayoutTypeAccentedLetters) {
-  const std::string setxkbmap = vcltest::FindProgram("setxkbmap");
-  if (setxkbmap.empty()) GTEST_SKIP() << "setxkbmap is not installed";
-  const std::string xkbcomp = vcltest::FindProgram("xkbcomp");
-  if (xkbcomp.empty()) GTEST_SKIP() << "xkbcomp is not installed";
-  ASSERT_TRUE(Run({setxkbmap, "sk"}));
-  // xdotool types a keysym the keyboard lacks on a spare key code it maps
-  // for the moment, which no layout knows as a dead key: the layout must be
-  // in force before anything is typed. A busy server may take a while, or
-  // drop the change: it is asked for again now and then.
-  const std::vector<std::string> deadKeys = {"dead_acute", "dead_caron", "dead_circumflex"};
-  std::string missing;
-  bool inForce = KeyboardMapHas(xkbcomp, Server.Display, deadKeys, missing);
-  for (int attempt = 1; attempt <= 20 && !inForce; ++attempt) {
-    Application->ProcessMessagesUntil([] { return false; }, 250);
-    if (attempt % 5 == 0) Run({setxkbmap, "sk"});
-    inForce = KeyboardMapHas(xkbcomp, Server.Display, deadKeys, missing);
-  }
-  ASSERT_TRUE(inForce) << "the Slovak layout is not in force on the display (missing: " << missing << ")";
+  if (!CanChangeLayout()) GTEST_SKIP() << "setxkbmap or xkbcomp is not installed";
+  ASSERT_TRUE(UseSlovakLayout());
   // The machine's locale has no say in what the keys compose: the back-end
   // starts again under a single-byte Slovak locale, whose own table knows
   // none of these sequences.
@@ -462,6 +421,90 @@ TEST_F(VclXcb, DeadKeysOfTheSlovakLayoutTypeAccentedLetters) {
   ASSERT_TRUE(Keys({"dead_acute", "e", "dead_caron", "shift+d", "dead_circumflex", "o", "dead_caron", "x", "a"}));
   Application->ProcessMessagesUntil([&] { return edit->Text().size() >= 4; }, 20000);
   EXPECT_EQ(rtl::StringToUtf8(edit->Text()), "éĎôa");
+  rtl::FreeObject(form);
+}
+
+// A person on a Slovak keyboard types @, EUR, brackets and other letters
+// with AltGr: each reaches the text control with the keyboard, as the
+// character alone. AltGr is no Alt of a menu accelerator (AltGr+V is no
+// Alt+V), and the Ctrl it holds makes no shortcut of a key that types
+// (AltGr+A selects nothing, AltGr+X and AltGr+C cut and copy nothing);
+// AltGr pressed and let go alone opens no menu bar.
+TEST_F(VclXcb, AltGrTypesTheThirdLevelOfTheKeyboardIntoEveryTextControl) {
+  if (!CanChangeLayout()) GTEST_SKIP() << "setxkbmap or xkbcomp is not installed";
+  ASSERT_TRUE(UseSlovakLayout());
+  SetWindowBackend(NewX11Backend(rtl::Utf8ToString(Server.Display)));
+
+  auto* form = new TForm;
+  form->SetCaption(u"Tretia úroveň");
+  form->SetBounds(100, 100, 420, 300);
+  vcltest::TRecorder menuClicks;
+  auto* bar = new TMainMenu(form);
+  for (const char16_t* caption : {u"&Vložiť", u"&Účet", u"&Akcie", u"&Xtra", u"&Cesta"}) {
+    auto* item = new TMenuItem(form);
+    item->SetCaption(caption);
+    item->OnClick = rtl::MethodOf<&vcltest::TRecorder::Click>(&menuClicks);
+    bar->Items()->Add(item);
+  }
+  form->SetMenu(bar);
+  auto* edit = new TEdit(form);
+  auto* combo = new TComboBox(form);
+  combo->Items()->Add(u"Tatra banka");
+  auto* memo = new TMemo(form);
+  auto* masked = new TMaskEdit(form);
+  masked->SetEditMask(u"cccccccccccccccc;0;_");
+  Integer top = 10;
+  for (TWinControl* c : std::initializer_list<TWinControl*>{edit, combo, memo, masked}) {
+    c->SetParent(form);
+    c->SetBounds(10, top, 380, c == memo ? 60 : 24);
+    top += c == memo ? 70 : 34;
+  }
+  form->Show();
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return form->Active(); }, 10000));
+  ASSERT_TRUE(FocusWindow(rtl::StringToUtf8(form->Caption())));
+
+  // AltGr with V, E, F, G, K, A, X, C on the Slovak layout; AltGr alone;
+  // then Z.
+  const std::vector<std::string> keys = {"ISO_Level3_Shift+v", "ISO_Level3_Shift+e", "ISO_Level3_Shift+f",
+                                         "ISO_Level3_Shift+g", "ISO_Level3_Shift+k", "ISO_Level3_Shift+a",
+                                         "ISO_Level3_Shift+x", "ISO_Level3_Shift+c", "ISO_Level3_Shift",
+                                         "z"};
+  const String typed = u"@€[]ł~#&z";
+  struct TCase {
+    const char* Name;
+    TWinControl* Control;
+    std::function<String()> Text;
+    String Before;
+  };
+  Clipboard()->SetAsText(u"schránka");
+  const TCase cases[] = {
+      {"edit", edit, [&] { return edit->Text(); }, u"Účet "},
+      {"combo box", combo, [&] { return combo->Text(); }, u"Tatra "},
+      {"memo", memo, [&] { return memo->Text(); }, u"Riadok\r\nDruhý "},
+      {"masked edit", masked, [&] { return masked->Text(); }, u""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Before.empty()) SetWindowText(c.Control->Handle(), c.Before);
+    c.Control->SetFocus();
+    ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return c.Control->Focused(); }, 10000));
+    // The caret at the end of the text there is.
+    if (c.Control == combo) {
+      combo->SetSelStart(Integer(c.Before.size()));
+      combo->SetSelLength(0);
+    } else {
+      SendMessage(c.Control->Handle(), EM_SETSEL, WPARAM(c.Before.size()), LPARAM(c.Before.size()));
+    }
+    ASSERT_TRUE(Keys(keys));
+    Application->ProcessMessagesUntil([&] { return c.Text().size() >= c.Before.size() + typed.size(); }, 20000);
+    EXPECT_EQ(rtl::StringToUtf8(c.Text()), rtl::StringToUtf8(c.Before + typed));
+  }
+  EXPECT_EQ(rtl::StringToUtf8(Clipboard()->AsText()), "schránka") << "nothing was cut or copied";
+  EXPECT_TRUE(menuClicks.Log.empty()) << "no accelerator of the menu bar";
+
+  // Alt with a letter is the menu bar's accelerator still.
+  ASSERT_TRUE(Keys({"alt+v"}));
+  EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return menuClicks.Log.size() == 1; }, 20000));
   rtl::FreeObject(form);
 }
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -343,6 +344,32 @@ class TQuitWatchdog {
   std::thread fThread;
 };
 
+// The display's keyboard map (xkbcomp's text of it) holds every keysym of
+// `keysyms`; else `missing` names those it lacks.
+inline bool KeyboardMapHas(const std::string& xkbcomp, const std::string& display,
+                           const std::vector<std::string>& keysyms, std::string& missing) {
+  char file[] = "/tmp/plavex-keymap-XXXXXX";
+  const int fd = ::mkstemp(file);
+  if (fd < 0) {
+    missing = "no temporary file";
+    return false;
+  }
+  ::close(fd);
+  const bool read = RunOnDisplay({xkbcomp, "-xkb", display, file}, display);
+  std::string map;
+  if (FILE* f = std::fopen(file, "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) map.append(buffer, n);
+    std::fclose(f);
+  }
+  std::remove(file);
+  missing.clear();
+  if (!read) missing = "xkbcomp could not read the keyboard map";
+  for (const std::string& k : keysyms)
+    if (read && map.find(k) == std::string::npos) missing += (missing.empty() ? "" : ", ") + k;
+  return missing.empty();
+}
+
 // One test on a display of its own: Xvfb started, the window kernel on its
 // X11 back-end, the process interactive, xdotool found; headless again
 // afterwards. Skipped, with the reason, without Xvfb or xdotool.
@@ -388,6 +415,34 @@ class X11Test : public ::testing::Test {
   // that xdotool types it with every press.
   bool BindCharacter(char32_t c) {
     return BindKeysym(Server.Display, c < 0x100 ? std::uint32_t(c) : 0x01000000u | std::uint32_t(c));
+  }
+  // setxkbmap and xkbcomp, which change the display's keyboard layout and
+  // read it back, are installed.
+  static bool CanChangeLayout() { return !FindProgram("setxkbmap").empty() && !FindProgram("xkbcomp").empty(); }
+  // Puts the Slovak layout (dead keys, AltGr's third level) in force on the
+  // display.
+  ::testing::AssertionResult UseSlovakLayout() {
+    const std::string setxkbmap = FindProgram("setxkbmap");
+    const std::string xkbcomp = FindProgram("xkbcomp");
+    if (!Run({setxkbmap, "sk"})) return ::testing::AssertionFailure() << "setxkbmap failed";
+    // xdotool types a keysym the keyboard lacks on a spare key code it
+    // maps for the moment, which no layout knows as a dead key or on its
+    // third level: the layout must be in force before anything is typed. A
+    // busy server may take a while, or drop the change: it is asked for
+    // again now and then.
+    const std::vector<std::string> keysyms = {"dead_acute", "dead_caron", "dead_circumflex", "ISO_Level3_Shift",
+                                              "EuroSign", "lstroke"};
+    std::string missing;
+    bool inForce = KeyboardMapHas(xkbcomp, Server.Display, keysyms, missing);
+    for (int attempt = 1; attempt <= 20 && !inForce; ++attempt) {
+      vcl::Application->ProcessMessagesUntil([] { return false; }, 250);
+      if (attempt % 5 == 0) Run({setxkbmap, "sk"});
+      inForce = KeyboardMapHas(xkbcomp, Server.Display, keysyms, missing);
+    }
+    if (!inForce)
+      return ::testing::AssertionFailure() << "the Slovak layout is not in force on the display (missing: " << missing
+                                           << ")";
+    return ::testing::AssertionSuccess();
   }
   // Presses keys (xdotool's names) with a pause between them.
   bool Keys(std::vector<std::string> keys) {

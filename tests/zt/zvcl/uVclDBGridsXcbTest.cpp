@@ -15,6 +15,7 @@
 #include "platform/vcl/VclWindows.h"
 
 #include "platform/db/DbTestSupport.h"
+#include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclDockForms.h"
 #include "platform/vcl/VclForms.h"
 #include "platform/vcl/VclXvfbLookSupport.h"
@@ -236,6 +237,33 @@ TEST_F(DBGridXcb, TheNestedColumnsButtonOpensAGridThatKeysMoveAndEscapeCloses) {
     rtl::FreeObject(form);
     Application->ProcessMessages();
   }
+}
+
+// On a Slovak keyboard the characters of AltGr's level reach the grid's
+// editor and the record: AltGr+A selects nothing, AltGr+X and AltGr+C cut
+// and copy nothing, whatever Ctrl and Alt they hold.
+TEST_F(DBGridXcb, AltGrTypesTheThirdLevelOfTheKeyboardIntoTheCellEditor) {
+  if (!CanChangeLayout()) GTEST_SKIP() << "setxkbmap or xkbcomp is not installed";
+  ASSERT_TRUE(UseSlovakLayout());
+  auto data = vcltest::MakeNumbered(3);
+  TDataSource source;
+  source.SetDataSet(data.get());
+  zt::TZVclDBGrid* grid = ShowGrid(&source, "GridAltGr", false, 200);
+  TCustomForm* form = GetParentForm(grid);
+  ASSERT_FALSE(HasFailure()) << "the form did not come to the front";
+  grid->SetSelectedIndex(1);
+  Clipboard()->SetAsText(u"schránka");
+  zt::TDBGridInplaceEdit* editor = OpenEditor(grid);
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(Keys({"End", "ISO_Level3_Shift+v", "ISO_Level3_Shift+e", "ISO_Level3_Shift+f", "ISO_Level3_Shift+g",
+                    "ISO_Level3_Shift+k", "ISO_Level3_Shift+a", "ISO_Level3_Shift+x", "ISO_Level3_Shift+c",
+                    "ISO_Level3_Shift", "z", "Return"}));
+  ASSERT_TRUE(Until([&] { return data->FieldByName(u"NAME")->AsString() != u"Name 1"; }))
+      << rtl::StringToUtf8(editor->Text());
+  EXPECT_EQ(rtl::StringToUtf8(data->FieldByName(u"NAME")->AsString()), "Name 1@€[]ł~#&z");
+  EXPECT_EQ(rtl::StringToUtf8(Clipboard()->AsText()), "schránka") << "nothing was cut or copied";
+  rtl::FreeObject(form);
+  Application->ProcessMessages();
 }
 
 }  // namespace
