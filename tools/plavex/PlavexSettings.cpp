@@ -86,6 +86,79 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
+// The byte of "\xHH" at `at` in `text` when HH (two hexadecimal digits)
+// is 0x80 or more: a byte of a file name that is no UTF-8; -1 otherwise.
+int EscapedByteAt(const std::string& text, size_t at) {
+  if (at + 4 > text.size() || text[at] != '\\' || text[at + 1] != 'x') return -1;
+  int value = 0;
+  for (size_t k = at + 2; k < at + 4; ++k) {
+    const char c = text[k];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value >= 0x80 ? value : -1;
+}
+
+// A string value of the settings text (its escapes still in it) as the
+// framework holds it. "\xHH" (0x80 and more) is a byte of a file name that
+// is no UTF-8, held as the framework holds such a byte of a name it read
+// from the file system, so that the name reaches the file system again as
+// the same bytes.
+String UnescapedString(const std::string& text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (const int b = EscapedByteAt(text, i); b >= 0) {
+      bytes += char(b);
+      i += 3;
+    } else if (text[i] == '\\' && (next == '\\' || next == 'r' || next == 'n')) {
+      bytes += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+      ++i;
+    } else {
+      bytes += text[i];
+    }
+  }
+  // The text itself is UTF-8 (checked line by line): the only bytes that
+  // are none are those the escapes gave.
+  return FileNameToString(bytes);
+}
+
+// A string value as the settings text shows it: backslashes and line
+// breaks escaped, a byte of a file name that is no UTF-8 (held as the
+// framework holds it) as "\xHH".
+std::string EscapedString(const String& value) {
+  std::string out;
+  const std::string bytes = StringToFileName(value);
+  for (size_t i = 0; i < bytes.size();) {
+    const Byte b = Byte(bytes[i]);
+    if (b == '\r') {
+      out += "\\r";
+    } else if (b == '\n') {
+      out += "\\n";
+    } else if (b == '\\') {
+      out += "\\\\";
+    } else if (b >= 0x80) {
+      // A well-formed sequence as it is; each byte of an ill-formed one
+      // escaped.
+      const size_t n = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+      if (n > 0 && i + n <= bytes.size() && NotUtf8Reason(std::string_view(bytes).substr(i, n)).empty()) {
+        out.append(bytes, i, n);
+        i += n;
+        continue;
+      }
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(b));
+      out += hex;
+    } else {
+      out += char(b);
+    }
+    ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::span<const KnownSetting> KnownSettings() { return kKnownSettings; }
@@ -153,7 +226,7 @@ std::optional<std::string> SetSetting(TZtParameters* p, const std::string& line,
     if (how.Warn) how.Warn(text);
   }
   if (!type) type = known ? known->Type : dtString;
-  const String v = Utf8ToString(value);
+  const String v = UnescapedString(line.substr(eq + 1));
   const String lower = LowerCase(Trim(v));
   // A list keeps its place and its members when only its header comes again.
   TZtParameter* old = find(name);
@@ -235,18 +308,10 @@ static void AppendSettingsText(TZtParameters* p, const std::string& prefix, std:
     } else if (type == dtFloat) {
       char buf[32];
       value.assign(buf, std::to_chars(buf, buf + sizeof buf, m->AsFloat()).ptr);
-    } else
-      value = StringToUtf8(m->AsString());
-    for (char c : value) {
-      if (c == '\r')
-        line += "\\r";
-      else if (c == '\n')
-        line += "\\n";
-      else if (c == '\\')
-        line += "\\\\";
-      else
-        line += c;
+    } else {
+      value = EscapedString(m->AsString());
     }
+    line += value;
     out += line + "\n";
     if (type == dtList) AppendSettingsText(static_cast<TZtParameters*>(m), name + "/", out);
   }

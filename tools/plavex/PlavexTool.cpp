@@ -85,8 +85,10 @@
 // written 1/0, true/false or A/N); "KEY:string=", "KEY:integer=",
 // "KEY:boolean=" and "KEY:float=" name a type explicitly. In a value "\\"
 // stands for a backslash and "\r", "\n" for a carriage return and a line
-// feed; any other backslash is taken as it stands. Reading a blob prints the
-// same form (backslashes and line breaks escaped that way), so what
+// feed, "\xHH" (80 to FF) for a byte of a file name that is no UTF-8 (a
+// folder's name in another encoding, kept as the file system has it); any
+// other backslash is taken as it stands. Reading a blob prints the same
+// form (backslashes, line breaks and such bytes escaped that way), so what
 // `settings read` prints, `settings write` turns back into the same blob.
 // `settings list` prints every key the driver knows, its type and default.
 //
@@ -322,6 +324,13 @@ Module LoadModule(const std::string& given) {
 
 void SetExtra(const Module& m, const char16_t* name, const std::string& valueUtf8) {
   const String value = Utf8ToString(valueUtf8);
+  m.SetExtraProperty(name, value.c_str());
+}
+
+// A file or folder name handed to the module: its bytes kept, also where
+// they are no UTF-8 (as the framework keeps such a name).
+void SetExtraPath(const Module& m, const char16_t* name, const std::string& path) {
+  const String value = FileNameToString(path);
   m.SetExtraProperty(name, value.c_str());
 }
 
@@ -860,12 +869,12 @@ int Export(const Module& m, const Options& o) {
   const Params settings = SettingsToHandIn(o, {});
   std::string folder = o.Args.size() > 2 ? o.Args[2] : std::string();
   if (folder.empty() && settings)
-    folder = StringToUtf8(ZRLFile::ToSystemPath(Trim(settings->ParamAsString(u"ExportPath", u""))));
+    folder = StringToFileName(ZRLFile::ToSystemPath(Trim(settings->ParamAsString(u"ExportPath", u""))));
   folder = Absolute(folder.empty() ? "." : folder);
   CheckWritableFolder(folder, "export folder");
   HandInSettings(m, settings);
   SetExtra(m, u"RunVisual", "N");
-  SetExtra(m, u"ExportPath", folder + "/");
+  SetExtraPath(m, u"ExportPath", folder + "/");
   // An interrupt waits for the export: its files are published whole or
   // not at all, and the exit status says which (see Signals).
   HandleEndingSignals(OnSignalDuringExport);
@@ -1232,10 +1241,10 @@ int Import(const Module& m, const Options& o) {
     // A person answers: no script of an outer run may stand in.
     ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
     SetExtra(m, u"RunVisual", "A");
-    SetExtra(m, u"ImportPath", statement);
+    SetExtraPath(m, u"ImportPath", statement);
   } else {
     SetExtra(m, u"RunVisual", "N");
-    SetExtra(m, u"ImportFile", statement);
+    SetExtraPath(m, u"ImportFile", statement);
   }
   gModuleRan = true;
   const int32_t r = m.ReceiveBankStatement();
@@ -1324,7 +1333,7 @@ std::string QueryField(TZtMultiRowsBuffer& rows, Integer column) {
 
 int Host(const Options& o, host::THost& h) {
   if (o.Args.size() >= 3 && o.Args[1] == "load") {
-    for (size_t i = 2; i < o.Args.size(); ++i) host::THostFixture::LoadFile(h, Utf8ToString(o.Args[i]));
+    for (size_t i = 2; i < o.Args.size(); ++i) host::THostFixture::LoadFile(h, FileNameToString(o.Args[i]));
     return kOk;
   }
   if (o.Args.size() == 3 && o.Args[1] == "query") {
@@ -1442,7 +1451,7 @@ int Profile(const Options& o) {
     vcl::Application->ProcessMessages();
     bool drawn = false;
     try {
-      drawn = vcl::SaveWindowToPng(form->Handle(), Utf8ToString(png->Path()));
+      drawn = vcl::SaveWindowToPng(form->Handle(), FileNameToString(png->Path()));
     } catch (const Exception& e) {
       Fail(png->Failure(StringToUtf8(e.Message())));
     }
@@ -1515,7 +1524,7 @@ int Run(int argc, char** argv) {
   std::unique_ptr<host::THost> h;
   if (!o.HostDb.empty()) {
     host::THostOptions options;
-    options.DatabaseFile = Utf8ToString(o.HostDb);
+    options.DatabaseFile = FileNameToString(o.HostDb);
     h = std::make_unique<host::THost>(options, ZtTopContext().get());
   }
   if (command == "host") {

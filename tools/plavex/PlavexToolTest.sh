@@ -381,6 +381,28 @@ contains "$WORK/err" "the export folder $WORK/nothing cannot be used" "export in
 inhere 0 "export here" -- "$TOOL" --settings "$WORK/examples.blob" export "$EXAMPLES/order.xml"
 [ "$(ls -A "$WORK/here" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] || fail "export here: $(ls -A "$WORK/here")"
 
+# A folder whose name is no UTF-8 (code page 1250's "ý") keeps its bytes:
+# settings text names such a byte "\xFD", `settings read` prints the blob's
+# value so again, the blob written back is the same, and the export goes
+# into that very folder.
+ODD="$WORK/$(printf 'v\xfdpisy')"
+rm -rf "$ODD" && mkdir -p "$ODD"
+printf 'ExportFileExt=CDF\nExportPath=%s/v\\xFDpisy\n' "$WORK" > "$WORK/odd.txt"
+expect 0 "settings write of a folder's byte" -- "$TOOL" settings write "$WORK/odd.txt" "$WORK/odd.blob"
+expect 0 "settings read of a folder's byte" -- "$TOOL" settings read "$WORK/odd.blob"
+cmp -s "$WORK/odd.txt" "$WORK/out" || fail "settings read of a folder's byte: $(cat "$WORK/out")"
+cp "$WORK/out" "$WORK/odd.read"
+expect 0 "settings write of what was read" -- "$TOOL" settings write "$WORK/odd.read" "$WORK/odd2.blob"
+cmp -s "$WORK/odd.blob" "$WORK/odd2.blob" || fail "settings read/write changed a folder's byte"
+inhere 0 "export into a folder whose name is no UTF-8" -- "$TOOL" --settings "$WORK/odd.blob" export "$EXAMPLES/order.xml"
+[ "$(ls -A "$ODD" | tr '\n' ' ')" = "T05032024.CDF Z05032024.CDF " ] || fail "export into $ODD: $(ls -A "$WORK")"
+# A backslash and x before other text stay as they are, and so does an
+# escaped backslash before xE9.
+printf 'ImportPath=C:\\\\xE9\\x41\\x7F\\xZ9\\x\n' > "$WORK/notbytes.txt"
+expect 0 "settings write of backslashes and x" -- "$TOOL" settings write "$WORK/notbytes.txt" "$WORK/notbytes.blob"
+expect 0 "settings read of backslashes and x" -- "$TOOL" settings read "$WORK/notbytes.blob"
+contains "$WORK/out" 'ImportPath=C:\\xE9\\x41\\x7F\\xZ9\\x' "backslashes before x"
+
 # Payments the bank would misread: the sample order with one value changed
 # is refused with the reason, exit 1, and nothing is written.
 # spoil N OLD NEW: the sample order with the N-th OLD (from 1) made NEW.
