@@ -1,7 +1,8 @@
 // The peak memory of the readers per byte of their input, at 5 MB and at
-// 50 MB of input: the XML tree on many siblings and on deep nesting (as
-// deep as the tree reads), the XML document facade, a settings blob and the
-// binary data tree. Each reports
+// 50 MB of input: the XML tree and the XML document facade on many
+// siblings with attributes and text, and on empty siblings (<a/>, the
+// most elements a byte of input can hold), the tree on deep nesting (as
+// deep as the tree reads), a settings blob and the binary data tree. Each reports
 // "peak_per_byte": the most memory the process held while reading (its
 // resident set's high-water mark, reset just before) above what it held
 // before, per byte of input; the ratio sweep's target is 20x the input. The
@@ -81,6 +82,14 @@ std::string SiblingsXml(size_t size) {
   return s + "</R>";
 }
 
+// <R><a/><a/>...</R>: empty siblings under one root.
+std::string EmptySiblingsXml(size_t size) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>";
+  s.reserve(size + 64);
+  while (s.size() < size) s += "<a/>";
+  return s + "</R>";
+}
+
 // Chains of elements nested `depth` deep, one after another under a root,
 // each level with a short text.
 std::string DeepXml(size_t size, int depth) {
@@ -104,6 +113,17 @@ void BM_ReaderXmlTreeSiblings(benchmark::State& state) {
   });
 }
 
+void BM_ReaderXmlTreeEmptySiblings(benchmark::State& state) {
+  const std::string xml = EmptySiblingsXml(Target(state));
+  const TBytes bytes(xml.begin(), xml.end());
+  Measure(state, bytes.size(), [&] {
+    TZtXMLTree tree;
+    TBytesStream stream(bytes);
+    tree.LoadFromStream(&stream);
+    benchmark::DoNotOptimize(tree.IsEmpty());
+  });
+}
+
 void BM_ReaderXmlTreeDeep(benchmark::State& state) {
   // One level below the tree's limit, under the root.
   const std::string xml = DeepXml(Target(state), TZtXMLTree::MaxDepth - 1);
@@ -118,6 +138,16 @@ void BM_ReaderXmlTreeDeep(benchmark::State& state) {
 
 void BM_ReaderXmlFacade(benchmark::State& state) {
   const std::string xml = SiblingsXml(Target(state));
+  const TBytes bytes(xml.begin(), xml.end());
+  Measure(state, bytes.size(), [&] {
+    IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
+    doc->LoadFromBytes(bytes, true);
+    benchmark::DoNotOptimize(doc.get());
+  });
+}
+
+void BM_ReaderXmlFacadeEmptySiblings(benchmark::State& state) {
+  const std::string xml = EmptySiblingsXml(Target(state));
   const TBytes bytes(xml.begin(), xml.end());
   Measure(state, bytes.size(), [&] {
     IPtr<IZtXMLDOMDocument> doc = ZtNewXMLDOMDocument();
@@ -180,8 +210,10 @@ void BM_ReaderDataTree(benchmark::State& state) {
 
 #define READER(name) BENCHMARK(name)->Arg(5)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond)
 READER(BM_ReaderXmlTreeSiblings);
+READER(BM_ReaderXmlTreeEmptySiblings);
 READER(BM_ReaderXmlTreeDeep);
 READER(BM_ReaderXmlFacade);
+READER(BM_ReaderXmlFacadeEmptySiblings);
 READER(BM_ReaderSettingsBlob);
 READER(BM_ReaderDataTree);
 

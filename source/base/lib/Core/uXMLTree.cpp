@@ -8,6 +8,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -167,11 +168,120 @@ struct TZtExpatEntryPoints {
 // ---------------------------------------------------------------------------
 // Records
 
+static_assert(std::endian::native == std::endian::little, "TZtXMLText keeps its tag in the address's low bits");
+
+void TZtXMLText::Release() {
+  if ((fUnits[0] & 1) == 0) {
+    char16_t* block = nullptr;
+    std::memcpy(&block, fUnits, sizeof block);
+    ::operator delete(block);
+  }
+  std::memset(fUnits, 0, sizeof fUnits);
+}
+
+TZtXMLText& TZtXMLText::operator=(StringView text) {
+  if (text.size() <= 3) {
+    char16_t units[4] = {char16_t(text.size() * 2 + 1), 0, 0, 0};
+    std::copy(text.begin(), text.end(), units + 1);
+    Release();
+    std::memcpy(fUnits, units, sizeof units);
+    return *this;
+  }
+  // The length (two units) and the units; `text` may lie in this block.
+  if (text.size() > 0x7FFFFFFFu) throw std::bad_alloc();
+  auto* block = static_cast<char16_t*>(::operator new((text.size() + 2) * sizeof(char16_t)));
+  const uint32_t size = uint32_t(text.size());
+  std::memcpy(block, &size, sizeof size);
+  std::copy(text.begin(), text.end(), block + 2);
+  Release();
+  std::memcpy(fUnits, &block, sizeof block);
+  return *this;
+}
+
+StringView TZtXMLText::View() const {
+  if (fUnits[0] & 1) return StringView(fUnits + 1, size_t(fUnits[0] >> 1));
+  const char16_t* block = nullptr;
+  std::memcpy(&block, fUnits, sizeof block);
+  if (!block) return StringView();
+  uint32_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  return StringView(block + 2, size);
+}
+
+namespace {
+
+// Records of one size, taken from blocks that grow with the tree (16
+// records, then twice as many up to 4096 a block); a freed record's place
+// is taken again first, and the blocks go when the last record does.
+template <class T>
+class TRecordPool {
+ public:
+  TRecordPool() = default;
+  TRecordPool(const TRecordPool&) = delete;
+  TRecordPool& operator=(const TRecordPool&) = delete;
+  ~TRecordPool() { ReleaseBlocks(); }
+
+  T* New() {
+    void* place;
+    if (fFree) {
+      place = fFree;
+      fFree = fFree->Next;
+    } else {
+      if (fUsed == fCapacity) Grow();
+      place = &fBlocks.back()[fUsed++];
+    }
+    ++fLive;
+    return new (place) T();
+  }
+
+  void Delete(T* record) {
+    record->~T();
+    auto* slot = reinterpret_cast<TSlot*>(record);
+    slot->Next = fFree;
+    fFree = slot;
+    if (--fLive == 0) ReleaseBlocks();
+  }
+
+ private:
+  union TSlot {
+    alignas(T) unsigned char Bytes[sizeof(T)];
+    TSlot* Next;
+  };
+
+  void Grow() {
+    const size_t count = std::min<size_t>(4096, size_t(16) << std::min<size_t>(fBlocks.size(), 8));
+    fBlocks.reserve(fBlocks.size() + 1);
+    fBlocks.push_back(new TSlot[count]);
+    fCapacity = count;
+    fUsed = 0;
+  }
+
+  void ReleaseBlocks() {
+    for (TSlot* b : fBlocks) delete[] b;
+    fBlocks.clear();
+    fFree = nullptr;
+    fUsed = fCapacity = 0;
+  }
+
+  std::vector<TSlot*> fBlocks;
+  TSlot* fFree = nullptr;
+  size_t fUsed = 0;
+  size_t fCapacity = 0;
+  size_t fLive = 0;
+};
+
+}  // namespace
+
+struct TZtXMLRecords {
+  TRecordPool<TZtXMLElement> Elements;
+  TRecordPool<TZtXMLAttribute> Attributes;
+};
+
 namespace {
 
 // Frees an element and its sub-tree without recursion (documents from
 // outside may nest deeply). The element's own links are not touched.
-void FreeElement(TZtXMLElement* element) {
+void FreeElement(TZtXMLRecords& records, TZtXMLElement* element) {
   TZtXMLElement* node = element;
   while (node) {
     if (TZtXMLElement* child = node->FirstChild) {
@@ -182,10 +292,10 @@ void FreeElement(TZtXMLElement* element) {
     TZtXMLElement* parent = node == element ? nullptr : node->Parent;
     for (TZtXMLAttribute* a = node->AttribsHead; a;) {
       TZtXMLAttribute* next = a->Next;
-      delete a;
+      records.Attributes.Delete(a);
       a = next;
     }
-    delete node;
+    records.Elements.Delete(node);
     node = parent;
   }
 }
@@ -236,9 +346,9 @@ void LinkBefore(TZtXMLElement* e, TZtXMLElement* before) {
   before->PrevSibling = e;
 }
 
-TZtXMLElement* NewElement(StringView name) {
-  auto* e = new TZtXMLElement;
-  if (!name.empty()) e->Name = String(name);
+TZtXMLElement* NewElement(TZtXMLRecords& records, StringView name) {
+  TZtXMLElement* e = records.Elements.New();
+  if (!name.empty()) e->Name = name;
   return e;
 }
 
@@ -255,7 +365,13 @@ TZtXMLTree::TZtXMLTree(TZtXMLConvertOptions convertOptions, TZtXMLTreeRoot* shar
     : fConvertOptions(convertOptions) {
   fExpatLib = std::make_unique<TZtDynamicLibrary>(ZtExpatLibraryName());
   fExpat = std::make_unique<TZtExpatEntryPoints>(*fExpatLib);
-  fRoot = sharedRoot ? sharedRoot : new TZtXMLTreeRoot;
+  if (sharedRoot) {
+    fRoot = sharedRoot;
+  } else {
+    auto root = std::make_unique<TZtXMLTreeRoot>();
+    root->Records = new TZtXMLRecords;
+    fRoot = root.release();
+  }
   ++fRoot->RefCount;
 }
 
@@ -264,7 +380,8 @@ TZtXMLTree::~TZtXMLTree() {
   // then nothing is freed rather than freed twice.
   if (fRoot->RefCount <= 0) return;
   if (--fRoot->RefCount == 0) {
-    FreeElement(fRoot->Element);
+    FreeElement(*fRoot->Records, fRoot->Element);
+    delete fRoot->Records;
     delete fRoot;
   }
 }
@@ -282,39 +399,39 @@ std::unique_ptr<TZtXMLTree> TZtXMLTree::Clone() const {
 void TZtXMLTree::Clear() {
   TZtXMLElement* root = fRoot->Element;
   fRoot->Element = nullptr;
-  FreeElement(root);
+  FreeElement(*fRoot->Records, root);
   SetCurrentElement(nullptr);
   fDocumentEncoding = u"UTF-16";
 }
 
 // --- properties ---
 
-String TZtXMLTree::ElementName() const { return fCurrentElement ? fCurrentElement->Name : String(); }
+String TZtXMLTree::ElementName() const { return fCurrentElement ? fCurrentElement->Name.Str() : String(); }
 
 void TZtXMLTree::SetElementName(StringView value) {
-  if (fCurrentElement) fCurrentElement->Name = String(value);
+  if (fCurrentElement) fCurrentElement->Name = value;
 }
 
-String TZtXMLTree::ElementText() const { return fCurrentElement ? fCurrentElement->Text : String(); }
+String TZtXMLTree::ElementText() const { return fCurrentElement ? fCurrentElement->Text.Str() : String(); }
 
 void TZtXMLTree::SetElementText(StringView value) {
-  if (fCurrentElement) fCurrentElement->Text = String(value);
+  if (fCurrentElement) fCurrentElement->Text = value;
 }
 
-String TZtXMLTree::AttributeName() const { return fCurrentAttribute ? fCurrentAttribute->Name : String(); }
+String TZtXMLTree::AttributeName() const { return fCurrentAttribute ? fCurrentAttribute->Name.Str() : String(); }
 
 void TZtXMLTree::SetAttributeName(StringView value) {
   ZT_ASSERT(fCurrentAttribute != nullptr);
-  fCurrentAttribute->Name = String(value);
+  fCurrentAttribute->Name = value;
 }
 
 String TZtXMLTree::AttributeValue() const {
-  return fCurrentAttribute ? fCurrentAttribute->Value : String();
+  return fCurrentAttribute ? fCurrentAttribute->Value.Str() : String();
 }
 
 void TZtXMLTree::SetAttributeValue(StringView value) {
   ZT_ASSERT(fCurrentAttribute != nullptr);
-  fCurrentAttribute->Value = String(value);
+  fCurrentAttribute->Value = value;
 }
 
 void TZtXMLTree::SetReadBufferSize(Integer value) {
@@ -353,7 +470,7 @@ TZtXMLAttribute* TZtXMLTree::FindAttribute(StringView name) const {
 }
 
 TZtXMLElement* TZtXMLTree::AppendChild(TZtXMLElement* parent, StringView name) {
-  TZtXMLElement* e = NewElement(name);
+  TZtXMLElement* e = NewElement(*fRoot->Records, name);
   LinkLast(parent, e);
   return e;
 }
@@ -377,7 +494,7 @@ void TZtXMLTree::RemoveElement(TZtXMLElement* element) {
     fRoot->Element = nullptr;
   else
     Unlink(element);
-  FreeElement(element);
+  FreeElement(*fRoot->Records, element);
 }
 
 void TZtXMLTree::RemoveAttribute(TZtXMLAttribute* a) {
@@ -389,7 +506,7 @@ void TZtXMLTree::RemoveAttribute(TZtXMLAttribute* a) {
     a->Next->Prev = a->Prev;
   else
     fCurrentElement->AttribsTail = a->Prev;
-  delete a;
+  fRoot->Records->Attributes.Delete(a);
 }
 
 bool TZtXMLTree::MoveBack(TZtXMLElement* e) {
@@ -520,7 +637,7 @@ bool TZtXMLTree::HasAttribute(StringView name) const { return FindAttribute(name
 
 void TZtXMLTree::NewRootElement(StringView name) {
   ZT_ASSERT_MSG(fRoot->Element == nullptr, SZtXMLTreeRootExists);
-  fRoot->Element = NewElement(name);
+  fRoot->Element = NewElement(*fRoot->Records, name);
   SetCurrentElement(fRoot->Element);
 }
 
@@ -532,7 +649,7 @@ void TZtXMLTree::NewChildElement(StringView name) {
 void TZtXMLTree::NewSiblingElement(StringView name) {
   ZT_ASSERT_MSG(fCurrentElement != nullptr, SZtXMLTreeNoElement);
   ZT_ASSERT_MSG(fCurrentElement->Parent != nullptr, SZtXMLTreeNoRootSibling);
-  TZtXMLElement* e = NewElement(name);
+  TZtXMLElement* e = NewElement(*fRoot->Records, name);
   LinkAfter(e, fCurrentElement);
   SetCurrentElement(e);
 }
@@ -540,7 +657,7 @@ void TZtXMLTree::NewSiblingElement(StringView name) {
 void TZtXMLTree::NewChildElementBefore(StringView beforeElement, StringView name) {
   ZT_ASSERT_MSG(fCurrentElement != nullptr, SZtXMLTreeNoElement);
   TZtXMLElement* before = FindChild(fCurrentElement, beforeElement);
-  TZtXMLElement* e = NewElement(name);
+  TZtXMLElement* e = NewElement(*fRoot->Records, name);
   if (before)
     LinkBefore(e, before);
   else
@@ -551,7 +668,7 @@ void TZtXMLTree::NewChildElementBefore(StringView beforeElement, StringView name
 void TZtXMLTree::IncludeElement(StringView name, StringView text) {
   ZT_ASSERT_MSG(fCurrentElement != nullptr, SZtXMLTreeNoElement);
   TZtXMLElement* e = AppendChild(fCurrentElement, name);
-  if (!text.empty()) e->Text = String(text);
+  if (!text.empty()) e->Text = text;
   SetCurrentElement(fCurrentElement);
 }
 
@@ -559,7 +676,7 @@ void TZtXMLTree::EnsureChildElementExists(StringView name, StringView text) {
   ZT_ASSERT(fCurrentElement != nullptr);
   if (FindChild(fCurrentElement, name)) return;
   TZtXMLElement* e = AppendChild(fCurrentElement, name);
-  if (!text.empty()) e->Text = String(text);
+  if (!text.empty()) e->Text = text;
 }
 
 // --- deleting elements ---
@@ -619,9 +736,9 @@ bool TZtXMLTree::MoveChildElementToEnd(StringView name) { return MoveToEnd(FindC
 
 void TZtXMLTree::AddAttribute(StringView name, StringView value) {
   ZT_ASSERT_MSG(fCurrentElement != nullptr, SZtXMLTreeNoElement);
-  auto* a = new TZtXMLAttribute;
-  a->Name = String(name);
-  a->Value = String(value);
+  TZtXMLAttribute* a = fRoot->Records->Attributes.New();
+  a->Name = name;
+  a->Value = value;
   a->Prev = fCurrentElement->AttribsTail;
   if (fCurrentElement->AttribsTail)
     fCurrentElement->AttribsTail->Next = a;
@@ -649,13 +766,13 @@ bool TZtXMLTree::DeleteAttribute(StringView name) {
 
 String TZtXMLTree::GetAttribute(StringView name) const {
   const TZtXMLAttribute* a = FindAttribute(name);
-  return a ? a->Value : String();
+  return a ? a->Value.Str() : String();
 }
 
 void TZtXMLTree::SetAttribute(StringView name, StringView value) {
   if (!fCurrentElement) return;
   if (TZtXMLAttribute* a = FindAttribute(name)) {
-    a->Value = String(value);
+    a->Value = value;
     return;
   }
   TZtXMLAttribute* current = fCurrentAttribute;
@@ -669,19 +786,19 @@ String TZtXMLTree::GetChildElementText(StringView name) {
   TZtXMLElement* c = FindChild(fCurrentElement, name);
   SetCurrentElement(fCurrentElement);
   if (!c) throw EZtXMLTree(Format(SZtXMLTreeChildNotFound, {name}));
-  return c->Text;
+  return c->Text.Str();
 }
 
 void TZtXMLTree::SetChildElementText(StringView name, StringView text) {
   TZtXMLElement* c = FindChild(fCurrentElement, name);
   SetCurrentElement(fCurrentElement);
   if (!c) throw EZtXMLTree(Format(SZtXMLTreeChildNotFound, {name}));
-  c->Text = String(text);
+  c->Text = text;
 }
 
 String TZtXMLTree::GetChildElementTextDef(StringView name, StringView defaultText) {
   const TZtXMLElement* c = FindChild(fCurrentElement, name);
-  return c ? c->Text : String(defaultText);
+  return c ? c->Text.Str() : String(defaultText);
 }
 
 // --- paths ---
@@ -718,7 +835,7 @@ String TZtXMLTree::GetElementPath(StringView separator) const {
   String path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     path += separator;
-    path += (*it)->Name;
+    path += (*it)->Name.View();
   }
   return path;
 }
@@ -775,6 +892,25 @@ struct TZtXMLTreeParse {
   String DeclaredSpelling;
   // The open elements; more than TZtXMLTree::MaxDepth fail the load.
   Integer Depth = 0;
+  // The text of `TextOwner` read so far, which goes into the element when
+  // its text ends (a child's start tag, its end tag, the end of the load):
+  // the record keeps a text in one block, which the parser's pieces would
+  // otherwise copy again each time.
+  String Text;
+  TZtXMLElement* TextOwner = nullptr;
+
+  void StoreText() {
+    if (TextOwner && !Text.empty()) {
+      if (TextOwner->Text.empty())
+        TextOwner->Text = Text;
+      else
+        TextOwner->Text = TextOwner->Text.Str() + Text;
+    }
+    TextOwner = nullptr;
+    Text.clear();
+    // A long text's room goes back; a short one's is used again.
+    if (Text.capacity() > 65536) String().swap(Text);
+  }
 
   void Fail() {
     if (!Failure) Failure = std::current_exception();
@@ -807,13 +943,14 @@ struct TZtXMLTreeParse {
       }
       TZtXMLTree& t = *p.Tree;
       TZtXMLElement* e;
+      p.StoreText();
       if (!t.fRoot->Element) {
-        e = t.fRoot->Element = new TZtXMLElement;
+        e = t.fRoot->Element = t.fRoot->Records->Elements.New();
       } else {
         TZtXMLElement* parent = t.fCurrentElement;
         ZT_ASSERT(parent != nullptr);
-        if (Trim(parent->Text).empty()) parent->Text.clear();
-        e = new TZtXMLElement;
+        if (!parent->Text.empty() && Trim(parent->Text.Str()).empty()) parent->Text.clear();
+        e = t.fRoot->Records->Elements.New();
         LinkLast(parent, e);
       }
       t.SetCurrentElement(e);
@@ -831,6 +968,7 @@ struct TZtXMLTreeParse {
     if (p.Failure) return;
     try {
       --p.Depth;
+      p.StoreText();
       TZtXMLTree& t = *p.Tree;
       if (!t.IsRootElement()) ZT_ASSERT(t.GoToParentElement(1));
       t.fCanProcessText = false;
@@ -844,7 +982,11 @@ struct TZtXMLTreeParse {
     if (p.Failure || !p.Tree->fCanProcessText || !p.Tree->fCurrentElement || len <= 0) return;
     try {
       const String piece = Utf8ToString(std::string_view(s, size_t(len)));
-      String& text = p.Tree->fCurrentElement->Text;
+      if (p.TextOwner != p.Tree->fCurrentElement) {
+        p.StoreText();
+        p.TextOwner = p.Tree->fCurrentElement;
+      }
+      String& text = p.Text;
       text.reserve(text.size() + piece.size());
       for (size_t i = 0; i < piece.size(); ++i) {
         if (piece[i] == u'\n' && (i == 0 || piece[i - 1] != u'\r')) text += u'\r';
@@ -1069,6 +1211,11 @@ void TZtXMLTree::LoadFromStream(TStream* stream, StringView encoding) {
     TZtXMLTreeParse& P;
     TZtXMLTree& T;
     ~TParserGuard() {
+      // What was read of the text of the element where the load stopped.
+      try {
+        P.StoreText();
+      } catch (...) {
+      }
       P.Expat->XML_ParserFree(P.Parser);
       T.fCanProcessText = false;
       T.GoToRootElement();
@@ -1200,16 +1347,16 @@ bool IsNameChar(char32_t c) {
 
 // An element or attribute name as it is written: a well-formed XML name
 // (no markup, no blanks) that the encoding holds, else EZtXMLTree.
-const String& CheckedName(const String& name, TEncodingHolds& holds, StringView encodingName) {
+StringView CheckedName(StringView name, TEncodingHolds& holds, StringView encodingName) {
   bool valid = !name.empty();
   for (size_t i = 0; valid && i < name.size(); ++i) {
     const size_t at = i;
     const char32_t c = CodePointAt(name, i);
     valid = at == 0 ? IsNameStart(c) : IsNameChar(c);
     if (valid && !holds(c))
-      throw EZtXMLTree(Format(SZtXMLTreeUnencodableName, {name, String(encodingName)}));
+      throw EZtXMLTree(Format(SZtXMLTreeUnencodableName, {String(name), String(encodingName)}));
   }
-  if (!valid) throw EZtXMLTree(Format(SZtXMLTreeInvalidName, {name}));
+  if (!valid) throw EZtXMLTree(Format(SZtXMLTreeInvalidName, {String(name)}));
   return name;
 }
 
@@ -1285,14 +1432,17 @@ void TZtXMLTree::WriteElements(Writer& write, const rtl::TEncoding* encoding, St
   TEncodingHolds holds(encoding);
   const auto tabs = [this](Integer level) { return fIndented ? String(size_t(level), u'\t') : String(); };
   const auto endTag = [&](const TZtXMLElement* e, Integer level) {
-    String end = (fIndented && e->FirstChild ? tabs(level) : String()) + u"</" + e->Name + u">";
+    String end = (fIndented && e->FirstChild ? tabs(level) : String()) + u"</";
+    end += e->Name.View();
+    end += u'>';
     if (fIndented) end += u'\n';
     write(end);
   };
   const TZtXMLElement* e = top;
   Integer level = 0;
   for (;;) {
-    String start = tabs(level) + u"<" + CheckedName(e->Name, holds, encodingName);
+    String start = tabs(level) + u"<";
+    start += CheckedName(e->Name, holds, encodingName);
     for (const TZtXMLAttribute* a = e->AttribsHead; a; a = a->Next) {
       start += u' ';
       start += CheckedName(a->Name, holds, encodingName);

@@ -109,11 +109,36 @@ class TZtDynamicLibrary : public TObject {
 // ---------------------------------------------------------------------------
 // The records
 
+// A name or a text of the tree's records in one machine word: up to three
+// UTF-16 units in the word itself, a longer one in a block of its own (its
+// length and its units). It reads as a StringView.
+class TZtXMLText {
+ public:
+  TZtXMLText() = default;
+  ~TZtXMLText() { Release(); }
+  TZtXMLText(const TZtXMLText&) = delete;
+  TZtXMLText& operator=(const TZtXMLText&) = delete;
+  TZtXMLText& operator=(StringView text);
+
+  StringView View() const;
+  operator StringView() const { return View(); }
+  String Str() const { return String(View()); }
+  bool empty() const { return View().empty(); }
+  void clear() { *this = StringView(); }
+
+ private:
+  void Release();
+  // Inline: the first unit is the length times two plus one (odd), the
+  // units follow. Else the word is the block's address (even; null for
+  // an empty text).
+  alignas(8) char16_t fUnits[4] = {};
+};
+
 struct TZtXMLAttribute {
   TZtXMLAttribute* Next = nullptr;
   TZtXMLAttribute* Prev = nullptr;
-  String Name;
-  String Value;
+  TZtXMLText Name;
+  TZtXMLText Value;
 };
 
 struct TZtXMLElement {
@@ -122,16 +147,20 @@ struct TZtXMLElement {
   TZtXMLElement* NextSibling = nullptr;
   TZtXMLElement* FirstChild = nullptr;
   TZtXMLElement* LastChild = nullptr;
-  String Name;
-  String Text;
+  TZtXMLText Name;
+  TZtXMLText Text;
   TZtXMLAttribute* AttribsHead = nullptr;
   TZtXMLAttribute* AttribsTail = nullptr;
 };
 
-// The root record that clones share: the root element and how many trees
-// share it.
+// Where the records of one tree and its clones come from (uXMLTree.cpp).
+struct TZtXMLRecords;
+
+// The root record that clones share: the root element, the records and
+// how many trees share them.
 struct TZtXMLTreeRoot {
   TZtXMLElement* Element = nullptr;
+  TZtXMLRecords* Records = nullptr;
   Integer RefCount = 0;
 };
 

@@ -1,10 +1,12 @@
 #include "base/lib/Core/uXMLTree.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <vector>
 
@@ -627,6 +629,112 @@ TEST(XmlTreeSave, DeepNestingSavesAndFrees) {
   EXPECT_EQ(saved.size(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size() +
                               (kDepth - 1) * 7 + 4);
   t.reset();
+}
+
+// Names, values and texts of every length the records keep in their own
+// word (up to three units) or in a block, read in pieces of every size the
+// parser may hand over (one byte, seven, the default), come back whole: a
+// text's line ends as CR LF, characters beyond the BMP as their pairs.
+TEST(XmlTreeLoad, NamesAndTextsOfEveryLengthComeBackWhole) {
+  const auto repeat = [](const std::string& unit, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  struct Case {
+    const char* What;
+    std::string Name;
+    std::string Text;      // as written in the document (UTF-8)
+    std::u16string Read;   // the element's text as read
+  };
+  const Case cases[] = {
+      {"no text", "a", "", u""},
+      {"one unit", "ab", "x", u"x"},
+      {"three units", "abc", "\xC4\x8C" "ab", u"\u010Cab"},
+      {"four units", "abcd", "abcd", u"abcd"},
+      {"a pair and a line end", "n12345678", "\xF0\x9F\x98\x80\n", u"\U0001F600\r\n"},
+      {"a long text", repeat("N", 300), repeat("line\n", 20000), Utf8ToString(repeat("line\r\n", 20000))},
+  };
+  for (const Case& c : cases) {
+    for (const Integer block : {Integer(1), Integer(7), Integer(0)}) {
+      SCOPED_TRACE(std::string(c.What) + ", pieces of " + std::to_string(block));
+      if (block == 1 && c.Text.size() > 1000) continue;
+      const std::string xml =
+          "<" + c.Name + " " + c.Name + "=\"" + c.Name + "v\">" + c.Text + "<k>" + c.Text + "</k></" + c.Name + ">";
+      auto t = LoadBytes(TBytes(xml.begin(), xml.end()), StringView(), block);
+      EXPECT_EQ(U8(t->ElementName()), c.Name);
+      EXPECT_EQ(t->ElementText(), c.Read);
+      EXPECT_EQ(U8(t->GetAttribute(Utf8ToString(c.Name))), c.Name + "v");
+      EXPECT_EQ(t->GetChildElementText(u"k"), c.Read);
+      // Renamed and retexted through the cursor, the record keeps the new ones.
+      t->SetElementName(u"z");
+      t->SetElementText(t->ElementText() + u"+");
+      EXPECT_EQ(t->ElementName(), u"z");
+      EXPECT_EQ(t->ElementText(), c.Read + u"+");
+    }
+  }
+}
+
+// The bytes the heap holds, or 0 where a sanitizer's own allocator keeps
+// them.
+size_t HeapInUse() {
+  if (kSanitized) return 0;
+  const struct mallinfo2 heap = ::mallinfo2();
+  return heap.uordblks + heap.hblkhd;
+}
+
+// A read tree holds at most 20 times the bytes of its document, on the
+// shapes that give the most records a byte: empty siblings (<a/>, four
+// bytes an element), siblings with an attribute and a text, and elements
+// nested as deep as the tree reads. Reading it again in the same tree
+// takes no more.
+TEST(XmlTreeLoad, AReadTreeHoldsAtMostTwentyTimesItsDocument) {
+  if (HeapInUse() == 0) GTEST_SKIP() << "the heap is not measured under a sanitizer";
+  constexpr size_t kSize = 2 << 20;
+  struct Shape {
+    const char* Name;
+    std::function<std::string()> Make;
+  };
+  const Shape shapes[] = {
+      {"empty siblings",
+       [] {
+         std::string s = "<R>";
+         while (s.size() < kSize) s += "<a/>";
+         return s + "</R>";
+       }},
+      {"siblings with an attribute and a text",
+       [] {
+         std::string s = "<R>";
+         for (unsigned i = 0; s.size() < kSize; ++i)
+           s += "<E a=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</E>";
+         return s + "</R>";
+       }},
+      {"nested as deep as the tree reads",
+       [] {
+         std::string s = "<R>";
+         while (s.size() < kSize) {
+           for (int d = 1; d < TZtXMLTree::MaxDepth; ++d) s += "<D>t";
+           for (int d = 1; d < TZtXMLTree::MaxDepth; ++d) s += "</D>";
+         }
+         return s + "</R>";
+       }},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.Name);
+    const std::string xml = shape.Make();
+    const TBytes bytes(xml.begin(), xml.end());
+    TZtXMLTree tree;
+    const size_t before = HeapInUse();
+    for (int round = 0; round < 2; ++round) {
+      TBytesStream stream(bytes);
+      tree.LoadFromStream(&stream);
+      const size_t held = HeapInUse() - before;
+      EXPECT_LE(double(held) / double(bytes.size()), 20.0) << held << " bytes for " << bytes.size();
+    }
+    tree.Clear();
+    const size_t after = HeapInUse();
+    EXPECT_LT(after > before ? after - before : 0, bytes.size()) << "a cleared tree gives its records back";
+  }
 }
 
 TEST(XmlTreeLoad, FilesRoundTrip) {
