@@ -750,6 +750,13 @@ void TZtXMLChildTexts::Read(TZRLXmlNode parent, const TZtXMLNameSet& names, bool
 
 String TZtXMLChildTexts::Text(size_t index) const { return Found(index) ? fNodes[index].Text() : String(); }
 
+bool TZtXMLChildTexts::HoldsElements(size_t index) const {
+  if (!Found(index)) return false;
+  for (TZRLXmlNode c = fNodes[index].FirstChild(); c; c = c.NextSibling())
+    if (c.NodeType() == ntElement) return true;
+  return false;
+}
+
 String TZtXMLChildTexts::RepeatedText(size_t index) const {
   return Repeated(index) ? fSecond[index].Text() : String();
 }

@@ -304,6 +304,9 @@ class TZtXMLChildTexts {
   bool AsBoolean(size_t index, bool defaultValue) const;
   bool Repeated(size_t index) const { return (fRepeated >> index) & 1; }
   String RepeatedText(size_t index) const;
+  // The child found for the index holds an element among its children
+  // (whose text Text leaves out).
+  bool HoldsElements(size_t index) const;
 
  private:
   void Read(TZRLXmlNode parent, const TZtXMLNameSet& names, bool findRepeated);

@@ -62,6 +62,11 @@ void LoadUserFields(const IPtr<IZtXMLDOMDocument>& xml, TFields fieldsOf) {
 
 constexpr TDateTime kNullDate = 0;
 
+constexpr char16_t SZtHBDNestedInOrder[] =
+    u"Prvok %s platobného príkazu obsahuje ďalšie prvky: jeho hodnota je len text (prvky v ňom by sa vynechali).";
+constexpr char16_t SZtHBDNestedInRow[] =
+    u"Prvok %s na riadku %d platobného príkazu obsahuje ďalšie prvky: jeho hodnota je len text (prvky v ňom by sa "
+    u"vynechali).";
 constexpr char16_t SZtHBDBadAmount[] = u"Suma \"%s\" na riadku %d platobného príkazu nie je číslo.";
 constexpr char16_t SZtHBDBadDate[] = u"Hodnota \"%s\" prvku %s nie je dátum v tvare RRRRMMDD.";
 constexpr char16_t SZtHBDBadRowDate[] =
@@ -93,6 +98,19 @@ bool PlainDotNumber(StringView t, double& value, size_t& decimals) {
   const double v = double(n) / kPowers[decimals];
   value = negative ? -v : v;
   return true;
+}
+
+// A code's text (an amount, a date, a symbol, a currency, an account, a
+// number of an enumeration) without the blanks, tabs and line breaks
+// around it: a padded column or a value on a line of its own is the code
+// it holds. What it holds inside stays, for the checks to refuse.
+String CodeText(String text) {
+  const auto around = [](Char c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  size_t from = 0, to = text.size();
+  while (from < to && around(text[from])) ++from;
+  while (to > from && around(text[to - 1])) --to;
+  if (from == 0 && to == text.size()) return text;
+  return text.substr(from, to - from);
 }
 
 // The digits written right after the first `separator` of the text.
@@ -221,6 +239,19 @@ void NoteRepeated(TZtHBDPaymentOrder* order, const TTexts& v, const StringView (
   }
 }
 
+// Refuses (EConvertError) the first child of `v` among `names` that is a
+// text (not in `elements`) and holds elements: its value would be read
+// without them ("10<b>0</b>.5" as 10.5).
+template <class TTexts, size_t N>
+void RefuseNested(const TTexts& v, const StringView (&names)[N], StringView parent, Integer row, uint32_t elements) {
+  for (size_t i = 0; i < N; ++i) {
+    if (((elements >> i) & 1) || !v.HoldsElements(i)) continue;
+    const String name = parent.empty() ? String(names[i]) : String(parent) + u"/" + String(names[i]);
+    if (row < 0) throw EConvertError(Format(SZtHBDNestedInOrder, {name}));
+    throw EConvertError(Format(SZtHBDNestedInRow, {name, row}));
+  }
+}
+
 // The ordinal of a one-byte enumeration of `count` values in the text of
 // the element `index` of `v`; a missing or blank element gives 0. Any
 // other text - no number, or none of the values - gives 255 (no value of
@@ -228,8 +259,8 @@ void NoteRepeated(TZtHBDPaymentOrder* order, const TTexts& v, const StringView (
 template <class E, class TTexts>
 E DefinedOrdinal(TZtHBDPaymentOrder* order, const TTexts& v, size_t index, Integer count, Integer row) {
   if (!v.Found(index)) return E(0);
-  const String text = v.Text(index);
-  if (ZRLString::IsBlank(text)) return E(0);
+  const String text = CodeText(v.Text(index));
+  if (text.empty()) return E(0);
   Integer value = 0;
   if (TryStrToInt(text, value) && value >= 0 && value < count) return E(Byte(value));
   TZtHBDOrderFault fault;
@@ -247,12 +278,15 @@ E DefinedOrdinal(TZtHBDPaymentOrder* order, const TTexts& v, size_t index, Integ
 template <class TTexts, class TCompany, class TUserFields>
 void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUserFields userFields) {
   TZtHBDPaymentOrder* order = row->Owner();
-  row->SetPosition(v.AsInteger(vPosition, 0));
-  row->SetDescription(v.AsString(vDescription, u""));
   // The row is the last of its order already; rows count from 0.
   const Integer rowNumber = order->RowCount() - 1;
+  RefuseNested(v, kRowNameList, u"", rowNumber, kRowElements);
+  if (v.Found(vTargetCompany)) RefuseNested(company(), kCompanyNameList, u"TargetCompany", rowNumber, 0);
+  const auto code = [&](size_t index) { return CodeText(v.AsString(index, u"")); };
+  row->SetPosition(v.AsInteger(vPosition, 0));
+  row->SetDescription(v.AsString(vDescription, u""));
   {
-    const String amount = v.Text(vAmount);
+    const String amount = CodeText(v.Text(vAmount));
     size_t decimals = 0;
     row->SetAmount(AmountOf(amount, rowNumber, decimals));
     if (decimals > 2) {
@@ -260,34 +294,39 @@ void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUse
       fault.Kind = TZtHBDOrderFault::ofDecimals;
       fault.Row = rowNumber;
       fault.Element = u"Amount";
-      fault.Text = Trim(amount);
+      fault.Text = amount;
       order->AddReadFault(std::move(fault));
     }
   }
-  row->SetCurrencyCode(v.AsString(vCurrencyCode, u""));
+  row->SetCurrencyCode(code(vCurrencyCode));
   // Country codes and the bank identifier code as the codes they stand for
   // (a padded column, small letters); what is no code stays as written.
   row->SetCountryCode(ZtNormalCountryCode(v.AsString(vCountryCode, u"")));
   row->SetForeignIssue(DefinedOrdinal<TZtHBDForeignIssue>(order, v, vForeignIssue, 3, rowNumber));
   row->SetUrgent(DefinedOrdinal<TZtHBDPaymentOrderType>(order, v, vUrgent, 2, rowNumber));
-  row->SetVarSymbol(v.AsString(vVarSymbol, u""));
-  row->SetConstSymbolCode(v.AsString(vConstSymbolCode, u""));
-  row->SetSpecSymbol(v.AsString(vSpecSymbol, u""));
+  row->SetVarSymbol(code(vVarSymbol));
+  row->SetConstSymbolCode(code(vConstSymbolCode));
+  row->SetSpecSymbol(code(vSpecSymbol));
 
   TZtHBDBankAccount* target = row->TargetBankAccount();
-  target->SetBankAccount(v.AsString(vTargetBankAccount, u""));
+  target->SetBankAccount(code(vTargetBankAccount));
   target->SetName(v.AsString(vTargetBankName, u""));
   target->SetSwiftCode(ZtNormalBIC(v.AsString(vSwiftCode, u"")));
   // A blank bank country is no country given: the payee's stands for it.
   const String bankCountry = ZtNormalCountryCode(v.AsString(vTargetBankCountryCode, u""));
   target->SetBankCountryCode(ZRLString::IsBlank(bankCountry) ? row->CountryCode() : bankCountry);
 
-  row->SetDueDate(DateOf(v.Text(vDueDate), u"DueDate", rowNumber));
+  row->SetDueDate(DateOf(CodeText(v.Text(vDueDate)), u"DueDate", rowNumber));
 
-  if (ZtIBANCheckPasses(target->BankAccount()))
+  // The IBAN of the payee's account: the account itself when it is a valid
+  // IBAN, the one a Slovak or Czech domestic account makes, else none (a
+  // text that only looks like an IBAN is none).
+  if (ZtIBANCheckPasses(target->BankAccount())) {
     target->SetIBANCode(target->BankAccount());
-  else
-    target->SetIBANCode(ZtAccountToIBAN(target->BankAccount(), target->BankCountryCode()));
+  } else {
+    const String iban = ZtAccountToIBAN(target->BankAccount(), target->BankCountryCode());
+    target->SetIBANCode(ZtIBANCheckPasses(iban) ? iban : String());
+  }
 
   TZtHBDAddress* bank = row->TargetBankAddress();
   bank->SetStreet(v.AsString(vTargetBankStreet, u""));
@@ -319,12 +358,15 @@ void FillRow(TZtHBDPaymentOrderRow* row, const TTexts& v, TCompany company, TUse
 template <class TTexts, class TBank, class TAddress, class TUserFields, class TRows>
 void FillOrder(TZtHBDPaymentOrder* order, const TTexts& o, TBank bank, TAddress address, TUserFields userFields,
                TRows rows) {
+  RefuseNested(o, kOrderNameList, u"", -1, kOrderElements);
+  if (o.Found(oBankAccount)) RefuseNested(bank(), kBankNameList, u"BankAccount", -1, 0);
+  if (o.Found(oCompanyAddress)) RefuseNested(address(), kAddressNameList, u"CompanyAddress", -1, 0);
   order->SetCompanyName(o.AsString(oCompanyName, u""));
-  order->SetDueDate(DateOf(o.Text(oDueDate), u"DueDate", -1));
-  order->SetSentDate(DateOf(o.Text(oSentDate), u"SentDate", -1));
-  order->SetDocDate(DateOf(o.Text(oDocDate), u"DocDate", -1));
+  order->SetDueDate(DateOf(CodeText(o.Text(oDueDate)), u"DueDate", -1));
+  order->SetSentDate(DateOf(CodeText(o.Text(oSentDate)), u"SentDate", -1));
+  order->SetDocDate(DateOf(CodeText(o.Text(oDocDate)), u"DocDate", -1));
   order->SetOrdNumber(o.AsInteger(oOrdNumber, 0));
-  order->SetLocalCurrencyCode(o.AsString(oLocalCurrencyCode, u""));
+  order->SetLocalCurrencyCode(CodeText(o.AsString(oLocalCurrencyCode, u"")));
   order->SetLocalCurrencyBankCode(o.AsString(oLocalCurrencyBankCode, u""));
   order->SetLocalCountryCode(ZtNormalCountryCode(o.AsString(oLocalCountryCode, u"")));
   NoteRepeated(order, o, kOrderNameList, u"", -1, kOrderElements);
@@ -333,12 +375,12 @@ void FillOrder(TZtHBDPaymentOrder* order, const TTexts& o, TBank bank, TAddress 
     NoteRepeated(order, c, kBankNameList, u"BankAccount", -1, 0);
     TZtHBDBankAccount* a = order->BankAccount();
     a->SetName(c.AsString(0, u""));
-    a->SetBankAccount(c.AsString(1, u""));
-    a->SetSpecSymbol(c.AsString(2, u""));
-    a->SetCurrencyCode(c.AsString(3, u""));
-    a->SetCurrencyBankCode(c.AsString(4, u""));
+    a->SetBankAccount(CodeText(c.AsString(1, u"")));
+    a->SetSpecSymbol(CodeText(c.AsString(2, u"")));
+    a->SetCurrencyCode(CodeText(c.AsString(3, u"")));
+    a->SetCurrencyBankCode(CodeText(c.AsString(4, u"")));
     a->SetSwiftCode(ZtNormalBIC(c.AsString(5, u"")));
-    a->SetIBANCode(c.AsString(6, u""));
+    a->SetIBANCode(CodeText(c.AsString(6, u"")));
     const String bankCountry = ZtNormalCountryCode(c.AsString(7, u""));
     a->SetBankCountryCode(ZRLString::IsBlank(bankCountry) ? order->LocalCountryCode() : bankCountry);
   }
@@ -376,6 +418,8 @@ template <size_t N>
 struct TChildSpans {
   uint32_t Found = 0;
   uint32_t Repeated = 0;
+  // The texts that hold elements.
+  uint32_t Nested = 0;
   std::array<TTextSpan, N> Spans{};
 };
 
@@ -394,10 +438,12 @@ struct TRepeatedSpan {
 class TStoredTexts {
  public:
   TStoredTexts(const std::string& store, uint32_t found, const TTextSpan* spans, uint32_t repeated = 0,
-               const std::vector<TRepeatedSpan>* repeats = nullptr, int row = -1, int list = 0)
+               const std::vector<TRepeatedSpan>* repeats = nullptr, int row = -1, int list = 0,
+               uint32_t nested = 0)
       : fStore(store), fFound(found), fSpans(spans), fRepeated(repeated), fRepeats(repeats), fRow(row),
-        fList(list) {}
+        fList(list), fNested(nested) {}
   bool Found(size_t index) const { return (fFound >> index) & 1; }
+  bool HoldsElements(size_t index) const { return (fNested >> index) & 1; }
   String Text(size_t index) const {
     if (!Found(index)) return String();
     return Utf8ToString(std::string_view(fStore).substr(fSpans[index].Offset, fSpans[index].Length));
@@ -433,6 +479,7 @@ class TStoredTexts {
   const std::vector<TRepeatedSpan>* fRepeats;
   int fRow;
   int fList;
+  uint32_t fNested;
 };
 
 constexpr char LowerAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
@@ -488,7 +535,7 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
 
   template <size_t N>
   TStoredTexts Texts(const TChildSpans<N>& spans, int row, TList list) const {
-    return TStoredTexts(Store, spans.Found, spans.Spans.data(), spans.Repeated, &Repeats, row, list);
+    return TStoredTexts(Store, spans.Found, spans.Spans.data(), spans.Repeated, &Repeats, row, list, spans.Nested);
   }
 
   // As LoadUserFields reads the tree: each child adds a member named after
@@ -515,6 +562,8 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
     for (const char c : name)
       if (static_cast<unsigned char>(c) >= 0x80) return false;
     TRole role = rIgnored;
+    // An element inside a text: the text holds elements.
+    if (!fStack.empty() && fStack.back() == rText && fOpenNested != nullptr) *fOpenNested |= fOpenBit;
     switch (fStack.empty() ? rNone : fStack.back()) {
       case rNone: role = rRoot; break;
       case rRoot: {
@@ -531,19 +580,19 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
         } else if (i == oRows) {
           role = rRows;
         } else if (i >= 0) {
-          role = OpenText(Order.Spans[size_t(i)]);
+          role = OpenText(Order, size_t(i));
         }
         break;
       }
       case rBank:
         if (const int i = Take(Bank, name, kBankNameList); i >= 0)
-          role = OpenText(Bank.Spans[size_t(i)]);
+          role = OpenText(Bank, size_t(i));
         else if (i <= kRepeat)
           role = Repeat(Bank, -1, lBank, kRepeat - i, true);
         break;
       case rAddress:
         if (const int i = Take(Address, name, kAddressNameList); i >= 0)
-          role = OpenText(Address.Spans[size_t(i)]);
+          role = OpenText(Address, size_t(i));
         else if (i <= kRepeat)
           role = Repeat(Address, -1, lAddress, kRepeat - i, true);
         break;
@@ -568,14 +617,14 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
           row.UserFields = NewUserFields();
           role = rUserFields;
         } else if (i >= 0) {
-          role = OpenText(row.Texts.Spans[size_t(i)]);
+          role = OpenText(row.Texts, size_t(i));
         }
         break;
       }
       case rCompany: {
         TRow& row = Rows.back();
         if (const int i = Take(row.Company, name, kCompanyNameList); i >= 0)
-          role = OpenText(row.Company.Spans[size_t(i)]);
+          role = OpenText(row.Company, size_t(i));
         else if (i <= kRepeat)
           role = Repeat(row.Company, int(Rows.size() - 1), lCompany, kRepeat - i, true);
         break;
@@ -662,6 +711,15 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
   TRole OpenText(TTextSpan& span) {
     span.Offset = Offset();
     fOpen = &span;
+    fOpenNested = nullptr;
+    return rText;
+  }
+  // The text of a name of a list, whose elements inside are noted.
+  template <size_t N>
+  TRole OpenText(TChildSpans<N>& spans, size_t index) {
+    OpenText(spans.Spans[index]);
+    fOpenNested = &spans.Nested;
+    fOpenBit = uint32_t(1) << index;
     return rText;
   }
 
@@ -676,6 +734,9 @@ class TZtHBDOrderTexts final : public TZRLXmlEventReader {
   std::array<size_t, rIgnored + 1> fHints{};
   // The text being gathered (of the innermost element in the rText role).
   TTextSpan* fOpen = nullptr;
+  // Where an element inside that text is noted (null: not noted).
+  uint32_t* fOpenNested = nullptr;
+  uint32_t fOpenBit = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,10 @@
 // document tree.
 //
 // Reading: missing or empty elements give defaults (0, the null date, the
-// empty text). An amount or a date that is present but cannot be read is
+// empty text). Codes (amounts, dates, symbols, currencies, accounts,
+// enumerations) are read without the blanks, tabs and line breaks around
+// them. A value element that holds elements raises EConvertError naming the
+// element and the row: its text alone is not what the order wrote. An amount or a date that is present but cannot be read is
 // never taken as 0: it raises EConvertError naming the element, the row and
 // the text, so the order is refused instead of paid wrongly. An amount is
 // digits with an optional decimal point or comma (blanks around it and a

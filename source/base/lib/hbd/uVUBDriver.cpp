@@ -439,14 +439,27 @@ void AppendPrefixAndNumber(StringView account, String& out) {
 
 // --- what the bank would misread ---------------------------------------
 
-// A value as a message shows it: on one line, at most 40 characters.
+// A value as a message shows it: on one line, at most 40 characters, each
+// other control character written as "\xHH" (a character 0 would end the
+// message where a host reads it as a C string).
 String Shown(StringView value) {
   String scratch;
-  String shown(Flat(value, scratch));
-  if (shown.size() > 40) {
-    shown.resize(40);
-    shown += u"...";
+  StringView flat = Flat(value, scratch);
+  const bool cut = flat.size() > 40;
+  if (cut) flat = flat.substr(0, WholeEnd(flat, 0, 40));
+  String shown;
+  shown.reserve(flat.size() + 3);
+  for (const Char c : flat) {
+    if (c < 0x20 || c == 0x7F) {
+      static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+      shown += u"\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    } else {
+      shown += c;
+    }
   }
+  if (cut) shown += u"...";
   return shown;
 }
 

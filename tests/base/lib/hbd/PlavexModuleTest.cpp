@@ -1292,6 +1292,10 @@ TEST_F(PlavexModule, UnreadableOrderAmountsAndDatesFailTheOrder) {
        "Hodnota \"20240230\" prvku DueDate nie je dátum v tvare RRRRMMDD."},
       {"row due date", OrderOf(DomesticRow("1", "d", "<DueDate>5.3.2024</DueDate>")),
        "Hodnota \"5.3.2024\" prvku DueDate na riadku 0 platobného príkazu nie je dátum v tvare RRRRMMDD."},
+      {"a line break inside a due date", OrderOf(DomesticRow("1"), "<DueDate>2024&#10;0305</DueDate>"),
+       "Hodnota \"2024\n0305\" prvku DueDate nie je dátum v tvare RRRRMMDD."},
+      {"a line break inside an amount", OrderOf(DomesticRow("1&#10;0")),
+       "Suma \"1\n0\" na riadku 0 platobného príkazu nie je číslo."},
   };
   for (const auto& c : cases) {
     Scratch dir;
@@ -1613,6 +1617,20 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
        AccountReason("123;456", 0,
                      "obsahuje znak \";\": účet mimo krajín IBAN sa zapisuje len písmenami bez diakritiky, číslicami, "
                      "medzerami a znakmi \"-\", \"/\" a \".\".")},
+      // Blanks around a code are no part of it; a line break or a tab
+      // inside one is.
+      {"a line break inside a currency", Order(RowOf(With(d, "CurrencyCode", "EU\nR"))),
+       "Mena \"EU R\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód z troch veľkých písmen."},
+      {"a line break inside a fee bearer", Order(RowOf(With(f, "ForeignIssue", "1\n2"))),
+       "Platiteľ poplatkov \"1 2\" (ForeignIssue) na riadku 0 platobného príkazu nie je 0 (OUR), 1 (BEN) ani 2 (SHA)."},
+      {"a line break inside a payment type", Order(RowOf(With(d, "PaymentType", "1\n1"))),
+       "Druh platby \"1 1\" (PaymentType) na riadku 0 platobného príkazu nie je 0, 1 ani 2."},
+      {"a line break inside a bank identifier code", Order(RowOf(With(f, "SwiftCode", "GIBA\nATWW"))),
+       BICReason("GIBA ATWW")},
+      {"a line break inside a variable symbol", Order(RowOf(With(d, "VarSymbol", "12\r\n34"))),
+       SymbolReason("Variabilný symbol", "12 34", "VarSymbol", 10)},
+      {"a tab inside a specific symbol", Order(RowOf(With(d, "SpecSymbol", "12\t34"))),
+       SymbolReason("Špecifický symbol", "12\\x0934", "SpecSymbol", 10)},
       // Codes are never cut to their field.
       {"a constant symbol of four digits abroad", Order(RowOf(With(f, "ConstSymbolCode", "1234"))),
        "Konštantný symbol \"1234\" (ConstSymbolCode) na riadku 0 platobného príkazu má viac ako tri platné číslice: "
@@ -1716,6 +1734,22 @@ TEST_F(PlavexModule, CodesDatesAndCountriesReachTheBankAsMeant) {
                         "ConstSymbolCode", "0308"))),
        "Z05032024.CDF", {{8, "AT"}, {4, "GIBAATWWXXX"}, {7, "308"}, {2, "AT611904300234573201"}}},
       {"a short constant symbol", Order(RowOf(With(f, "ConstSymbolCode", "8"))), "Z05032024.CDF", {{7, "008"}}},
+      // Every code padded to its column or on a line of its own is the
+      // code it holds, as countries are.
+      {"codes of a domestic row padded",
+       Order(RowOf({{"Amount", "\t5 "}, {"CurrencyCode", "EUR "}, {"VarSymbol", " 1234567890\t"},
+                    {"ConstSymbolCode", "\n0308\n"}, {"SpecSymbol", "55  "}, {"TargetBankAccount", " 19-2000145399/0200 "},
+                    {"TargetBankCountryCode", "SK"}, {"PaymentType", " 1\r\n"}, {"DueDate", " 20240310 "},
+                    {"Urgent", "0 "}})),
+       "T05032024.CDF",
+       {{1, "10.03.24"}, {3, "000019-2000145399"}, {4, "0200"}, {5, "5,00"}, {6, "EUR"}, {7, "1234567890"},
+        {8, "0308"}, {9, "55"}}},
+      {"codes of a foreign row padded",
+       Order(RowOf(With(With(With(With(f, "ForeignIssue", "2\n"), "CurrencyCode", "\tUSD"), "TargetBankAccount",
+                                  " AT611904300234573201 "),
+                        "PaymentType", "2 "))),
+       "Z05032024.CDF", {{2, "AT611904300234573201"}, {5, "USD"}, {9, "3"}}},
+
       {"a foreign row of its own day", Order(RowOf(With(f, "DueDate", "20240311"))), "Z05032024.CDF",
        {{13, "11.03.24"}, {14, "01.03.24"}}},
   };
@@ -1771,6 +1805,65 @@ TEST_F(PlavexModule, RepeatedElementsAreRefusedOnEitherRoadOfReading) {
       EXPECT_EQ(Send(prolog + c.Order), 0);
       EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), kRefused + c.Reason);
       EXPECT_TRUE(Entries(fDir.Path()).empty());
+    }
+}
+
+// A value that holds elements is refused, naming the element and its row,
+// on either road of reading: the text around the elements alone
+// ("10<b>0</b>.5" read as 10.5) is not what the order wrote. Comments and
+// CDATA sections inside a value are no elements: the value is their text.
+TEST_F(PlavexModule, ValuesHoldingElementsAreRefusedOnEitherRoadOfReading) {
+  const Fields d = DomesticFields(), f = ForeignFields();
+  const std::string marker = "\x02";
+  // The order with the marker's value replaced by raw XML.
+  const auto raw = [&](std::string order, const std::string& xml) {
+    order.replace(order.find(marker), marker.size(), xml);
+    return order;
+  };
+  const std::string nested = " obsahuje ďalšie prvky: jeho hodnota je len text (prvky v ňom by sa vynechali).";
+  struct Case {
+    const char* What;
+    std::string Order;
+    std::string Reason;
+  } cases[] = {
+      {"an amount", raw(Order(RowOf(With(d, "Amount", marker))), "10<b>0</b>.5"),
+       "Prvok Amount na riadku 0 platobného príkazu" + nested},
+      {"a variable symbol", raw(Order(RowOf(With(d, "VarSymbol", marker))), "12<b>3</b>4"),
+       "Prvok VarSymbol na riadku 0 platobného príkazu" + nested},
+      {"a description of the second row", raw(Order(kDomestic + RowOf(With(d, "Description", marker))), "A<br/>B"),
+       "Prvok Description na riadku 1 platobného príkazu" + nested},
+      {"an element alone", raw(Order(RowOf(With(f, "SwiftCode", marker))), "<code>GIBAATWW</code>"),
+       "Prvok SwiftCode na riadku 0 platobného príkazu" + nested},
+      {"a payee's name", raw(Order(RowOf(With(f, "TargetCompany", kAbsent)).insert(5, "<TargetCompany><Name>" + marker + "</Name></TargetCompany>")), "Huber <b>GmbH</b>"),
+       "Prvok TargetCompany/Name na riadku 0 platobného príkazu" + nested},
+      {"the due date", raw(Order(kDomestic, marker), "2024<m>03</m>05"), "Prvok DueDate platobného príkazu" + nested},
+      {"the own account", raw(Order(kDomestic, "20240305", marker), "19-<n>1234567899</n>/0200"),
+       "Prvok BankAccount/BankAccount platobného príkazu" + nested},
+  };
+  for (const auto& c : cases)
+    for (const std::string& prolog : {std::string(), std::string("<!DOCTYPE PaymentOrder>")}) {
+      SCOPED_TRACE(std::string(c.What) + (prolog.empty() ? "" : ", read as a tree"));
+      Init({Str(u"ExportFileExt", u"CDF")});
+      Set(u"ExportPath", fDir.Path());
+      EXPECT_EQ(Send(prolog + c.Order), 0);
+      EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), "Pri exporte platobného príkazu došlo k chybe:\r\n" + c.Reason);
+      EXPECT_EQ(Setting(u"Result_State"), u"N");
+      EXPECT_TRUE(Entries(fDir.Path()).empty()) << ::testing::PrintToString(Entries(fDir.Path()));
+    }
+  // Comments and CDATA sections inside a value.
+  const struct {
+    const char* Xml;
+    const char* Written;
+  } whole[] = {{"10<!-- ten -->0.5", "\"100,50\""}, {"<![CDATA[12]]>.5", "\"12,50\""}};
+  for (const auto& w : whole)
+    for (const std::string& prolog : {std::string(), std::string("<!DOCTYPE PaymentOrder>")}) {
+      SCOPED_TRACE(w.Xml + prolog);
+      Scratch dir;
+      Init({Str(u"ExportFileExt", u"CDF")});
+      Set(u"ExportPath", dir.Path());
+      ASSERT_EQ(Send(prolog + raw(Order(RowOf(With(d, "Amount", marker))), w.Xml)), 1)
+          << U8(Setting(u"ErrorMessage_NV"));
+      EXPECT_NE(ReadAll(dir.Join("T05032024.CDF")).find(w.Written), std::string::npos);
     }
 }
 
