@@ -137,6 +137,10 @@ constexpr char16_t SZtVUBAccountCharacter[] =
 constexpr char16_t SZtVUBBadBIC[] =
     u"Kód banky \"%s\" (SwiftCode) na riadku %d platobného príkazu nie je kód BIC (8 alebo 11 znakov: 4 písmená "
     u"banky, kód krajiny podľa ISO 3166, 2 a prípadne ďalšie 3 písmená alebo číslice).";
+constexpr char16_t SZtVUBForeignMissing[] =
+    u"Zahraničnej platbe na riadku %d platobného príkazu chýba %s: banka ju bez toho nevykoná.";
+constexpr char16_t SZtVUBForeignAccountLength[] =
+    u"má %d znakov: účet zahraničnej platby má v súbore banky najviac %d znakov.";
 constexpr char16_t SZtVUBForeignConstant[] =
     u"Konštantný symbol \"%s\" (ConstSymbolCode) na riadku %d platobného príkazu má viac ako tri platné číslice: "
     u"zahraničná platba ho nesie tromi číslicami.";
@@ -719,6 +723,10 @@ bool CompactStartsWith(StringView account, StringView country) {
   return n == country.size();
 }
 
+// The most characters the bank's foreign file holds for the payee's account
+// (value 2): the longest IBAN's.
+constexpr size_t kForeignAccountWidth = 34;
+
 // The first character an account of a country without IBANs may not hold
 // (letters of ASCII, digits, blanks, "-", "/" and "." only); 0 when none.
 Char ForeignAccountCharacter(StringView account) {
@@ -869,6 +877,8 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
       if (fault == afNone) otherFault = Format(SZtVUBNotIBANOfCountry, {bankCountry});
     } else if (const Char c = ForeignAccountCharacter(account); c != 0) {
       otherFault = Format(SZtVUBAccountCharacter, {Shown(String(1, c))});
+    } else if (account.size() > kForeignAccountWidth) {
+      otherFault = Format(SZtVUBForeignAccountLength, {Integer(account.size()), Integer(kForeignAccountWidth)});
     }
     if (fault == afEmpty)
       rowReasons.push_back(Format(SZtVUBNoTargetAccount, {i}));
@@ -876,6 +886,19 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
       rowReasons.push_back(Format(SZtVUBTargetAccount, {Shown(account), i}) + u" " + text);
     else if (!otherFault.empty())
       rowReasons.push_back(Format(SZtVUBTargetAccount, {Shown(account), i}) + u" " + otherFault);
+    // What the bank needs to carry out a foreign payment: whom it goes to
+    // and the bank that takes it (once the row's kind is known: a row of
+    // PaymentType 0 with a country of no code may be meant as domestic).
+    if (!local && !undecided && (row->PaymentType() == potForeign || bankCountryKnown)) {
+      String missing;
+      const auto need = [&](const String& value, const char16_t* what) {
+        if (ZRLString::IsBlank(value)) missing += (missing.empty() ? u"" : u", ") + String(what);
+      };
+      need(row->TargetCompanyName(), u"meno príjemcu (TargetCompany/Name)");
+      need(target->Name(), u"názov banky príjemcu (TargetBankName)");
+      need(target->SwiftCode(), u"kód BIC banky príjemcu (SwiftCode)");
+      if (!missing.empty()) rowReasons.push_back(Format(SZtVUBForeignMissing, {i, missing}));
+    }
     // The payee's bank identifier code, written as it stands.
     if (!local && !undecided && !ZRLString::IsBlank(target->SwiftCode()) &&
         !(ZtIsBICShaped(target->SwiftCode()) && ZtIsISOCountryCode(StringView(target->SwiftCode()).substr(4, 2))))

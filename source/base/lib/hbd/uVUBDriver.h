@@ -33,7 +33,8 @@
 // a payee account, which must be a valid IBAN (ZtCheckIBAN) of its bank's
 // country where that country has IBANs, or a domestic account that an
 // IBAN is made of and that passes the national check; elsewhere an IBAN of
-// that country or letters, digits, blanks, "-", "/" and "." only; a
+// that country or letters, digits, blanks, "-", "/" and "." only, at most
+// 34 of them; a payee's name, its bank's name and a SwiftCode; a
 // constant symbol of at most 3 digits after its leading zeros, a
 // SwiftCode that is a bank identifier code and a "ForeignIssue" of 0, 1 or
 // 2. Every country given is a code of ISO 3166; that of a domestic row, of an

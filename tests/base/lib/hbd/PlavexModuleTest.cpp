@@ -1162,7 +1162,8 @@ std::string OrderOf(const std::string& rows,
 std::string ForeignRow(const std::string& account, const std::string& country, const std::string& name = "Payee",
                        const std::string& description = "Invoice") {
   return "<Row><Amount>10</Amount><CurrencyCode>USD</CurrencyCode><CountryCode>" + country +
-         "</CountryCode><TargetBankAccount>" + XmlText(account) + "</TargetBankAccount><TargetBankCountryCode>" +
+         "</CountryCode><TargetBankName>Bank</TargetBankName><SwiftCode>BANKUS33</SwiftCode><TargetBankAccount>" +
+         XmlText(account) + "</TargetBankAccount><TargetBankCountryCode>" +
          country + "</TargetBankCountryCode><Description>" + XmlText(description) +
          "</Description><TargetCompany><Name>" + XmlText(name) + "</Name></TargetCompany></Row>";
 }
@@ -1348,13 +1349,15 @@ Fields DomesticFields() {
 Fields ForeignFields() {
   return {{"Amount", "10"},         {"CurrencyCode", "EUR"},        {"CountryCode", "AT"},
           {"ConstSymbolCode", "8"}, {"TargetBankAccount", "AT611904300234573201"},
-          {"TargetBankCountryCode", "AT"}, {"PaymentType", "2"},     {"Description", "Invoice"}};
+          {"TargetBankCountryCode", "AT"}, {"PaymentType", "2"},     {"Description", "Invoice"},
+          {"TargetBankName", "Alpenbank"}, {"SwiftCode", "ALPEATWW"}, {"TargetCompany", "<Name>Huber GmbH</Name>"}};
 }
 
+// The elements of a row; "TargetCompany" holds its elements as XML.
 std::string RowOf(const Fields& fields) {
   std::string row = "<Row>";
   for (const auto& [name, value] : fields)
-    if (value != kAbsent) row += "<" + name + ">" + XmlText(value) + "</" + name + ">";
+    if (value != kAbsent) row += "<" + name + ">" + (name == "TargetCompany" ? value : XmlText(value)) + "</" + name + ">";
   return row + "</Row>";
 }
 
@@ -1631,6 +1634,24 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
        SymbolReason("Variabilný symbol", "12 34", "VarSymbol", 10)},
       {"a tab inside a specific symbol", Order(RowOf(With(d, "SpecSymbol", "12\t34"))),
        SymbolReason("Špecifický symbol", "12\\x0934", "SpecSymbol", 10)},
+      // A foreign payment names whom it goes to and the bank that takes it.
+      {"a foreign payment without its payee's name", Order(RowOf(With(f, "TargetCompany", kAbsent))),
+       "Zahraničnej platbe na riadku 0 platobného príkazu chýba meno príjemcu (TargetCompany/Name): banka ju bez "
+       "toho nevykoná."},
+      {"a foreign payment with a blank payee's name", Order(RowOf(With(f, "TargetCompany", "<Name> </Name>"))),
+       "Zahraničnej platbe na riadku 0 platobného príkazu chýba meno príjemcu (TargetCompany/Name): banka ju bez "
+       "toho nevykoná."},
+      {"a foreign payment without its payee's bank",
+       Order(RowOf(With(With(f, "TargetBankName", ""), "SwiftCode", kAbsent))),
+       "Zahraničnej platbe na riadku 0 platobného príkazu chýba názov banky príjemcu (TargetBankName), kód BIC "
+       "banky príjemcu (SwiftCode): banka ju bez toho nevykoná."},
+      // The bank's field for a foreign account holds 34 characters, as the
+      // longest IBAN.
+      {"a foreign account longer than the bank's field",
+       Order(RowOf(With(With(With(f, "TargetBankAccount", std::string(35, '7')), "CountryCode", "US"),
+                        "TargetBankCountryCode", "US"))),
+       AccountReason(std::string(35, '7'), 0,
+                     "má 35 znakov: účet zahraničnej platby má v súbore banky najviac 34 znakov.")},
       // Codes are never cut to their field.
       {"a constant symbol of four digits abroad", Order(RowOf(With(f, "ConstSymbolCode", "1234"))),
        "Konštantný symbol \"1234\" (ConstSymbolCode) na riadku 0 platobného príkazu má viac ako tri platné číslice: "
@@ -2097,7 +2118,9 @@ TEST_F(PlavexModule, PaymentsAtTheEdgesOfTheRulesAreWrittenAsTheOrderSaysThem) {
       RowOf(With(With(d, "TargetBankAccount", "SK31 1200 0000 1987 4263 7541"), "Amount", "0.01")) +
       RowOf(With(With(With(d, "Amount", "9999999999999.99"), "VarSymbol", ""), "ConstSymbolCode", "")) +
       RowOf(With(With(d, "TargetBankAccount", "000035-0001234562/1100"), "Amount", "12.30")) +
-      RowOf(With(f, "ConstSymbolCode", "0308"));
+      RowOf(With(f, "ConstSymbolCode", "0308")) +
+      RowOf(With(With(With(f, "TargetBankAccount", "ACCT 1234-5678/90." + std::string(16, '7')), "CountryCode", "US"),
+                 "TargetBankCountryCode", "US"));
   // The own account's bank code is not written, so it may be left out.
   ASSERT_EQ(Send(Order(rows, "20240305", "19-1234567899")), 1) << U8(Setting(u"ErrorMessage_NV"));
   const auto domestic = ReadBackUtf16(fDir.Join("T05032024.CDF"));
@@ -2109,8 +2132,10 @@ TEST_F(PlavexModule, PaymentsAtTheEdgesOfTheRulesAreWrittenAsTheOrderSaysThem) {
   EXPECT_EQ(U8(domestic[1][7]) + U8(domestic[1][8]), "");
   EXPECT_EQ(U8(domestic[2][3]) + "/" + U8(domestic[2][4]) + " " + U8(domestic[2][5]), "000035-0001234562/1100 12,30");
   const auto foreign = ReadBackUtf16(fDir.Join("Z05032024.CDF"));
-  ASSERT_EQ(foreign.size(), 1u);
+  ASSERT_EQ(foreign.size(), 2u);
   EXPECT_EQ(U8(foreign[0][7]), "308");  // the constant symbol 0308 in three digits
+  // An account of 34 characters, the most the bank's field holds.
+  EXPECT_EQ(U8(foreign[1][2]), "ACCT 1234-5678/90." + std::string(16, '7'));
   EXPECT_EQ(Setting(u"Result_State"), u"<none>");
 }
 
@@ -2603,7 +2628,7 @@ TEST_F(PlavexModule, TextsCutToTheBanksFieldsAreNamedInOneWarning) {
                            "<Row><Amount>1</Amount><CurrencyCode>EUR</CurrencyCode><TargetBankAccount>"
                            "AT611904300234573201</TargetBankAccount><TargetBankCountryCode>AT</TargetBankCountryCode>"
                            "<TargetBankName>Raiffeisenlandesbank Oberösterreich Aktiengesellschaft</TargetBankName>"
-                           "<TargetCompany><Name>Sägewerkzeuge Huber GmbH</Name></TargetCompany></Row>";
+                           "<SwiftCode>RZOOAT2L</SwiftCode><TargetCompany><Name>Sägewerkzeuge Huber GmbH</Name></TargetCompany></Row>";
   Init({Str(u"ExportFileExt", u"CDF"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 5)});
   Set(u"ExportPath", fDir.Path());
   ASSERT_EQ(Send(Order(rows)), 1) << U8(Setting(u"ErrorMessage_NV"));
