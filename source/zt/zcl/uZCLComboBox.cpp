@@ -1023,6 +1023,14 @@ void TZCLCustComboBox::WndProc(vcl::TMessage& message) {
         message.Result = 1;
         return;
       }
+      // Esc takes typed text back first, as the edit does; the next Esc is
+      // the form's.
+      if (message.WParam == VK_ESCAPE && !DroppedDown() && Bound() && fDataLink->IsModified()) {
+        fDataLink->Reset();
+        SelectAll();
+        message.Result = 1;
+        return;
+      }
       break;
     default: break;
   }

@@ -241,6 +241,9 @@ void TZCLCustEdit::KeyDown(Word& key, vcl::TShiftState shift) {
     return;
   }
   TCustomEditHelper::DataLinkKeyDown(this, fDataLink, key, shift);
+  // Behind a mask the key itself takes the typing back: its character
+  // must not reach the form then.
+  fEscTakesBack = key == VK_ESCAPE && Bound() && fDataLink->IsModified();
   TCustomMaskEdit::KeyDown(key, shift);
 }
 
@@ -249,6 +252,15 @@ void TZCLCustEdit::HandleEnterEscape(rtl::Char& key) {
   if (!(key == 13 || key == 27 || (key == 10 && popup))) return;
   if (popup) {
     CloseUp(key != 27);
+    key = 0;
+    return;
+  }
+  // Esc takes typed text back first; the next Esc is the form's.
+  const bool takesBack = fEscTakesBack;
+  fEscTakesBack = false;
+  if (key == 27 && Bound() && (takesBack || fDataLink->IsModified())) {
+    fDataLink->Reset();
+    SelectAll();
     key = 0;
     return;
   }

@@ -178,6 +178,8 @@ class TZCLCustEdit : public vcl::TCustomMaskEdit,
   bool fDisableWhispererWindowUpdate = false;
   bool fDisableEditOnPopup = false;
   bool fForcedFocusOnPopupClose = true;
+  // The last key down was an Esc that finds typed text to take back.
+  bool fEscTakesBack = false;
 
  private:
   void LinkUpdateData(rtl::TObject* sender);

@@ -18,6 +18,7 @@
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclKeyInputSupport.h"
+#include "platform/vcl/VclTestSupport.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/ZclTestSupport.h"
 #include "zt/zcl/uZtComboBox.h"
@@ -289,6 +290,39 @@ TEST_F(ZclBoundText, EnterWritesFirstAndARefusedValueGivesWayToTheFields) {
     }
   }
   seen.Name->OnValidate = nullptr;
+}
+
+// Esc in an edit or a combo box with typed text takes the typing back and
+// leaves the form open; the next Esc is the form's (its Cancel button).
+// (The memo keeps what was typed on Esc, by its own rule.)
+TEST_F(ZclBoundText, EscTakesTypingBackBeforeItReachesTheForm) {
+  vcltest::TRecorder clicks;
+  auto* cancel = rtl::NewObject<vcl::TButton>(Form.get());
+  cancel->SetParent(Form.get());
+  cancel->SetBounds(200, 240, 80, 25);
+  cancel->SetCaption(u"Storno");
+  cancel->SetCancel(true);
+  cancel->OnClick = rtl::MethodOf<&vcltest::TRecorder::Click>(&clicks);
+  for (const TTextKind kind : {TTextKind::Edit, TTextKind::MaskedEdit, TTextKind::Combo}) {
+    SCOPED_TRACE(KindName(kind));
+    Store(u"NAME", u"Name 1");
+    clicks.Log.clear();
+    vcl::TWinControl* control = MakeControl(kind, u"NAME");
+    Enter(control);
+    Type(u" zmena");
+    ASSERT_EQ(control->Text(), u"Name 1 zmena");
+    Key(vcl::VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(control->Text(), u"Name 1");
+    EXPECT_TRUE(clicks.Log.empty()) << "the first Esc reached the form";
+    EXPECT_TRUE(control->Focused());
+    Key(vcl::VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(clicks.Log.size(), 1u) << "the second Esc did not reach the form";
+    if (Data.State() != vcl::dsBrowse) Data.Cancel();
+    EXPECT_EQ(Data.FieldByName(u"NAME")->AsString(), u"Name 1");
+    rtl::FreeObject(control);
+  }
 }
 
 // A data set that refuses editing (read-only, or one whose BeforeEdit
