@@ -927,7 +927,17 @@ class Utf8Converter {
     }
     while (i < units) {
 #if defined(__SSE2__)
-      // Eight units of ASCII at a time, narrowed to bytes.
+      // Sixteen units of ASCII at a time, then eight, narrowed to bytes.
+      while (i + 16 <= units) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i + 16));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80))),
+                                              _mm_setzero_si128())) != 0xFFFF)
+          break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
+        o += 16;
+        i += 16;
+      }
       while (i + 8 <= units) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),

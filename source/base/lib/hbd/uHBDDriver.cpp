@@ -4,6 +4,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -1041,11 +1044,19 @@ class TZtHBDDriver::TFileText : public TZtStatementText {
     if (fAsciiSame) {
       // Runs of ASCII, the common case, are widened 16 bytes at a time.
       while (i + 16 <= n) {
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(v) == 0) {
+          const __m128i zero = _mm_setzero_si128();
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+#else
         uint64_t a, b;
         std::memcpy(&a, in + i, 8);
         std::memcpy(&b, in + i + 8, 8);
         if (((a | b) & 0x8080808080808080ull) == 0) {
           for (size_t k = 0; k < 16; ++k) out[i + k] = Char(in[i + k]);
+#endif
         } else {
           for (size_t k = 0; k < 16; ++k) out[i + k] = fTable[in[i + k]];
         }

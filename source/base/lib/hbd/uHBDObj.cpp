@@ -21,6 +21,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "base/lib/Core/uCoreFunc.h"
@@ -984,8 +985,23 @@ void NarrowCopy(Byte* out, const Char* s, size_t n) {
   for (; i < n; ++i) out[i] = Byte(s[i]);
 }
 
+int FastAmount(double value, char* out);
+
+// An amount of a row and its text as FastAmount gives it (Length -1: left
+// to the formatter), made once for every pass over the row.
+struct TAmountText {
+  double Value = 0;
+  int Length = 0;
+  char Text[24];
+  void Set(double value) {
+    Value = value;
+    Length = FastAmount(value, Text);
+  }
+};
+
 // What ParseRecord finds in a record: every slot's value (texts as their
-// stored bytes, empty and 0 where the record has no entry).
+// stored bytes, empty and 0 where the record has no entry), and the texts
+// of the row's amounts (Amount, TAmount, LocalAmount) for the writers.
 struct TRowView {
   const Byte* Text[kTextSlots];
   uint32_t Length[kTextSlots];
@@ -994,6 +1010,7 @@ struct TRowView {
   double TAmount = 0;
   Integer ExternalNumber = 0;
   Integer LegalSeqNumber = 0;
+  TAmountText Amounts[3];
 };
 
 size_t PutVarint(Byte* p, uint64_t v) {
@@ -1490,12 +1507,15 @@ namespace {
 // within 1e-7, or beyond 1e12, or rounding to 0 without being 0). Values
 // that are such a number of hundredths give the text the formatter gives.
 int FastAmount(double value, char* out) {
+  if (value == 0) return 0;
   if (!(std::fabs(value) < 1e12)) return -1;
   const double hundredths = value * 100;
-  const double whole = std::nearbyint(hundredths);
-  if (std::fabs(hundredths - whole) > 1e-7) return -1;
-  long long n = (long long)whole;
-  if (n == 0) return value == 0 ? 0 : -1;
+  // The nearest whole number (|hundredths| < 1e14 fits): where the value is
+  // within 1e-7 of one, it is the one rounding to nearest gives; elsewhere
+  // the text is left to the formatter either way.
+  long long n = (long long)(hundredths + (hundredths < 0 ? -0.5 : 0.5));
+  if (std::fabs(hundredths - double(n)) > 1e-7) return -1;
+  if (n == 0) return -1;
   char* p = out;
   if (n < 0) {
     *p++ = '-';
@@ -1530,7 +1550,21 @@ int FastDate(TDateTime value, char16_t* out) {
   if (value == 0) return 0;
   if (!(value >= 1 && value < 2958466)) return -1;
   Word y, m, d;
-  DecodeDate(value, y, m, d);
+  if (const long long days = (long long)value; double(days) == value) {
+    // A whole day (the statement's dates are): its civil date, counted in
+    // eras of 400 years from 1 March 0000 (day 1 is 31 December 1899).
+    const long long z = days + 693899;
+    const long long era = z / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    d = Word(doy - (153 * mp + 2) / 5 + 1);
+    m = Word(mp < 10 ? mp + 3 : mp - 9);
+    y = Word(yoe + era * 400 + (m <= 2 ? 1 : 0));
+  } else {
+    DecodeDate(value, y, m, d);
+  }
   const unsigned v[] = {unsigned(y) / 1000, unsigned(y) / 100 % 10, unsigned(y) / 10 % 10,
                         unsigned(y) % 10,    unsigned(m) / 10,       unsigned(m) % 10,
                         unsigned(d) / 10,    unsigned(d) % 10};
@@ -1868,13 +1902,12 @@ void Close(S& s, const char16_t (&name)[N]) {
   s.Put(u'>');
 }
 template <class S, size_t N>
-void AmountElement(S& s, const char16_t (&name)[N], double value, bool optional) {
-  char buf[24];
-  const int n = FastAmount(value, buf);
-  if (n >= 0) {
+void AmountElement(S& s, const char16_t (&name)[N], const TAmountText& amount, bool optional) {
+  const double value = amount.Value;
+  if (const int n = amount.Length; n >= 0) {
     if (optional && n == 0) return;
     Open(s, name);
-    s.Ascii(buf, size_t(n));
+    s.Ascii(amount.Text, size_t(n));
     Close(s, name);
     return;
   }
@@ -1899,6 +1932,11 @@ class TDateTexts {
  public:
   template <class S>
   void Write(S& s, TDateTime value) {
+    if constexpr (std::is_same_v<S, TCounter>) {
+      // Counting needs the length only: FastDate's dates are 8 units.
+      if (value == 0) return;
+      if (value >= 1 && value < 2958466) return s.Raw(fText, 8);
+    }
     if (value != fDate || fLength < 0) {
       fLength = FastDate(value, fText);
       fDate = value;
@@ -1951,9 +1989,9 @@ bool WriteRow(S& s, const TZtHBDBankStatementRow& r, const TRowView& v, TDateTex
       Lit(s, u"</DocDate><Credit>A</Credit>");
     else
       Lit(s, u"</DocDate><Credit>N</Credit>");
-    AmountElement(s, u"Amount", r.Amount(), false);
-    AmountElement(s, u"TAmount", v.TAmount, true);
-    AmountElement(s, u"LocalAmount", v.LocalAmount, true);
+    AmountElement(s, u"Amount", v.Amounts[0], false);
+    AmountElement(s, u"TAmount", v.Amounts[1], true);
+    AmountElement(s, u"LocalAmount", v.Amounts[2], true);
   }
   for (; part < kRowParts; ++part) {
     const TStatementText& t = kStatementTexts[part];
@@ -1994,10 +2032,9 @@ size_t RowUnitsBound(const TRowView& v) {
 // Whether the row's amounts and date are all written by the fast paths
 // (the bound above holds only then).
 bool FastPathsOnly(const TZtHBDBankStatementRow& r, const TRowView& v) {
-  char buf[24];
   const TDateTime d = r.DocDate();
-  return FastAmount(r.Amount(), buf) >= 0 && FastAmount(v.TAmount, buf) >= 0 &&
-         FastAmount(v.LocalAmount, buf) >= 0 && (d == 0 || (d >= 1 && d < 2958466));
+  return v.Amounts[0].Length >= 0 && v.Amounts[1].Length >= 0 && v.Amounts[2].Length >= 0 &&
+         (d == 0 || (d >= 1 && d < 2958466));
 }
 
 template <class S>
@@ -2046,7 +2083,7 @@ namespace {
 // A statement of this many rows and more is counted on several threads,
 // at most this many.
 constexpr size_t kRowsAThread = size_t(1) << 16;
-constexpr size_t kCountingThreads = 4;
+constexpr size_t kCountingThreads = 8;
 
 }  // namespace
 
@@ -2055,6 +2092,9 @@ class TZtHBDStatementRows {
  public:
   static void View(const TZtHBDBankStatementRow& r, TRowView& v) {
     ParseRecord(r.FRecordSize ? r.FStore->At(r.FRecord) : nullptr, r.FRecordSize, v);
+    v.Amounts[0].Set(r.Amount());
+    v.Amounts[1].Set(v.TAmount);
+    v.Amounts[2].Set(v.LocalAmount);
   }
 };
 

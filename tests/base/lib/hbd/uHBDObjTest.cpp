@@ -692,6 +692,35 @@ TEST(HBDBankStatement, DirectBytesEqualTheFacadesForAwkwardValues) {
   EXPECT_NE(TextOf(direct).find(u"\xfffd\xfffd\xfeff"), String::npos);
 }
 
+// A row's date is written as the framework formats it on every day a
+// statement can carry: around the turns of centuries (leap or not) and
+// across the whole range of years, with and without a time of day.
+TEST(HBDBankStatement, DatesOfEveryCenturyAreTheFrameworks) {
+  std::vector<TDateTime> dates;
+  const Word turns[] = {1900, 2000, 2100, 2400, 9999};
+  for (const Word year : turns) {
+    const TDateTime first = year == 1900 ? 1 : EncodeDate(Word(year - 1), 12, 1);
+    const TDateTime last = year == 9999 ? EncodeDate(9999, 12, 31) : EncodeDate(year, 3, 2);
+    for (TDateTime d = first; d <= last; d += 1) dates.push_back(d);
+  }
+  for (TDateTime d = 1; d < 2958466; d += 389) dates.push_back(d);
+  for (const TDateTime d : {0.25, 36525.5, 36585.999999999, 2958465.75}) dates.push_back(d);
+  TZtHBDBankStatement s;
+  for (const TDateTime d : dates) s.AddRow()->SetDocDate(d);
+  const TBytes direct = Direct(s);
+  EXPECT_EQ(direct, ThroughFacade(s));
+  const String text = TextOf(direct);
+  EXPECT_NE(text.find(u"<DocDate>19000228</DocDate><Credit>N</Credit><Amount></Amount><CurrencyCode></CurrencyCode>"
+                      u"<CurrencyBankCode></CurrencyBankCode><VarSymbol></VarSymbol><BankAccount></BankAccount>"
+                      u"<SpecSymbol></SpecSymbol><ConstSymbolCode></ConstSymbolCode><Description></Description>"
+                      u"<ExternalNumber>0</ExternalNumber><LegalSeqNumber>0</LegalSeqNumber><IBANCode></IBANCode>"
+                      u"<FirmName></FirmName></Row><Row><DocDate>19000301</DocDate>"),
+            String::npos);
+  EXPECT_NE(text.find(u"<DocDate>20000229</DocDate>"), String::npos);
+  EXPECT_EQ(text.find(u"<DocDate>21000229</DocDate>"), String::npos);
+  EXPECT_NE(text.find(u"<DocDate>99991231</DocDate>"), String::npos);
+}
+
 TEST(HBDBankStatement, DirectBytesEqualTheFacadesForRandomStatements) {
   std::mt19937_64 rng(20240305);
   std::uniform_int_distribution<int> len(0, 12);
