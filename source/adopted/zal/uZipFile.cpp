@@ -284,20 +284,29 @@ struct TZtZipFile::TImpl {
   // `target` when complete; the temporary file is removed on failure.
   void WriteEntry(const TFd& folder, StringView folderShown, zip_uint64_t index, const std::string& target,
                   StringView entry) {
-    std::string temp;
-    TFd out;
-    for (int attempt = 0; attempt < 16 && !out.Valid(); ++attempt) {
-      temp = TempName();
-      out = TFd(::openat(folder.Get(), temp.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-      if (!out.Valid() && errno != EEXIST) break;
-    }
-    if (!out.Valid()) FolderError(entry, folderShown, errno);
     // A signal that ends the process while the entry is written takes the
-    // temporary file with it.
+    // temporary file with it: one that comes between the file's making and
+    // its being known to the signal road waits until it is known.
     std::string tempPath = ZipSystemPath(folderShown);
     if (!tempPath.empty() && tempPath.back() != '/') tempPath += '/';
-    const rtl::TRemovedOnSignal removedOnSignal(tempPath + temp);
+    rtl::TRemovedOnSignal removedOnSignal;
+    std::string temp;
+    TFd out;
+    int openError = 0;
+    {
+      const rtl::TTerminatingSignalsHeld held(true);
+      for (int attempt = 0; attempt < 16 && !out.Valid(); ++attempt) {
+        temp = TempName();
+        out = TFd(::openat(folder.Get(), temp.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out.Valid() && errno != EEXIST) break;
+      }
+      if (out.Valid())
+        removedOnSignal.Set(tempPath + temp);
+      else
+        openError = errno;
+    }
+    if (!out.Valid()) FolderError(entry, folderShown, openError);
     zip_stat_t st;
     Zip().zip_stat_init(&st);
     const bool stated = Zip().zip_stat_index(Archive, index, 0, &st) == 0;

@@ -1333,15 +1333,23 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, TUnpackedCopy& copy, Str
   for (char16_t& c : stem)
     if (c >= 0xD800 && c <= 0xDFFF) c = u'_';
   std::string path = SystemPath(parent + stem + u"_XXXXXX");
-  if (::mkdtemp(path.data()) == nullptr) {
-    const int err = errno;
+  copy.OnSignal.reserve(wanted.size() + 1);
+  int err = 0;
+  {
+    // No signal comes between the folder's making and its being known to
+    // the signal road: one that comes meanwhile waits until it is known.
+    const rtl::TTerminatingSignalsHeld held(true);
+    if (::mkdtemp(path.data()) == nullptr)
+      err = errno;
+    else
+      copy.OnSignal.emplace_back(path, true);
+  }
+  if (err != 0) {
     Report(Format(SZtHBDArchiveNoFolder, {archive, parent, SysErrorMessage(err)}), mdError, true, prefix);
     return false;
   }
   const String folder = parent + BareName(FileNameToString(path)) + u"/";
   copy.Folder = folder;
-  copy.OnSignal.reserve(wanted.size() + 1);
-  copy.OnSignal.emplace_back(path, true);
   try {
     for (const TEntry* entry : wanted) {
       // Known to the signal road before a byte of it is written (the
