@@ -862,7 +862,7 @@ bool TDataSet::Locate(StringView keyFields, const Variant& keyValues, TLocateOpt
 }
 
 Variant TDataSet::Lookup(StringView keyFields, const Variant& keyValues, StringView resultFields) {
-  if (fCalculating) return Variant::Null();
+  if (fCalculating) return LookupWhileCalculating(keyFields, keyValues, resultFields);
   CheckBrowseMode();
   const std::vector<TField*> fields = GetFieldList(keyFields);
   const std::vector<TField*> results = GetFieldList(resultFields);
@@ -873,19 +873,47 @@ Variant TDataSet::Lookup(StringView keyFields, const Variant& keyValues, StringV
         if (!LocateRecord(fields, keyValues, {})) return;
         const TDataSetState saved = SetTempState(dsCalcFields);
         fCalcBuffer = TempBuffer();
-        TryFinally(
-            [&] {
-              if (results.size() == 1) {
-                result = results[0]->AsVariant();
-              } else {
-                std::vector<Variant> values;
-                for (TField* f : results) values.push_back(f->AsVariant());
-                result = Variant::FromArray(std::move(values));
-              }
-            },
-            [&] { RestoreState(saved); });
+        TryFinally([&] { result = ResultOf(results); }, [&] { RestoreState(saved); });
       },
       [this] { CursorPosChanged(); });
+  return result;
+}
+
+Variant TDataSet::ResultOf(const std::vector<TField*>& results) {
+  if (results.size() == 1) return results[0]->AsVariant();
+  std::vector<Variant> values;
+  for (TField* f : results) values.push_back(f->AsVariant());
+  return Variant::FromArray(std::move(values));
+}
+
+Variant TDataSet::WalkAside(TRecordBuffer buffer, const std::function<bool()>& matches,
+                            const std::vector<TField*>& results) {
+  const bool modified = fModified;
+  const TRecordBuffer calcBuffer = fCalcBuffer;
+  Variant result = Variant::Null();
+  TryFinally(
+      [&] {
+        InternalFirst();
+        while (GetRecord(buffer, gmNext, false) == grOK) {
+          const TDataSetState saved = SetTempState(dsCalcFields);
+          fCalcBuffer = buffer;
+          bool found = false;
+          TryFinally(
+              [&] {
+                if (!matches()) return;
+                found = true;
+                result = ResultOf(results);
+              },
+              [&] { RestoreState(saved); });
+          if (found) return;
+        }
+      },
+      [&] {
+        // An edit in progress stays modified, so that leaving the record
+        // posts it.
+        fModified = modified;
+        fCalcBuffer = calcBuffer;
+      });
   return result;
 }
 
@@ -897,36 +925,45 @@ Variant TDataSet::LookupAside(const std::function<bool()>& matches, StringView r
   if (editing && !kept) return Variant::Null();
   const std::vector<TField*> results = GetFieldList(resultFields);
   Variant result = Variant::Null();
+  TryFinally([&] { result = WalkAside(TempBuffer(), matches, results); },
+             [&] {
+               if (kept) {
+                 RestoreCursor(where);
+               } else {
+                 CursorPosChanged();
+               }
+             });
+  return result;
+}
+
+Variant TDataSet::LookupWhileCalculating(StringView keyFields, const Variant& keyValues,
+                                         StringView resultFields) {
+  // The record being calculated may be the spare buffer or the filter's,
+  // so the walk reads in a buffer of its own, and it reads every record, the
+  // filter aside: a record's lookup value does not depend on which records
+  // are shown, and the filter would read the walk's records in its own
+  // buffer, over the one it is asked about.
+  if (fReadingAside) return Variant::Null();
+  Int64 where = 0;
+  if (!KeepCursor(where)) return Variant::Null();
+  const std::vector<TField*> fields = GetFieldList(keyFields);
+  const std::vector<TField*> results = GetFieldList(resultFields);
+  if (fields.empty()) return Variant::Null();
+  TRecordBuffer buffer = AllocRecordBuffer();
+  const bool filtered = fFiltered;
+  fReadingAside = true;
+  fFiltered = false;
+  Variant result = Variant::Null();
   TryFinally(
       [&] {
-        InternalFirst();
-        for (;;) {
-          if (GetRecord(TempBuffer(), gmNext, false) != grOK) return;
-          const TDataSetState saved = SetTempState(dsCalcFields);
-          fCalcBuffer = TempBuffer();
-          bool found = false;
-          TryFinally(
-              [&] {
-                if (!matches()) return;
-                found = true;
-                if (results.size() == 1) {
-                  result = results[0]->AsVariant();
-                } else {
-                  std::vector<Variant> values;
-                  for (TField* f : results) values.push_back(f->AsVariant());
-                  result = Variant::FromArray(std::move(values));
-                }
-              },
-              [&] { RestoreState(saved); });
-          if (found) return;
-        }
+        result = WalkAside(
+            buffer, [&] { return RecordMatches(fields, keyValues, {}); }, results);
       },
       [&] {
-        if (kept) {
-          RestoreCursor(where);
-        } else {
-          CursorPosChanged();
-        }
+        RestoreCursor(where);
+        fFiltered = filtered;
+        fReadingAside = false;
+        FreeRecordBuffer(buffer);
       });
   return result;
 }
@@ -1136,6 +1173,10 @@ void TDataSet::DoOnCalcFields() {
 
 void TDataSet::GetCalcFields(TRecordBuffer buffer) {
   if (fCalcFieldsSize <= 0 && !fInternalCalcFields) return;
+  if (fReadingAside) {
+    ClearCalcFields(buffer);
+    return;
+  }
   const TDataSetState saved = fState;
   fState = dsCalcFields;
   TryFinally([&] { CalculateFields(buffer); }, [&] { fState = saved; });

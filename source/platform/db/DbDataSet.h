@@ -197,10 +197,13 @@ class TDataSet : public TComponent {
   // The result fields' values (one value, or an array for several names)
   // of the first record matching as in Locate without options; Null when
   // none does. The cursor does not move. A pending edit is posted first.
-  // Null, without walking, where the data set is asked while it calculates
-  // its own fields (a lookup field into its own data set, two data sets
-  // looking each other up): the walk would read over the record being
-  // read or edited, post a half-edited record, or never end.
+  // Asked while the data set calculates its own fields (a lookup field into
+  // its own data set, two data sets looking each other up), it neither posts
+  // nor moves anything: a data set that can put its cursor back exactly
+  // (KeepCursor) reads all its records, its filter aside, in a buffer of
+  // their own, without their calculated fields, and leaves the record being
+  // read or edited, its state and its modified flag as they were; another
+  // answers Null. A lookup asked from within such a walk answers Null.
   virtual Variant Lookup(StringView keyFields, const Variant& keyValues,
                          StringView resultFields);
   // The result fields' values (as Lookup) of the first record for which
@@ -445,6 +448,12 @@ class TDataSet : public TComponent {
   void AddRecordFromValues(const std::vector<Variant>& values, bool append);
   void UpdateCalcFields();
   void FreeFieldBuffers();
+  // The walk of LookupAside and of Lookup while calculating: the records
+  // from the first read in `buffer`, `matches` asked of each.
+  Variant WalkAside(TRecordBuffer buffer, const std::function<bool()>& matches,
+                    const std::vector<TField*>& results);
+  Variant ResultOf(const std::vector<TField*>& results);
+  Variant LookupWhileCalculating(StringView keyFields, const Variant& keyValues, StringView resultFields);
   bool RecordMatches(const std::vector<TField*>& fields, const Variant& keyValues,
                      TLocateOptions options);
   // Moves the cursor to the first record that matches (the window is left
@@ -484,6 +493,9 @@ class TDataSet : public TComponent {
   bool fFiltered = false;
   bool fUniDirectional = false;
   bool fCalculating = false;
+  // A walk of Lookup while calculating reads records without their
+  // calculated fields.
+  bool fReadingAside = false;
   bool fStreamedActive = false;
 };
 

@@ -1137,7 +1137,9 @@ bool TRxMemoryData::GetFieldData(const TField* field, void* buffer) {
   if (!FindCurrentBuffer(record)) return false;
   if (field->FieldNo() <= 0) {
     const TDataSetState state = State();
-    if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields) return false;
+    // A filter reads the calculated fields of the record it is asked about.
+    if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields && state != dsFilter)
+      return false;
     const Byte* p = record + fRecordSize + field->Offset();
     if (p[0] == 0) return false;
     if (buffer) std::memcpy(buffer, p + 1, size_t(field->DataSize()));

@@ -275,6 +275,100 @@ TEST(RxMemDS, FilterSkipsRecordsAndRejectingAllLeavesBothEdges) {
   EXPECT_TRUE(ds->Eof());
 }
 
+// Accounts whose parent is a lookup field into the same records: the
+// parent's name found by its ID. The first record has a parent, so that
+// the first record read into an empty window looks up the others.
+struct TMemParents : rtl::TObject {
+  TRxMemoryData Accounts;
+  TField* Parent = nullptr;
+  String Reject;
+  TMemParents() {
+    Accounts.FieldDefs()->Add(u"ID", ftInteger);
+    Accounts.FieldDefs()->Add(u"NAME", ftWideString, 20);
+    Accounts.FieldDefs()->Add(u"PARENT_ID", ftInteger);
+    for (Integer i = 0; i < 3; ++i) Accounts.FieldDefs()->Items(i)->CreateField(&Accounts);
+    Parent = rtl::NewObject<TWideStringField>(&Accounts);
+    Parent->SetFieldName(u"PARENT");
+    Parent->SetSize(20);
+    Parent->SetFieldKind(fkLookup);
+    Parent->SetLookupDataSet(&Accounts);
+    Parent->SetKeyFields(u"PARENT_ID");
+    Parent->SetLookupKeyFields(u"ID");
+    Parent->SetLookupResultField(u"NAME");
+    Parent->SetDataSet(&Accounts);
+    Accounts.Open();
+    Accounts.AppendRecord({Variant(2), Variant(u"Pokladnica"), Variant(1)});
+    Accounts.AppendRecord({Variant(1), Variant(u"Majetok")});
+    Accounts.AppendRecord({Variant(3), Variant(u"Banka"), Variant(2)});
+    Accounts.AppendRecord({Variant(4), Variant(u"Záväzky"), Variant(9)});
+  }
+  void Filter(TDataSet* ds, bool& accept) { accept = ds->FieldByName(u"PARENT")->AsString() != Reject; }
+  // Each shown record as NAME/PARENT, from the first.
+  std::string Shown() {
+    std::string out;
+    for (Accounts.First(); !Accounts.Eof(); Accounts.Next())
+      out += U8(Accounts.FieldByName(u"NAME")->AsString()) + "/" + U8(Parent->AsString()) + " ";
+    return out;
+  }
+};
+
+// A lookup field into its own data set shows each record's parent (it was
+// empty in every record: the data set refused to look itself up while it
+// calculated), whether the record is read by a walk, edited, or read by a
+// filter that asks about the parent; the cursor, the record being edited
+// and its modified flag stay.
+TEST(RxMemDS, ALookupFieldIntoItsOwnRecordsShowsEachParent) {
+  TMemParents t;
+  EXPECT_EQ(t.Shown(), "Pokladnica/Majetok Majetok/ Banka/Pokladnica Záväzky/ ");
+
+  // A new parent key shows its name while the record is edited, and
+  // leaving the record posts the edit.
+  t.Accounts.First();
+  t.Accounts.MoveBy(2);
+  t.Accounts.Edit();
+  t.Accounts.FieldByName(u"PARENT_ID")->SetAsInteger(4);
+  EXPECT_EQ(U8(t.Parent->AsString()), "Záväzky");
+  EXPECT_EQ(t.Accounts.State(), dsEdit);
+  EXPECT_TRUE(t.Accounts.Modified());
+  EXPECT_EQ(t.Accounts.FieldByName(u"ID")->AsInteger(), 3);
+  t.Accounts.Next();
+  EXPECT_EQ(t.Shown(), "Pokladnica/Majetok Majetok/ Banka/Záväzky Záväzky/ ");
+
+  // A filter that reads the parent sees each record's own, and a shown
+  // record whose parent the filter hides still shows it.
+  t.Reject = u"Majetok";
+  t.Accounts.SetOnFilterRecord(rtl::MethodOf<&TMemParents::Filter>(&t));
+  t.Accounts.SetFiltered(true);
+  EXPECT_EQ(t.Shown(), "Majetok/ Banka/Záväzky Záväzky/ ");
+  t.Reject = u"";
+  t.Accounts.SetFiltered(false);
+  t.Accounts.SetFiltered(true);
+  EXPECT_EQ(t.Shown(), "Pokladnica/Majetok Banka/Záväzky ");
+}
+
+// A name looked up beside an edit (as a grid looks up a name typed into a
+// lookup cell) and not found leaves the edit modified, so that leaving the
+// record posts what was typed into it (the walk cleared the flag, and the
+// record was cancelled).
+TEST(RxMemDS, ANameNotFoundBesideAnEditKeepsTheEdit) {
+  TMemParents t;
+  t.Accounts.First();
+  t.Accounts.Next();
+  t.Accounts.Edit();
+  t.Accounts.FieldByName(u"NAME")->SetAsString(u"Aktíva");
+  TField* names = t.Accounts.FieldByName(u"NAME");
+  for (const char16_t* name : {u"Banka", u"nikto"}) {
+    SCOPED_TRACE(U8(name));
+    const Variant found = t.Accounts.LookupAside([&] { return names->AsString() == name; }, u"ID");
+    EXPECT_EQ(found.IsNull(), String(name) == u"nikto");
+    EXPECT_EQ(t.Accounts.State(), dsEdit);
+    EXPECT_TRUE(t.Accounts.Modified());
+    EXPECT_EQ(U8(names->AsString()), "Aktíva");
+  }
+  t.Accounts.Next();
+  EXPECT_EQ(t.Shown(), "Pokladnica/Aktíva Aktíva/ Banka/Pokladnica Záväzky/ ");
+}
+
 TEST(RxMemDS, SortingOrdersNullsFirstAndKeepsCreationOrderForTies) {
   auto ds = MakeMemTable({u"b", u"", u"a", u"B", u""});
   ds->SortOnFields(u"NAME", true, false);

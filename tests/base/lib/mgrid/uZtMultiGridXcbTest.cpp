@@ -902,6 +902,8 @@ TEST_F(ZtMultiGridXcb, AParentTypedByNameIntoItsOwnDataSetIsKept) {
     EXPECT_EQ(t.ParentOf(3).AsInteger(), 2) << "the typed parent";
     EXPECT_EQ(t.ParentOf(4).AsInteger(), 1);
     EXPECT_TRUE(told.empty()) << (told.empty() ? "" : told[0]);
+    // The grid shows each record's parent by name (the column was empty).
+    EXPECT_EQ(rtl::StringToUtf8(t.Parent->DisplayText()), "Majetok");
     vcl::Application->ProcessMessages();
     t.Form->Update();
     EXPECT_TRUE(vcl::SaveWindowToPng(t.Form->Handle(), rtl::Utf8ToString(Png("multigrid-own-parent-kept" + Look(styled)))));
