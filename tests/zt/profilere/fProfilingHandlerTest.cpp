@@ -452,7 +452,7 @@ TEST_F(ProfilingWindow, DetailsThatFailStayInTheDetailPanel) {
       const bool bytes = method.ends_with(u"4142zz");
       EXPECT_EQ(tcp->pnBottom->Visible(), bytes);
       if (bytes) {
-        EXPECT_EQ(tcp->grdData->Cells(25, 0), u"AB");
+        EXPECT_EQ(tcp->DumpCell(25, 0), u"AB");
       }
     }
   }

@@ -1040,3 +1040,68 @@ TEST_F(ProfilingWindowXcb, TheStatementDetailWrapsItsLinesAtAClick) {
 }
 
 }  // namespace
+
+// A remote call whose payload is 5 MB, chosen in the list: its dump shows
+// the first lines; Ctrl+End in the dump goes to its last line, which shows
+// the payload's last bytes, offset and characters, as every line shown
+// does. In both looks.
+TEST_F(ProfilingWindowXcb, TheDumpOfALargePayloadShowsItsLastLineAtCtrlEnd) {
+  static const char16_t kDigits[] = u"0123456789ABCDEF";
+  constexpr size_t kBytes = 5 * 1000 * 1000;
+  // Byte i is i % 95 + 32 (printable), the last three "END".
+  String payload;
+  payload.reserve(2 * kBytes);
+  for (size_t i = 0; i < kBytes; ++i) {
+    const Byte b = i + 3 >= kBytes ? Byte("END"[i + 3 - kBytes]) : Byte(i % 95 + 32);
+    payload += kDigits[b >> 4];
+    payload += kDigits[b & 0xF];
+  }
+  fHandler->Start();
+  const String method = u"TSrv?Send?3?" + payload;
+  payload = String();
+  fController->EnterProc(u"TCP", u"TPaymentOrder", method, nullptr, 1000);
+  fController->ExitProc(u"TCP", u"TPaymentOrder", method, nullptr, 1100);
+  fHandler->Stop();
+  const Integer rows = Integer((kBytes + 23) / 24);
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseStyle(styled);
+    fHandler->ShowControlForm();
+    TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
+    ASSERT_TRUE(form);
+    if (!styled) form->ShowStatistics();
+    form->SetCaption(styled ? u"DumpStyled" : u"DumpSystem");
+    ASSERT_TRUE(FocusWindow(styled ? "DumpStyled" : "DumpSystem"));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(120);
+    TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
+    vcl::TListView* list = frame->lvMethodStatistics;
+    ASSERT_TRUE(Until([&] { return list->Items()->Count() == 1; })) << list->Items()->Count();
+    ASSERT_TRUE(ClickAt(RowAt(list, 0)));
+    ASSERT_TRUE(Until([&] { return list->ItemIndex() == 0 && frame->SelectedFrameForm(); }));
+    auto* dump = dynamic_cast<TZtProfilerTCPAreaForm*>(frame->SelectedFrameForm());
+    ASSERT_TRUE(dump);
+    ASSERT_TRUE(Until([&] { return dump->pnBottom->Visible() && dump->grdData->RowCount() == rows; }));
+    EXPECT_EQ(dump->DumpCell(0, 0), u"00000000:");
+    EXPECT_EQ(dump->DumpCell(1, 0), u"20");
+    EXPECT_EQ(dump->DumpCell(25, 0), u" !\"#$%&'()*+,-./01234567");
+
+    ASSERT_TRUE(ClickAt(Center(dump->grdData)));
+    ASSERT_TRUE(Until([&] { return dump->grdData->Focused(); }));
+    ASSERT_TRUE(Keys({"ctrl+End"}));
+    ASSERT_TRUE(Until([&] { return dump->grdData->Row() == rows - 1; }));
+    vcl::Application->ProcessMessages();
+    EXPECT_GT(dump->grdData->TopRow(), rows - 40);
+    // 5,000,000 bytes: 208,333 full lines of 24 and 8 bytes on the last.
+    EXPECT_EQ(dump->DumpCell(0, rows - 1), u"004C4B38:");
+    EXPECT_EQ(dump->DumpCell(6, rows - 1), u"45");
+    EXPECT_EQ(dump->DumpCell(8, rows - 1), u"44");
+    EXPECT_EQ(dump->DumpCell(9, rows - 1), u"");
+    EXPECT_EQ(rtl::StringToUtf8(dump->DumpCell(25, rows - 1)).substr(5), "END");
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-tcp-end-styled.png"
+                                                                               : "profiler-tcp-end.png"))));
+    form->Close();
+  }
+}

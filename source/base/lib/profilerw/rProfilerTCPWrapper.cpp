@@ -42,9 +42,13 @@ bool IsBreak(Char c) {
 }  // namespace
 
 bool TZtMethodDecoder::Decode(StringView aText) {
-  fFound = false;
-  fText.assign(aText);
-  const StringView text = fText;
+  // A fresh copy: the text of an earlier, larger call is not kept.
+  fText = String(aText);
+  fFound = FindFrame(fText, fParts);
+  return fFound;
+}
+
+bool TZtMethodDecoder::FindFrame(StringView text, size_t aParts[4][2]) {
   const size_t n = text.size();
   // The first line that holds "?method?digits?": the last such frame in it
   // (the class takes all it can), its marks three in a row - the method
@@ -63,8 +67,7 @@ bool TZtMethodDecoder::Decode(StringView aText) {
         if (digits) {
           const size_t parts[4][2] = {
               {start, i - start}, {i + 1, second - i - 1}, {second + 1, third - second - 1}, {third + 1, end - third - 1}};
-          std::copy(&parts[0][0], &parts[0][0] + 8, &fParts[0][0]);
-          fFound = true;
+          std::copy(&parts[0][0], &parts[0][0] + 8, &aParts[0][0]);
           return true;
         }
       }
@@ -119,7 +122,10 @@ String TZtProfilerAreaTCP::GetMethodCaption(IZtProfilerMathodCallData* aCallData
     // The engine gave up on the text (a limit of its own): as recorded.
     return method;
   }
-  return fMethodDecoder->GetClassMethod() + u"." + fMethodDecoder->GetCommandName();
+  String caption = fMethodDecoder->GetClassMethod() + u"." + fMethodDecoder->GetCommandName();
+  // The decoder lets go of its copy of the method (a call's payload).
+  fMethodDecoder->Decode(StringView());
+  return caption;
 }
 
 // ---------------------------------------------------------------------------
@@ -143,6 +149,7 @@ TZtProfilerTCPAreaForm::TZtProfilerTCPAreaForm(vcl::TComponent* aOwner) : TZtPro
   options.Exclude(goColSizing);
   grdData->SetOptions(options);
   grdData->SetClickSort(false);
+  grdData->OnDrawCell = rtl::MethodOf<&TZtProfilerTCPAreaForm::DrawDumpCell>(this);
 }
 
 TZtProfilerTCPAreaForm::~TZtProfilerTCPAreaForm() = default;
@@ -150,34 +157,39 @@ TZtProfilerTCPAreaForm::~TZtProfilerTCPAreaForm() = default;
 vcl::TWinControl* TZtProfilerTCPAreaForm::GetFocusControl() { return grdData; }
 
 void TZtProfilerTCPAreaForm::InitFrameForm() {
-  fMethodDecoder = NewObject<tcpwrapper::TZtMethodDecoder>();
   grdData->Canvas()->SetFont(grdData->Font());
   const Integer w = grdData->Canvas()->TextWidth(u"M");
   grdData->SetColWidths(0, 9 * w + 10);
   grdData->SetColWidths(grdData->ColCount() - 1, grdData->ColCount() * w + 8);
 }
 
-void TZtProfilerTCPAreaForm::HexDumpRow(const TBytes& aBytes, size_t aRow, Integer aColCount,
-                                        std::vector<String>& aCells) {
+String TZtProfilerTCPAreaForm::HexDumpCell(const TBytes& aBytes, size_t aRow, Integer aColCount, Integer aCol) {
   static const char16_t kDigits[] = u"0123456789ABCDEF";
   ZT_ASSERT(aColCount >= 3);
   const size_t perRow = size_t(aColCount - 2);
   const size_t count = aBytes.size();
-  aCells.assign(size_t(aColCount), String());
   const size_t start = aRow * perRow;
-  String offset(9, u':');
-  for (size_t k = 0, v = start; k < 8; ++k, v >>= 4) offset[7 - k] = kDigits[v & 0xF];
-  aCells[0] = std::move(offset);
-  String chars;
-  for (size_t j = 1; j <= perRow; ++j) {
-    const size_t at = start + j - 1;
-    if (at < count) {
-      const Byte b = aBytes[at];
-      aCells[j] = String{kDigits[b >> 4], kDigits[b & 0xF]};
-      chars += b == 0 ? u'.' : char16_t(b);
-    }
+  if (aCol <= 0) {
+    String offset(9, u':');
+    for (size_t k = 0, v = start; k < 8; ++k, v >>= 4) offset[7 - k] = kDigits[v & 0xF];
+    return offset;
   }
-  aCells[perRow + 1] = chars;
+  if (size_t(aCol) <= perRow) {
+    const size_t at = start + size_t(aCol) - 1;
+    if (at >= count) return String();
+    const Byte b = aBytes[at];
+    return String{kDigits[b >> 4], kDigits[b & 0xF]};
+  }
+  String chars;
+  for (size_t at = start; at < count && at < start + perRow; ++at) chars += aBytes[at] == 0 ? u'.' : char16_t(aBytes[at]);
+  return chars;
+}
+
+void TZtProfilerTCPAreaForm::HexDumpRow(const TBytes& aBytes, size_t aRow, Integer aColCount,
+                                        std::vector<String>& aCells) {
+  ZT_ASSERT(aColCount >= 3);
+  aCells.resize(size_t(aColCount));
+  for (Integer c = 0; c < aColCount; ++c) aCells[size_t(c)] = HexDumpCell(aBytes, aRow, aColCount, c);
 }
 
 TZtHexDumpRows TZtProfilerTCPAreaForm::HexDump(const TBytes& aBytes, Integer aColCount) {
@@ -200,30 +212,36 @@ TBytes TZtProfilerTCPAreaForm::HexBytes(StringView aHex) {
 }
 
 void TZtProfilerTCPAreaForm::DoUpdateData(IZtMethodStatistics* aStatistics) {
-  if (!fMethodDecoder) fMethodDecoder = NewObject<tcpwrapper::TZtMethodDecoder>();
-  String hex;
-  try {
-    if (fMethodDecoder->Decode(aStatistics->GetHashedData()->GetMethod())) hex = fMethodDecoder->GetData();
-  } catch (const EZtRegex&) {
-    // The engine gave up on the text (a limit of its own): no bytes.
-  }
+  // The data part is read where it lies in the method: the bytes are all
+  // the form keeps of a call.
+  const String method = aStatistics->GetHashedData()->GetMethod();
+  size_t parts[4][2] = {};
+  StringView hex;
+  if (tcpwrapper::TZtMethodDecoder::FindFrame(method, parts)) hex = StringView(method).substr(parts[3][0], parts[3][1]);
   ShowHexData(hex);
 }
 
 void TZtProfilerTCPAreaForm::ShowHexData(StringView aHex) {
-  const TBytes bytes = HexBytes(aHex);
-  pnBottom->SetVisible(!bytes.empty());
-  if (bytes.empty()) return;
+  fBytes = HexBytes(aHex);
+  fBytes.shrink_to_fit();
+  pnBottom->SetVisible(!fBytes.empty());
   const Integer cols = grdData->ColCount();
-  // A row at a time into the grid: the dump is not held twice.
   const size_t perRow = size_t(std::max<Integer>(cols, 3) - 2);
-  const size_t rowCount = (bytes.size() + perRow - 1) / perRow;
-  grdData->SetRowCount(Integer(rowCount));
-  std::vector<String> cells;
-  for (size_t r = 0; r < rowCount; ++r) {
-    HexDumpRow(bytes, r, cols, cells);
-    for (Integer c = 0; c < cols; ++c) grdData->SetCells(c, Integer(r), std::move(cells[size_t(c)]));
-  }
+  const size_t rowCount = (fBytes.size() + perRow - 1) / perRow;
+  grdData->SetRowCount(Integer(std::max<size_t>(rowCount, 1)));
+  grdData->Invalidate();
+}
+
+String TZtProfilerTCPAreaForm::DumpCell(Integer aCol, Integer aRow) const {
+  const Integer cols = grdData->ColCount();
+  if (cols < 3 || aCol < 0 || aCol >= cols || aRow < 0 || fBytes.empty()) return String();
+  const size_t perRow = size_t(cols - 2);
+  if (size_t(aRow) >= (fBytes.size() + perRow - 1) / perRow) return String();
+  return HexDumpCell(fBytes, size_t(aRow), cols, aCol);
+}
+
+void TZtProfilerTCPAreaForm::DrawDumpCell(rtl::TObject*, Integer aCol, Integer aRow, TRect aRect, TGridDrawState) {
+  grdData->DrawStandartText(aRect, DumpCell(aCol, aRow), ahLeft);
 }
 
 }  // namespace zt

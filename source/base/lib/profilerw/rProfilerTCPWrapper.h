@@ -7,7 +7,9 @@
 // class.method.command name (CreateObject, DropObject, CallMethod,
 // CastObject, Ping, Result, Check; Unknown for any other code). The detail
 // form shows the data bytes as a hex dump: per row the offset, one cell per
-// byte and the bytes as characters. Data that are not hexadecimal throughout
+// byte and the bytes as characters, each cell made from the bytes when it is
+// drawn, so that a payload of any size is held once, as its bytes, and a
+// paint or a scroll costs the lines shown. Data that are not hexadecimal throughout
 // show the bytes of their leading pairs of digits (none: no dump). A method
 // text the decoder cannot take apart (within the expression engine's
 // limits, which its pattern keeps far from) shows as recorded and with no
@@ -19,6 +21,7 @@
 
 #include "base/lib/profilerw/rProfilerArea.h"
 #include "base/lib/profilerw/uProfilerDataDecoder.h"
+#include "zt/zvcl/uVclGrids.h"
 
 namespace zt {
 
@@ -57,6 +60,9 @@ class TZtMethodDecoder : public TZtCustomDataDecoder, public virtual IZtMethodDe
   static constexpr char16_t Pattern[] = u"(?m)^(\\N*)\\?([^?\\v]*+)\\?(\\d++)\\?(\\N*)";
 
   bool Decode(StringView aText) override;
+  // The frame of `aText` as Decode finds it, without a copy: start and
+  // length of the class, method, command and data in `aText`.
+  static bool FindFrame(StringView aText, size_t aParts[4][2]);
   String GetClassMethod() override { return String(Part(0)) + u"." + String(Part(1)); }
   Integer GetCommand() override { return ZtDecoderCode(Part(2)); }
   String GetCommandName() override;
@@ -100,9 +106,16 @@ class TZtProfilerTCPAreaForm : public TZtProfilerAreaForm {
   // it alone.
   static TZtHexDumpRows HexDump(const TBytes& aBytes, Integer aColCount);
   static void HexDumpRow(const TBytes& aBytes, size_t aRow, Integer aColCount, std::vector<String>& aCells);
+  // The cell `aCol` of the row `aRow` of it alone.
+  static String HexDumpCell(const TBytes& aBytes, size_t aRow, Integer aColCount, Integer aCol);
   // The bytes of the data text's leading pairs of hexadecimal digits, up to
   // the first pair that is none; a last odd digit is left out.
   static TBytes HexBytes(StringView aHex);
+
+  // The text the dump's grid shows in a cell ("" outside the dump).
+  String DumpCell(Integer aCol, Integer aRow) const;
+  // The bytes the dump shows.
+  const TBytes& DumpBytes() const { return fBytes; }
 
  protected:
   // The hex dump of the data part; a method text that does not decode, or
@@ -111,8 +124,9 @@ class TZtProfilerTCPAreaForm : public TZtProfilerAreaForm {
 
  private:
   void ShowHexData(StringView aHex);
+  void DrawDumpCell(rtl::TObject* aSender, Integer aCol, Integer aRow, TRect aRect, TGridDrawState aState);
 
-  IPtr<tcpwrapper::IZtMethodDecoder> fMethodDecoder;
+  TBytes fBytes;
 };
 
 class TZtProfilerAreaTCP : public TZtProfilerAreaFrame {

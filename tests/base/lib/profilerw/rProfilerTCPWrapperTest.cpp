@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <vector>
 
 #include "ProfilerAreasTestSupport.h"
+#include "TestSupport.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zvcl/uZtStringGrid.h"
 
@@ -185,17 +190,17 @@ TEST_F(TcpArea, DetailFormShowsTheDataAsHexDump) {
   form->UpdateData(Stats(u"TCP", u"C", u"TFoo?Call?3?48656C6C6F").get());
   EXPECT_TRUE(form->pnBottom->Visible());
   EXPECT_EQ(form->grdData->RowCount(), 1);
-  EXPECT_EQ(form->grdData->Cells(0, 0), u"00000000:");
-  EXPECT_EQ(form->grdData->Cells(2, 0), u"65");
-  EXPECT_EQ(form->grdData->Cells(25, 0), u"Hello");
+  EXPECT_EQ(form->DumpCell(0, 0), u"00000000:");
+  EXPECT_EQ(form->DumpCell(2, 0), u"65");
+  EXPECT_EQ(form->DumpCell(25, 0), u"Hello");
 
   String hex;
   for (int i = 0; i < 25; ++i) hex += u"41";
   form->UpdateData(Stats(u"TCP", u"C", u"A?b?3?" + hex).get());
   EXPECT_EQ(form->grdData->RowCount(), 2);
-  EXPECT_EQ(form->grdData->Cells(1, 1), u"41");
-  EXPECT_EQ(form->grdData->Cells(2, 1), u"");
-  EXPECT_EQ(form->grdData->Cells(25, 1), u"A");
+  EXPECT_EQ(form->DumpCell(1, 1), u"41");
+  EXPECT_EQ(form->DumpCell(2, 1), u"");
+  EXPECT_EQ(form->DumpCell(25, 1), u"A");
 
   // No data, or a text that does not decode: the view is hidden.
   form->UpdateData(Stats(u"TCP", u"C", u"A?b?3?").get());
@@ -224,10 +229,89 @@ TEST_F(TcpArea, DetailFormShowsTheDataAsHexDump) {
       ASSERT_NO_THROW(form->UpdateData(Stats(u"TCP", u"C", c.Method).get()));
       EXPECT_EQ(form->pnBottom->Visible(), !c.Chars.empty());
       if (!c.Chars.empty()) {
-        EXPECT_EQ(form->grdData->Cells(25, 0), c.Chars);
+        EXPECT_EQ(form->DumpCell(25, 0), c.Chars);
       }
     }
   }
+}
+
+// The bytes the heap holds for the program, or 0 where a sanitizer's own
+// allocator keeps them.
+size_t TcpHeapInUse() {
+  if (kSanitized) return 0;
+  const struct mallinfo2 heap = ::mallinfo2();
+  return heap.uordblks + heap.hblkhd;
+}
+
+// The dump of a call whose payload is 5 MB, and one of 50 MB, holds the
+// payload's bytes once (it held some 40 times as much: a text per cell of
+// every line), and a line is made when it is drawn: the last line reads
+// the payload's last bytes. Showing the call costs processor time in
+// proportion to its size, a line the same at any size.
+TEST_F(TcpArea, ALargePayloadIsHeldAsItsBytesAndItsLinesAreMadeWhenShown) {
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  IPtr<IZtProfilerAreaFrame> area = IntfCast<IZtProfilerAreaFrame>(Area(u"TCP"));
+  std::unique_ptr<vcl::TComponent> owner(new vcl::TComponent(nullptr));
+  auto* form = dynamic_cast<TZtProfilerTCPAreaForm*>(area->CreateFrameForm(owner.get()));
+  ASSERT_TRUE(form);
+  static const char16_t kDigits[] = u"0123456789ABCDEF";
+  double shown[2] = {}, lines[2] = {};
+  for (int large = 0; large < 2; ++large) {
+    SCOPED_TRACE(large ? "50 MB" : "5 MB");
+    const size_t bytes = size_t(large ? 50 : 5) * 1000 * 1000;
+    IPtr<IZtMethodStatistics> stats;
+    {
+      // Byte i is i * 7 % 251: a block of 251 bytes over and over.
+      String block;
+      for (size_t i = 0; i < 251; ++i) block += String{kDigits[i * 7 % 251 >> 4], kDigits[i * 7 % 251 & 0xF]};
+      String method = u"TFoo?Call?3?";
+      method.reserve(method.size() + 2 * bytes);
+      for (size_t i = 0; i < bytes / 251; ++i) method += block;
+      method.append(block, 0, 2 * (bytes % 251));
+      stats = Stats(u"TCP", u"C", method);
+    }
+    form->UpdateData(Stats(u"TCP", u"C", u"A?b?3?41").get());
+    const size_t before = TcpHeapInUse();
+    double start = cpu();
+    form->UpdateData(stats.get());
+    shown[large] = cpu() - start;
+    const size_t after = TcpHeapInUse();
+    ASSERT_EQ(form->DumpBytes().size(), bytes);
+    const Integer rows = Integer((bytes + 23) / 24);
+    EXPECT_EQ(form->grdData->RowCount(), rows);
+    // The last line: its offset, its bytes and their characters.
+    const size_t last = size_t(rows - 1) * 24;
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "%08zX:", last);
+    EXPECT_EQ(rtl::StringToUtf8(form->DumpCell(0, rows - 1)), offset);
+    const Byte lastByte = Byte((bytes - 1) * 7 % 251);
+    const Integer lastCol = Integer(bytes - last);
+    EXPECT_EQ(form->DumpCell(lastCol, rows - 1), (String{kDigits[lastByte >> 4], kDigits[lastByte & 0xF]}));
+    EXPECT_EQ(form->DumpCell(lastCol + 1, rows - 1), u"");
+    EXPECT_EQ(form->DumpCell(25, rows - 1).size(), size_t(lastCol));
+    EXPECT_EQ(form->DumpCell(0, rows), u"") << "past the last line";
+    if (before > 0) {
+      EXPECT_LT(double(after) - double(before), 1.5 * double(bytes) + 4e6)
+          << "held " << (double(after) - double(before)) / double(bytes) << " times the payload";
+    }
+    // A page of lines at the end, made 200 times.
+    start = cpu();
+    size_t made = 0;
+    for (int round = 0; round < 200; ++round)
+      for (Integer r = rows - 30; r < rows; ++r)
+        for (Integer c = 0; c < 26; ++c) made += form->DumpCell(c, r).size();
+    lines[large] = cpu() - start;
+    EXPECT_GT(made, 0u);
+    if (std::getenv("PLAVEX_TEST_FIGURES"))
+      std::printf("%s: shown in %.3f s, held %.2f x, 6000 lines in %.4f s\n", large ? "50 MB" : "5 MB", shown[large],
+                  (double(after) - double(before)) / double(bytes), lines[large]);
+  }
+  EXPECT_LT(shown[1], 20 * shown[0] + 0.2) << "5 MB " << shown[0] << " s, 50 MB " << shown[1] << " s";
+  EXPECT_LT(lines[1], 4 * lines[0] + 0.05) << "5 MB " << lines[0] << " s, 50 MB " << lines[1] << " s";
 }
 
 }  // namespace
