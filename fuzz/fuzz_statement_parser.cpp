@@ -94,6 +94,9 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
     row->SetTrimZeroes(trimZeros);
     if (recogniseOwn) {
       String own, iban;
+      if (const String fault = ZtVUBStatementAccountFault(csv.ValueToString(1), bankCode, true, csv.CurrentLine());
+          !fault.empty())
+        throw EConvertError(fault);
       ZtVUBStatementAccount(csv.ValueToString(1), bankCode, own, iban);
       row->SetOwnBankAccount(own);
     }
@@ -103,6 +106,10 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
     // own rule (tested apart): the same function here, so that what is
     // compared is how the values were read.
     String counter, iban;
+    if (const String fault =
+            ZtVUBStatementAccountFault(csv.ValueToString(3), csv.ValueToString(4), false, csv.CurrentLine());
+        !fault.empty())
+      throw EConvertError(fault);
     if (ZtVUBStatementAccount(csv.ValueToString(3), csv.ValueToString(4), counter, iban)) row->SetIBANCode(iban);
     row->SetBankAccount(counter);
     // An empty amount is 0; any other text must be a number written

@@ -49,6 +49,11 @@ constexpr char16_t SZtVUBLineAmountTooLarge[] =
 // Statement lines whose amount is empty, read as 0.
 constexpr char16_t SZtVUBEmptyAmounts[] = u"Upozornenie: prázdna suma (položka č.5) bola načítaná ako 0: %s.";
 constexpr char16_t SZtVUBLineNamed[] = u"riadok %d";
+constexpr char16_t SZtVUBLineNoOwnAccount[] = u"Vlastný účet (položka č.1) na riadku %d je prázdny.";
+constexpr char16_t SZtVUBLineOwnBankCode[] =
+    u"Vlastný účet \"%s\" (položka č.1) na riadku %d má kód banky %s; výpis je výpisom banky s kódom %s.";
+constexpr char16_t SZtVUBLineTwoBankCodes[] =
+    u"Účet \"%s\" (položka č.3) na riadku %d má kód banky %s, kód banky \"%s\" (položka č.4) je iný.";
 constexpr char16_t SZtVUBBadDate[] =
     u"Dátum \"%s\" (položka č.%d) na riadku %d nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR.";
 
@@ -401,7 +406,7 @@ void AppendPadded(String& out, StringView piece, size_t length) {
   out += piece.substr(0, length);
 }
 
-// Appends the account's prefix (6 digits) and number (10 digits) of a
+// Appends (and says true) the account's prefix (6 digits) and number (10 digits) of a
 // domestic account "[prefix-]number[/bank code]" written in digits (blanks
 // around it are no part of it), as ZtAccountNumberPiece gives them for
 // ibpPrefix and ibpNumber, without temporary strings. Any other text - a
@@ -409,7 +414,7 @@ void AppendPadded(String& out, StringView piece, size_t length) {
 // pieces would cut, letters or other signs, more separators, three digits
 // between the dash and the slash - is appended as written, so that the
 // statement keeps the account the bank wrote rather than another one.
-void AppendPrefixAndNumber(StringView account, String& out) {
+bool AppendPrefixAndNumber(StringView account, String& out) {
   while (!account.empty() && account.front() == u' ') account.remove_prefix(1);
   while (!account.empty() && account.back() == u' ') account.remove_suffix(1);
   const size_t dash = account.find(u'-'), slash = account.find(u'/');
@@ -435,10 +440,22 @@ void AppendPrefixAndNumber(StringView account, String& out) {
     if (prefix.size() <= 6 && !number.empty() && number.size() <= 10) {
       AppendPadded(out, prefix, 6);
       AppendPadded(out, number, 10);
-      return;
+      return true;
     }
   }
   out += account;
+  return false;
+}
+
+// The bank code an account of a statement line names after its last "/"
+// (blanks around it dropped); empty when it names none.
+StringView NamedBankCode(StringView account) {
+  const size_t slash = account.rfind(u'/');
+  if (slash == StringView::npos) return {};
+  StringView code = account.substr(slash + 1);
+  while (!code.empty() && code.front() == u' ') code.remove_prefix(1);
+  while (!code.empty() && code.back() == u' ') code.remove_suffix(1);
+  return code;
 }
 
 // --- what the bank would misread ---------------------------------------
@@ -1143,25 +1160,42 @@ size_t DecimalsWritten(StringView text, Char separator) {
   return end - at - 1;
 }
 
-// An account of a statement line written as an IBAN (blanks allowed,
-// which is checked first on its first character, the common domestic form
-// starting with a digit).
+// An account of a statement line written as a valid IBAN (blanks allowed;
+// its first character is checked first, the common domestic form starting
+// with a digit). A text that only looks like an IBAN is kept as written.
 bool IsStatementIBAN(StringView account) {
   size_t i = 0;
   while (i < account.size() && account[i] == u' ') ++i;
   if (i == account.size()) return false;
   const Char c = account[i];
-  return ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && ZtLooksLikeIBAN(account);
+  return ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && ZtLooksLikeIBAN(account) &&
+         ZtIBANCheckPasses(ZtIBANCompact(account));
 }
 
-// The account of a statement line given as an IBAN: for a valid Slovak or
+// The account of a statement line's value 1 or 3 that is no IBAN, with its
+// bank code written once: the code the account names after its "/", else
+// `bankCode` (value 4, or this bank's for the own account). The prefix and
+// number of the domestic form are padded (AppendPrefixAndNumber); any
+// other text is kept as written, a code it names with it. `named` gets the
+// code the account names.
+void AppendStatementAccount(StringView account, StringView bankCode, String& out, StringView& named) {
+  named = NamedBankCode(account);
+  // No account: a bank code alone names none.
+  if (ZRLString::IsBlank(account)) return;
+  if (AppendPrefixAndNumber(account, out))
+    out += named.empty() ? bankCode : named;
+  else if (named.empty() && account.find(u'/') == StringView::npos)
+    out += bankCode;
+}
+
+// The account of a statement line given as a valid IBAN: for a Slovak or
 // Czech one its prefix (6), number (10) and bank code (4), as the domestic
 // form gives them; for any other the IBAN whole (compact), so that nothing
 // of it is lost. `iban` gets the compact IBAN.
 void AppendIBANAccount(StringView account, String& iban, String& out) {
   iban = ZtIBANCompact(account);
   const StringView country = StringView(iban).substr(0, 2);
-  if ((country == u"SK" || country == u"CZ") && ZtIBANCheckPasses(iban)) {
+  if (country == u"SK" || country == u"CZ") {
     ZtAppendAccountNumberPiece(iban, ibpPrefix, out);
     ZtAppendAccountNumberPiece(iban, ibpNumber, out);
     ZtAppendAccountNumberPiece(iban, ibpBankCode, out);
@@ -1303,12 +1337,15 @@ class TLineReader {
       const StringView own = View(values, 1, fS1);
       if (!fHaveOwn || own != fLastOwnText) {
         fLastOwn.clear();
+        if (ZRLString::IsBlank(own)) throw EConvertError(Format(SZtVUBLineNoOwnAccount, {fLineIndex}));
         // An IBAN names its own bank code.
         if (IsStatementIBAN(own)) {
           AppendIBANAccount(own, fIBAN, fLastOwn);
         } else {
-          AppendPrefixAndNumber(own, fLastOwn);
-          fLastOwn += fRules.BankCode;
+          StringView named;
+          AppendStatementAccount(own, fRules.BankCode, fLastOwn, named);
+          if (!named.empty() && named != fRules.BankCode)
+            throw EConvertError(Format(SZtVUBLineOwnBankCode, {Shown(own), fLineIndex, Shown(named), fRules.BankCode}));
         }
         fLastOwnText.assign(own);
         fHaveOwn = true;
@@ -1330,8 +1367,10 @@ class TLineReader {
         AppendIBANAccount(counter, fIBAN, fJoined);
         row->SetIBANCode(fIBAN);
       } else {
-        AppendPrefixAndNumber(counter, fJoined);
-        fJoined += bank;
+        StringView named;
+        AppendStatementAccount(counter, bank, fJoined, named);
+        if (!named.empty() && !ZRLString::IsBlank(bank) && named != bank)
+          throw EConvertError(Format(SZtVUBLineTwoBankCodes, {Shown(counter), fLineIndex, Shown(named), Shown(bank)}));
       }
       row->SetBankAccount(fJoined);
     }
@@ -1745,9 +1784,20 @@ bool ZtVUBStatementAccount(StringView account, StringView bankCode, String& join
     AppendIBANAccount(account, iban, joined);
     return true;
   }
-  AppendPrefixAndNumber(account, joined);
-  joined += bankCode;
+  StringView named;
+  AppendStatementAccount(account, bankCode, joined, named);
   return false;
+}
+
+String ZtVUBStatementAccountFault(StringView account, StringView bankCode, bool own, Integer line) {
+  if (own && ZRLString::IsBlank(account)) return Format(SZtVUBLineNoOwnAccount, {line});
+  if (IsStatementIBAN(account)) return String();
+  const StringView named = NamedBankCode(account);
+  if (own && !named.empty() && named != bankCode)
+    return Format(SZtVUBLineOwnBankCode, {Shown(account), line, Shown(named), bankCode});
+  if (!own && !named.empty() && !ZRLString::IsBlank(bankCode) && named != bankCode)
+    return Format(SZtVUBLineTwoBankCodes, {Shown(account), line, Shown(named), Shown(bankCode)});
+  return String();
 }
 
 }  // namespace zt

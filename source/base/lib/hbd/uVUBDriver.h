@@ -129,10 +129,17 @@ class TZtVUBDriver : public TZtHBDDriver {
 TZtHBDDriver* ZtHBDDriverObject();
 
 // The account a statement line's value 1 or 3 names, as the import writes
-// it: an IBAN gives its account and bank code (a Slovak or Czech one) or
-// itself, and `iban` the IBAN compacted (true); any other text its prefix
-// and number followed by `bankCode` (false).
+// it: a valid IBAN gives its account and bank code (a Slovak or Czech one)
+// or itself, and `iban` the IBAN compacted (true); any other text its
+// prefix and number followed by the bank code it names after a "/", else
+// by `bankCode` (false): the code is written once. A text that is not the
+// domestic form is kept as written (with `bankCode` when it names none).
 bool ZtVUBStatementAccount(StringView account, StringView bankCode, String& joined, String& iban);
+// Why the import refuses a line's account (value 1: `own`, with this
+// bank's code; value 3 with value 4 as `bankCode`), as its message, or "":
+// a blank own account, an own account naming another bank's code, an
+// account naming another code than value 4.
+String ZtVUBStatementAccountFault(StringView account, StringView bankCode, bool own, Integer line);
 
 void InitializeVUBDriver();
 void FinalizeVUBDriver();

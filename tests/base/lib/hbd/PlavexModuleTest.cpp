@@ -2814,6 +2814,20 @@ TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
        "1234567-123456780900", ""},
       {"a number of eleven digits", "19-1234567890/0200", "19-12345678901", "0900", "00001912345678900200",
        "19-123456789010900", ""},
+      // A bank code is written once: the one the account names, else value
+      // 4 (this bank's for the own account).
+      {"accounts naming their bank codes", "19-123/0200", "19-8742637541/1200", "1200", "19-123/0200",
+       "00001987426375411200", ""},
+      {"an account naming its bank code, value 4 empty", "19-1234567890/0200", "8742637541/1200", "",
+       "00001912345678900200", "00000087426375411200", ""},
+      {"an own account without its bank code", "19-1234567890", "19-8742637541", "1200", "00001912345678900200",
+       "00001987426375411200", ""},
+      {"no counter-party (fees)", "19-1234567890/0200", "", "", "00001912345678900200", "", ""},
+      // A text that only looks like an IBAN is no IBAN: kept as written.
+      {"a counter-party IBAN with wrong check digits", "19-1234567890/0200", "SK0012000000198742637541", "",
+       "00001912345678900200", "SK0012000000198742637541", ""},
+      {"a counter-party text shaped like an IBAN", "19-1234567890/0200", "XX12345", "", "00001912345678900200",
+       "XX12345", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -2832,6 +2846,38 @@ TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
     EXPECT_TRUE(has("BankAccount", c.Account));
     EXPECT_TRUE(std::string(c.IBAN).empty() ? has("IBANCode", "") || xml.find(Utf16Bytes(u"<IBANCode/>")) != std::string::npos
                                             : has("IBANCode", c.IBAN));
+  }
+}
+
+// A statement line whose own account is blank, or whose accounts name
+// another bank code than the line gives, is refused naming the line: the
+// statement would carry another account than the bank's.
+TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
+  struct Case {
+    const char* What;
+    std::string Own, Counter, Bank;
+    const char* Message;
+  } cases[] = {
+      {"a blank own account", "", "19-8742637541", "1200", "Vlastný účet (položka č.1) na riadku 1 je prázdny."},
+      {"an own account of blanks", "  ", "19-8742637541", "1200", "Vlastný účet (položka č.1) na riadku 1 je prázdny."},
+      {"an own account of another bank", "19-1234567890/1100", "19-8742637541", "1200",
+       "Vlastný účet \"19-1234567890/1100\" (položka č.1) na riadku 1 má kód banky 1100; výpis je výpisom banky s "
+       "kódom 0200."},
+      {"a counter-party of two bank codes", "19-1234567890/0200", "19-8742637541/1200", "0900",
+       "Účet \"19-8742637541/1200\" (položka č.3) na riadku 1 má kód banky 1200, kód banky \"0900\" (položka č.4) "
+       "je iný."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Init({});
+    const std::string good = "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n";
+    const std::string line =
+        "01.03.24,\"" + c.Own + "\",a,\"" + c.Counter + "\"," + c.Bank + ",\"-1,00\",EUR,1,2,3,,x\r\n";
+    WriteAll(fDir.Join("s.csv"), good + line + good);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_NE(U8(Setting(u"ErrorMessage_NV")).find(c.Message), std::string::npos) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
   }
 }
 

@@ -146,36 +146,64 @@ TEST_F(Driver, StatementDateAndRowDates) {
 // well; any other text is kept as written (blanks around it dropped),
 // never cut or read as another account.
 TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
+  // As value 3 with the bank code 0200 in value 4, and as the own account
+  // (value 1) of this bank (0200): the account written, or "!" where the
+  // line is refused. A bank code is written once.
   const struct {
     const char* Account;
-    const char* Pieces;  // before the bank code
+    const char* Counter;
+    const char* Own;
   } cases[] = {
-      {"1234567890", "0000001234567890"},        {"12345678901234", "0012345678901234"},
-      {"19-1234567890", "0000191234567890"},     {"19-1234567890/0200", "0000191234567890"},
-      {"1234567890/0200", "0000001234567890"},   {"123456789012/0200", "0000123456789012"},
-      {"12345/0200", "0000000000012345"},        {"  19-12345 ", "0000190000012345"},
-      {"123456-1234567890", "1234561234567890"},  {"1234567890123456", "1234567890123456"},
-      // What the pieces would cut or read as another account.
-      {"1234567-12345678/0900", "1234567-12345678/0900"}, {"12345678901234567890/1", "12345678901234567890/1"},
-      {"19-12345678901", "19-12345678901"},      {"12345678901234567", "12345678901234567"},
-      {"-5/0200", "-5/0200"},                    {"1-/0200", "1-/0200"},
-      {"5-", "5-"},                              {"123-4567/0200", "0001230000004567"}, {"19-123/0200", "19-123/0200"},
-      {"1-2-3/0200", "1-2-3/0200"},              {"12/34/0200", "12/34/0200"},
-      {"0200/19-123", "0200/19-123"},            {"19 123/0200", "19 123/0200"},
-      {"x19-1/0200", "x19-1/0200"},              {"/0200", "/0200"},
-      {"", ""},
+      {"1234567890", "00000012345678900200", "00000012345678900200"},
+      {"12345678901234", "00123456789012340200", "00123456789012340200"},
+      {"19-1234567890", "00001912345678900200", "00001912345678900200"},
+      {"19-1234567890/0200", "00001912345678900200", "00001912345678900200"},
+      {"1234567890/0200", "00000012345678900200", "00000012345678900200"},
+      {"123456789012/0200", "00001234567890120200", "00001234567890120200"},
+      {"12345/0200", "00000000000123450200", "00000000000123450200"},
+      {"  19-12345 ", "00001900000123450200", "00001900000123450200"},
+      {"123456-1234567890", "12345612345678900200", "12345612345678900200"},
+      {"1234567890123456", "12345678901234560200", "12345678901234560200"},
+      {"123-4567/0200", "00012300000045670200", "00012300000045670200"},
+      // What the pieces would cut or read as another account is kept as
+      // written, with the bank code when it names none.
+      {"19-12345678901", "19-123456789010200", "19-123456789010200"},
+      {"12345678901234567", "123456789012345670200", "123456789012345670200"},
+      {"5-", "5-0200", "5-0200"},
+      {"-5/0200", "-5/0200", "-5/0200"},
+      {"1-/0200", "1-/0200", "1-/0200"},
+      {"19-123/0200", "19-123/0200", "19-123/0200"},
+      {"1-2-3/0200", "1-2-3/0200", "1-2-3/0200"},
+      {"12/34/0200", "12/34/0200", "12/34/0200"},
+      {"19 123/0200", "19 123/0200", "19 123/0200"},
+      {"x19-1/0200", "x19-1/0200", "x19-1/0200"},
+      {"/0200", "/0200", "/0200"},
+      // Another bank code than the line's, or no own account at all.
+      {"1234567-12345678/0900", "!", "!"},
+      {"12345678901234567890/1", "!", "!"},
+      {"0200/19-123", "!", "!"},
+      {"19-1234567890/1100", "!", "!"},
+      {"", "", "!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Account);
-    const auto s = Parse(std::string("01.03.24,\"") + c.Account + "\",a,\"" + c.Account + "\",0200,\"1,00\",EUR,1,2,3,,x");
-    ASSERT_EQ(s->RowCount(), 1);
-    const String expected = U16(c.Pieces) + u"0200";
-    EXPECT_EQ(s->GetRows(0)->BankAccount(), expected);
-    EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), expected);
+    const std::string account = std::string("\"") + c.Account + "\"";
+    for (const bool own : {false, true}) {
+      const std::string line = own ? "01.03.24," + account + ",a,1,0200,\"1,00\",EUR,1,2,3,,x"
+                                   : "01.03.24,1/0200,a," + account + ",0200,\"1,00\",EUR,1,2,3,,x";
+      const std::string expected = own ? c.Own : c.Counter;
+      if (expected == "!") {
+        EXPECT_THROW(Parse(line), EConvertError) << own;
+        continue;
+      }
+      const auto s = Parse(line);
+      ASSERT_EQ(s->RowCount(), 1);
+      EXPECT_EQ(U8(own ? s->GetRows(0)->OwnBankAccount() : s->GetRows(0)->BankAccount()), expected) << own;
+    }
     // Where the domestic form holds the account, the framework's pieces.
-    const String account = U16(c.Account);
-    if (U16(c.Pieces) != account && !account.empty())
-      EXPECT_EQ(U16(c.Pieces), ZtAccountNumberPiece(account, ibpPrefix) + ZtAccountNumberPiece(account, ibpNumber));
+    const String text = U16(c.Account), written = U16(c.Counter);
+    if (written.size() == 20 && written != text)
+      EXPECT_EQ(written.substr(0, 16), ZtAccountNumberPiece(text, ibpPrefix) + ZtAccountNumberPiece(text, ibpNumber));
   }
   // An IBAN gives its own bank code.
   const auto s = Parse("01.03.24,SK3112000000198742637541,a,SK3112000000198742637541,0200,\"1,00\",EUR,1,2,3,,x");
