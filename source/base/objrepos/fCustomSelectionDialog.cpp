@@ -1,8 +1,11 @@
 #include "base/objrepos/fCustomSelectionDialog.h"
 
+#include <algorithm>
+
 #include "base/lib/cmpl/uZtDBGrid.h"
 #include "base/lib/cmpl/uZtDBNavigator.h"
 #include "platform/db/DbDataLinks.h"
+#include "platform/vcl/VclWindows.h"
 #include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLPanel.h"
 
@@ -45,6 +48,35 @@ TZtCustomSelectionDialog::TZtCustomSelectionDialog(vcl::TComponent* owner) : TMo
   dbNavigator->SetParentShowHint(false);
   dbNavigator->SetShowHint(true);
   dbNavigator->SetTabOrder(1);
+}
+
+namespace {
+
+// How far the shown children of a control reach to the right: what it needs
+// to show them all.
+Integer ChildrenRight(vcl::TWinControl* control) {
+  Integer right = 0;
+  for (Integer i = 0; i < control->ControlCount(); ++i)
+    if (vcl::TControl* c = control->Controls(i); c->Visible()) right = std::max(right, c->Left() + c->Width());
+  return right;
+}
+
+}  // namespace
+
+void TZtCustomSelectionDialog::KeepListShown() {
+  const Integer frameWidth = Width() - ClientWidth();
+  const Integer frameHeight = Height() - ClientHeight();
+  // The client panel's border and the grid's edges on each side.
+  const Integer inset = 2 * pnClient->BorderWidth();
+  const Integer gridEdges = grdList->Width() - grdList->ClientWidth();
+  const Integer buttons = std::max(pnButtons->Width(), ChildrenRight(pnButtons));
+  const Integer navigator = std::max(ChildrenRight(dbNavigator), Integer(0));
+  const Integer titleAndRows = 4 * grdList->DefaultRowHeight() + 3;
+  const Integer width = frameWidth + std::max({buttons + inset, navigator + inset, inset + gridEdges + 80});
+  const Integer height = frameHeight + pnBottom->Height() + inset + dbNavigator->Height() + gridEdges +
+                         titleAndRows + vcl::GetSystemMetrics(vcl::SM_CYHSCROLL);
+  Constraints()->SetMinWidth(std::max(Constraints()->MinWidth(), width));
+  Constraints()->SetMinHeight(std::max(Constraints()->MinHeight(), height));
 }
 
 void TZtCustomSelectionDialog::ConnectToAppContext(IZtApplicationContext* context) {

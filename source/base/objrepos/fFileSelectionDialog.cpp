@@ -87,11 +87,30 @@ void TZtFileSelectionDialog::GridWindowProc(vcl::TMessage& message) {
   if (message.Msg == vcl::WM_SIZE) StretchLastColumn();
 }
 
+Integer TZtFileSelectionDialog::OwnWidth(Integer index) const {
+  // A width dragged since the last stretch is the column's own.
+  if (index == fStretchedIndex && index < grdList->Columns()->Count() &&
+      grdList->Columns()->GetColumn(index)->RealWidth() != fStretchedWidth)
+    return grdList->Columns()->GetColumn(index)->RealWidth();
+  return index >= 0 && size_t(index) < fOwnWidths.size() ? fOwnWidths[size_t(index)] : 0;
+}
+
 void TZtFileSelectionDialog::StretchLastColumn() {
   if (fStretching) return;
+  TDBGridColumns* columns = grdList->Columns();
+  Integer index = columns->Count() - 1;
+  while (index > 0 && !columns->GetColumn(index)->Showing()) --index;
+  if (index < 0) return;
   fStretching = true;
   try {
-    ZtStretchGridColumn(grdList, -1, kLastColumnWidth);
+    const Integer own = OwnWidth(index);
+    if (own > 0) {
+      if (fOwnWidths.size() <= size_t(index)) fOwnWidths.resize(size_t(index) + 1, 0);
+      fOwnWidths[size_t(index)] = own;
+    }
+    ZtStretchGridColumn(grdList, index, kLastColumnWidth);
+    fStretchedIndex = index;
+    fStretchedWidth = columns->GetColumn(index)->RealWidth();
   } catch (...) {
     fStretching = false;
     throw;
@@ -173,6 +192,9 @@ void TZtFileSelectionDialog::ExchangeLayout(Integer direction) {
   if (!layout) return;
   if (direction == 0) {
     SetBorderStyle(vcl::bsSizeable);
+    // Never smaller than it takes to show the list and the buttons: a
+    // stored size below that is taken up to it.
+    KeepListShown();
     // At the stored place (kept on the work area), maximised when it was so
     // or when the stored size does not fit the work area.
     SetPosition(vcl::poDesigned);
@@ -186,9 +208,14 @@ void TZtFileSelectionDialog::ExchangeLayout(Integer direction) {
     for (Integer i = 0; i < grdList->Columns()->Count() && !ZtTextIsVoid(rest); ++i) {
       const String item = rtl::Trim(ZtCutFirstToken(rest, u";"));
       Integer width = 0;
-      if (rtl::TryStrToInt(item, width) && width > 0 && width <= kMaxStoredColumnWidth)
+      if (rtl::TryStrToInt(item, width) && width > 0 && width <= kMaxStoredColumnWidth) {
         grdList->Columns()->GetColumn(i)->SetWidth(width);
+        if (fOwnWidths.size() <= size_t(i)) fOwnWidths.resize(size_t(i) + 1, 0);
+        fOwnWidths[size_t(i)] = width;
+      }
     }
+    // The stretch before gave no width: the stored one is the column's.
+    fStretchedIndex = -1;
     return;
   }
   // The normal placement (what a maximised form comes back to) and the
@@ -196,9 +223,13 @@ void TZtFileSelectionDialog::ExchangeLayout(Integer direction) {
   ZtGetFormPlacement(this, layout);
   // A hidden column keeps the width it shows with (Width answers -1 while
   // it is hidden).
+  // The stretched column keeps the width it was given: the room a size
+  // left it is no width of its own.
   String widths;
-  for (Integer i = 0; i < grdList->Columns()->Count(); ++i)
-    widths += rtl::IntToStr(grdList->Columns()->GetColumn(i)->RealWidth()) + u";";
+  for (Integer i = 0; i < grdList->Columns()->Count(); ++i) {
+    const Integer own = i == fStretchedIndex ? OwnWidth(i) : 0;
+    widths += rtl::IntToStr(own > 0 ? own : grdList->Columns()->GetColumn(i)->RealWidth()) + u";";
+  }
   layout->GetOrCreateParam(dtString, u"GridColumns")->SetAsString(widths);
 }
 

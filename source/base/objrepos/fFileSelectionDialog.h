@@ -10,7 +10,11 @@
 // nothing. A description routine fills the "Description" column; without
 // one the column is hidden.
 //
-// The last shown column always fills the grid's client width as shown.
+// The last shown column always fills the grid's client width as shown (100
+// pixels at least); what is stored for it is the width it was given (stored,
+// or dragged by the person), never the room a size left it: the file name's
+// width stays when a listing without descriptions stretched it, and a small
+// window changes no column.
 //
 // The dialog keeps no settings of its own (StoresProperties is False): a
 // caller that hands it a parameter list gets the dialog's normal place and
@@ -20,6 +24,8 @@
 // when it closed so, or when the stored size does not fit the work area. GUI thread only; `ZtSelectFileInDirectory` may be called from any
 // thread (ZtShowOnGuiThread, uFunc.h).
 #pragma once
+
+#include <vector>
 
 #include "base/objrepos/fMemorySelectionDialog.h"
 #include "zt/zrl/uFileSelection.h"
@@ -90,9 +96,17 @@ class TZtFileSelectionDialog : public TZtMemorySelectionDialog {
   void GridWindowProc(vcl::TMessage& message);
   // The last shown column takes the room the others leave (100 at least).
   void StretchLastColumn();
+  // The width column `index` was given, as opposed to the one stretching
+  // made it (0: none given).
+  Integer OwnWidth(Integer index) const;
 
   vcl::TWndMethod fGridWindowProc;
   bool fStretching = false;
+  // The widths the columns were given (stored, or dragged by the person),
+  // by index; the column the last stretch sized and the width it gave.
+  std::vector<Integer> fOwnWidths;
+  Integer fStretchedIndex = -1;
+  Integer fStretchedWidth = 0;
   // The display was there when the listing began: its loss ends the
   // listing.
   bool fListedWithDisplay = false;

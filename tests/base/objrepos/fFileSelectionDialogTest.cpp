@@ -25,6 +25,8 @@
 #include "zt/zcl/ZclControlsTestSupport.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
 #include "base/lib/cmpl/uZtDBGrid.h"
+#include "base/lib/cmpl/uZtDBNavigator.h"
+#include "zt/zcl/uZCLButton.h"
 
 using namespace zt;
 
@@ -216,6 +218,72 @@ TEST_F(FileSelection, KeepsItsLayoutInTheCallersList) {
         .Key(u"Esc");
   });
   EXPECT_EQ(layout->ParamAsInteger(u"State", 0), 3);
+}
+
+// A stored size smaller than the dialog needs opens it at what it needs:
+// the buttons, the navigator's buttons and the grid's titles with rows all
+// show, and that size is what is stored again. No column changes by it, nor
+// by a listing that stretches another column: the widths stored are those
+// the columns were given (stored, or dragged by the person).
+TEST_F(FileSelection, ASmallStoredSizeShowsTheListAndButtonsAndKeepsTheColumns) {
+  const auto describe = [](StringView, const TZCLFileInfo&) { return String(u"Výpis"); };
+  struct TCase {
+    const char* Name;
+    Integer Width, Height;
+    bool Described;
+    const char16_t* Columns;
+    Integer DragLastTo;  // 0: no drag
+    const char16_t* Stored;
+  };
+  const TCase cases[] = {
+      {"the floor of old", 100, 80, true, u"150;250;", 0, u"150;250;"},
+      {"a sliver", 30, 20, true, u"150;250;", 0, u"150;250;"},
+      {"no description: the name stretched", 600, 400, false, u"150;250;", 0, u"150;250;"},
+      {"the last column dragged", 600, 400, true, u"150;250;", 300, u"150;300;"},
+      {"no description, the name dragged", 600, 400, false, u"150;250;", 520, u"520;250;"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TZtParameters params;
+    TZtParameters* stored = params.GetOrCreateParam(dtList, SZtFileSelectionLayoutKey)->AsList();
+    stored->GetOrCreateParam(dtInteger, u"Left")->SetAsInteger(40);
+    stored->GetOrCreateParam(dtInteger, u"Top")->SetAsInteger(30);
+    stored->GetOrCreateParam(dtInteger, u"Width")->SetAsInteger(c.Width);
+    stored->GetOrCreateParam(dtInteger, u"Height")->SetAsInteger(c.Height);
+    stored->GetOrCreateParam(dtInteger, u"State")->SetAsInteger(1);
+    stored->GetOrCreateParam(dtString, u"GridColumns")->SetAsString(c.Columns);
+    vcl::TSize shown;
+    Pick(Dir(), u"*.csv", u"", &params, [&](auto& r) {
+      r.Do(u"shown",
+           [&](vcl::TCustomForm* f) {
+             auto* d = dynamic_cast<TZtFileSelectionDialog*>(f);
+             shown = d->BoundsRect().Size();
+             // Each button whole inside the window.
+             for (vcl::TControl* b : std::initializer_list<vcl::TControl*>{d->btnOK, d->btnCancel}) {
+               const vcl::TPoint corner = d->ScreenToClient(b->ClientToScreen(vcl::TPoint(b->Width(), b->Height())));
+               EXPECT_LE(corner.X, d->ClientWidth()) << rtl::StringToUtf8(b->Name());
+               EXPECT_LE(corner.Y, d->ClientHeight()) << rtl::StringToUtf8(b->Name());
+               EXPECT_GE(d->ScreenToClient(b->ClientToScreen(vcl::TPoint(0, 0))).X, 0);
+             }
+             // The navigator's buttons, and the titles with three rows.
+             for (Integer i = 0; i < d->dbNavigator->ControlCount(); ++i)
+               if (vcl::TControl* b = d->dbNavigator->Controls(i); b->Visible())
+                 EXPECT_LE(b->Left() + b->Width(), d->dbNavigator->ClientWidth());
+             EXPECT_GE(d->grdList->ClientHeight(), 4 * d->grdList->DefaultRowHeight());
+             EXPECT_GE(shown.cx, d->Constraints()->MinWidth());
+             EXPECT_GE(shown.cy, d->Constraints()->MinHeight());
+             if (c.DragLastTo == 0) return;
+             const Integer last = c.Described ? 1 : 0;
+             d->grdList->Columns()->GetColumn(last)->SetWidth(c.DragLastTo);
+           })
+          .Key(u"Esc");
+    }, c.Described ? TZtGetFileDescriptionRoutine(describe) : nullptr);
+    EXPECT_EQ(stored->ParamAsInteger(u"Width", 0), std::max<Integer>(c.Width, shown.cx));
+    EXPECT_EQ(stored->ParamAsInteger(u"Height", 0), std::max<Integer>(c.Height, shown.cy));
+    EXPECT_GT(shown.cx, 100);
+    EXPECT_GT(shown.cy, 80);
+    EXPECT_EQ(rtl::StringToUtf8(stored->ParamAsString(u"GridColumns", u"")), rtl::StringToUtf8(c.Stored));
+  }
 }
 
 // The dialog drawn in the platform's look and in the framework's style.

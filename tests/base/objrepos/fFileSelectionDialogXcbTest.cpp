@@ -28,6 +28,7 @@
 #include "platform/vcl/VclWindows.h"
 #include "platform/vcl/VclX11PeerSupport.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
+#include "zt/zcl/uZCLButton.h"
 
 namespace {
 
@@ -258,6 +259,39 @@ TEST_F(FileSelectionXcb, MaximisedAndClosedItComesBackWithItsNormalSize) {
       ExpectFilled(form->grdList, "a stored width of 704");
       return Type({"Escape"});
     });
+  }
+}
+
+// Stored at 100 x 80, the dialog opens on the display at the size that
+// shows its list and its buttons; the person clicks Storno, which is there.
+TEST_F(FileSelectionXcb, AStoredSliverOpensAtTheSizeThatShowsTheListAndTheButtons) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "framework style" : "system look");
+    UseLook(styled);
+    TZtParameters params;
+    TZtParameters* layout = params.GetOrCreateParam(dtList, SZtFileSelectionLayoutKey)->AsList();
+    layout->GetOrCreateParam(dtInteger, u"Left")->SetAsInteger(60);
+    layout->GetOrCreateParam(dtInteger, u"Top")->SetAsInteger(60);
+    layout->GetOrCreateParam(dtInteger, u"Width")->SetAsInteger(100);
+    layout->GetOrCreateParam(dtInteger, u"Height")->SetAsInteger(80);
+    layout->GetOrCreateParam(dtInteger, u"State")->SetAsInteger(1);
+    layout->GetOrCreateParam(dtString, u"GridColumns")->SetAsString(u"150;250;");
+    vcl::TSize shown;
+    Pick(&params, [&](TZtFileSelectionDialog* form) {
+      shown = form->BoundsRect().Size();
+      EXPECT_GT(shown.cx, 100);
+      EXPECT_GT(shown.cy, 80);
+      EXPECT_GE(form->grdList->ClientHeight(), 4 * form->grdList->DefaultRowHeight());
+      form->Update();
+      vcl::Application->ProcessMessages();
+      EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("file-selection-floor" + Look(styled)))));
+      const vcl::TPoint storno = form->btnCancel->ClientToScreen(
+          vcl::TPoint(form->btnCancel->Width() / 2, form->btnCancel->Height() / 2));
+      return ClickAt(storno);
+    });
+    EXPECT_EQ(layout->ParamAsInteger(u"Width", 0), shown.cx);
+    EXPECT_EQ(layout->ParamAsInteger(u"Height", 0), shown.cy);
+    EXPECT_EQ(rtl::StringToUtf8(layout->ParamAsString(u"GridColumns", u"")), "150;250;");
   }
 }
 
