@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "TestSupport.h"
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "base/lib/mgrid/MultiGridTestSupport.h"
@@ -683,6 +684,7 @@ bool MgsResetPeak() {
 // format setting, names of months and days included: 48 times the stream
 // into a new form, 91 into the existing one).
 TEST(ZtMultiGridStreaming, AGridsStreamTakesWithinTwentyTimesItsBytes) {
+  if (kSanitized) GTEST_SKIP() << "the heap is not measured under a sanitizer";
   if (!MgsResetPeak()) GTEST_SKIP() << "the peak of the resident set cannot be reset here";
   for (const Integer count : {5000, 50000}) {
     SCOPED_TRACE(count);
@@ -731,6 +733,7 @@ TEST(ZtMultiGridStreaming, AGridsStreamTakesWithinTwentyTimesItsBytes) {
 // width the screen shows, not for the whole grid (784 MB before; a few
 // megabytes now), as a grid that fits the screen does.
 TEST(ZtMultiGridStreaming, AGridSizedFarPastTheScreenPaintsWhatTheScreenShows) {
+  if (kSanitized) GTEST_SKIP() << "the heap is not measured under a sanitizer";
   if (!MgsResetPeak()) GTEST_SKIP() << "the peak of the resident set cannot be reset here";
   // Shown as on a person's screen: windows keep their pixels.
   const auto interactive = vcl::InteractiveCheck();

@@ -5,10 +5,10 @@
 #include "base/lib/paspar/uZtSynEdit.h"
 
 #include <gtest/gtest.h>
-
 #include <time.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -532,7 +532,12 @@ TEST_F(ZtSynEditTest, KeysBesideABracketOnAHugeLineCostTheSameAtAnySize) {
   // adds; a reading of the line a move is ten times more.
   EXPECT_LT(perMove[1], 3 * perMove[0] + 0.01) << "a move: " << perMove[0] << " s at 5 MB, " << perMove[1]
                                                << " s at 50 MB";
-  EXPECT_LT(perType[1], 0.5) << "a typed key at 50 MB: " << perType[1] << " s";
+  std::printf("a move: %.4f s at 5 MB, %.4f s at 50 MB; a typed key: %.4f s, %.4f s\n", perMove[0], perMove[1],
+              perType[0], perType[1]);
+  // A typed key moves the line's tail once. The sanitizers' build runs
+  // several times slower than the one a person runs; the bound is for the
+  // latter.
+  EXPECT_LT(perType[1], kSanitized ? 4.0 : 0.5) << "a typed key at 50 MB: " << perType[1] << " s";
 }
 
 // The editor's published properties go into a component stream when they

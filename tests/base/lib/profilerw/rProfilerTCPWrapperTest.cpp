@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
 #include <vector>
 
 #include "ProfilerAreasTestSupport.h"
@@ -129,8 +128,11 @@ TEST_F(TcpArea, ACallOfAnySizeIsDecodedInItsLength) {
     EXPECT_EQ(decoder->GetData().size(), payload.size());
     taken[large] = cpu() - start;
   }
+  std::printf("decoded in %.3f s at 5 MB, %.3f s at 50 MB\n", taken[0], taken[1]);
   EXPECT_LT(taken[1], 20 * taken[0] + 0.2) << "5 MB " << taken[0] << " s, 50 MB " << taken[1] << " s";
-  EXPECT_LT(taken[1], 5.0) << "50 MB: " << taken[1] << " s";
+  // The sanitizers' build runs several times slower than the one a person
+  // runs; the bound is for the latter.
+  EXPECT_LT(taken[1], kSanitized ? 30.0 : 5.0) << "50 MB: " << taken[1] << " s";
 }
 
 // A long run of marks around a call is captioned by its parts, as a short
