@@ -400,6 +400,7 @@ void PresentPixels(HWND top, const TRect& rect) {
   if (!rtl::IntersectRect(r, rect, w->SurfaceBounds())) return;
   if (w->Unpresented.IsEmpty()) {
     w->Unpresented = r;
+    if (K().Unpresented.empty()) K().UnpresentedSince = SystemMilliseconds();
     K().Unpresented.push_back(top);
   } else {
     rtl::UnionRect(w->Unpresented, w->Unpresented, r);

@@ -226,6 +226,7 @@ struct TKernel {
   // they go once per turn of the message pump (or at an explicit update),
   // one transfer per window however many windows painted into it.
   std::vector<HWND> Unpresented;
+  UInt64 UnpresentedSince = 0;  // when the first of them painted (SystemMilliseconds)
   std::vector<TInvalidation> InvalidLog;
 };
 

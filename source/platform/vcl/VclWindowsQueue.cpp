@@ -287,8 +287,15 @@ bool PeekMessage(TMsg& msg, HWND wnd, UINT msgMin, UINT msgMax, Cardinal removeF
     k.LastMsgTime = msg.time;
     k.LastMsgPos = msg.pt;
   }
-  // Nothing left to do this turn: what was painted goes to the display.
-  if (!found && !k.Unpresented.empty()) PresentPainted(0);
+  // What was painted goes to the display when nothing is left to do this
+  // turn, and also when the turn hands out a timer (the last of all
+  // messages) or a stream of messages has kept it waiting a while: a
+  // window whose timer takes longer than its interval, or whose posts never
+  // let the queue run dry, is still seen as it painted itself.
+  constexpr UInt64 kPresentWithinMs = 50;
+  if (!k.Unpresented.empty() &&
+      (!found || msg.message == WM_TIMER || SystemMilliseconds() - k.UnpresentedSince >= kPresentWithinMs))
+    PresentPainted(0);
   return found;
 }
 

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/graphics/GfxColors.h"
+#include "platform/vcl/VclExtCtrls.h"
 #include "platform/vcl/VclHeadless.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclTestSupport.h"
@@ -181,6 +185,69 @@ TEST_F(PaintTest, WhatATurnOfThePumpPaintedGoesToTheBackEndInOnePiece) {
   Form = nullptr;
   Application->ProcessMessages();
   EXPECT_TRUE(Backend->Presented.empty());
+}
+
+// A timer whose handler takes longer than its interval never lets the
+// queue run dry, and neither does a window that keeps posting to itself:
+// what a window painted still reaches the display while they run (a dialog
+// opened beside such a timer stayed blank for as long as it ran).
+TEST_F(PaintTest, WhatWasPaintedReachesTheDisplayWhileTheQueueNeverRunsDry) {
+  struct TBusy {
+    TTimer Timer;
+    Integer Ticks = 0;
+    size_t PresentedAtTick = 0;
+    TPaintRecordingBackend* Backend = nullptr;
+    void Tick(rtl::TObject*) {
+      if (++Ticks == 6) PresentedAtTick = Backend->Presented.size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  };
+  auto* box = new TSwatch(Form, clRed);
+  box->SetParent(Form);
+  box->SetBounds(20, 20, 40, 40);
+  Form->Show();
+  Application->ProcessMessages();
+  for (const bool posting : {false, true}) {
+    SCOPED_TRACE(posting ? "posted messages" : "a slow timer");
+    TBusy busy;
+    busy.Backend = Backend;
+    Backend->Presented.clear();
+    if (posting) {
+      // Posted messages come before paints: the box draws outside a paint.
+      box->Canvas()->Brush()->SetColor(clYellow);
+      box->Canvas()->FillRect(TRect(0, 0, 10, 10));
+      FreeDeviceContexts();
+      // Each message posts the next one: the queue always holds one.
+      Integer handled = 0;
+      PostMessage(Form->Handle(), WM_NULL, 0, 0);
+      const auto start = std::chrono::steady_clock::now();
+      while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) {
+        TMsg msg;
+        if (!PeekMessage(msg, 0, 0, 0, PM_REMOVE)) continue;
+        if (msg.message == WM_NULL) {
+          ++handled;
+          PostMessage(Form->Handle(), WM_NULL, 0, 0);
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        DispatchMessage(msg);
+      }
+      EXPECT_GT(handled, 10);
+      EXPECT_FALSE(Backend->Presented.empty()) << "nothing reached the display in 300 ms of posts";
+      Application->ProcessMessages();
+    } else {
+      busy.Timer.SetInterval(10);
+      busy.Timer.SetOnTimer(rtl::MethodOf<&TBusy::Tick>(&busy));
+      box->Invalidate();
+      // Due when the box has painted, and due again after every tick.
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      while (busy.Ticks < 6) Application->HandleMessage();
+      busy.Timer.SetEnabled(false);
+      EXPECT_GT(busy.PresentedAtTick, 0u) << "nothing reached the display in six ticks";
+    }
+    bool boxShown = false;
+    for (const auto& [wnd, rect] : Backend->Presented) boxShown = boxShown || rect.Contains(TPoint(25, 25));
+    EXPECT_TRUE(boxShown);
+  }
 }
 
 TEST_F(PaintTest, WithoutPixelsPaintsMeasureAndDrawNothing) {
