@@ -69,7 +69,9 @@ TEST(RtlUnicode, EveryNameSurvivesTheRoundTrip) {
     const String text = FileNameToString(bytes);
     ASSERT_EQ(StringToFileName(text), bytes);
     const std::string utf8 = StringToUtf8(Utf8ToString(bytes));
-    if (utf8 == bytes) ASSERT_EQ(text, Utf8ToString(bytes));
+    if (utf8 == bytes) {
+      ASSERT_EQ(text, Utf8ToString(bytes));
+    }
   };
   for (int a = 0; a < 256; ++a) {
     check(std::string(1, char(a)));

@@ -121,7 +121,9 @@ TEST_F(TcpArea, ACallOfAnySizeIsDecodedInItsLength) {
     for (size_t k = 1; k < payload.size(); k += 2) payload[k] = u'1';  // "41": A
     const String method = u"TFoo?Call?3?" + payload;
     const double start = cpu();
-    if (!large) EXPECT_EQ(Display(u"TCP", u"C", method), u"TCP.C.TFoo.Call.CallMethod");
+    if (!large) {
+      EXPECT_EQ(Display(u"TCP", u"C", method), u"TCP.C.TFoo.Call.CallMethod");
+    }
     ASSERT_TRUE(decoder->Decode(method));
     EXPECT_EQ(decoder->GetClassMethod(), u"TFoo.Call");
     EXPECT_EQ(decoder->GetCommand(), 3);
