@@ -182,7 +182,9 @@ bool CloseClipboard(HWND window, int& error) {
   TSystemClipboard* system = s.System;
   const auto it = s.Data.find(CF_UNICODETEXT);
   const bool hasText = it != s.Data.end();
-  std::string utf8 = hasText ? rtl::StringToUtf8(BytesView(it->second)) : std::string();
+  // A file name's byte that is no UTF-8 (held as a lone surrogate) goes out
+  // as that byte: pasted into another program, the name is the same file's.
+  std::string utf8 = hasText ? rtl::StringToFileName(BytesView(it->second)) : std::string();
   lock.unlock();
   system->Publish(hasText, std::move(utf8));
   return true;

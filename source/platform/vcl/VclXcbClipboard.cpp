@@ -110,13 +110,15 @@ bool TX11Clipboard::Foreign(bool& hasText, rtl::String& text) {
   return true;
 }
 
-void TX11Clipboard::PublishSelection(rtl::StringView text) { Take(fSelected, true, rtl::StringToUtf8(text)); }
+// A file name's byte that is no UTF-8 (held as a lone surrogate) is
+// offered as that byte, so that a name pasted elsewhere names the same file.
+void TX11Clipboard::PublishSelection(rtl::StringView text) { Take(fSelected, true, rtl::StringToFileName(text)); }
 
 rtl::String TX11Clipboard::SelectionText() {
   if (fBroken) return {};
   const xcb_window_t owner = OwnerOf(fSelected.Selection);
   if (!Alive() || owner == XCB_NONE) return {};
-  if (owner == fWindow && fSelected.Own) return rtl::Utf8ToString(*fSelected.Text8);
+  if (owner == fWindow && fSelected.Own) return rtl::FileNameToString(*fSelected.Text8);
   fSelected.Own = false;
   bool hasText = false;
   rtl::String text;

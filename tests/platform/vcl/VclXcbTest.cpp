@@ -542,6 +542,29 @@ TEST_F(VclXcb, TheClipboardIsSharedWithOtherProgramsOfTheDisplay) {
   rtl::FreeObject(form);
 }
 
+// A file name whose bytes are no UTF-8 (held as the framework holds such a
+// name) reaches another program with its bytes: copied with Ctrl+C and
+// selected, a terminal pasting it names the same file.
+TEST_F(VclXcb, AFileNameCopiedOrSelectedKeepsItsBytesForOtherPrograms) {
+  const std::string xclip = vcltest::FindProgram("xclip");
+  if (xclip.empty()) GTEST_SKIP() << "xclip is not installed";
+  const TXclipFiles files;
+  ASSERT_TRUE(files.Made());
+  TForm* form = nullptr;
+  TEdit* edit = nullptr;
+  ASSERT_TRUE(ShowEditForm(u"Názov súboru", 120, form, edit));
+  const std::string bytes = "/data/v\xFDpisy \xE8\x61st.csv";
+  edit->SetText(rtl::FileNameToString(bytes));
+  ASSERT_TRUE(Keys({"ctrl+a", "ctrl+c"}));
+  ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return Clipboard()->AsText() == edit->Text(); }, 20000));
+  for (const char* selection : {"clipboard", "primary"}) {
+    SCOPED_TRACE(selection);
+    ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", selection, "-o"}, Server.Display, 20000, files.Out));
+    EXPECT_EQ(files.ReadOut(), bytes);
+  }
+  rtl::FreeObject(form);
+}
+
 // Text selected in an edit is what other programs paste with a middle
 // click (the PRIMARY selection), without a copy; what another program
 // selected, a middle click pastes into the edit where it clicks.
