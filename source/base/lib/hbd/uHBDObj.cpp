@@ -1669,6 +1669,11 @@ void WidenTo(Byte* out, const Byte* s, size_t n) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(v, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(v, zero));
   }
+  if (i + 8 <= n) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(v, zero));
+    i += 8;
+  }
 #endif
   for (; i < n; ++i) {
     out[2 * i] = s[i];
@@ -1972,17 +1977,66 @@ constexpr TStatementText kStatementTexts[] = {
 };
 constexpr int kRowParts = int(std::size(kStatementTexts));
 
+// The tags of the text element `I` ("<Name>" and "</Name>"), made when
+// compiled, so that writing them copies a known number of units.
+template <size_t I>
+struct TTextTags {
+  static constexpr size_t kLength = kStatementTexts[I].Length;
+  static constexpr std::array<char16_t, kLength + 2> kOpen = [] {
+    std::array<char16_t, kLength + 2> a{};
+    a[0] = u'<';
+    for (size_t i = 0; i < kLength; ++i) a[i + 1] = kStatementTexts[I].Name[i];
+    a[kLength + 1] = u'>';
+    return a;
+  }();
+  static constexpr std::array<char16_t, kLength + 3> kClose = [] {
+    std::array<char16_t, kLength + 3> a{};
+    a[0] = u'<';
+    a[1] = u'/';
+    for (size_t i = 0; i < kLength; ++i) a[i + 2] = kStatementTexts[I].Name[i];
+    a[kLength + 2] = u'>';
+    return a;
+  }();
+};
+
+// The text element `I` of a row: nothing when `from` lies in a later one,
+// its text from `from` on when `from` lies in it (the element is open),
+// else the whole element. False once a resumable sink is full.
+template <size_t I, class S>
+bool WriteTextElement(S& s, const TRowView& v, const TRowPoint& from) {
+  constexpr int part = int(I);
+  constexpr int slot = kStatementTexts[I].Slot;
+  if (from.Part > part) return true;
+  TRowPoint at = from;
+  if (from.Part < part) {
+    if constexpr (S::kResumable)
+      if (s.Full()) return false;
+    // The own account is left out when empty.
+    if constexpr (slot == sOwnBankAccount)
+      if (v.Length[sOwnBankAccount] == 0) return true;
+    if constexpr (slot == sIBANCode) {
+      IntegerElement(s, u"ExternalNumber", v.ExternalNumber);
+      IntegerElement(s, u"LegalSeqNumber", v.LegalSeqNumber);
+    }
+    s.Raw(TTextTags<I>::kOpen.data(), TTextTags<I>::kOpen.size());
+    at = TRowPoint{part, 0, 0};
+  }
+  if (!StoredText(s, v, slot, at)) return false;
+  s.Raw(TTextTags<I>::kClose.data(), TTextTags<I>::kClose.size());
+  return true;
+}
+
+template <class S, size_t... I>
+bool WriteTextElements(S& s, const TRowView& v, const TRowPoint& from, std::index_sequence<I...>) {
+  return (WriteTextElement<I>(s, v, from) && ...);
+}
+
 // A row, from its start or from a point `from` inside it. A resumable sink
 // is told the points that writing can resume from (StoredText), and once it
 // is full the row is left there: False.
 template <class S>
 bool WriteRow(S& s, const TZtHBDBankStatementRow& r, const TRowView& v, TDateTexts& dates, TRowPoint from = {}) {
-  int part = 0;
-  // The element of `part` is open and `from` is the point in its text.
-  bool open = from.Part >= 0;
-  if (open) {
-    part = from.Part;
-  } else {
+  if (from.Part < 0) {
     Lit(s, u"<Row><DocDate>");
     dates.Write(s, r.DocDate());
     if (r.Credit())
@@ -1993,28 +2047,7 @@ bool WriteRow(S& s, const TZtHBDBankStatementRow& r, const TRowView& v, TDateTex
     AmountElement(s, u"TAmount", v.Amounts[1], true);
     AmountElement(s, u"LocalAmount", v.Amounts[2], true);
   }
-  for (; part < kRowParts; ++part) {
-    const TStatementText& t = kStatementTexts[part];
-    if (!open) {
-      if constexpr (S::kResumable)
-        if (s.Full()) return false;
-      // The own account is left out when empty.
-      if (t.Slot == sOwnBankAccount && v.Length[sOwnBankAccount] == 0) continue;
-      if (t.Slot == sIBANCode) {
-        IntegerElement(s, u"ExternalNumber", v.ExternalNumber);
-        IntegerElement(s, u"LegalSeqNumber", v.LegalSeqNumber);
-      }
-      s.Put(u'<');
-      s.Raw(t.Name, t.Length);
-      s.Put(u'>');
-      from = TRowPoint{part, 0, 0};
-    }
-    open = false;
-    if (!StoredText(s, v, t.Slot, from)) return false;
-    Lit(s, u"</");
-    s.Raw(t.Name, t.Length);
-    s.Put(u'>');
-  }
+  if (!WriteTextElements(s, v, from, std::make_index_sequence<size_t(kRowParts)>())) return false;
   Lit(s, u"</Row>");
   return true;
 }
