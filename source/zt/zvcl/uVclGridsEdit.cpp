@@ -30,8 +30,11 @@ void TZVclInplaceEdit::LoadCellContents() {
   SetEditMask(fGrid->QueryEditMask(fGrid->Col(), fGrid->Row()));
   SetText(fGrid->QueryEditText(fGrid->Col(), fGrid->Row()));
   fEditLimit = fGrid->QueryEditLimit();
-  // A mask sets its own length.
+  // A mask sets its own length (its places, literals among them); the
+  // field's size counts UTF-16 units without literals: typed text never
+  // takes more than the field holds, a character whole or not at all.
   if (!IsMasked()) SetMaxLength(fEditLimit < 0 ? 0 : fEditLimit);
+  SetTextCapacity(fEditLimit < 0 ? 0 : fEditLimit);
   SetReadOnly(fEditLimit == -1);
 }
 

@@ -401,6 +401,58 @@ TEST(DBGridInput, EditedTextReachesTheFieldOrIsDropped) {
   EXPECT_FALSE(g->CanEditorModify());
 }
 
+// The cell editor takes what the field holds, counted as the field counts
+// it: behind a mask with literals (which the field does not keep) every
+// place can be typed; a text field takes no more UTF-16 units than its
+// size, with a mask or without.
+TEST(DBGridInput, TheCellEditorTakesWhatTheFieldHolds) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Mask;
+    const char16_t* Typed;
+    const char16_t* Stored;
+  };
+  const TCase cases[] = {
+      {"a mask with a literal", u"99-99;0;_", u"1234", u"1234"},
+      {"a mask with more places than the field", u"cccccc;0;_", u"abcdef", u"abcd"},
+      {"a mask, a pair past the size", u"cccccc;0;_", u"abc\U0001F600", u"abc"},
+      {"no mask, a pair past the size", u"", u"abc\U0001F600", u"abc"},
+      {"no mask, a pair that fits", u"", u"ab\U0001F600", u"ab\U0001F600"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"CODE", ftWideString, 4);
+    data.Open();
+    data.AppendRecord({rtl::Variant(u"")});
+    data.First();
+    data.FieldByName(u"CODE")->SetEditMask(c.Mask);
+    TDataSource source;
+    source.SetDataSet(&data);
+    UseHeadlessBackend();
+    auto* form = rtl::NewObject<TForm>(nullptr);
+    form->SetBounds(0, 0, 420, 240);
+    auto* grid = new TZVclDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 400, 200);
+    grid->SetDataSource(&source);
+    form->Show();
+    Application->ProcessMessages();
+    grid->SetFocus();
+    Application->ProcessMessages();
+    TypeKey(VK_F2);
+    Application->ProcessMessages();
+    ASSERT_TRUE(grid->EditorMode());
+    TypeKey(VK_HOME);
+    TypeText(c.Typed);
+    TypeKey(VK_RETURN);
+    Application->ProcessMessages();
+    if (data.State() != dsBrowse) data.Post();
+    EXPECT_EQ(rtl::StringToUtf8(data.FieldByName(u"CODE")->AsString()), rtl::StringToUtf8(c.Stored));
+    rtl::FreeObject(form);
+  }
+}
+
 struct TDBClickLog : rtl::TObject {
   std::vector<String> Titles, Cells;
   void Title(TColumn* c) { Titles.push_back(c->FieldName()); }

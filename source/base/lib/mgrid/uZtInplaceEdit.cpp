@@ -268,6 +268,7 @@ void TZtInplaceEdit::UpdateContents() {
     SetEditMask(u"");
     InitValue(u"");
     SetMaxLength(0);
+    SetTextCapacity(0);
     return;
   }
   SetEditMask(col->GetEditMask());
@@ -277,7 +278,12 @@ void TZtInplaceEdit::UpdateContents() {
   TField* f = col->Field();
   const bool isFloat = f && (f->DataType() == vcl::ftFloat || f->DataType() == vcl::ftCurrency);
   fDecimalPlaces = isFloat && !dynamic_cast<TZtMultiGridNumericTimeColumn*>(col) ? ColumnDecimalPlaces(col) : 0;
-  SetMaxLength(col->GetEditLimit());
+  // A mask sets its own length (its places, literals among them), which
+  // the field's size (UTF-16 units, no literals) must not cut; that size
+  // bounds what typing stores, a character whole or not at all.
+  const Integer limit = col->GetEditLimit();
+  if (!IsMasked()) SetMaxLength(limit);
+  SetTextCapacity(limit);
 }
 
 rtl::Byte TZtInplaceEdit::ColumnDecimalPlaces(TZtMultiGridCustomColumn* column) {
