@@ -12,6 +12,7 @@
 // unreadable dates or amounts); an assertion or any other error, a crash, a
 // leak or a hang is a finding, and the directly written document must equal
 // what the XML facade saves.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -42,11 +43,19 @@ constexpr char16_t kBadAmount[] = u"Suma \"%s\" (položka č.5) na riadku %d nie
 constexpr char16_t kAmountDecimals[] = u"Suma \"%s\" (položka č.5) na riadku %d má viac ako dve desatinné miesta.";
 constexpr char16_t kBadDate[] =
     u"Dátum \"%s\" (položka č.%d) na riadku %d nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR.";
+// Its reports of a line whose quotes are not closed on it and of a line of
+// more than 12 values.
+constexpr char16_t kUnclosedQuote[] =
+    u"Riadok %d výpisu má úvodzovky, ktoré sa na ňom neuzatvárajú: hodnota v úvodzovkách nemôže pokračovať na "
+    u"ďalšom riadku a úvodzovka v hodnote sa zdvojuje.";
+constexpr char16_t kTooManyValues[] =
+    u"Riadok %d výpisu má %d položiek; riadok výpisu banky má 12 položiek (č.0 až č.11), ďalšia položka by posunula "
+    u"hodnoty (napríklad čiarka v texte bez úvodzoviek).";
 
 // The text without the lines at its end that hold only blanks and tabs,
 // the other lines joined by CR LF.
-String WithoutBlankLinesAtTheEnd(StringView content) {
-  std::vector<StringView> lines;
+String WithoutBlankLinesAtTheEnd(StringView content, std::vector<StringView>& lines) {
+  lines.clear();
   size_t start = 0;
   while (start < content.size()) {
     size_t end = start;
@@ -76,7 +85,8 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
   TZtCSVIterator csv;
   csv.SetDecimalSeparator(u',');
   csv.SetDateFormat(u"DD.MM.YY");
-  csv.SetText(WithoutBlankLinesAtTheEnd(content));
+  std::vector<StringView> lines;
+  csv.SetText(WithoutBlankLinesAtTheEnd(content, lines));
   std::vector<TDateTime> dates;
   TDateTime lastDate = CFxDate::NullDate();
   // A missing value fails as the iterator says; a value that is no date
@@ -90,6 +100,10 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
     }
   };
   while (csv.Next()) {
+    const StringView line = lines[size_t(csv.CurrentLine())];
+    if (std::count(line.begin(), line.end(), u'"') % 2 != 0)
+      throw EConvertError(Format(kUnclosedQuote, {csv.CurrentLine()}));
+    if (csv.ValueCount() > 12) throw EConvertError(Format(kTooManyValues, {csv.CurrentLine(), csv.ValueCount()}));
     TZtHBDBankStatementRow* row = statement.AddRow();
     row->SetTrimZeroes(trimZeros);
     if (recogniseOwn) {

@@ -862,6 +862,15 @@ EConvertError NulInStatement(StringView fileName, Integer line, StringView encod
       Format(SZtHBDStatementNul, {fileName, line, encoding, String(offset % 2 ? u"UTF-16LE" : u"UTF-16BE")}));
 }
 
+// The line (from 0) of the character at `at` of a text whose lines end
+// with CR LF, CR or LF.
+Integer LineOfCharacter(StringView text, size_t at) {
+  Integer line = 0;
+  for (size_t i = 0; i < at; ++i)
+    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) ++line;
+  return line;
+}
+
 // Names joined by ", ": at most 20, then how many more.
 String NameList(const std::vector<String>& names) {
   constexpr size_t kNamed = 20;
@@ -1143,6 +1152,10 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
     info.ByMark = true;
     const std::unique_ptr<TEncoding> source = ZRLEncoding::NewEncoding(marked);
     const String markName = marked == 65001 ? u"UTF-8" : marked == 1200 ? u"UTF-16LE" : u"UTF-16BE";
+    // Half a character at the end is no character: it is no text the bank
+    // wrote, and dropping it would cut the last value.
+    if (marked != 65001 && (size - markLength) % 2 != 0)
+      throw EConvertError(Format(SZtHBDStatementOddUtf16, {fileName, markName, Integer(size), markName}));
     if (marked == 65001 && size > markLength) {
       // Bytes that are no UTF-8 would come through as replacement
       // characters: said as for a file read as UTF-8 by the settings.
@@ -1155,12 +1168,8 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
                                                      size - markLength));
     // The character 0 is no text of a statement: the values around it would
     // be joined when the statement XML drops it (an account, a symbol).
-    if (const size_t nul = text.find(u'\0'); nul != String::npos) {
-      Integer line = 0;
-      for (size_t i = 0; i < nul; ++i)
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) ++line;
-      throw EConvertError(Format(SZtHBDStatementMarkedNul, {fileName, markName, line}));
-    }
+    if (const size_t nul = text.find(u'\0'); nul != String::npos)
+      throw EConvertError(Format(SZtHBDStatementMarkedNul, {fileName, markName, LineOfCharacter(text, nul)}));
     return text;
   }
 
@@ -1191,8 +1200,17 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
     TUtf8Probe probe;
     probe.Feed(raw.data(), raw.size());
     if (const size_t at = probe.FirstInvalid(); at != size_t(-1)) info.NotUtf8Line = LineOfByte(raw, at);
+  } else if (raw.size() % 2 != 0) {
+    // UTF-16 (the one import encoding of two bytes a character): half a
+    // character at the end would be dropped with the last value's end.
+    throw EConvertError(Format(SZtHBDStatementOddUtf16, {fileName, info.Encoding, Integer(size), info.Encoding}));
   }
-  return DecodeStatementBytes(raw);
+  String text = DecodeStatementBytes(raw);
+  if (!oneByte && !utf8)
+    if (const size_t nul = text.find(u'\0'); nul != String::npos)
+      throw EConvertError(
+          Format(SZtHBDStatementUtf16Nul, {fileName, info.Encoding, LineOfCharacter(text, nul), info.Encoding}));
+  return text;
 }
 
 String TZtHBDDriver::DecodeStatementBytes(const TBytes& raw) {

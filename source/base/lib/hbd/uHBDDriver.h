@@ -166,6 +166,16 @@ inline constexpr char16_t SZtHBDStatementNul[] =
 inline constexpr char16_t SZtHBDStatementMarkedNul[] =
     u"Súbor výpisu %s v kódovaní %s (podľa značky BOM) obsahuje na riadku %d znak s kódom 0, ktorý text výpisu "
     u"nemá; súbor je zrejme poškodený.";
+// A statement file in UTF-16 (by its byte-order mark or by ImportEncoding)
+// of an odd number of bytes: its last character is cut, or the file is no
+// UTF-16 at all.
+inline constexpr char16_t SZtHBDStatementOddUtf16[] =
+    u"Súbor výpisu %s v kódovaní %s má nepárny počet bajtov (%d): jeho posledný znak je neúplný; súbor je zrejme "
+    u"poškodený alebo nie je v kódovaní %s.";
+// A statement file read as UTF-16 by ImportEncoding holds the character 0.
+inline constexpr char16_t SZtHBDStatementUtf16Nul[] =
+    u"Súbor výpisu %s v kódovaní %s (ImportEncoding) obsahuje na riadku %d znak s kódom 0, ktorý text výpisu "
+    u"nemá; súbor je zrejme poškodený alebo nie je v kódovaní %s.";
 inline constexpr char16_t SZtHBDStatementNoRows[] = u"Upozornenie: súbor výpisu %s neobsahuje žiadne riadky.";
 // A statement read with an 8-bit code page is well-formed UTF-8.
 inline constexpr char16_t SZtHBDLooksLikeUtf8[] =

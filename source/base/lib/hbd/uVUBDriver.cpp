@@ -56,6 +56,15 @@ constexpr char16_t SZtVUBLineTwoBankCodes[] =
     u"Účet \"%s\" (položka č.3) na riadku %d má kód banky %s, kód banky \"%s\" (položka č.4) je iný.";
 constexpr char16_t SZtVUBBadDate[] =
     u"Dátum \"%s\" (položka č.%d) na riadku %d nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR.";
+// A line whose quotes are not closed on it (a line break inside a quoted
+// value, or a stray quote), and a line of more values than the bank's
+// layout has: either would move values into other items.
+constexpr char16_t SZtVUBLineUnclosedQuote[] =
+    u"Riadok %d výpisu má úvodzovky, ktoré sa na ňom neuzatvárajú: hodnota v úvodzovkách nemôže pokračovať na "
+    u"ďalšom riadku a úvodzovka v hodnote sa zdvojuje.";
+constexpr char16_t SZtVUBLineTooManyValues[] =
+    u"Riadok %d výpisu má %d položiek; riadok výpisu banky má 12 položiek (č.0 až č.11), ďalšia položka by posunula "
+    u"hodnoty (napríklad čiarka v texte bez úvodzoviek).";
 
 // Refusals of an order (rows counted from 0).
 constexpr char16_t SZtVUBOrderRefused[] = u"Platobný príkaz nie je možné exportovať, nebol zapísaný žiadny súbor:";
@@ -259,10 +268,13 @@ constexpr Integer kStatementValues = 12;
 // The values of one line, as views into the text (quotes still on).
 class TLineValues {
  public:
-  void Clear() { fCount = 0; }
+  void Clear() {
+    fCount = 0;
+    fUnclosed = false;
+  }
   // Splits a line by itself (the scan below does it for whole pieces).
   void Split(StringView line, Char delimiter, Char quote) {
-    fCount = 0;
+    Clear();
     if (line.empty()) return;
     size_t start = 0;
     int quotes = 0;
@@ -280,7 +292,11 @@ class TLineValues {
       }
     }
     Add(line.substr(start), quotes);
+    fUnclosed = quoted;
   }
+  // The line ended inside quotes (an odd number of quote characters).
+  void SetUnclosed() { fUnclosed = true; }
+  bool Unclosed() const { return fUnclosed; }
   // A value and the number of quote characters in it.
   void Add(StringView v, int quotes) {
     // Only the first values are read; the rest only count.
@@ -298,6 +314,7 @@ class TLineValues {
   StringView fValues[kStatementValues];
   int fQuotes[kStatementValues];
   Integer fCount = 0;
+  bool fUnclosed = false;
 };
 
 // The places of the characters that split a statement text - the
@@ -1279,6 +1296,7 @@ class TLineReader {
         }
       } else if (i >= lineStart) {  // not the LF of a CR LF
         if (i > lineStart) fValues.Add(StringView(p + valueStart, i - valueStart), quotes);
+        if (quotes % 2 != 0) fValues.SetUnclosed();
         EndLine(StringView(p + lineStart, i - lineStart));
         lineStart = c == u'\r' && i + 1 < n && p[i + 1] == u'\n' ? i + 2 : i + 1;
         valueStart = lineStart;
@@ -1288,6 +1306,7 @@ class TLineReader {
     }
     if (lineStart < n) {
       fValues.Add(StringView(p + valueStart, n - valueStart), quotes);
+      if (quotes % 2 != 0) fValues.SetUnclosed();
       EndLine(StringView(p + lineStart, n - lineStart));
     }
   }
@@ -1331,6 +1350,10 @@ class TLineReader {
   }
 
   void ParseLine(const TLineValues& values) {
+    // What the line's items are is settled before any is read.
+    if (values.Unclosed()) throw EConvertError(Format(SZtVUBLineUnclosedQuote, {fLineIndex}));
+    if (values.Count() > kStatementValues)
+      throw EConvertError(Format(SZtVUBLineTooManyValues, {fLineIndex, values.Count()}));
     TZtHBDBankStatementRow* row = fRows->AddRow();
     row->SetTrimZeroes(fRules.TrimZeros);
     if (fRules.RecogniseOwn) {

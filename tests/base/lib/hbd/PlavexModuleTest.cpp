@@ -2881,6 +2881,118 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
   }
 }
 
+// A line whose items cannot be told apart as the bank's layout has them is
+// refused, never read with its values moved into other items: a line break
+// inside quotes (the line cut in two), a stray quote (the delimiters after
+// it no longer split), and a 13th value (an unquoted comma in a text moves
+// every later value one item on: the bank code became the amount, 200.00).
+// Quotes that close on the line, holding commas and doubled quotes, are
+// read as written; the failure names its line also where it lies deep in a
+// large file, read in parts.
+TEST_F(PlavexModule, StatementLinesWhoseItemsWouldMoveAreRefused) {
+  const std::string good = "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n";
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += good;
+  ASSERT_GT(many.size(), size_t(1) << 20);  // parts of their own, read on threads
+  const std::string unclosed = " výpisu má úvodzovky, ktoré sa na ňom neuzatvárajú: hodnota v úvodzovkách nemôže "
+                               "pokračovať na ďalšom riadku a úvodzovka v hodnote sa zdvojuje.";
+  const std::string thirteen = " výpisu má 13 položiek; riadok výpisu banky má 12 položiek (č.0 až č.11), ďalšia "
+                               "položka by posunula hodnoty (napríklad čiarka v texte bez úvodzoviek).";
+  struct Case {
+    const char* What;
+    std::string Before, Line;
+    const char* Description;  // the row's description when read; null: refused
+    std::string Message;      // after "Riadok N", N the line after Before
+  } cases[] = {
+      {"CR LF inside the quoted description", good,
+       "01.03.24,19-1234567890/0200,\"Platba\r\nfaktúra\",19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n", nullptr,
+       unclosed},
+      {"LF inside the last value", good,
+       "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,\"x\ny\"\r\n", nullptr, unclosed},
+      // The second half would be a line of its own with 12 values.
+      {"a line break making a line of 12 values", good,
+       "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,\"x\r\n"
+       "02.03.24,19-1234567890/0200,b,19-8742637541,1200,9,EUR,1,2,3,,y\"\r\n",
+       nullptr, unclosed},
+      {"a stray quote", good, "01.03.24,19-1234567890/0200,a\"b,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n",
+       nullptr, unclosed},
+      {"a stray quote in the last line without a break", good,
+       "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,\"x", nullptr, unclosed},
+      {"an unquoted comma in the description", good,
+       "01.03.24,19-1234567890/0200,Platba, faktúra 1,2000000001,0200,\"-1,01\",EUR,1,0308,,05.03.24,x\r\n", nullptr,
+       thirteen},
+      {"a comma after the last value", good,
+       "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x,\r\n", nullptr, thirteen},
+      {"the broken line deep in a large file", many,
+       "01.03.24,19-1234567890/0200,\"a\r\nb\",19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n", nullptr, unclosed},
+      {"13 values deep in a large file", many,
+       "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x,y\r\n", nullptr, thirteen},
+      // Read as written.
+      {"commas and doubled quotes inside quotes", good,
+       "01.03.24,19-1234567890/0200,\"Platba, \"\"marec\"\"\",19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n",
+       "Platba, \"marec\", x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Init({});
+    // A line without a break is the file's last.
+    WriteAll(fDir.Join("s.csv"), Iconv(c.Before + c.Line + (c.Line.ends_with('\n') ? good : ""), "CP1250"));
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    if (c.Description != nullptr) {
+      ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+      EXPECT_NE(Received(size).find(Utf16Bytes(U16(std::string("<Description>") + c.Description + "</Description>"))),
+                std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(size, 0);
+    const size_t line = size_t(std::count(c.Before.begin(), c.Before.end(), '\n'));
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\nRiadok " +
+                                                   std::to_string(line) + c.Message);
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
+}
+
+// A statement in UTF-16 (by its byte-order mark or by ImportEncoding 5) of
+// an odd number of bytes is refused naming the file: its last character is
+// cut (it was dropped with the end of the last value). The character 0 in
+// such a file read by ImportEncoding fails it as it does after a mark: the
+// values around it would be joined.
+TEST_F(PlavexModule, Utf16StatementsThatAreNoWholeCharactersAreRefused) {
+  const std::string utf16 = Iconv(kStatement, "UTF-16LE");
+  const std::vector<TSetting> utf16Setting = {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 5)};
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::vector<TSetting> Settings;
+    std::string Message;  // after the file's name
+  } cases[] = {
+      {"UTF-16LE mark and a byte more", "\xFF\xFE" + utf16 + "x", {},
+       " v kódovaní UTF-16LE má nepárny počet bajtov (" + std::to_string(utf16.size() + 3) +
+           "): jeho posledný znak je neúplný; súbor je zrejme poškodený alebo nie je v kódovaní UTF-16LE."},
+      {"UTF-16BE mark and a byte more", "\xFE\xFF" + Iconv(kStatement, "UTF-16BE") + std::string(1, '\0'), {},
+       " v kódovaní UTF-16BE má nepárny počet bajtov (" + std::to_string(utf16.size() + 3) +
+           "): jeho posledný znak je neúplný; súbor je zrejme poškodený alebo nie je v kódovaní UTF-16BE."},
+      {"UTF-16LE by the settings and a byte more", utf16 + "y", utf16Setting,
+       " v kódovaní UTF_16 má nepárny počet bajtov (" + std::to_string(utf16.size() + 1) +
+           "): jeho posledný znak je neúplný; súbor je zrejme poškodený alebo nie je v kódovaní UTF_16."},
+      {"the character 0 on line 1 by the settings",
+       Iconv(kLine1 + "\r\n", "UTF-16LE") + std::string(2, '\0') + utf16, utf16Setting,
+       " v kódovaní UTF_16 (ImportEncoding) obsahuje na riadku 1 znak s kódom 0, ktorý text výpisu nemá; súbor je "
+       "zrejme poškodený alebo nie je v kódovaní UTF_16."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Init(c.Settings);
+    WriteAll(fDir.Join("s.csv"), c.Bytes);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\nSúbor výpisu " + fDir.Join("s.csv") + c.Message);
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
+}
+
 // An empty amount is read as 0, and one warning names its lines (the
 // first twenty, then how many more); the import succeeds.
 TEST_F(PlavexModule, EmptyStatementAmountsAreNamedInOneWarning) {
