@@ -1532,6 +1532,14 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
        "Mena \"ABC\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód meny podľa ISO 4217."},
       {"no currency at all", Order(RowOf(With(f, "CurrencyCode", "XXX"))),
        "Mena \"XXX\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód meny podľa ISO 4217."},
+      // Withdrawn currencies: the Slovak crown (2009), the Croatian kuna
+      // (2023), the Netherlands Antillean guilder (2025).
+      {"a withdrawn currency", Order(RowOf(With(d, "CurrencyCode", "SKK"))),
+       "Mena \"SKK\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód meny podľa ISO 4217."},
+      {"a currency withdrawn in 2023", Order(RowOf(With(f, "CurrencyCode", "HRK"))),
+       "Mena \"HRK\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód meny podľa ISO 4217."},
+      {"a currency withdrawn in 2025", Order(RowOf(With(f, "CurrencyCode", "ANG"))),
+       "Mena \"ANG\" (CurrencyCode) na riadku 0 platobného príkazu nie je kód meny podľa ISO 4217."},
       // Values the order does not define.
       {"payment type 3", Order(RowOf(With(d, "PaymentType", "3"))),
        "Druh platby \"3\" (PaymentType) na riadku 0 platobného príkazu nie je 0, 1 ani 2."},
