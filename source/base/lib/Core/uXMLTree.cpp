@@ -1194,7 +1194,9 @@ void TZtXMLTree::LoadFromStream(TStream* stream, StringView encoding) {
   std::string encodingName;
   if (!encoding.empty()) fDocumentEncoding = String(encoding);
   if (!encoding.empty()) encodingName = StringToUtf8(ParserSpelling(encoding));
-  TZtXMLTreeParse parse{this, fExpat.get(), nullptr, nullptr, String(), 0};
+  TZtXMLTreeParse parse{};
+  parse.Tree = this;
+  parse.Expat = fExpat.get();
   // The start of the document, to read its declaration before the parser does.
   TBytes head(kDeclarationHead);
   size_t filled = 0;

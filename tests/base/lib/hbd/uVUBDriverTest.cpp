@@ -202,8 +202,9 @@ TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
     }
     // Where the domestic form holds the account, the framework's pieces.
     const String text = U16(c.Account), written = U16(c.Counter);
-    if (written.size() == 20 && written != text)
+    if (written.size() == 20 && written != text) {
       EXPECT_EQ(written.substr(0, 16), ZtAccountNumberPiece(text, ibpPrefix) + ZtAccountNumberPiece(text, ibpNumber));
+    }
   }
   // An IBAN gives its own bank code.
   const auto s = Parse("01.03.24,SK3112000000198742637541,a,SK3112000000198742637541,0200,\"1,00\",EUR,1,2,3,,x");
