@@ -96,7 +96,7 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
     try {
       return csv.ValueToDate(index);
     } catch (const Exception&) {
-      throw EConvertError(Format(kBadDate, {text, index, csv.CurrentLine()}));
+      throw EConvertError(Format(kBadDate, {ZtVUBShown(text), index, csv.CurrentLine()}));
     }
   };
   while (csv.Next()) {
@@ -132,13 +132,13 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
     const String amountText = csv.ValueToString(5);
     if (!ZRLString::IsBlank(amountText)) {
       if (amountText.find_first_of(u"eE") != String::npos || !TryStrToFloat(amountText, amount, numbers))
-        throw EConvertError(Format(kBadAmount, {amountText, csv.CurrentLine()}));
+        throw EConvertError(Format(kBadAmount, {ZtVUBShown(amountText), csv.CurrentLine()}));
       size_t decimals = 0;
       if (const size_t comma = amountText.find(u','); comma != String::npos)
         while (comma + 1 + decimals < amountText.size() && amountText[comma + 1 + decimals] >= u'0' &&
                amountText[comma + 1 + decimals] <= u'9')
           ++decimals;
-      if (decimals > 2) throw EConvertError(Format(kAmountDecimals, {amountText, csv.CurrentLine()}));
+      if (decimals > 2) throw EConvertError(Format(kAmountDecimals, {ZtVUBShown(amountText), csv.CurrentLine()}));
       amount = csv.ValueToFloat(5);
     }
     row->SetAmount(std::fabs(amount));

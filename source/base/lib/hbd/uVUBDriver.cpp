@@ -477,12 +477,21 @@ StringView NamedBankCode(StringView account) {
 
 // --- what the bank would misread ---------------------------------------
 
-// A value as a message shows it: on one line, at most 40 characters, each
-// other control character written as "\xHH" (a character 0 would end the
-// message where a host reads it as a C string).
+// A value as a message shows it: on one line (a line break as one blank),
+// at most 40 characters, each other control character - ESC too, which
+// the bank's files read as a separator - written as "\xHH" (a character 0
+// would end the message where a host reads it as a C string).
 String Shown(StringView value) {
   String scratch;
-  StringView flat = Flat(value, scratch);
+  StringView flat = value;
+  if (std::any_of(value.begin(), value.end(), [](Char c) { return c == u'\r' || c == u'\n'; })) {
+    scratch.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') continue;
+      scratch += value[i] == u'\r' || value[i] == u'\n' ? u' ' : value[i];
+    }
+    flat = scratch;
+  }
   const bool cut = flat.size() > 40;
   if (cut) flat = flat.substr(0, WholeEnd(flat, 0, 40));
   String shown;
@@ -1345,7 +1354,7 @@ class TLineReader {
       if (text.size() < 6 || text[2] != u'.' || text[5] != u'.') throw EConvertError(String(text));
       return fDates.Read(text);
     } catch (const Exception&) {
-      throw EConvertError(Format(SZtVUBBadDate, {text, index, fLineIndex}));
+      throw EConvertError(Format(SZtVUBBadDate, {Shown(text), index, fLineIndex}));
     }
   }
 
@@ -1408,14 +1417,14 @@ class TLineReader {
         if (fEmptyAmounts++ < kCutRowsNamed) fEmptyLines.push_back(fLineIndex);
       } else if (!PlainAmount(text, amount, decimals)) {
         if (text.find_first_of(u"eE") != StringView::npos || !TryStrToFloat(text, amount, fRules.AmountSettings))
-          throw EConvertError(Format(SZtVUBBadAmount, {text, fLineIndex}));
+          throw EConvertError(Format(SZtVUBBadAmount, {Shown(text), fLineIndex}));
         decimals = DecimalsWritten(text, u',');
       }
-      if (decimals > 2) throw EConvertError(Format(SZtVUBLineAmountDecimals, {text, fLineIndex}));
+      if (decimals > 2) throw EConvertError(Format(SZtVUBLineAmountDecimals, {Shown(text), fLineIndex}));
       // Beyond it the hundredths are no longer held, and the statement
       // would carry another amount than the bank wrote.
       if (!(std::fabs(amount) < kAmountLimit))
-        throw EConvertError(Format(SZtVUBLineAmountTooLarge, {text, fLineIndex}));
+        throw EConvertError(Format(SZtVUBLineAmountTooLarge, {Shown(text), fLineIndex}));
       // A whole number of hundredths: a credit when above 0.
       row->SetCredit(amount > 0);
       row->SetAmount(std::fabs(amount));
@@ -1811,6 +1820,8 @@ bool ZtVUBStatementAccount(StringView account, StringView bankCode, String& join
   AppendStatementAccount(account, bankCode, joined, named);
   return false;
 }
+
+String ZtVUBShown(StringView value) { return Shown(value); }
 
 String ZtVUBStatementAccountFault(StringView account, StringView bankCode, bool own, Integer line) {
   if (own && ZRLString::IsBlank(account)) return Format(SZtVUBLineNoOwnAccount, {line});

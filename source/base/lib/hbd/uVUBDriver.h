@@ -140,6 +140,9 @@ bool ZtVUBStatementAccount(StringView account, StringView bankCode, String& join
 // a blank own account, an own account naming another bank's code, an
 // account naming another code than value 4.
 String ZtVUBStatementAccountFault(StringView account, StringView bankCode, bool own, Integer line);
+// A value as the driver's messages show it: on one line, at most 40
+// characters, each other control character written as "\xHH".
+String ZtVUBShown(StringView value);
 
 void InitializeVUBDriver();
 void FinalizeVUBDriver();

@@ -2756,6 +2756,12 @@ TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
       {"many decimals", "01.03.24", "", "\"1,0000000001\"", nullptr,
        "Suma \"1,0000000001\" (položka č.5) na riadku 1 má viac ako dve desatinné miesta."},
       {"an exponent", "01.03.24", "", "\"1,5E2\"", nullptr, "Suma \"1,5E2\" (položka č.5) na riadku 1 nie je číslo."},
+      // A control character of a value is shown as \xHH: the message is
+      // one line of text a host shows or logs.
+      {"a control character in the amount", "01.03.24", "", "\"1\x1B" "00\"", nullptr,
+       "Suma \"1\\x1B00\" (položka č.5) na riadku 1 nie je číslo."},
+      {"a tab in the due date", "01.03.24", "05.03\t24", "\"1,00\"", nullptr,
+       "Dátum \"05.03\\x0924\" (položka č.10) na riadku 1 nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR."},
       // Beyond 13 digits before the comma a double no longer holds the
       // hundredths: the statement would carry 100000000000000 or
       // 12345678901234600.
