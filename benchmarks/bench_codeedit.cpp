@@ -16,7 +16,8 @@
 // meet the old ones, so it costs the same. Counter per_op: the cost of one
 // click or key (the ratio sweep sets the two lengths side by side). The
 // script editor's caret moves beside a bracket pair on a line of 5 and of
-// 50 million characters follow (BM_LongLineScriptMove).
+// 50 million characters follow (BM_LongLineScriptMove), and a key typed
+// near the end of that line (BM_LongLineScriptKey).
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
@@ -155,6 +156,44 @@ void BM_LongLineScriptMove(benchmark::State& state) {
   Application->ProcessMessages();
 }
 BENCHMARK(BM_LongLineScriptMove)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// The same line, a key typed before its last character and taken back by
+// Backspace, each with its repaint (BM_LongLineScriptKey). Counter per_op:
+// the cost of one key.
+void BM_LongLineScriptKey(benchmark::State& state) {
+  UseHeadlessBackend(DefaultHeadlessScreen(), true);
+  auto* form = new TForm;
+  form->SetBounds(0, 0, 520, 360);
+  auto* edit = new zt::TZtSynEdit(form);
+  edit->SetParent(form);
+  edit->SetAlign(alClient);
+  edit->SetHighlighter(new TSynScriptSyn(form));
+  const size_t length = size_t(state.range(0)) * 1000 * 1000;
+  String text = u"x := f(a) + ";
+  text.reserve(length);
+  while (text.size() < length) text += u"bb + ";
+  text.resize(length);
+  edit->SetText(text);
+  text = String();
+  form->Show();
+  Application->ProcessMessages();
+  edit->SetCaretXY(BufferCoord(Integer(length), 1));
+  // Once untimed: the line's memory grows once, as for any text.
+  edit->CommandProcessor(ecChar, u'q');
+  edit->CommandProcessor(ecDeleteLastChar);
+  edit->Update();
+  Int64 ops = 0;
+  for (auto _ : state) {
+    if (ops % 2) edit->CommandProcessor(ecDeleteLastChar);
+    else edit->CommandProcessor(ecChar, u'q');
+    edit->Update();
+    ++ops;
+  }
+  state.counters["per_op"] = benchmark::Counter(double(ops), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  rtl::FreeObject(form);
+  Application->ProcessMessages();
+}
+BENCHMARK(BM_LongLineScriptKey)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_TypeKey_Ours(benchmark::State& state) { TypeAndRepaint(state, 100000); }
 void BM_TypeKey_Base(benchmark::State& state) { TypeAndRepaint(state, 1000); }

@@ -394,12 +394,20 @@ void TCustomSynEdit::LinesReplaced(Integer first, Integer removed, Integer inser
   else if (removed > inserted)
     fRanges.erase(fRanges.begin() + at, fRanges.begin() + std::min(fRanges.size(), at + size_t(removed - inserted)));
   TextChanged(first);
-  if (knownRows > 0) {
-    // The rows and tabs found for the line follow the edit.
-    fBreaksStamp = fChangeStamp;
+  // The tabs found for the line follow an edit within it that typed none:
+  // a key on a long line is not a reading of the whole line.
+  // A line break or a joined line keeps what was read before the edit.
+  if (edit && edit->Char >= 0)
     for (TLineTabs& tabs : fLineTabs)
-      if (tabs.Line == first && tabs.Stamp == stampBefore) tabs.Stamp = fChangeStamp;
-  }
+      if (tabs.Line == first && tabs.Stamp == stampBefore) {
+        if (edit->Within && removed == 1 && inserted == 1 && !edit->InsertedTab)
+          tabs.Follow(edit->Char, edit->Removed, edit->Inserted);
+        else
+          tabs.CutAt(edit->Char);
+        tabs.Stamp = fChangeStamp;
+      }
+  // The rows found for the line follow the edit.
+  if (knownRows > 0) fBreaksStamp = fChangeStamp;
   RowsReplaced(first, removed, inserted, knownRows);
 }
 
@@ -410,8 +418,10 @@ bool TCustomSynEdit::BreaksFollowEdit(Integer index, const TLineEdit& edit, Int6
   const TLineTabs* tabs = nullptr;
   for (const TLineTabs& t : fLineTabs)
     if (t.Line == index && t.Stamp == stampBefore && t.TabWidth == fTabWidth) tabs = &t;
-  if (!tabs || !tabs->Pos.empty()) return false;
   const StringView line = fLines->fLines[size_t(index)];
+  // The whole line as it was must have been read.
+  if (!tabs || !tabs->Pos.empty() || tabs->Scanned < Integer(line.size()) - (edit.Inserted - edit.Removed))
+    return false;
   const Integer width = fRowsWidth, p = edit.Char, delta = edit.Inserted - edit.Removed;
   std::vector<Integer>& breaks = fBreaks;
   // A row's end is found from its start and the characters up to a width
@@ -495,18 +505,29 @@ TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
   }
   fModified = true;
   std::vector<String> parts = CodeEditSplitLines(text);
-  const String tail = line.substr(size_t(pos.Char - 1));
-  line.erase(size_t(pos.Char - 1));
-  line += parts[0];
+  const size_t at = size_t(pos.Char - 1);
   TBufferCoord end;
   if (parts.size() == 1) {
-    end = {Integer(line.size()) + 1, pos.Line};
-    line += tail;
+    // In place: the line's tail moves once, never copied out and back.
+    line.insert(at, parts[0]);
+    end = {pos.Char + Integer(parts[0].size()), pos.Line};
     const TLineEdit edit{pos.Char - 1, true, 0, Integer(parts[0].size()), parts[0].find(u'\t') != String::npos};
     LinesReplaced(pos.Line - 1, 1, 1, &edit);
   } else {
     end = {Integer(parts.back().size()) + 1, pos.Line + Integer(parts.size()) - 1};
-    parts.back() += tail;
+    // The line is split where the text goes: the shorter of its two halves
+    // is copied, the longer keeps its place in memory.
+    if (at < line.size() - at) {
+      String head = line.substr(0, at);
+      head += parts[0];
+      line.replace(0, at, parts.back());
+      parts.back() = std::move(line);
+      line = std::move(head);
+    } else {
+      parts.back().append(line, at);
+      line.erase(at);
+      line += parts[0];
+    }
     lines.insert(lines.begin() + pos.Line, std::make_move_iterator(parts.begin() + 1),
                  std::make_move_iterator(parts.end()));
     const TLineEdit edit{pos.Char - 1};
@@ -549,8 +570,17 @@ String TCustomSynEdit::DeleteTextBetween(TBufferCoord from, TBufferCoord to) {
     const String& last = lines[size_t(to.Line - 1)];
     removed += u"\r\n";
     removed += last.substr(0, size_t(to.Char - 1));
-    first.erase(size_t(from.Char - 1));
-    first += last.substr(size_t(to.Char - 1));
+    // The lines are joined into the longer of the two parts kept, so that
+    // the shorter is the one copied.
+    const size_t head = size_t(from.Char - 1), tailFrom = size_t(to.Char - 1);
+    if (head < last.size() - tailFrom) {
+      String& joined = lines[size_t(to.Line - 1)];
+      joined.replace(0, tailFrom, first, 0, head);
+      first.swap(joined);
+    } else {
+      first.erase(head);
+      first.append(last, tailFrom);
+    }
     lines.erase(lines.begin() + from.Line, lines.begin() + to.Line);
     const TLineEdit edit{from.Char - 1};
     LinesReplaced(from.Line - 1, to.Line - from.Line + 1, 1, &edit);
@@ -1155,7 +1185,7 @@ void TCustomSynEdit::ExecuteCommand(TSynEditorCommand command, rtl::Char ch, con
       DeleteSelection();
       String text = u"\r\n";
       if (fOptions.Contains(eoAutoIndent) && command == ecLineBreak) {
-        const String current = LineText(fCaret.Line);
+        const StringView current = LineView(fCaret.Line);
         size_t indent = 0;
         while (indent < current.size() && indent + 1 < size_t(fCaret.Char) && CodeEditIsBlank(current[indent]))
           ++indent;
@@ -1424,7 +1454,11 @@ const std::vector<Integer>& TCustomSynEdit::RowBreaksOf(Integer index) {
   BuildRows();
   if (fBreaksLine != index || fBreaksStamp != fChangeStamp || fBreaksWidth != fRowsWidth) {
     fBreaks.clear();
-    CodeEditRowBreaks(fLines->fLines[size_t(index)], fRowsWidth, fTabWidth, [&](Integer start) { fBreaks.push_back(start); });
+    const String& line = fLines->fLines[size_t(index)];
+    CodeEditRowBreaks(line, fRowsWidth, fTabWidth, [&](Integer start) { fBreaks.push_back(start); });
+    // The line was read whole: so are its tabs, which an edit's rows
+    // follow from.
+    if (TLineTabs* tabs = TabsOf(index)) tabs->ScanTo(line, Integer(line.size()));
     fBreaksLine = index;
     fBreaksStamp = fChangeStamp;
     fBreaksWidth = fRowsWidth;
@@ -1434,31 +1468,85 @@ const std::vector<Integer>& TCustomSynEdit::RowBreaksOf(Integer index) {
 
 // The tabs of a long line: where each is and the columns it takes, so that
 // a column and a character's place convert at any point of the line in the
-// time of a binary search instead of a walk from the line's start.
-void TCustomSynEdit::TLineTabs::Build(StringView line, Integer tabWidth) {
+// time of a binary search instead of a walk from the line's start. The line
+// is read only as far as it was asked about: a key at the start of a line
+// of megabytes reads none of its tail.
+void TCustomSynEdit::TLineTabs::Reset(Integer tabWidth) {
   Pos.clear();
   ColStart.clear();
   ColEnd.clear();
-  Integer column = 0;
-  size_t from = 0;
-  for (size_t at = line.find(u'\t'); at != StringView::npos; at = line.find(u'\t', at + 1)) {
+  Scanned = 0;
+  TabWidth = tabWidth;
+}
+
+void TCustomSynEdit::TLineTabs::ScanTo(StringView line, Integer index) {
+  constexpr Integer kChunk = 4096;
+  const Integer to = Integer(std::min<size_t>(line.size(), size_t(std::max(index, Scanned + kChunk))));
+  if (to <= Scanned) return;
+  Integer column = Pos.empty() ? 0 : ColEnd.back();
+  size_t from = Pos.empty() ? 0 : size_t(Pos.back()) + 1;
+  const StringView part = line.substr(0, size_t(to));
+  for (size_t at = part.find(u'\t', size_t(Scanned)); at != StringView::npos; at = part.find(u'\t', at + 1)) {
     column += Integer(at - from);
     Pos.push_back(Integer(at));
     ColStart.push_back(column);
-    column = (column / tabWidth + 1) * tabWidth;
+    column = (column / TabWidth + 1) * TabWidth;
     ColEnd.push_back(column);
     from = at + 1;
   }
+  Scanned = to;
 }
 
-Integer TCustomSynEdit::TLineTabs::ColumnOf(Integer index) const {
+void TCustomSynEdit::TLineTabs::Follow(Integer at, Integer removed, Integer inserted) {
+  if (at >= Scanned) return;  // nothing read changed
+  if (at + removed > Scanned) {
+    // Characters not yet read went: the inserted ones are known.
+    CutAt(at);
+    Scanned = at + inserted;
+    return;
+  }
+  const size_t k = size_t(std::lower_bound(Pos.begin(), Pos.end(), at) - Pos.begin());
+  const size_t gone = size_t(std::lower_bound(Pos.begin() + Integer(k), Pos.end(), at + removed) - Pos.begin());
+  Pos.erase(Pos.begin() + Integer(k), Pos.begin() + Integer(gone));
+  ColStart.resize(Pos.size());
+  ColEnd.resize(Pos.size());
+  Integer column = k == 0 ? 0 : ColEnd[k - 1];
+  Integer from = k == 0 ? 0 : Pos[k - 1] + 1;
+  for (size_t j = k; j < Pos.size(); ++j) {
+    Pos[j] += inserted - removed;
+    column += Pos[j] - from;
+    ColStart[j] = column;
+    column = (column / TabWidth + 1) * TabWidth;
+    ColEnd[j] = column;
+    from = Pos[j] + 1;
+  }
+  Scanned += inserted - removed;
+}
+
+void TCustomSynEdit::TLineTabs::CutAt(Integer at) {
+  const size_t k = size_t(std::lower_bound(Pos.begin(), Pos.end(), at) - Pos.begin());
+  Pos.resize(k);
+  ColStart.resize(k);
+  ColEnd.resize(k);
+  Scanned = std::min(Scanned, at);
+}
+
+Integer TCustomSynEdit::TLineTabs::ColumnOf(StringView line, Integer index) {
   index = std::max<Integer>(0, index);
+  ScanTo(line, index);
   const size_t k = size_t(std::lower_bound(Pos.begin(), Pos.end(), index) - Pos.begin());
   return k == 0 ? index : ColEnd[k - 1] + (index - Pos[k - 1] - 1);
 }
 
-Integer TCustomSynEdit::TLineTabs::IndexAt(Integer column, bool nearest) const {
+Integer TCustomSynEdit::TLineTabs::IndexAt(StringView line, Integer column, bool nearest) {
   column = std::max<Integer>(0, column);
+  // Read on until the column lies in what was read: each character takes
+  // at least one column.
+  for (;;) {
+    const Integer known = Pos.empty() ? Scanned : ColEnd.back() + (Scanned - Pos.back() - 1);
+    if (known > column || size_t(Scanned) >= line.size()) break;
+    ScanTo(line, Scanned + (column - known) + 1);
+  }
   const size_t j = size_t(std::upper_bound(ColStart.begin(), ColStart.end(), column) - ColStart.begin());
   if (j == 0) return column;
   const size_t t = j - 1;
@@ -1466,7 +1554,7 @@ Integer TCustomSynEdit::TLineTabs::IndexAt(Integer column, bool nearest) const {
   return Pos[t] + 1 + (column - ColEnd[t]);
 }
 
-const TCustomSynEdit::TLineTabs* TCustomSynEdit::TabsOf(Integer index) {
+TCustomSynEdit::TLineTabs* TCustomSynEdit::TabsOf(Integer index) {
   const String& line = fLines->fLines[size_t(index)];
   if (line.size() < kCodeEditLongLine) return nullptr;
   TLineTabs* tabs = nullptr;
@@ -1475,10 +1563,9 @@ const TCustomSynEdit::TLineTabs* TCustomSynEdit::TabsOf(Integer index) {
   if (!tabs) {
     tabs = &*std::min_element(fLineTabs.begin(), fLineTabs.end(),
                               [](const TLineTabs& a, const TLineTabs& b) { return a.LastUse < b.LastUse; });
-    tabs->Build(line, fTabWidth);
+    tabs->Reset(fTabWidth);
     tabs->Line = index;
     tabs->Stamp = fChangeStamp;
-    tabs->TabWidth = fTabWidth;
   }
   tabs->LastUse = ++fLineStatesUse;
   return tabs;
@@ -1486,13 +1573,13 @@ const TCustomSynEdit::TLineTabs* TCustomSynEdit::TabsOf(Integer index) {
 
 Integer TCustomSynEdit::ColumnOf(Integer index, Integer charIndex) {
   if (index < 0 || index >= fLines->GetCount()) return std::max<Integer>(0, charIndex);
-  if (const TLineTabs* tabs = TabsOf(index)) return tabs->ColumnOf(charIndex);
+  if (TLineTabs* tabs = TabsOf(index)) return tabs->ColumnOf(fLines->fLines[size_t(index)], charIndex);
   return CodeEditColumnOf(fLines->fLines[size_t(index)], charIndex, fTabWidth);
 }
 
 Integer TCustomSynEdit::IndexAt(Integer index, Integer column, bool nearest) {
   if (index < 0 || index >= fLines->GetCount()) return std::max<Integer>(0, column);
-  if (const TLineTabs* tabs = TabsOf(index)) return tabs->IndexAt(column, nearest);
+  if (TLineTabs* tabs = TabsOf(index)) return tabs->IndexAt(fLines->fLines[size_t(index)], column, nearest);
   return CodeEditIndexAt(fLines->fLines[size_t(index)], column, fTabWidth, nearest);
 }
 

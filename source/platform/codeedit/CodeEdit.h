@@ -460,17 +460,29 @@ class TCustomSynEdit : public TCustomControl {
   // The tabs of a long line (nil for a short one, whose columns are counted
   // from its start), kept for the last few lines asked while the text and
   // the tab width stay.
+  // The tabs of a long line are read as far as a column or a character was
+  // asked for: [0, Scanned) is known.
   struct TLineTabs {
     Integer Line = -1;
     Int64 Stamp = -1;
     Integer TabWidth = 0;
     Int64 LastUse = 0;
+    Integer Scanned = 0;
     std::vector<Integer> Pos, ColStart, ColEnd;
-    void Build(StringView line, Integer tabWidth);
-    Integer ColumnOf(Integer index) const;
-    Integer IndexAt(Integer column, bool nearest) const;
+    void Reset(Integer tabWidth);
+    // Reads the line on to at least character `index` (to its end if
+    // shorter).
+    void ScanTo(StringView line, Integer index);
+    // After `removed` characters at `at` became `inserted` others without
+    // a tab: the tabs after the edit move, their columns are counted again
+    // from the edit on (the line is not read again).
+    void Follow(Integer at, Integer removed, Integer inserted);
+    // The line changed from `at` on: what was read after it goes.
+    void CutAt(Integer at);
+    Integer ColumnOf(StringView line, Integer index);
+    Integer IndexAt(StringView line, Integer column, bool nearest);
   };
-  const TLineTabs* TabsOf(Integer index);
+  TLineTabs* TabsOf(Integer index);
   // The 0-based column where character `charIndex` of 0-based line `index`
   // starts, tabs expanded, and the character at a column (see
   // CodeEditIndexAt): in the time of a search on a long line.

@@ -777,6 +777,63 @@ TEST_F(CodeEditTest, TabsExpandToTabStopsForCaretClicksSelectionAndWrap) {
   EXPECT_LT(inkX, Edit->RowColumnToPixels({cols / 2 + 2, 2}).X);
 }
 
+// A long line with tabs (long enough for its tabs to be kept aside and
+// read only as far as asked), edited where it has been read and where not
+// yet: after each edit every place's column and the place at each column
+// are those counted afresh from the line's text.
+TEST_F(CodeEditTest, TheColumnsOfALongLineWithTabsFollowEachEdit) {
+  Edit->SetTabWidth(4);
+  Edit->SetOptions(Edit->Options() - TSynEditorOptions{eoTabsToSpaces, eoAutoIndent});
+  String line;
+  for (int i = 0; line.size() < 20000; ++i) line += i % 3 ? u"ab\tc" : u"word \t\t";
+  Edit->SetText(line);
+  struct Step {
+    const char* name;
+    Integer line, ch;        // where the caret goes first
+    Integer showFrom;         // a place read before the edit (its column asked)
+    std::function<void()> keys;
+  } steps[] = {
+      {"a character typed where the tabs were read", 1, 40, 30000, [&] { Edit->CommandProcessor(ecChar, u'x'); }},
+      {"a tab deleted before the part read", 1, 6, 200, [&] { Edit->CommandProcessor(ecDeleteChar); }},
+      {"a tab typed", 1, 100, 5000, [&] { Edit->CommandProcessor(ecChar, u'\t'); }},
+      {"characters deleted across a tab", 1, 7000, 12000,
+       [&] {
+         Edit->SetCaretAndSelection(BufferCoord(7000, 1), BufferCoord(7000, 1), BufferCoord(7009, 1));
+         Edit->CommandProcessor(ecDeleteChar);
+       }},
+      {"an edit past the part read", 1, 15000, 100, [&] { Edit->CommandProcessor(ecChar, u'y'); }},
+      {"the line broken", 1, 9001, 19000, [&] { Edit->CommandProcessor(ecLineBreak); }},
+      {"the lines joined again", 2, 1, 100, [&] { Edit->CommandProcessor(ecDeleteLastChar); }},
+  };
+  for (Step& step : steps) {
+    // The text afresh (nothing of it read), a column asked for (the tabs
+    // read that far), then the edit.
+    const Integer count = Edit->Lines()->Count();
+    Edit->SetText(Edit->Text());
+    ASSERT_EQ(Edit->Lines()->Count(), count);
+    Edit->BufferToDisplayPos(BufferCoord(step.showFrom, 1));
+    Edit->SetCaretXY(BufferCoord(step.ch, step.line));
+    step.keys();
+    for (Integer l = 1; l <= Edit->Lines()->Count(); ++l) {
+      const String text = Edit->LineText(l);
+      std::vector<Integer> columns{0};  // the column where each character starts, and the end
+      for (const rtl::Char c : text) columns.push_back(c == u'\t' ? (columns.back() / 4 + 1) * 4 : columns.back() + 1);
+      std::vector<Integer> places;
+      for (Integer i = 0; i < Integer(text.size()); i += 97) places.push_back(i);
+      places.push_back(Integer(text.size()));
+      for (const Integer i : places) {
+        ASSERT_EQ(Edit->BufferToDisplayPos(BufferCoord(i + 1, l)).Column, columns[size_t(i)] + 1)
+            << step.name << ": line " << l << ", character " << i + 1;
+        if (i == Integer(text.size()) || text[size_t(i)] != u'\t') {
+          ASSERT_EQ(Edit->DisplayToBufferPos({columns[size_t(i)] + 1, l}), BufferCoord(i + 1, l))
+              << step.name << ": line " << l << ", column " << columns[size_t(i)] + 1;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(Edit->Lines()->Count(), 1);
+}
+
 // The selection dragged with the mouse: moved forward and back, across
 // lines, copied with Ctrl; dropped on itself, outside the editor or
 // cancelled with Escape it stays; a press on it without a move is a click.

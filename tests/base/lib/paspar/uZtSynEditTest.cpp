@@ -540,6 +540,106 @@ TEST_F(ZtSynEditTest, KeysBesideABracketOnAHugeLineCostTheSameAtAnySize) {
   EXPECT_LT(perType[1], kSanitized ? 4.0 : 0.5) << "a typed key at 50 MB: " << perType[1] << " s";
 }
 
+// Editing one line of 5 and of 50 million characters (words and signs)
+// under the script and the SQL highlighter: a typed key, Backspace and
+// Delete, each with its repaint, near the line's start, in its middle and
+// before its last character, each taken back by the keys that undo it
+// (Backspace after a typed key, the character typed again after a
+// deletion). Before the last character ten times the line costs the same
+// a key; elsewhere a key costs what moving the line's tail in memory costs
+// (measured beside it on a string of that size) and nothing more: the
+// characters are changed where they stand and the highlighter's points and
+// the tabs before the edit are kept, where a rescan of the line for its
+// tabs and a copy of its tail made a key cost ten times more at 50 MB.
+// The line reads as it was.
+TEST_F(ZtSynEditTest, EditingAHugeLineCostsTheSameAtAnySize) {
+  Edit->SetCompletionEnabled(false);
+  auto* sql = new TSynSQLSyn(Form);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  struct Keys {
+    const char* name;
+    std::function<void(rtl::Char before, rtl::Char at)> keys;
+    int count;
+  };
+  const Keys kinds[] = {
+      {"a typed key", [](rtl::Char, rtl::Char) { Type(u"q"), Key(VK_BACK); }, 2},
+      {"Backspace", [](rtl::Char before, rtl::Char) { Key(VK_BACK), Type(String(1, before)); }, 2},
+      {"Delete", [](rtl::Char, rtl::Char at) { Key(VK_DELETE), Type(String(1, at)), Key(VK_LEFT); }, 3},
+  };
+  constexpr int kKinds = 3, kRounds = 4;
+  const char* const kPlaces[] = {"near the start", "in the middle", "before the last character"};
+  TSynCustomHighlighter* const highlighters[] = {Highlighter, sql};
+  // [highlighter][place][kind][size]: processor seconds a key.
+  double perKey[2][3][kKinds][2] = {};
+  // [place]: a character put into the 50 MB line and taken out again, by
+  // the string alone.
+  double tailMove[3] = {};
+  for (int large = 0; large < 2; ++large) {
+    const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+    String text = u"x := f(a) + ";
+    text.reserve(length);
+    while (text.size() < length) text += u"bb + ";
+    text.resize(length);
+    const Integer places[] = {14, Integer(length / 2), Integer(length)};
+    if (large) {
+      String moved = text;
+      moved.reserve(length + 16);
+      for (int p = 0; p < 3; ++p) {
+        const double start = cpu();
+        for (int round = 0; round < kRounds; ++round) {
+          moved.insert(size_t(places[p] - 1), 1, u'q');
+          moved.erase(size_t(places[p] - 1), 1);
+        }
+        tailMove[p] = (cpu() - start) / kRounds;
+      }
+    }
+    for (int h = 0; h < 2; ++h) {
+      Edit->SetHighlighter(highlighters[h]);
+      Edit->SetText(text);
+      for (int p = 0; p < 3; ++p) {
+        Edit->SetCaretXY(BufferCoord(places[p], 1));
+        Form->Repaint();
+        Application->ProcessMessages();
+        const rtl::Char before = text[size_t(places[p] - 2)], at = text[size_t(places[p] - 1)];
+        for (int k = 0; k < kKinds; ++k) {
+          // Once untimed: the line's memory grows once, as for any text.
+          kinds[k].keys(before, at);
+          const double start = cpu();
+          for (int round = 0; round < kRounds; ++round) {
+            kinds[k].keys(before, at);
+            Form->Repaint();
+            Application->ProcessMessages();
+          }
+          perKey[h][p][k][large] = (cpu() - start) / double(kRounds * kinds[k].count);
+          ASSERT_EQ(Edit->CaretXY(), BufferCoord(places[p], 1)) << kinds[k].name << " " << kPlaces[p];
+        }
+      }
+      ASSERT_EQ(Edit->Lines()->Count(), 1);
+      EXPECT_TRUE(Edit->LineView(1) == text) << "the line after the keys under highlighter " << h;
+    }
+  }
+  for (int p = 0; p < 3; ++p)
+    std::printf("moving the tail of 50 MB %s: %.4f s\n", kPlaces[p], tailMove[p]);
+  for (int h = 0; h < 2; ++h)
+    for (int p = 0; p < 3; ++p)
+      for (int k = 0; k < kKinds; ++k) {
+        const double small = perKey[h][p][k][0], big = perKey[h][p][k][1];
+        std::printf("%s, %s %s: %.4f s at 5 MB, %.4f s at 50 MB\n", h ? "SQL" : "script", kinds[k].name,
+                    kPlaces[p], small, big);
+        // Ten times the line, the same cost a key within what a busy
+        // machine adds, besides the move of the tail; a reading or a copy
+        // of the line a key is ten times more.
+        EXPECT_LT(big, 3 * small + tailMove[p] + 0.001)
+            << (h ? "SQL" : "script") << ", " << kinds[k].name << " " << kPlaces[p];
+        EXPECT_LT(big, kSanitized ? 0.5 : 0.05) << (h ? "SQL" : "script") << ", " << kinds[k].name << " "
+                                                 << kPlaces[p];
+      }
+}
+
 // The editor's published properties go into a component stream when they
 // differ from their defaults and come back from it.
 TEST_F(ZtSynEditTest, PublishedPropertiesTravelThroughAComponentStream) {
