@@ -93,6 +93,9 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
   // names itself, its index and its line.
   const auto date = [&](Integer index) {
     const String text = csv.ValueToString(index);
+    // The format's points are part of it, as the driver reads it.
+    if (text.size() < 6 || text[2] != u'.' || text[5] != u'.')
+      throw EConvertError(Format(kBadDate, {ZtVUBShown(text), index, csv.CurrentLine()}));
     try {
       return csv.ValueToDate(index);
     } catch (const Exception&) {
