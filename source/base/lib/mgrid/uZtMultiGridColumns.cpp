@@ -1256,15 +1256,43 @@ void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text) {
   if (entries.empty()) return;
   // The columns by name as the names compare (case and all, as
   // AnsiSameText sees them): the first of a name in list order, found at
-  // one look-up per entry however many columns the grid has.
-  std::unordered_map<std::string, TZtMultiGridCustomColumn*> byName;
-  byName.reserve(grid->Columns().size());
-  for (TZtMultiGridCustomColumn* c : grid->Columns()) byName.emplace(rtl::AnsiTextSortKey(c->Name()), c);
+  // one look-up per entry however many columns the grid has. The names'
+  // keys lie in one block and the table is one array: no allocation per
+  // column or entry, whose cost grew with the heap at a million columns.
+  std::vector<TZtMultiGridCustomColumn*> columns;
+  columns.reserve(grid->Columns().size());
+  std::string keys;
+  std::vector<size_t> keyEnds;
+  keyEnds.reserve(grid->Columns().size());
+  for (TZtMultiGridCustomColumn* c : grid->Columns()) {
+    columns.push_back(c);
+    rtl::AppendSortKey(keys, c->Name(), true);
+    keyEnds.push_back(keys.size());
+  }
+  const auto keyOf = [&](size_t i) {
+    const size_t from = i == 0 ? 0 : keyEnds[i - 1];
+    return std::string_view(keys).substr(from, keyEnds[i] - from);
+  };
+  size_t slots = 16;
+  while (slots < 2 * columns.size()) slots *= 2;
+  std::vector<uint32_t> table(slots, 0);  // a column's index + 1; 0 free
+  const auto slotOf = [&](std::string_view key) {
+    size_t at = std::hash<std::string_view>()(key) & (slots - 1);
+    while (table[at] != 0 && keyOf(table[at] - 1) != key) at = (at + 1) & (slots - 1);
+    return at;
+  };
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const size_t at = slotOf(keyOf(i));
+    if (table[at] == 0) table[at] = uint32_t(i + 1);
+  }
   std::vector<std::pair<TZtMultiGridCustomColumn*, Integer>> widths;
   widths.reserve(entries.size());
+  std::string key;
   for (const TEntry& e : entries) {
-    const auto found = byName.find(rtl::AnsiTextSortKey(e.Name));
-    if (found != byName.end() && !found->second->Elastic()) widths.emplace_back(found->second, e.Width);
+    key.clear();
+    rtl::AppendSortKey(key, e.Name, true);
+    const uint32_t found = table[slotOf(key)];
+    if (found != 0 && !columns[found - 1]->Elastic()) widths.emplace_back(columns[found - 1], e.Width);
   }
   const bool scaled = ZtMgScaledWidths();
   grid->BeginLayout();
