@@ -17,7 +17,7 @@
 // click or key (the ratio sweep sets the two lengths side by side). The
 // script editor's caret moves beside a bracket pair on a line of 5 and of
 // 50 million characters follow (BM_LongLineScriptMove), and a key typed
-// near the end of that line (BM_LongLineScriptKey).
+// near the start and near the end of that line (BM_LongLineScriptKey).
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
@@ -157,9 +157,10 @@ void BM_LongLineScriptMove(benchmark::State& state) {
 }
 BENCHMARK(BM_LongLineScriptMove)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-// The same line, a key typed before its last character and taken back by
-// Backspace, each with its repaint (BM_LongLineScriptKey). Counter per_op:
-// the cost of one key.
+// The same line, a key typed and taken back by Backspace, each with its
+// repaint (BM_LongLineScriptKey); argument 2 is the place: 0 near the
+// line's start (each key moves the line's tail in memory), 1 before its
+// last character. Counter per_op: the cost of one key.
 void BM_LongLineScriptKey(benchmark::State& state) {
   UseHeadlessBackend(DefaultHeadlessScreen(), true);
   auto* form = new TForm;
@@ -177,7 +178,7 @@ void BM_LongLineScriptKey(benchmark::State& state) {
   text = String();
   form->Show();
   Application->ProcessMessages();
-  edit->SetCaretXY(BufferCoord(Integer(length), 1));
+  edit->SetCaretXY(BufferCoord(state.range(1) ? Integer(length) : 14, 1));
   // Once untimed: the line's memory grows once, as for any text.
   edit->CommandProcessor(ecChar, u'q');
   edit->CommandProcessor(ecDeleteLastChar);
@@ -193,7 +194,7 @@ void BM_LongLineScriptKey(benchmark::State& state) {
   rtl::FreeObject(form);
   Application->ProcessMessages();
 }
-BENCHMARK(BM_LongLineScriptKey)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineScriptKey)->ArgsProduct({{5, 50}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_TypeKey_Ours(benchmark::State& state) { TypeAndRepaint(state, 100000); }
 void BM_TypeKey_Base(benchmark::State& state) { TypeAndRepaint(state, 1000); }
