@@ -16,7 +16,6 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlFormat.h"
-#include "platform/rtl/RtlSignals.h"
 #include "platform/rtl/RtlUnicode.h"
 
 namespace rtl {
@@ -213,8 +212,6 @@ TFileStream::~TFileStream() {
 
 struct TReplacingFileStream::TState {
   TFileReplacement File;
-  // A hidden private file goes when a signal ends the process.
-  TRemovedOnSignal Removed;
   // The first write failure (errno), kept for Commit.
   int Error = 0;
 };
@@ -225,7 +222,6 @@ TReplacingFileStream::TReplacingFileStream(StringView fileName, Cardinal rights)
   const int error = s.File.Open(StringToFileName(fFileName), unsigned(rights));
   if (error != 0)
     throw EFCreateError(Format(SFCreateErrorEx, {ExpandFileName(fFileName), SysErrorMessage(error)}));
-  if (!s.File.Hidden().empty()) s.Removed.Set(s.File.Hidden());
 }
 
 TReplacingFileStream::~TReplacingFileStream() = default;
@@ -267,7 +263,6 @@ void TReplacingFileStream::Commit() {
   if (fCommitted) return;
   if (s.Error != 0) Fail(s.Error);
   if (!s.File.Commit()) Fail(errno);
-  s.Removed.Clear();
   fCommitted = true;
 }
 

@@ -223,30 +223,36 @@ bool TPrivateFile::Create(const std::string& path, unsigned mode) {
   }
   int fd = -1;
   std::string hidden;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    hidden = HiddenStem(path) + "XXXXXX";
-    fd = ::mkostemp(hidden.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    // A cleaner may have taken the new name before the lock was ours: then
-    // the name is gone or another file's, and a new one is made.
-    if (!LockWriter(fd)) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(hidden.c_str());
-      errno = err;
+  {
+    // No terminating signal comes between the name's making and its being
+    // known to the signal road: one that comes meanwhile waits.
+    const TTerminatingSignalsHeld held;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+      hidden = HiddenStem(path) + "XXXXXX";
+      fd = ::mkostemp(hidden.data(), O_CLOEXEC);
+      if (fd < 0) return false;
+      // A cleaner may have taken the new name before the lock was ours:
+      // then the name is gone or another file's, and a new one is made.
+      if (!LockWriter(fd)) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(hidden.c_str());
+        errno = err;
+        return false;
+      }
+      if (!SameFile(fd, hidden)) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    if (fd < 0) {
+      errno = EEXIST;
       return false;
     }
-    if (!SameFile(fd, hidden)) {
-      ::close(fd);
-      fd = -1;
-    }
+    fFd = TFd(fd);
+    fHidden = hidden;
+    fHiddenOnSignal.Set(fHidden);
   }
-  if (fd < 0) {
-    errno = EEXIST;
-    return false;
-  }
-  fFd = TFd(fd);
-  fHidden = hidden;
   if (::fchmod(fd, mode_t(mode) & ~CurrentUmask()) != 0) {
     const int err = errno;
     Close();
@@ -284,14 +290,14 @@ bool TPrivateFile::Publish(const std::string& path) {
     if (::linkat(AT_FDCWD, ProcFdPath(fFd.Get()).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
       return false;
   } else if (::renameat2(AT_FDCWD, fHidden.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-    fHidden.clear();
+    ForgetHidden();
   } else {
     // A file system that cannot rename without replacing: a second link,
     // which never replaces either, then the private name goes.
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
     if (::link(fHidden.c_str(), path.c_str()) != 0) return false;
     ::unlink(fHidden.c_str());
-    fHidden.clear();
+    ForgetHidden();
   }
   fPublished = path;
   return true;
@@ -303,6 +309,10 @@ bool TPrivateFile::Replace(const std::string& path) {
     return false;
   }
   if (fHidden.empty()) {
+    // The name the file takes on its way is never left behind: a
+    // terminating signal that comes meanwhile waits until it is renamed
+    // or removed.
+    const TTerminatingSignalsHeld held;
     const std::string hidden = LinkHidden(path);
     if (hidden.empty()) return false;
     if (::rename(hidden.c_str(), path.c_str()) != 0) {
@@ -313,7 +323,7 @@ bool TPrivateFile::Replace(const std::string& path) {
     }
   } else {
     if (::rename(fHidden.c_str(), path.c_str()) != 0) return false;
-    fHidden.clear();
+    ForgetHidden();
   }
   fPublished = path;
   return true;
@@ -326,11 +336,16 @@ bool TPrivateFile::Unpublish() {
   return true;
 }
 
+void TPrivateFile::ForgetHidden() {
+  fHidden.clear();
+  fHiddenOnSignal.Clear();
+}
+
 bool TPrivateFile::Close() {
   const bool closed = fFd.Close();
   if (!fHidden.empty()) {
     ::unlink(fHidden.c_str());
-    fHidden.clear();
+    ForgetHidden();
   }
   return closed;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/rtl/RtlSignals.h"
+
 namespace rtl {
 
 class TFd {
@@ -57,7 +59,12 @@ bool FdWriteAll(int fd, const void* data, size_t size);
 // ".NAME.XXXXXX" beside its place. The private file is locked (flock) while
 // its writer holds it, so that one left by a killed writer - a hidden name
 // whose lock nobody holds - is told apart from one being written, and the
-// next Create for the same place removes it. Paths are the system's.
+// next Create for the same place removes it. A terminating signal that ends
+// the process (RtlSignals.h) takes a hidden name with it: the name is known
+// to the signal road from the moment it is made (a signal that comes while
+// it is made waits until it is known), and so is the name that a file
+// without a name takes for a moment on its way to replacing a file. Paths
+// are the system's.
 class TPrivateFile {
  public:
   TPrivateFile() = default;
@@ -102,9 +109,14 @@ class TPrivateFile {
   // without a name; "" (errno set) when none could be made.
   std::string LinkHidden(const std::string& path);
 
+  // Forgets the hidden name: published, or removed.
+  void ForgetHidden();
+
   TFd fFd;
   // The private file's name; "" for a file without a name.
   std::string fHidden;
+  // fHidden, removed should a terminating signal end the process.
+  TRemovedOnSignal fHiddenOnSignal;
   std::string fPublished;
 };
 

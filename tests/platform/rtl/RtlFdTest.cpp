@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "FileFaults.h"
@@ -194,6 +195,77 @@ TEST_F(RtlPrivateFile, WhatAKilledWriterLeftOnTheHiddenNameGoesWithTheNextSave) 
     EXPECT_EQ(again.Message, "k.txt");
     EXPECT_EQ(ReadAll(Path("k.txt")), "new");
   }
+}
+
+// A save killed by a terminating signal at any moment of its work leaves
+// the file whole (as it was, or as the new save made it) and nothing beside
+// it, on both roads of the private file: a child saves the file again and
+// again and is sent the signal after a random wait. A hidden name made just
+// before the signal came was left behind while the signal road did not yet
+// know it, and so was the name a file without a name takes on its way to
+// replacing the file (42 runs of these 240).
+TEST_F(RtlPrivateFile, ATerminatingSignalAtAnyMomentOfASaveLeavesNothingBeside) {
+  struct Case {
+    const char* Name;
+    bool Hidden;  // no file without a name: the hidden road
+    int Signal;
+  };
+  const Case cases[] = {
+      {"hidden, SIGTERM", true, SIGTERM},    {"hidden, SIGINT", true, SIGINT},
+      {"hidden, SIGHUP", true, SIGHUP},      {"nameless, SIGTERM", false, SIGTERM},
+      {"nameless, SIGINT", false, SIGINT},   {"nameless, SIGHUP", false, SIGHUP},
+  };
+  constexpr int kRuns = 40;
+  // A file system in memory, where a save costs no disk: the moments of
+  // its work weigh as they do to the processor.
+  char tmpl[] = "/dev/shm/plavex-signalled-XXXXXX";
+  if (::mkdtemp(tmpl) == nullptr) GTEST_SKIP() << "no /dev/shm";
+  const std::string dir = tmpl;
+  const std::string target = dir + "/t.txt";
+  const std::string older(3000, 'o'), newer(5000, 'n');
+  std::mt19937 random(20261217);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (int run = 0; run < kRuns; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      WriteAll(target, older);
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(ready[0]);
+        char said = 'r';
+        if (c.Hidden && (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                         ::mount("plavex-noproc", "/proc", "tmpfs", 0, "size=64k") != 0))
+          said = 's';
+        (void)!::write(ready[1], &said, 1);
+        if (said == 's') ::_exit(0);
+        const String name = Utf8ToString(target);
+        for (;;) WriteFileReplacing(name, newer.data(), newer.size());
+      }
+      ::close(ready[1]);
+      char said = 0;
+      (void)!::read(ready[0], &said, 1);
+      ::close(ready[0]);
+      if (said == 'r') {
+        ::usleep(useconds_t(std::uniform_int_distribution<int>(200, 3000)(random)));
+        ::kill(child, c.Signal);
+      }
+      int status = 0;
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (said == 's') {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "cannot mount over /proc";
+      }
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << "status " << status;
+      const std::string after = ReadAll(target);
+      EXPECT_TRUE(after == older || after == newer) << after.size() << " bytes";
+      EXPECT_EQ(Listing(dir), "t.txt");
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
