@@ -2,7 +2,8 @@
 // 50 MB of input: the XML tree and the XML document facade on many
 // siblings with attributes and text, and on empty siblings (<a/>, the
 // most elements a byte of input can hold), the tree on deep nesting (as
-// deep as the tree reads), a settings blob and the binary data tree. Each reports
+// deep as the tree reads), a form stream of labels (binary, and as text),
+// a settings blob and the binary data tree. Each reports
 // "peak_per_byte": the most memory the process held while reading (its
 // resident set's high-water mark, reset just before) above what it held
 // before, per byte of input; the ratio sweep's target is 20x the input. The
@@ -21,9 +22,14 @@
 #include "base/lib/Core/uParams.h"
 #include "base/lib/Core/uXML.h"
 #include "base/lib/Core/uXMLTree.h"
+#include "platform/classes/ClassesFilerText.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlUnicode.h"
+#include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclHeadless.h"
+#include "platform/vcl/VclStdCtrls.h"
 #include "zt/zrl/iZRLStrings.h"
 #include "zt/zrl/uZRLMemoryStream.h"
 
@@ -156,6 +162,59 @@ void BM_ReaderXmlFacadeEmptySiblings(benchmark::State& state) {
   });
 }
 
+// A form of labels in the filer's text form, as the writer writes a label
+// placed on the form with its caption (about 80 bytes a label), written
+// directly: building the labels to write them would take minutes.
+std::string FormLabelsText(size_t size) {
+  std::string s = "object Labels: TForm\n";
+  s.reserve(size + 128);
+  for (unsigned i = 0; s.size() < size; ++i) {
+    const std::string n = std::to_string(i);
+    s += "  object L" + n + ": TLabel\n    Left = " + std::to_string(i % 500) + "\n    Top = " +
+         std::to_string(i % 300) + "\n    Width = 48\n    Height = 15\n    Caption = 'Label " + n + "'\n  end\n";
+  }
+  return s + "end\n";
+}
+
+void StartForms() {
+  static const bool started = [] {
+    vcl::UseHeadlessBackend(vcl::DefaultHeadlessScreen(), true);
+    vcl::RegisterClasses({vcl::TLabel::StaticClass(), vcl::TForm::StaticClass()});
+    return true;
+  }();
+  (void)started;
+}
+
+// The form read from its binary stream (the text turned into it first; the
+// stream takes about 6 bytes of every 10 of the text).
+void BM_ReaderFormLabels(benchmark::State& state) {
+  StartForms();
+  rtl::TMemoryStream stream;
+  {
+    const std::string text = FormLabelsText(Target(state) * 17 / 10);
+    rtl::TMemoryStream input;
+    input.WriteBuffer(text.data(), Integer(text.size()));
+    input.SetPosition(0);
+    vcl::ComponentTextToStream(&input, &stream);
+  }
+  Measure(state, size_t(stream.Size()), [&] {
+    stream.SetPosition(0);
+    vcl::TComponent* copy = vcl::ReadComponentFromStream(&stream, nullptr);
+    rtl::FreeObject(copy);
+  });
+}
+
+// The form read from its text (per byte of the text in UTF-8).
+void BM_ReaderFormLabelsText(benchmark::State& state) {
+  StartForms();
+  const std::string utf8 = FormLabelsText(Target(state));
+  const String text = rtl::Utf8ToString(utf8);
+  Measure(state, utf8.size(), [&] {
+    vcl::TComponent* copy = vcl::ComponentFromText(text, nullptr);
+    rtl::FreeObject(copy);
+  });
+}
+
 TBytes SettingsBlob(size_t size) {
   std::unique_ptr<TZtParameters> list(NewObject<TZtParameters>());
   // About 36 bytes a key in the blob.
@@ -214,6 +273,8 @@ READER(BM_ReaderXmlTreeEmptySiblings);
 READER(BM_ReaderXmlTreeDeep);
 READER(BM_ReaderXmlFacade);
 READER(BM_ReaderXmlFacadeEmptySiblings);
+READER(BM_ReaderFormLabels);
+READER(BM_ReaderFormLabelsText);
 READER(BM_ReaderSettingsBlob);
 READER(BM_ReaderDataTree);
 

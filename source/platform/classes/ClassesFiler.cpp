@@ -934,7 +934,8 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
           throw;
         }
       });
-      fCreatedSet.insert(child);
+      // Only an undoable read and a trial ask what it made.
+      if (fUndoable || fModel) fCreatedSet.insert(child);
       if (fUndoable) fUndo.push_back([this, child] { Unmake(child); });
     }
     if (placed)

@@ -829,7 +829,8 @@ class TCustomControl : public TWinControl {
 };
 
 // A control without a window, painted by its parent (`Paint`) on its
-// `Canvas`.
+// `Canvas`, which is made when first asked for (a form of many labels
+// that are never painted holds none).
 class TGraphicControl : public TControl {
   VCL_CLASS(TGraphicControl, TControl)
   explicit TGraphicControl(TComponent* owner = nullptr);
@@ -843,7 +844,7 @@ class TGraphicControl : public TControl {
   void WMPaint(TMessage& m);
 
  private:
-  TControlCanvas* fCanvas;
+  mutable TControlCanvas* fCanvas = nullptr;
 };
 
 // The window control that owns a handle (nil when none does).

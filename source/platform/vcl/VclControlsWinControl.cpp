@@ -1017,18 +1017,24 @@ void TCustomControl::PaintWindow(HDC dc) {
   fCanvas->SetHandle(nullptr);
 }
 
-TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), fCanvas(new TControlCanvas) {
-  fCanvas->SetControl(this);
-}
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 
 TGraphicControl::~TGraphicControl() { delete fCanvas; }
 
-TCanvas* TGraphicControl::Canvas() const { return fCanvas; }
+TCanvas* TGraphicControl::Canvas() const {
+  if (!fCanvas) {
+    auto* canvas = new TControlCanvas;
+    canvas->SetControl(const_cast<TGraphicControl*>(this));
+    fCanvas = canvas;
+  }
+  return fCanvas;
+}
 
 void TGraphicControl::WMPaint(TMessage& m) {
   m.Result = 0;
   HDC dc = reinterpret_cast<HDC>(m.WParam);
   if (!dc) return;
+  Canvas();
   fCanvas->FreeHandle();
   fCanvas->SetHandle(dc);
   fCanvas->SetFont(fFont);

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <ctime>
 #include <functional>
+#include <string>
 
 #include "TestSupport.h"
 #include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesFilerText.h"
 #include "platform/graphics/GfxBitmap.h"
 #include "platform/graphics/GfxFonts.h"
 #include "platform/graphics/GfxImageList.h"
@@ -1383,6 +1387,45 @@ TEST(LabelStream, AFormOfFortyThousandLabelsIsReadAndFreedAtOnce) {
   // linear walk from the quadratic one holds for the plain build.
   const double kBound = kSanitized ? 120.0 : 10.0;
   EXPECT_LT(seconds, kBound) << "reading and freeing " << kLabels << " labels";
+}
+
+// A form of labels read from its stream holds at most 20 times the stream's
+// bytes (about 68 bytes a label): each label held a canvas of its own, with
+// a font, a pen and a brush, that it needs only when it is painted - 23
+// times the stream in all, 18 times without them.
+TEST(LabelStream, AFormOfLabelsHoldsAtMostTwentyTimesItsStream) {
+  if (kSanitized) GTEST_SKIP() << "the heap is not measured under a sanitizer";
+  UseHeadlessBackend();
+  constexpr int kLabels = 20000;
+  std::string text = "object Many: TForm\n";
+  for (int i = 0; i < kLabels; ++i) {
+    const std::string n = std::to_string(i);
+    text += "  object L" + n + ": TLabel\n    Left = " + std::to_string(i % 500) + "\n    Top = " +
+            std::to_string(i % 300) + "\n    Width = 48\n    Height = 15\n    Caption = 'Label " + n + "'\n  end\n";
+  }
+  text += "end\n";
+  rtl::TMemoryStream stream;
+  {
+    rtl::TMemoryStream input;
+    input.WriteBuffer(text.data(), Integer(text.size()));
+    input.SetPosition(0);
+    ComponentTextToStream(&input, &stream);
+  }
+  const auto heap = [] {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  stream.SetPosition(0);
+  const size_t before = heap();
+  auto* read = dynamic_cast<TForm*>(ReadComponentFromStream(&stream, nullptr));
+  const size_t held = heap() - before;
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->ComponentCount(), kLabels);
+  rtl::FreeObject(read);
+  const double perByte = double(held) / double(stream.Size());
+  EXPECT_LE(perByte, 20.0) << held << " bytes held for a stream of " << stream.Size();
+  std::printf("%d labels: %.1f bytes held a byte of the stream (%lld bytes)\n", kLabels, perByte,
+              static_cast<long long>(stream.Size()));
 }
 
 }  // namespace
