@@ -23,7 +23,17 @@
 // Any other exception, a crash, a leak, a hang or a file outside the
 // scratch folder is a finding.
 //
+// OpenSSL's random numbers (the keys made at start, the blinding of a
+// signature, the content key, initial vector and padding of an enveloped
+// message) come from a generator of the target's own, started again from
+// one value for every input: each input runs the same code at every run.
+//
 // Seeds: fuzz/corpus/certificates.
+//
+// RAND_set_rand_method: the one way to hand libcrypto a generator of one's
+// own that its providers use as well.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/rand.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -44,6 +54,29 @@ using fuzzdriver::Finding;
 
 std::string gFolder;
 IPtr<IZtCryptCertificate>* gSigner = nullptr;
+
+// The generator (SplitMix64): the same bytes after every Restart.
+std::uint64_t gRandom = 0;
+
+void RestartRandom() { gRandom = 0x5eed5eed5eed5eedULL; }
+
+int RandomBytes(unsigned char* out, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (i % 8 == 0) gRandom += 0x9e3779b97f4a7c15ULL;
+    std::uint64_t z = gRandom;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    z ^= z >> 31;
+    out[i] = static_cast<unsigned char>(z >> (8 * (i % 8)));
+  }
+  return 1;
+}
+
+int RandomSeed(const void*, int) { return 1; }
+int RandomAdd(const void*, int, double) { return 1; }
+int RandomStatus() { return 1; }
+
+const RAND_METHOD kRandom = {RandomSeed, RandomBytes, nullptr, RandomAdd, RandomBytes, RandomStatus};
 
 template <class F>
 bool Refusable(F&& work) {
@@ -89,6 +122,8 @@ void AskEverything(IZtCryptCertStore* store) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  RestartRandom();
+  if (RAND_set_rand_method(&kRandom) != 1) Finding("no generator of the target's own");
   gFolder = fuzzdriver::ScratchFolder("plavex_fuzz_certificates");
   ::setenv("PLAVEX_CERT_ROOT", gFolder.c_str(), 1);
   StartFuzzUnits();
@@ -113,6 +148,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
+  RestartRandom();
   const uint8_t mode = data[0];
   const size_t firstSize = std::min<size_t>(size_t(data[1]) | size_t(data[2]) << 8, size - 3);
   const TBytes first(data + 3, data + 3 + firstSize);

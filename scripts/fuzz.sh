@@ -53,7 +53,8 @@
 # Nothing of the caller's environment reaches a target: it runs with a
 # fixed one (time zone, locale, umask, the framework's clock and today's
 # date for the exports, the machine's name, HOME and TMPDIR in a folder of
-# a fixed name, the address space laid out alike; fuzz/FuzzFixedRun.h
+# a fixed name, the address space laid out alike, no helper threads,
+# signals neither ignored nor blocked; fuzz/FuzzFixedRun.h
 # fixes the same for a target run by hand), so that the code a seed runs
 # is the same from run to run. The folder is /tmp/plavex-fuzz/<target>,
 # held by one run at a time: a second run at once waits for it.
@@ -116,6 +117,9 @@ else
   fixed=()
   echo "fuzz: this machine cannot fix the address space's layout (setarch -R): the coverage may differ elsewhere" >&2
 fi
+# The folders made from here on (the targets' places, their home and temporary
+# folders) have one mode whatever the caller's umask.
+umask 022
 # The places of fixed names: their paths reach the code under test (scratch
 # folders, temporary files, the logs), and a path of another length or
 # other letters runs the loops over it other times.
@@ -132,7 +136,7 @@ run_fixed() {
   shift
   (umask 022 && exec "${fixed[@]}" env -i PATH="$PATH" HOME="$place/home" \
      TMPDIR="$place/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-     PLAVEX_FIXED_NOW=20260316101500 PLAVEX_EXPORT_TODAY=20260316 VELTO_NET=FUZZ "$@")
+     PLAVEX_FIXED_NOW=20260316101500 PLAVEX_EXPORT_TODAY=20260316 VELTO_NET=FUZZ PLAVEX_HELPER_THREADS=0 "$@")
 }
 
 # Runs one target; its output goes to $work/<target>.out, a failure leaves

@@ -1,8 +1,10 @@
-// The multi-reader, exclusive-writer lock.
+// The multi-reader, exclusive-writer lock, and the helper threads' bound.
 #include "platform/rtl/RtlLocks.h"
 
 #include "platform/rtl/RtlThreadLocal.h"
 
+#include <climits>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,15 @@ void TMultiReadExclusiveWriteSynchronizer::EndWrite() {
     fReaders += mine;  // reads held from before the write continue
     fChanged.notify_all();
   }
+}
+
+unsigned HelperThreadLimit() {
+  const char* given = std::getenv("PLAVEX_HELPER_THREADS");
+  if (given == nullptr || *given == '\0') return UINT_MAX;
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(given, &end, 10);
+  if (*end != '\0' || *given == '-') return UINT_MAX;
+  return n > UINT_MAX ? UINT_MAX : unsigned(n);
 }
 
 }  // namespace rtl

@@ -1,7 +1,8 @@
 // The platform's locks: a re-entrant critical section and a multi-reader,
 // exclusive-writer lock. Both may be entered again by the thread that holds
 // them; the writer lock also lets a writer read, and a reader become a
-// writer (waiting until the other readers have left).
+// writer (waiting until the other readers have left). And the bound on the
+// helper threads a piece of work may start.
 #pragma once
 
 #include <condition_variable>
@@ -76,5 +77,14 @@ class TWriteLock {
  private:
   TMultiReadExclusiveWriteSynchronizer& fSync;
 };
+
+// How many helper threads a piece of work that can also run on its caller's
+// thread alone (a statement read in parts, a size counted in parts) may
+// start: PLAVEX_HELPER_THREADS when it holds a number (read at each call),
+// else no bound of its own. Programs that must run the same code at every
+// run set it to 0 (the fuzz targets): their work then runs on the calling
+// thread in one order, where helper threads would run it in the order the
+// machine's scheduler gives.
+unsigned HelperThreadLimit();
 
 }  // namespace rtl

@@ -36,6 +36,7 @@
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlFormatSettings.h"
+#include "platform/rtl/RtlLocks.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iZRLStrings.h"
 
@@ -2150,7 +2151,7 @@ Int64 TZtHBDBankStatement::Utf16XMLSize(StringView rootName) const {
   };
   // A large statement is counted in parts on several threads, each part a
   // sum of its own; the parts only read the rows.
-  const size_t threads = std::min<size_t>(kCountingThreads, FRowCount / kRowsAThread);
+  const size_t threads = std::min<size_t>({kCountingThreads, FRowCount / kRowsAThread, rtl::HelperThreadLimit()});
   if (threads < 2) return 2 + 2 * (counter.Units() + rows(0, FRowCount));
   std::vector<Int64> parts(threads, 0);
   std::vector<std::exception_ptr> failures(threads);

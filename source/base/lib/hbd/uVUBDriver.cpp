@@ -27,6 +27,7 @@
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlFormat.h"
+#include "platform/rtl/RtlLocks.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iDateTime.h"
 #include "zt/zrl/iFormatSettings.h"
@@ -1639,7 +1640,7 @@ class TStatementParts {
 
   void Start() {
     const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = std::min(kThreads, cpus);
+    const unsigned threads = std::min({kThreads, cpus, rtl::HelperThreadLimit()});
     for (unsigned k = 0; k < threads; ++k) {
       try {
         fThreads.emplace_back([this] { Work(); });
