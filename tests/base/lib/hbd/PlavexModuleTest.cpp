@@ -3024,6 +3024,51 @@ TEST_F(PlavexModule, Utf16StatementsThatAreNoWholeCharactersAreRefused) {
   }
 }
 
+// A statement in UTF-16 holding half of a character written as two units
+// without its other half is imported with U+FFFD in its place, as bytes
+// that are no UTF-8 are, and a warning names the file and the line; a whole
+// pair is the character and no warning.
+TEST_F(PlavexModule, Utf16HalvesOfCharactersAreNamedInAWarning) {
+  const std::string head = kLine1 + "\r\n01.03.24,19-1234567890/0200,a";
+  const std::string tail = "b,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n";
+  const std::string le = "\xFF\xFE";
+  const std::vector<TSetting> utf16Setting = {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 5)};
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::vector<TSetting> Settings;
+    const char* Description;
+    const char* Encoding;  // named in the warning; null: no warning
+  } cases[] = {
+      {"a first half alone after a mark", le + Iconv(head, "UTF-16LE") + std::string("\x00\xD8", 2) +
+                                              Iconv(tail, "UTF-16LE"),
+       {}, "a\uFFFDb, x", "UTF-16LE"},
+      {"a second half alone by the settings", Iconv(head, "UTF-16LE") + std::string("\x00\xDC", 2) +
+                                                  Iconv(tail, "UTF-16LE"),
+       utf16Setting, "a\uFFFDb, x", "UTF_16"},
+      {"a first half before a letter, big-endian", "\xFE\xFF" + Iconv(head, "UTF-16BE") + std::string("\xD8\x3D", 2) +
+                                                       Iconv(tail, "UTF-16BE"),
+       {}, "a\uFFFDb, x", "UTF-16BE"},
+      {"a whole pair", le + Iconv(head + "\U0001F600" + tail, "UTF-16LE"), {}, "a\U0001F600b, x", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Init(c.Settings);
+    WriteAll(fDir.Join("s.csv"), c.Bytes);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_NE(Received(size).find(Utf16Bytes(U16(std::string("<Description>") + c.Description + "</Description>"))),
+              std::string::npos);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              c.Encoding == nullptr ? std::string()
+                                    : "Upozornenie: súbor výpisu " + fDir.Join("s.csv") + " nie je platný text v kódovaní " +
+                                          c.Encoding +
+                                          " (na riadku 1 je polovica znaku bez druhej polovice); vo výpise je na jej "
+                                          "mieste znak U+FFFD.");
+  }
+}
+
 // An empty amount is read as 0, and one warning names its lines (the
 // first twenty, then how many more); the import succeeds.
 TEST_F(PlavexModule, EmptyStatementAmountsAreNamedInOneWarning) {
