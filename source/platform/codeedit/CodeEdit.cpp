@@ -41,6 +41,10 @@ constexpr Integer kCodeEditBracketChars = 200000;
 // state is kept every kCodeEditStateStep characters.
 constexpr Integer kCodeEditStateStep = 512;
 constexpr size_t kCodeEditLongLine = 4096;
+// The first column the view may show: any column of a line (one of tens of
+// millions of characters too) can be scrolled to, with room for the
+// scroll range of a view's width after it.
+constexpr Integer kCodeEditMaxLeftChar = std::numeric_limits<Integer>::max() / 2;
 
 bool CodeEditIsBlank(Char c) { return c == u' ' || c == u'\t'; }
 
@@ -1648,7 +1652,11 @@ TBufferCoord TCustomSynEdit::DisplayToBufferPos(TDisplayCoord pos) {
 }
 
 TPoint TCustomSynEdit::RowColumnToPixels(TDisplayCoord pos) {
-  return TPoint(fGutter->Width() + 2 + (pos.Column - fLeftChar) * CharWidth(), (pos.Row - fTopLine) * LineHeight());
+  // A place far out of the view (a column millions of characters away)
+  // stays far out, never wrapping round into it.
+  const auto pixels = [](Int64 v) { return Integer(std::clamp<Int64>(v, -0x3FFFFFFF, 0x3FFFFFFF)); };
+  return TPoint(pixels(fGutter->Width() + 2 + (Int64(pos.Column) - fLeftChar) * CharWidth()),
+                pixels((Int64(pos.Row) - fTopLine) * LineHeight()));
 }
 
 TDisplayCoord TCustomSynEdit::PixelsToRowColumn(Integer x, Integer y) {
@@ -1668,7 +1676,7 @@ void TCustomSynEdit::SetTopLine(Integer value) {
 }
 
 void TCustomSynEdit::SetLeftChar(Integer value) {
-  value = fWordWrap ? 1 : std::clamp<Integer>(value, 1, 0x7FFFFF);
+  value = fWordWrap ? 1 : std::clamp<Integer>(value, 1, kCodeEditMaxLeftChar);
   if (value == fLeftChar) return;
   fLeftChar = value;
   UpdateScrollBars();

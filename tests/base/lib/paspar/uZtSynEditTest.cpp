@@ -808,3 +808,48 @@ TEST_F(ZtSynEditTest, KeysBesideAnUnpairedBracketOnAHugeLineCostTheSameAtAnySize
       EXPECT_LT(perKey[1], kSanitized ? 0.5 : 0.05) << name << ", " << c.Name;
     }
 }
+
+// Enter at the end of one line of 50 million characters: End shows the
+// line's end (the view went no farther than its 8,388,607th column, so
+// the caret and the text typed there were out of sight), and the first
+// Enter there costs what the later ones cost, with its repaint: the
+// highlighter reads the line once to show its end, where the first Enter
+// read it again for the new line's start.
+TEST_F(ZtSynEditTest, EnterAtTheEndOfAHugeLineCostsTheSameTheFirstTime) {
+  Edit->SetCompletionEnabled(false);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const size_t length = size_t(50) * 1000 * 1000;
+  String text = u"x := f(a) + ";
+  text.reserve(length);
+  while (text.size() < length) text += u"bb + ";
+  text.resize(length);
+  Edit->SetText(text);
+  Key(VK_END);
+  Form->Repaint();
+  Application->ProcessMessages();
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(Integer(length) + 1, 1));
+  EXPECT_GT(Edit->LeftChar(), Integer(length) - Edit->CharsInWindow());
+  const auto enter = [&] {
+    const double start = cpu();
+    Key(VK_RETURN);
+    Form->Repaint();
+    Application->ProcessMessages();
+    return cpu() - start;
+  };
+  const double first = enter();
+  constexpr int kRounds = 4;
+  double later = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    Key(VK_BACK);
+    later += enter() / kRounds;
+  }
+  std::printf("Enter at the end of 50 MB: %.6f s the first time, %.6f s later\n", first, later);
+  EXPECT_LT(first, 3 * later + 0.001);
+  ASSERT_EQ(Edit->Lines()->Count(), 2);
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(1, 2));
+  EXPECT_TRUE(Edit->LineView(1) == text);
+}
