@@ -30,12 +30,88 @@ inline constexpr char16_t kModalDialogKeyPrefix[] = u"CustModalDlg\\";
 
 }  // namespace
 
-Integer ZtMinStoredWidth(vcl::TControl* form) {
-  return std::max<Integer>(ZtMinStoredFormWidth, form ? form->Constraints()->MinWidth() : 0);
-}
+Integer ZtMinStoredWidth(vcl::TControl* form) { return form ? form->Constraints()->MinWidth() : 0; }
 
-Integer ZtMinStoredHeight(vcl::TControl* form) {
-  return std::max<Integer>(ZtMinStoredFormHeight, form ? form->Constraints()->MinHeight() : 0);
+Integer ZtMinStoredHeight(vcl::TControl* form) { return form ? form->Constraints()->MinHeight() : 0; }
+
+vcl::TSize ZtSpareSize(vcl::TControl* control) {
+  // What a control without shown children keeps when it fills.
+  constexpr Integer kLeafWidth = 60, kLeafHeight = 40, kMargin = 8;
+  auto* container = dynamic_cast<vcl::TWinControl*>(control);
+  vcl::TSize spare(0, 0);
+  bool shownChildren = false;
+  if (container) {
+    const Integer clientWidth = container->ClientWidth(), clientHeight = container->ClientHeight();
+    spare = vcl::TSize(std::max<Integer>(clientWidth, 0), std::max<Integer>(clientHeight, 0));
+    // The bands along the edges: where the left and right ones meet the
+    // room between them (none when a filling child lies there), the same
+    // for the top and bottom ones.
+    Integer leftEnd = 0, rightStart = clientWidth, topEnd = 0, bottomStart = clientHeight;
+    bool filled = false;
+    for (Integer i = 0; i < container->ControlCount(); ++i) {
+      vcl::TControl* c = container->Controls(i);
+      if (!c->Visible()) continue;
+      shownChildren = true;
+      const vcl::TSize own = ZtSpareSize(c);
+      switch (c->Align()) {
+        case vcl::alTop:
+          spare.cx = std::min(spare.cx, own.cx);
+          topEnd = std::max(topEnd, c->Top() + c->Height());
+          break;
+        case vcl::alBottom:
+          spare.cx = std::min(spare.cx, own.cx);
+          bottomStart = std::min(bottomStart, c->Top());
+          break;
+        case vcl::alLeft:
+          spare.cy = std::min(spare.cy, own.cy);
+          leftEnd = std::max(leftEnd, c->Left() + c->Width());
+          break;
+        case vcl::alRight:
+          spare.cy = std::min(spare.cy, own.cy);
+          rightStart = std::min(rightStart, c->Left());
+          break;
+        case vcl::alClient:
+          filled = true;
+          spare.cx = std::min(spare.cx, own.cx);
+          spare.cy = std::min(spare.cy, own.cy);
+          break;
+        default: {
+          const vcl::TAnchors anchors = c->Anchors();
+          const bool leftOnly = !anchors.Contains(vcl::akRight);
+          const bool topOnly = !anchors.Contains(vcl::akBottom);
+          // It keeps a margin after it as it has one before it (up to
+          // kMargin).
+          spare.cx = std::min(spare.cx, leftOnly && anchors.Contains(vcl::akLeft)
+                                            ? std::max<Integer>(clientWidth - c->Left() - c->Width() -
+                                                                    std::clamp<Integer>(c->Left(), 0, kMargin),
+                                                                0)
+                                            : 0);
+          spare.cy = std::min(spare.cy, topOnly && anchors.Contains(vcl::akTop)
+                                            ? std::max<Integer>(clientHeight - c->Top() - c->Height() -
+                                                                    std::clamp<Integer>(c->Top(), 0, kMargin),
+                                                                0)
+                                            : 0);
+          break;
+        }
+      }
+    }
+    if (!filled) {
+      spare.cx = std::min(spare.cx, std::max<Integer>(rightStart - leftEnd, 0));
+      spare.cy = std::min(spare.cy, std::max<Integer>(bottomStart - topEnd, 0));
+    }
+  }
+  if (!shownChildren) {
+    const Integer keepWidth = std::min(control->Width(), kLeafWidth);
+    const Integer keepHeight = std::min(control->Height(), kLeafHeight);
+    spare = vcl::TSize(std::max<Integer>(control->Width() - keepWidth, 0),
+                       std::max<Integer>(control->Height() - keepHeight, 0));
+  }
+  // Its own constraints hold too.
+  if (const Integer min = control->Constraints()->MinWidth(); min > 0)
+    spare.cx = std::min(spare.cx, std::max<Integer>(control->Width() - min, 0));
+  if (const Integer min = control->Constraints()->MinHeight(); min > 0)
+    spare.cy = std::min(spare.cy, std::max<Integer>(control->Height() - min, 0));
+  return spare;
 }
 
 // [SECTION] construction ------------------------------------------------------------------------
@@ -189,9 +265,23 @@ void TZtCustomModalDialog::SaveStoredProperties() {
   }
 }
 
+vcl::TSize TZtCustomModalDialog::NeededClientSize() {
+  const vcl::TSize spare = ZtSpareSize(this);
+  return vcl::TSize(ClientWidth() - spare.cx, ClientHeight() - spare.cy);
+}
+
+void TZtCustomModalDialog::KeepContentShown() {
+  const vcl::TSize needed = NeededClientSize();
+  const Integer width = Width() - ClientWidth() + needed.cx;
+  const Integer height = Height() - ClientHeight() + needed.cy;
+  Constraints()->SetMinWidth(std::max(Constraints()->MinWidth(), width));
+  Constraints()->SetMinHeight(std::max(Constraints()->MinHeight(), height));
+}
+
 void TZtCustomModalDialog::LoadingProperties(TZtParameters* params) {
   if (!params) return;
   if (StoresSize()) {
+    KeepContentShown();
     // Each value on its own, only when it is below the screen's size and
     // not below the form's minimum.
     if (params->ParamExist(u"FH")) {

@@ -3,7 +3,8 @@
 // form) and its object space, a root frame controller for the frames placed
 // on it, message boxes owned by the right form, and its own stored settings:
 // its size ("FH", "FW": only for a sizeable dialog, applied only when they
-// fit the screen and are not below the form's minimum), the settings of its roll combo edits ("RollComboEdits",
+// fit the screen and are not below the form's minimum, which is at least
+// what the dialog needs to show its content and buttons), the settings of its roll combo edits ("RollComboEdits",
 // always written, empty when there are none) and of its frames ("Frames",
 // written by the frame controller only when there are frames).
 //
@@ -43,15 +44,22 @@ inline constexpr char16_t SZtModalDialogErrorCaption[] = u"Chyba";
 inline constexpr char16_t SZtModalDialogLoadFailed[] = u"Nepodarilo sa načítať parametre nastavenia.";
 inline constexpr char16_t SZtModalDialogSaveFailed[] = u"Nepodarilo sa uložiť parametre nastavenia.";
 
-// The smallest stored size a dialog takes (outer size, in pixels) where its
-// constraints ask for no more: anything smaller would leave a window too
-// small to find and use.
-inline constexpr Integer ZtMinStoredFormWidth = 100;
-inline constexpr Integer ZtMinStoredFormHeight = 80;
-// A form's minimum outer size for a stored size: its constraints, at least
-// the two values above.
+// A form's minimum outer size for a stored size: its constraints (a
+// dialog raises them to what it needs to show its content and buttons
+// before it takes a stored size, see KeepContentShown).
 Integer ZtMinStoredWidth(vcl::TControl* form);
 Integer ZtMinStoredHeight(vcl::TControl* form);
+
+// How much `control` can lose of its width (cx) and height (cy), as it is
+// laid out now, before a shown child is cut or loses its content: a child
+// aligned to an edge keeps its thickness, an aligned child that fills can
+// lose what its own children leave (a control without shown children
+// keeps its constraints' minimum, else up to 60 x 40 pixels of its size),
+// a child without alignment keeps its place (anchored to the left and top
+// it limits the loss to the room to its right and below it, anchored
+// otherwise to nothing; it keeps after it the margin it has before it, up
+// to 8 pixels). Never below zero.
+vcl::TSize ZtSpareSize(vcl::TControl* control);
 
 class TZtCustomModalDialog : public vcl::TForm,
                              public virtual IZtModalDialogLook,
@@ -113,8 +121,16 @@ class TZtCustomModalDialog : public vcl::TForm,
   virtual void AfterCreate() {}
   // After LoadingProperties, on the store path only.
   virtual void PropertiesLoaded() {}
-  // Size, roll combo edit and frame settings from the list.
+  // Size, roll combo edit and frame settings from the list; a sizeable
+  // dialog first keeps its content shown (KeepContentShown).
   virtual void LoadingProperties(TZtParameters* params);
+  // The smallest client size that shows the dialog's content and buttons:
+  // by default the client size less what ZtSpareSize finds spare.
+  virtual vcl::TSize NeededClientSize();
+  // The form's size constraints raised to the outer size NeededClientSize
+  // asks for, so that neither a stored size nor the person's resizing
+  // makes the dialog smaller (none is lowered).
+  void KeepContentShown();
   // Size, roll combo edit and frame settings appended to the list.
   virtual void SavingProperties(TZtParameters* params);
 

@@ -63,20 +63,16 @@ Integer ChildrenRight(vcl::TWinControl* control) {
 
 }  // namespace
 
-void TZtCustomSelectionDialog::KeepListShown() {
-  const Integer frameWidth = Width() - ClientWidth();
-  const Integer frameHeight = Height() - ClientHeight();
+vcl::TSize TZtCustomSelectionDialog::NeededClientSize() {
   // The client panel's border and the grid's edges on each side.
   const Integer inset = 2 * pnClient->BorderWidth();
   const Integer gridEdges = grdList->Width() - grdList->ClientWidth();
   const Integer buttons = std::max(pnButtons->Width(), ChildrenRight(pnButtons));
   const Integer navigator = std::max(ChildrenRight(dbNavigator), Integer(0));
   const Integer titleAndRows = 4 * grdList->DefaultRowHeight() + 3;
-  const Integer width = frameWidth + std::max({buttons + inset, navigator + inset, inset + gridEdges + 80});
-  const Integer height = frameHeight + pnBottom->Height() + inset + dbNavigator->Height() + gridEdges +
-                         titleAndRows + vcl::GetSystemMetrics(vcl::SM_CYHSCROLL);
-  Constraints()->SetMinWidth(std::max(Constraints()->MinWidth(), width));
-  Constraints()->SetMinHeight(std::max(Constraints()->MinHeight(), height));
+  return vcl::TSize(std::max({buttons + inset, navigator + inset, inset + gridEdges + 80}),
+                    pnBottom->Height() + inset + dbNavigator->Height() + gridEdges + titleAndRows +
+                        vcl::GetSystemMetrics(vcl::SM_CYHSCROLL));
 }
 
 void TZtCustomSelectionDialog::ConnectToAppContext(IZtApplicationContext* context) {

@@ -28,11 +28,11 @@ class TZtCustomSelectionDialog : public TModalDialog {
   TZtDBNavigator* dbNavigator = nullptr;
   vcl::TDataSource* dsMain = nullptr;
 
-  // The smallest outer size that shows the dialog's buttons, its
-  // navigator's buttons and the grid's titles with three rows and a scroll
-  // bar, made the form's size constraints (a sized dialog never gets
-  // smaller, by a stored size or by the person).
-  void KeepListShown();
+  // The client size that shows the dialog's buttons, its navigator's
+  // buttons and the grid's titles with three rows and a scroll bar
+  // (KeepContentShown makes it the form's size constraints: a sized
+  // dialog never gets smaller, by a stored size or by the person).
+  vcl::TSize NeededClientSize() override;
 
   void ConnectToAppContext(IZtApplicationContext* context) override;
   // The connected application context, else the context's; without either

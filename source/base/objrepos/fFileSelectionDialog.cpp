@@ -194,7 +194,7 @@ void TZtFileSelectionDialog::ExchangeLayout(Integer direction) {
     SetBorderStyle(vcl::bsSizeable);
     // Never smaller than it takes to show the list and the buttons: a
     // stored size below that is taken up to it.
-    KeepListShown();
+    KeepContentShown();
     // At the stored place (kept on the work area), maximised when it was so
     // or when the stored size does not fit the work area.
     SetPosition(vcl::poDesigned);

@@ -31,12 +31,20 @@ using rtl::Char;
 
 namespace {
 
-// How far bracket matching looks for the partner (lines either way).
+// How far bracket matching looks for the partner: lines either way, and
+// characters read from the bracket (a partner farther off is not marked,
+// so that a key beside an unclosed bracket on a line of megabytes does not
+// read to the line's end).
 constexpr Integer kCodeEditBracketLines = 5000;
+constexpr Integer kCodeEditBracketChars = 200000;
 // Along a line of at least kCodeEditLongLine characters the highlighter's
 // state is kept every kCodeEditStateStep characters.
 constexpr Integer kCodeEditStateStep = 512;
 constexpr size_t kCodeEditLongLine = 4096;
+// The first column the view may show: any column of a line (one of tens of
+// millions of characters too) can be scrolled to, with room for the
+// scroll range of a view's width after it.
+constexpr Integer kCodeEditMaxLeftChar = std::numeric_limits<Integer>::max() / 2;
 
 bool CodeEditIsBlank(Char c) { return c == u' ' || c == u'\t'; }
 
@@ -925,7 +933,21 @@ TBufferCoord TCustomSynEdit::GetMatchingBracketEx(TBufferCoord pos) {
   Integer depth = 0;
   const Integer count = fLines->GetCount();
   Integer l = pos.Line;
-  if (fHighlighter) {
+  // Characters read from the bracket on.
+  Int64 read = 0;
+  if (!fHighlighter) {
+    // The bracket's own line from the bracket on, every bracket counting.
+    const Integer step = forward ? 1 : -1;
+    for (Integer col = pos.Char; col >= 1 && col <= Integer(line.size()); col += step) {
+      if (std::abs(col - pos.Char) > kCodeEditBracketChars) return none;
+      const Char c = line[size_t(col - 1)];
+      if (c != open && c != close) continue;
+      depth += c == original ? 1 : -1;
+      if (depth == 0) return {col, pos.Line};
+    }
+    read = forward ? Int64(line.size()) - pos.Char : pos.Char - 1;
+    l += step;
+  } else {
     // The bracket's own line is read from the highlighter's kept point
     // nearest the bracket, not from its start: a key beside a bracket on a
     // line of megabytes costs the distance to the partner.
@@ -944,9 +966,12 @@ TBufferCoord TCustomSynEdit::GetMatchingBracketEx(TBufferCoord pos) {
       return depth == 0;
     };
     if (forward) {
-      for (; !fHighlighter->GetEol(); fHighlighter->Next())
+      for (; !fHighlighter->GetEol(); fHighlighter->Next()) {
+        if (fHighlighter->GetTokenPos() + 1 - pos.Char > kCodeEditBracketChars) return none;
         if (fHighlighter->GetTokenKind() == TSynTokenKind::Symbol && closes(fHighlighter->GetTokenPos() + 1))
           return {fHighlighter->GetTokenPos() + 1, pos.Line};
+      }
+      read = Int64(text.size()) - pos.Char;
     } else {
       // Back from the bracket, a stretch between two kept points at a time.
       std::vector<Integer> symbols;
@@ -956,19 +981,26 @@ TBufferCoord TCustomSynEdit::GetMatchingBracketEx(TBufferCoord pos) {
         symbols.clear();
         for (; !fHighlighter->GetEol() && fHighlighter->GetTokenPos() + 1 <= last; fHighlighter->Next())
           if (fHighlighter->GetTokenKind() == TSynTokenKind::Symbol) symbols.push_back(fHighlighter->GetTokenPos() + 1);
-        for (auto it = symbols.rbegin(); it != symbols.rend(); ++it)
+        for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) {
+          if (pos.Char - *it > kCodeEditBracketChars) return none;
           if (closes(*it)) return {*it, pos.Line};
+        }
         if (first <= 1) break;  // the line is read to its start
+        if (pos.Char - first > kCodeEditBracketChars) return none;
         last = std::min(last, first) - 1;
       }
+      read = pos.Char - 1;
     }
     l += forward ? 1 : -1;
   }
   for (; l >= 1 && l <= count && std::abs(l - pos.Line) <= kCodeEditBracketLines; l += forward ? 1 : -1) {
+    // A line is read whole: one that would take the reading past the
+    // bound is not read.
+    read += Int64(fLines->fLines[size_t(l - 1)].size()) + 1;
+    if (read > kCodeEditBracketChars) return none;
     std::vector<std::pair<Integer, Char>> symbols = symbolsOf(l);
     if (!forward) std::reverse(symbols.begin(), symbols.end());
     for (const auto& [col, c] : symbols) {
-      if (l == pos.Line && (forward ? col < pos.Char : col > pos.Char)) continue;
       depth += (c == original) ? 1 : -1;
       if (depth == 0) return {col, l};
     }
@@ -1620,7 +1652,11 @@ TBufferCoord TCustomSynEdit::DisplayToBufferPos(TDisplayCoord pos) {
 }
 
 TPoint TCustomSynEdit::RowColumnToPixels(TDisplayCoord pos) {
-  return TPoint(fGutter->Width() + 2 + (pos.Column - fLeftChar) * CharWidth(), (pos.Row - fTopLine) * LineHeight());
+  // A place far out of the view (a column millions of characters away)
+  // stays far out, never wrapping round into it.
+  const auto pixels = [](Int64 v) { return Integer(std::clamp<Int64>(v, -0x3FFFFFFF, 0x3FFFFFFF)); };
+  return TPoint(pixels(fGutter->Width() + 2 + (Int64(pos.Column) - fLeftChar) * CharWidth()),
+                pixels((Int64(pos.Row) - fTopLine) * LineHeight()));
 }
 
 TDisplayCoord TCustomSynEdit::PixelsToRowColumn(Integer x, Integer y) {
@@ -1640,7 +1676,7 @@ void TCustomSynEdit::SetTopLine(Integer value) {
 }
 
 void TCustomSynEdit::SetLeftChar(Integer value) {
-  value = fWordWrap ? 1 : std::clamp<Integer>(value, 1, 0x7FFFFF);
+  value = fWordWrap ? 1 : std::clamp<Integer>(value, 1, kCodeEditMaxLeftChar);
   if (value == fLeftChar) return;
   fLeftChar = value;
   UpdateScrollBars();

@@ -261,6 +261,10 @@ void TWinControl::CreateHandle() {
   }
   fControlState.Exclude(csCreating);
   SetZOrderOfHandle();
+  // A window of its own gets the client area its frame leaves, which may
+  // not be the one its children were aligned in (a frame or a style
+  // changed while it had no window): they are aligned in the real one.
+  if (!fParent) Realign();
 }
 
 void TWinControl::SetZOrderOfHandle() {

@@ -17,7 +17,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
 #include "platform/classes/ClassesThread.h"
@@ -681,8 +680,25 @@ void TCustomForm::WndProc(TMessage& message) {
       break;
     default: break;
   }
+  if (message.Msg == WM_GETMINMAXINFO && message.LParam) {
+    // The sizes the display may give the window: the constraints (outer
+    // sizes), which the back-end hands the window manager.
+    auto* info = reinterpret_cast<TMinMaxInfo*>(message.LParam);
+    info->ptMinTrackSize = TPoint(Constraints()->MinWidth(), Constraints()->MinHeight());
+    info->ptMaxTrackSize = TPoint(Constraints()->MaxWidth(), Constraints()->MaxHeight());
+    message.Result = 0;
+    return;
+  }
   TCustomControl::WndProc(message);
   if (message.Msg == WM_SIZE && fMenuBar) UpdateMenuBar();
+  if (message.Msg == WM_WINDOWPOSCHANGED && HandleAllocated() && !Parent() && !IsIconic(fHandle) &&
+      !IsZoomed(fHandle)) {
+    // A display that sized the window past its constraints (no window
+    // manager, or one that does not read the hints): the window takes the
+    // nearest size they allow, as a person's sizing would stop there.
+    Integer width = Width(), height = Height();
+    if (CanResize(width, height) && (width != Width() || height != Height())) SetBounds(Left(), Top(), width, height);
+  }
 }
 
 void TCustomForm::CMShowingChanged(TMessage& m) {

@@ -195,6 +195,17 @@ TWindowTraits WindowTraits(HWND top) {
   if (!(w->Style & WS_THICKFRAME)) {
     const TSize size = w->SurfaceBounds().Size();
     t.MinSize = t.MaxSize = TSize(std::max(1, size.cx), std::max(1, size.cy));
+  } else {
+    // The window's own bounds (WM_GETMINMAXINFO, outer sizes) as sizes of
+    // what the display shows.
+    TMinMaxInfo info;
+    Call(top, WM_GETMINMAXINFO, 0, LPARAM(&info));
+    if (!(w = FindLive(top))) return t;
+    const TSize surface = w->SurfaceBounds().Size();
+    const Integer frameWidth = w->Rect.Width() - surface.cx, frameHeight = w->Rect.Height() - surface.cy;
+    const auto inner = [](Integer outer, Integer frame) { return outer > 0 ? std::max(1, outer - frame) : 0; };
+    t.MinSize = TSize(inner(info.ptMinTrackSize.X, frameWidth), inner(info.ptMinTrackSize.Y, frameHeight));
+    t.MaxSize = TSize(inner(info.ptMaxTrackSize.X, frameWidth), inner(info.ptMaxTrackSize.Y, frameHeight));
   }
   t.State = w->ShowState == SW_SHOWMINIMIZED   ? TWindowShowState::Minimized
             : w->ShowState == SW_SHOWMAXIMIZED ? TWindowShowState::Maximized

@@ -6,7 +6,9 @@
 // edit shows its record by the designed field, OK leaves the bound record
 // as it was, and nothing of it is stored again); roll combo edits without
 // a name keep nothing; stored sizes below the form's minimum leave the
-// designed size; a bound combo box the dialog fills stores the index of
+// designed size, and no size (stored, or given by the display) makes a
+// dialog smaller than what shows its content and buttons; a bound combo
+// box the dialog fills stores the index of
 // the item the person picks; an Enter that opened the roll's list of a
 // bound firm edit ends with that list (nothing written, no button
 // pressed); a roll combo edit focused as its dialog opens suggests nothing
@@ -28,8 +30,10 @@
 #include "base/objrepos/fModalDialog.h"
 #include "host/HostComboDisplaySettings.h"
 #include "platform/db/DbFields.h"
+#include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclWindows.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
+#include "zt/zcl/uZCLButton.h"
 #include "zt/zcl/uZCLPanel.h"
 #include "zt/zcl/uZtComboBox.h"
 #include "zt/zrl/iZRLMonitor.h"
@@ -243,7 +247,8 @@ TEST_F(ModalDialogStoredXcb, RollComboEditsWithoutANameKeepNothing) {
 }
 
 // A sizeable dialog opens at its designed size where the stored height and
-// width are below its minimum (its constraints, at least 80 x 100), and at
+// width are below its minimum (its constraints, at least what shows its
+// content and buttons), and at
 // the stored size where that is larger.
 TEST_F(ModalDialogStoredXcb, StoredSizesBelowTheMinimumLeaveTheDesignedSize) {
   const struct {
@@ -505,6 +510,163 @@ TEST_F(ModalDialogStoredXcb, ABoundComboBoxTheDialogFillsStoresTheIndexOfThePick
     EXPECT_EQ(payment.FieldByName(u"DRUH")->AsString(), u"1");
     rtl::FreeObject(dialog);
     payment.Cancel();
+  }
+}
+
+// The first shown control inside `root` that its parent's client area
+// does not hold whole (its name), else "".
+std::string CutControl(vcl::TWinControl* root) {
+  const vcl::TRect area = root->ClientRect();
+  for (Integer i = 0; i < root->ControlCount(); ++i) {
+    vcl::TControl* c = root->Controls(i);
+    if (!c->Visible()) continue;
+    if (c->Left() < area.Left || c->Top() < area.Top || c->Left() + c->Width() > area.Right ||
+        c->Top() + c->Height() > area.Bottom || c->Width() <= 0 || c->Height() <= 0)
+      return rtl::StringToUtf8(c->Name().empty() ? c->ClassName() : c->Name()) + " at " +
+             std::to_string(c->Left()) + "," + std::to_string(c->Top()) + " " + std::to_string(c->Width()) + "x" +
+             std::to_string(c->Height()) + " in " + rtl::StringToUtf8(root->Name()) + " " +
+             std::to_string(area.Width()) + "x" + std::to_string(area.Height());
+    if (auto* inner = dynamic_cast<vcl::TWinControl*>(c))
+      if (std::string cut = CutControl(inner); !cut.empty()) return cut;
+  }
+  return {};
+}
+
+// A sizeable dialog stored at a sliver (the old floor of 100 x 80, one
+// pixel, or too narrow for its buttons) opens at its designed size: its
+// fields with their labels and its three buttons show whole. Sized by the display to 90 x 60 it stays at the smallest size
+// that still shows all that; closed with Escape it stores that size, and
+// opened again it comes up so, everything whole again. A larger stored
+// size is taken as it is. Each stage drawn as PNG in both looks.
+TEST_F(ModalDialogStoredXcb, NoSizeMakesADialogSmallerThanItsContentAndButtons) {
+  const struct {
+    const char* Case;
+    Integer StoredWidth, StoredHeight;
+  } cases[] = {
+      {"floor", 100, 80},
+      {"pixel", 1, 1},
+      {"narrow", 200, 120},
+  };
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "styled" : "system look");
+    UseLook(styled);
+    host::testing::THostFixtureBase f;
+    Host = &f.Host();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Case);
+      const String name = u"DlgUcet";
+      TZtParameters stored;
+      stored.NewFromDataType(dtInteger, u"FH")->SetAsInteger(c.StoredHeight);
+      stored.NewFromDataType(dtInteger, u"FW")->SetAsInteger(c.StoredWidth);
+      Store(name, stored);
+      const std::string title = std::string(c.Case) + (styled ? "Styled" : "");
+      // The dialog of the case as a caller makes it.
+      const auto make = [&](const std::string& caption) -> TModalDialog* {
+        auto* dialog = rtl::NewObject<TModalDialog>(nullptr);
+        dialog->SetBounds(80, 80, 460, 220);
+        auto* label = new vcl::TLabel(dialog);
+        label->SetName(u"lblNazov");
+        label->SetCaption(u"Názov účtu:");
+        label->SetBounds(12, 12, 120, 16);
+        label->SetParent(dialog->pnClient);
+        auto* edit = new vcl::TEdit(dialog);
+        edit->SetName(u"edNazov");
+        edit->SetBounds(12, 30, 260, 23);
+        edit->SetParent(dialog->pnClient);
+        auto* check = new vcl::TCheckBox(dialog);
+        check->SetName(u"chkAktivny");
+        check->SetCaption(u"Aktívny účet");
+        check->SetBounds(12, 64, 160, 19);
+        check->SetParent(dialog->pnClient);
+        dialog->SetName(name);
+        dialog->SetCaption(rtl::Utf8ToString(caption));
+        dialog->SetHelpContext(0);
+        dialog->SetBorderStyle(vcl::bsSizeable);
+        dialog->InitContext(f.Host().UserContext().get());
+        return dialog;
+      };
+      // Everything the dialog holds shows whole.
+      const auto whole = [&](TModalDialog* dialog, const char* stage) {
+        SCOPED_TRACE(stage);
+        EXPECT_EQ(CutControl(dialog), "");
+        for (TZCLButton* button : {dialog->btnOK, dialog->btnCancel, dialog->btnHelp}) {
+          EXPECT_TRUE(button->Visible());
+        }
+      };
+      const auto picture = [&](TModalDialog* dialog, const std::string& stage) {
+        dialog->Update();
+        EXPECT_TRUE(vcl::SaveWindowToPng(
+            dialog->Handle(),
+            rtl::Utf8ToString(Png("modal-dialog-floor-" + std::string(c.Case) + "-" + stage + Look(styled)))));
+      };
+
+      // Opened at the stored sliver, then sized by the display to 90 x 60.
+      TModalDialog* dialog = make(title);
+      vcl::TSize designed{dialog->Width(), dialog->Height()}, opened, resized, minimum;
+      {
+        vcltest::TXdotoolSteps person(XdotoolPath, Server.Display);
+        person
+            .ThenMade(
+                [&]() -> std::vector<std::string> {
+                  opened = {dialog->Width(), dialog->Height()};
+                  minimum = {dialog->Constraints()->MinWidth(), dialog->Constraints()->MinHeight()};
+                  whole(dialog, "opened");
+                  picture(dialog, "opened");
+                  return {"search", "--sync", "--onlyvisible", "--name", title, "windowsize", "90", "60"};
+                },
+                [&] { return dialog->Visible() && OnScreen(dialog->Handle()); })
+            .ThenMade(
+                [&]() -> std::vector<std::string> {
+                  resized = {dialog->Width(), dialog->Height()};
+                  whole(dialog, "resized");
+                  picture(dialog, "resized");
+                  return {"key", "--delay", "200", "Escape"};
+                },
+                [&] { return dialog->Width() != opened.cx || dialog->Height() != opened.cy; });
+        EXPECT_EQ(ZtRunModalForm(dialog, nullptr), vcl::mrCancel);
+        EXPECT_TRUE(person.Run());
+      }
+      rtl::FreeObject(dialog);
+      EXPECT_EQ(opened.cx, designed.cx);
+      EXPECT_EQ(opened.cy, designed.cy);
+      EXPECT_GT(minimum.cx, 90);
+      EXPECT_GT(minimum.cy, 60);
+      EXPECT_EQ(resized.cx, minimum.cx);
+      EXPECT_EQ(resized.cy, minimum.cy);
+      TZtParameters after;
+      Stored(name, after);
+      EXPECT_EQ(after.ParamAsInteger(u"FW", 0), minimum.cx);
+      EXPECT_EQ(after.ParamAsInteger(u"FH", 0), minimum.cy);
+
+      // Opened again: at the stored (smallest) size, everything whole; a
+      // larger stored size is taken as it is.
+      for (const bool larger : {false, true}) {
+        SCOPED_TRACE(larger ? "stored larger" : "stored as closed");
+        if (larger) {
+          TZtParameters bigger;
+          bigger.NewFromDataType(dtInteger, u"FH")->SetAsInteger(minimum.cy + 30);
+          bigger.NewFromDataType(dtInteger, u"FW")->SetAsInteger(minimum.cx + 40);
+          Store(name, bigger);
+        }
+        dialog = make(title + (larger ? "-larger" : "-again"));
+        vcl::TSize again;
+        {
+          TModalFormDriver<TModalDialog> person(this, Png("modal-dialog-floor-" + std::string(c.Case) +
+                                                          (larger ? "-larger" : "-reopened") + Look(styled)),
+                                                [&](TModalDialog* form) {
+                                                  again = {form->Width(), form->Height()};
+                                                  whole(form, "again");
+                                                  return KeysOn(form->Caption(), {"Escape"});
+                                                });
+          EXPECT_EQ(ZtRunModalForm(dialog, nullptr), vcl::mrCancel);
+          EXPECT_TRUE(person.Finished());
+        }
+        rtl::FreeObject(dialog);
+        EXPECT_EQ(again.cx, minimum.cx + (larger ? 40 : 0));
+        EXPECT_EQ(again.cy, minimum.cy + (larger ? 30 : 0));
+      }
+    }
+    Host = nullptr;
   }
 }
 

@@ -900,6 +900,35 @@ TEST_F(CodeEditTest, DraggingTheSelectionMovesOrCopiesIt) {
   EXPECT_EQ(Edit->Text(), original);
 }
 
+// The partner is looked for up to 200,000 characters from the bracket,
+// along its line and across lines alike, with and without a highlighter:
+// one farther off is not marked.
+TEST_F(CodeEditTest, ABracketPartnerIsLookedForWithinABoundOfCharacters) {
+  const String near(199990, u'x'), far(200010, u'x'), half(99990, u'x');
+  const struct {
+    const char* Name;
+    String Text;
+    TBufferCoord At, Match;
+  } cases[] = {
+      {"along the line, within the bound", u"(" + near + u")", {1, 1}, {199992, 1}},
+      {"and back", u"(" + near + u")", {199992, 1}, {1, 1}},
+      {"along the line, past it", u"(" + far + u")", {1, 1}, {0, 0}},
+      {"and back", u"(" + far + u")", {200012, 1}, {0, 0}},
+      {"across lines, within it", u"(\r\n" + half + u"\r\n" + half + u"\r\n)", {1, 1}, {1, 4}},
+      {"and back", u"(\r\n" + half + u"\r\n" + half + u"\r\n)", {1, 4}, {1, 1}},
+      {"across lines, past it", u"(\r\n" + far + u"\r\n)", {1, 1}, {0, 0}},
+      {"and back", u"(\r\n" + far + u"\r\n)", {1, 3}, {0, 0}},
+  };
+  TSynCustomHighlighter* const highlighter = Edit->Highlighter();
+  for (int h = 0; h < 2; ++h) {
+    Edit->SetHighlighter(h ? highlighter : nullptr);
+    for (const auto& c : cases) {
+      Edit->SetText(c.Text);
+      EXPECT_EQ(Edit->GetMatchingBracketEx(c.At), c.Match) << c.Name << (h ? "" : ", without a highlighter");
+    }
+  }
+}
+
 TEST_F(CodeEditTest, AHundredThousandCharacterLineStaysEditable) {
   Edit->SetText(String(100000, u'x') + u"(");
   Key(VK_END);

@@ -871,6 +871,21 @@ Integer LineOfCharacter(StringView text, size_t at) {
   return line;
 }
 
+// The place of the first unit of a surrogate pair without its partner;
+// npos when every pair is whole.
+size_t FirstLoneSurrogate(StringView text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Char c = text[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    return i;
+  }
+  return StringView::npos;
+}
+
 // Names joined by ", ": at most 20, then how many more.
 String NameList(const std::vector<String>& names) {
   constexpr size_t kNamed = 20;
@@ -1170,6 +1185,11 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
     // be joined when the statement XML drops it (an account, a symbol).
     if (const size_t nul = text.find(u'\0'); nul != String::npos)
       throw EConvertError(Format(SZtHBDStatementMarkedNul, {fileName, markName, LineOfCharacter(text, nul)}));
+    if (marked != 65001)
+      if (const size_t lone = FirstLoneSurrogate(text); lone != StringView::npos) {
+        info.NotUtf16Line = LineOfCharacter(text, lone);
+        info.Utf16Name = markName;
+      }
     return text;
   }
 
@@ -1206,10 +1226,15 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
     throw EConvertError(Format(SZtHBDStatementOddUtf16, {fileName, info.Encoding, Integer(size), info.Encoding}));
   }
   String text = DecodeStatementBytes(raw);
-  if (!oneByte && !utf8)
+  if (!oneByte && !utf8) {
     if (const size_t nul = text.find(u'\0'); nul != String::npos)
       throw EConvertError(
           Format(SZtHBDStatementUtf16Nul, {fileName, info.Encoding, LineOfCharacter(text, nul), info.Encoding}));
+    if (const size_t lone = FirstLoneSurrogate(text); lone != StringView::npos) {
+      info.NotUtf16Line = LineOfCharacter(text, lone);
+      info.Utf16Name = info.Encoding;
+    }
+  }
   return text;
 }
 
@@ -1503,6 +1528,8 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
   text.reset();
   if (info.LooksLikeUtf8) Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding}), mdWarning, false);
   if (info.NotUtf8Line >= 0) Report(Format(SZtHBDNotUtf8, {file, info.NotUtf8Line}), mdWarning, false);
+  if (info.NotUtf16Line >= 0)
+    Report(Format(SZtHBDNotUtf16, {file, info.Utf16Name, info.NotUtf16Line}), mdWarning, false);
   // What the parse read by rules of its own, when it read the whole file.
   std::vector<String> warnings;
   warnings.swap(fImportWarnings);

@@ -146,6 +146,11 @@ inline constexpr char16_t SZtHBDMoreNames[] = u"a ďalšie (%d)";
 inline constexpr char16_t SZtHBDNotUtf8[] =
     u"Upozornenie: súbor výpisu %s nie je platný text v kódovaní UTF-8 (prvý chybný bajt je na riadku %d); "
     u"zrejme je v kódovaní WINDOWS_1250. Skontrolujte kódovanie vstupného súboru (ImportEncoding).";
+// A statement read as UTF-16 holds half of a character written as two
+// units without its other half: the statement shows U+FFFD in its place.
+inline constexpr char16_t SZtHBDNotUtf16[] =
+    u"Upozornenie: súbor výpisu %s nie je platný text v kódovaní %s (na riadku %d je polovica znaku bez druhej "
+    u"polovice); vo výpise je na jej mieste znak U+FFFD.";
 // The default statement file (SupportDefaultImportFileName) was imported
 // in place of the file the host named.
 inline constexpr char16_t SZtHBDDefaultFileTaken[] =
@@ -492,6 +497,10 @@ class TZtHBDDriver : public TObject {
     // Read as UTF-8, the line (from 0) of the first byte that is no UTF-8;
     // -1 when all are.
     Integer NotUtf8Line = -1;
+    // Read as UTF-16, the line (from 0) of the first half of a character
+    // that has no other half, and the encoding's name; -1 when none.
+    Integer NotUtf16Line = -1;
+    String Utf16Name;
   };
 
   // The export flow after the order is read.

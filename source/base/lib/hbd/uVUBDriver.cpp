@@ -28,6 +28,7 @@
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocks.h"
+#include "platform/rtl/RtlPages.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iDateTime.h"
 #include "zt/zrl/iFormatSettings.h"
@@ -368,20 +369,29 @@ class TSplitters {
 };
 
 // The value unquoted as the CSV iterator reads it, as a view into
-// `scratch`: the scratch only grows (a shorter value is written into its
-// first characters), so that values that are long and hold quotes are not
-// copied twice.
+// `scratch`: the scratch keeps its memory from value to value, and only the
+// characters of the value unquoted are written - the text up to each quote
+// at once - so that a long value with quotes costs its own characters once,
+// on large pages when it is long.
 StringView Unquoted(StringView v, Char quote, String& scratch) {
   if (v.size() < 2 || v.front() != quote || v.back() != quote) return v;
   const StringView inner = v.substr(1, v.size() - 2);
-  if (scratch.size() < inner.size()) scratch.resize(inner.size());
-  Char* const start = scratch.data();
-  Char* o = start;
-  for (size_t i = 0; i < inner.size(); ++i) {
-    *o++ = inner[i];
-    if (inner[i] == quote && i + 1 < inner.size() && inner[i + 1] == quote) ++i;
+  scratch.clear();
+  if (scratch.capacity() < inner.size()) {
+    scratch.reserve(inner.size());
+    rtl::AdviseLargePages(scratch.data(), scratch.capacity() * sizeof(Char), 2 * rtl::kLargePageSize);
   }
-  return StringView(start, size_t(o - start));
+  for (size_t from = 0; from < inner.size();) {
+    const size_t q = inner.find(quote, from);
+    if (q == StringView::npos) {
+      scratch.append(inner.substr(from));
+      break;
+    }
+    // The text and its quote; the quote doubling it is dropped.
+    scratch.append(inner.substr(from, q + 1 - from));
+    from = q + 1 < inner.size() && inner[q + 1] == quote ? q + 2 : q + 1;
+  }
+  return scratch;
 }
 
 // Dates read by the statement's format, each text read once: short texts

@@ -116,6 +116,15 @@ TEST_F(RollFormsXcb, RollFormsAndTheDockAreUsedWithKeysAndClicks) {
   }
 }
 
+// "zt-roll-minimum-" and the case with its blanks and commas as dashes:
+// each case keeps a picture of its own.
+std::string PngName(const char* c) {
+  std::string name = std::string("zt-roll-minimum-") + c;
+  for (char& ch : name)
+    if (ch == ' ' || ch == ',') ch = '-';
+  return name;
+}
+
 // A roll form opens at no stored size below its minimum (the large form
 // 900 x 550, the small one 400 x 300): a size stored too small, or none,
 // gives the minimum, which is stored back; a larger one stands. Given up
@@ -152,7 +161,7 @@ TEST_F(RollFormsXcb, ARollFormOpensAtNoSizeBelowItsMinimum) {
       context->GetCompanyCache()->SaveProperties(key, &stored);
       vcl::TSize seen;
       {
-        TRollDriver driver(this, Png(std::string("zt-roll-minimum-") + (c.Large ? "large" : "small") + Look(styled)),
+        TRollDriver driver(this, Png(PngName(c.Case) + Look(styled)),
                            [&](TRollForm* form) {
                              seen = {form->Width(), form->Height()};
                              return KeysOn(form->Caption(), {"Escape"});

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <iconv.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -890,26 +891,42 @@ TEST_F(PlavexModule, ALongValueTakesTimeInProportionToItsSize) {
          return head + "d,2000145399,0200,\"4,00\",EUR,1,0308,\"" + quotes + "\",,x\r\n";
        }},
   };
+  WriteAll(fDir.Join("empty.csv"), "");
   for (const Case& c : cases) {
     double taken[2] = {};
     for (int large = 0; large < 2; ++large) {
       const size_t bytes = size_t(large ? 50 : 5) * 1000 * 1000;
-      Init({});
       WriteAll(fDir.Join("long.csv"), c.Line(bytes));
-      Set(u"ImportFile", fDir.Join("long.csv"));
-      const double start = ProcessorSeconds();
-      const int32_t size = M.ReceiveBankStatement();
-      ASSERT_GT(size, int32_t(bytes)) << c.What << ": " << U8(Setting(u"ErrorMessage_NV"));
-      constexpr int32_t kPiece = 128 * 1024;
-      std::string out(kPiece, '\0');
-      for (int32_t at = 0; at < size; at += kPiece) {
-        Set(u"ReceivedDataOffset", std::to_string(at));
-        const int32_t got = M.GetReceivedData(reinterpret_cast<uint8_t*>(out.data()), kPiece);
-        ASSERT_EQ(got, std::min(kPiece, size - at)) << c.What << " at " << at;
+      // Both sizes are measured alike, as a host meets them: no statement
+      // of an earlier import held and the memory freed since given back,
+      // so that each takes its memory anew. (A value of 50 MB gets memory
+      // mapped for it anyway, while one of 5 MB reused what the import
+      // before it left: the large one alone paid for touching its pages
+      // first, some 0.3 s of system time.) The least of three runs: the one
+      // a busy machine stretched least.
+      taken[large] = 1e9;
+      for (int run = 0; run < 3; ++run) {
+        Init({});
+        Set(u"ImportFile", fDir.Join("empty.csv"));
+        ASSERT_GT(M.ReceiveBankStatement(), 0);
+        ::malloc_trim(0);
+        Set(u"ImportFile", fDir.Join("long.csv"));
+        const double start = ProcessorSeconds();
+        const int32_t size = M.ReceiveBankStatement();
+        ASSERT_GT(size, int32_t(bytes)) << c.What << ": " << U8(Setting(u"ErrorMessage_NV"));
+        constexpr int32_t kPiece = 128 * 1024;
+        std::string out(kPiece, '\0');
+        for (int32_t at = 0; at < size; at += kPiece) {
+          Set(u"ReceivedDataOffset", std::to_string(at));
+          const int32_t got = M.GetReceivedData(reinterpret_cast<uint8_t*>(out.data()), kPiece);
+          ASSERT_EQ(got, std::min(kPiece, size - at)) << c.What << " at " << at;
+        }
+        Set(u"ReceivedDataOffset", "");
+        taken[large] = std::min(taken[large], ProcessorSeconds() - start);
       }
-      Set(u"ReceivedDataOffset", "");
-      taken[large] = ProcessorSeconds() - start;
     }
+    if (std::getenv("PLAVEX_TEST_FIGURES"))
+      std::printf("%s: 5 MB %.4f s, 50 MB %.4f s\n", c.What, taken[0], taken[1]);
     // Ten times the size: about ten times the time; a pass over the value
     // for each piece makes it a hundred times.
     EXPECT_LT(taken[1], 25 * taken[0] + 0.5) << c.What << ": 5 MB " << taken[0] << " s, 50 MB " << taken[1] << " s";
@@ -3004,6 +3021,51 @@ TEST_F(PlavexModule, Utf16StatementsThatAreNoWholeCharactersAreRefused) {
     EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
               "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\nSúbor výpisu " + fDir.Join("s.csv") + c.Message);
     EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
+}
+
+// A statement in UTF-16 holding half of a character written as two units
+// without its other half is imported with U+FFFD in its place, as bytes
+// that are no UTF-8 are, and a warning names the file and the line; a whole
+// pair is the character and no warning.
+TEST_F(PlavexModule, Utf16HalvesOfCharactersAreNamedInAWarning) {
+  const std::string head = kLine1 + "\r\n01.03.24,19-1234567890/0200,a";
+  const std::string tail = "b,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n";
+  const std::string le = "\xFF\xFE";
+  const std::vector<TSetting> utf16Setting = {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 5)};
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::vector<TSetting> Settings;
+    const char* Description;
+    const char* Encoding;  // named in the warning; null: no warning
+  } cases[] = {
+      {"a first half alone after a mark", le + Iconv(head, "UTF-16LE") + std::string("\x00\xD8", 2) +
+                                              Iconv(tail, "UTF-16LE"),
+       {}, "a\uFFFDb, x", "UTF-16LE"},
+      {"a second half alone by the settings", Iconv(head, "UTF-16LE") + std::string("\x00\xDC", 2) +
+                                                  Iconv(tail, "UTF-16LE"),
+       utf16Setting, "a\uFFFDb, x", "UTF_16"},
+      {"a first half before a letter, big-endian", "\xFE\xFF" + Iconv(head, "UTF-16BE") + std::string("\xD8\x3D", 2) +
+                                                       Iconv(tail, "UTF-16BE"),
+       {}, "a\uFFFDb, x", "UTF-16BE"},
+      {"a whole pair", le + Iconv(head + "\U0001F600" + tail, "UTF-16LE"), {}, "a\U0001F600b, x", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Init(c.Settings);
+    WriteAll(fDir.Join("s.csv"), c.Bytes);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_NE(Received(size).find(Utf16Bytes(U16(std::string("<Description>") + c.Description + "</Description>"))),
+              std::string::npos);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+              c.Encoding == nullptr ? std::string()
+                                    : "Upozornenie: súbor výpisu " + fDir.Join("s.csv") + " nie je platný text v kódovaní " +
+                                          c.Encoding +
+                                          " (na riadku 1 je polovica znaku bez druhej polovice); vo výpise je na jej "
+                                          "mieste znak U+FFFD.");
   }
 }
 

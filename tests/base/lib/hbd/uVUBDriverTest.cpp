@@ -213,6 +213,30 @@ TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
   EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), u"00001987426375411200");
 }
 
+// A quoted value is read with each doubled quote as one, wherever the
+// quotes stand, and a short value read after a long one is itself alone.
+TEST_F(Driver, DoubledQuotesAreReadAsOne) {
+  const std::string longText(1000, 'x');
+  struct Case {
+    std::string Written;
+    String Read;
+  } cases[] = {
+      {"\"a\"\"b\"", u"a\"b"},
+      {"\"\"\"\"\"\"", u"\"\""},
+      {"\"\"\"a\"", u"\"a"},
+      {"\"a\"\"\"", u"a\""},
+      {"\"" + longText + "\"\"" + longText + "\"", U16(longText + "\"" + longText)},
+      {"\"q\"\"r\"", u"q\"r"},  // after the long one
+      {"\"s,\"\"\"\"t\"", u"s,\"\"t"},
+  };
+  std::string statement;
+  for (const Case& c : cases) statement += "01.03.24,1-2/0200,,5-987,0900,\"1,00\",EUR,1,2,3,," + c.Written + "\r\n";
+  const auto s = Parse(statement);
+  ASSERT_EQ(s->RowCount(), Integer(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(s->GetRows(Integer(i))->Description(), cases[i].Read) << cases[i].Written;
+}
+
 TEST_F(Driver, AccountsSymbolsAndDescriptions) {
   Settings({Bool(u"TrimZeros", true)});
   auto s = Parse(kLine + "\r\n" + "01.03.24,19-1234567890/0200,,5-987,0900,\"1,00\",EUR,\" 0042 \",,77,,\"Nájom, \"\"marec\"\"\"");

@@ -736,3 +736,120 @@ TEST_F(ZtSynEditTest, BracketsAreMarkedInCodeButNotInStrings) {
 }
 
 }  // namespace
+
+// A bracket without a partner beside the caret on one line of 5 and of 50
+// million characters (an unclosed "(" at the start, an unopened ")" at the
+// end), under the script and the SQL highlighter: a typed key and
+// Backspace beside it, each with its repaint, cost the same at both sizes
+// besides moving the line's tail in memory. The partner is looked for
+// within a bound of characters, where a search to the line's end (or its
+// start) for each key made a key cost half a second at 50 MB.
+TEST_F(ZtSynEditTest, KeysBesideAnUnpairedBracketOnAHugeLineCostTheSameAtAnySize) {
+  Edit->SetCompletionEnabled(false);
+  auto* sql = new TSynSQLSyn(Form);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const struct {
+    const char* Name;
+    bool AtStart;  // "(" before the text, else ")" after it
+  } cases[] = {{"an unclosed ( at the start", true}, {"an unopened ) at the end", false}};
+  TSynCustomHighlighter* const highlighters[] = {Highlighter, sql};
+  constexpr int kRounds = 4;
+  for (const auto& c : cases)
+    for (int h = 0; h < 2; ++h) {
+      double perKey[2] = {}, tailMove = 0;
+      for (int large = 0; large < 2; ++large) {
+        const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+        String text = c.AtStart ? u"(" : u"";
+        text.reserve(length + 16);
+        while (text.size() < length) text += u"bb + ";
+        text.resize(length);
+        if (!c.AtStart) text += u")";
+        // The caret after the "(", or before the ")".
+        const Integer at = c.AtStart ? 2 : Integer(length);
+        if (large) {
+          const double start = cpu();
+          for (int round = 0; round < kRounds; ++round) {
+            text.insert(size_t(at - 1), 1, u'q');
+            text.erase(size_t(at - 1), 1);
+          }
+          tailMove = (cpu() - start) / kRounds;
+        }
+        Edit->SetHighlighter(highlighters[h]);
+        Edit->SetText(text);
+        Edit->SetCaretXY(BufferCoord(at, 1));
+        Form->Repaint();
+        Application->ProcessMessages();
+        // Once untimed: the line's memory grows once, as for any text.
+        Type(u"q"), Key(VK_BACK);
+        const double start = cpu();
+        for (int round = 0; round < kRounds; ++round) {
+          Type(u"q");
+          Form->Repaint();
+          Application->ProcessMessages();
+          Key(VK_BACK);
+          Form->Repaint();
+          Application->ProcessMessages();
+        }
+        perKey[large] = (cpu() - start) / (2 * kRounds);
+        ASSERT_EQ(Edit->CaretXY(), BufferCoord(at, 1)) << c.Name;
+        EXPECT_TRUE(Edit->LineView(1) == text) << c.Name;
+      }
+      const char* const name = h ? "SQL" : "script";
+      std::printf("%s, %s: %.4f s a key at 5 MB, %.4f s at 50 MB (the tail's move %.4f s)\n", name, c.Name,
+                  perKey[0], perKey[1], tailMove);
+      // Ten times the line, the same cost a key within what a busy machine
+      // adds, besides the move of the tail; a search to the line's end or
+      // start is ten times more.
+      EXPECT_LT(perKey[1], 3 * perKey[0] + tailMove + 0.001) << name << ", " << c.Name;
+      EXPECT_LT(perKey[1], kSanitized ? 0.5 : 0.05) << name << ", " << c.Name;
+    }
+}
+
+// Enter at the end of one line of 50 million characters: End shows the
+// line's end (the view went no farther than its 8,388,607th column, so
+// the caret and the text typed there were out of sight), and the first
+// Enter there costs what the later ones cost, with its repaint: the
+// highlighter reads the line once to show its end, where the first Enter
+// read it again for the new line's start.
+TEST_F(ZtSynEditTest, EnterAtTheEndOfAHugeLineCostsTheSameTheFirstTime) {
+  Edit->SetCompletionEnabled(false);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const size_t length = size_t(50) * 1000 * 1000;
+  String text = u"x := f(a) + ";
+  text.reserve(length);
+  while (text.size() < length) text += u"bb + ";
+  text.resize(length);
+  Edit->SetText(text);
+  Key(VK_END);
+  Form->Repaint();
+  Application->ProcessMessages();
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(Integer(length) + 1, 1));
+  EXPECT_GT(Edit->LeftChar(), Integer(length) - Edit->CharsInWindow());
+  const auto enter = [&] {
+    const double start = cpu();
+    Key(VK_RETURN);
+    Form->Repaint();
+    Application->ProcessMessages();
+    return cpu() - start;
+  };
+  const double first = enter();
+  constexpr int kRounds = 4;
+  double later = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    Key(VK_BACK);
+    later += enter() / kRounds;
+  }
+  std::printf("Enter at the end of 50 MB: %.6f s the first time, %.6f s later\n", first, later);
+  EXPECT_LT(first, 3 * later + 0.001);
+  ASSERT_EQ(Edit->Lines()->Count(), 2);
+  EXPECT_EQ(Edit->CaretXY(), BufferCoord(1, 2));
+  EXPECT_TRUE(Edit->LineView(1) == text);
+}

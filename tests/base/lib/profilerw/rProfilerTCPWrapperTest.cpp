@@ -7,6 +7,7 @@
 #include <malloc.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -278,12 +279,21 @@ TEST_F(TcpArea, ALargePayloadIsHeldAsItsBytesAndItsLinesAreMadeWhenShown) {
       method.append(block, 0, 2 * (bytes % 251));
       stats = Stats(u"TCP", u"C", method);
     }
-    form->UpdateData(Stats(u"TCP", u"C", u"A?b?3?41").get());
-    const size_t before = TcpHeapInUse();
-    double start = cpu();
-    form->UpdateData(stats.get());
-    shown[large] = cpu() - start;
-    const size_t after = TcpHeapInUse();
+    // Both sizes are shown alike: the memory freed before given back, so
+    // that each takes its memory anew (at 5 MB it could reuse what the
+    // tests before left, while 50 MB gets memory mapped for it anyway). The
+    // least of three runs: the one a busy machine stretched least.
+    size_t before = 0, after = 0;
+    shown[large] = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      form->UpdateData(Stats(u"TCP", u"C", u"A?b?3?41").get());
+      ::malloc_trim(0);
+      before = TcpHeapInUse();
+      const double start = cpu();
+      form->UpdateData(stats.get());
+      shown[large] = std::min(shown[large], cpu() - start);
+      after = TcpHeapInUse();
+    }
     ASSERT_EQ(form->DumpBytes().size(), bytes);
     const Integer rows = Integer((bytes + 23) / 24);
     EXPECT_EQ(form->grdData->RowCount(), rows);
@@ -303,7 +313,7 @@ TEST_F(TcpArea, ALargePayloadIsHeldAsItsBytesAndItsLinesAreMadeWhenShown) {
           << "held " << (double(after) - double(before)) / double(bytes) << " times the payload";
     }
     // A page of lines at the end, made 200 times.
-    start = cpu();
+    const double start = cpu();
     size_t made = 0;
     for (int round = 0; round < 200; ++round)
       for (Integer r = rows - 30; r < rows; ++r)
