@@ -150,7 +150,9 @@ class TFileStream : public THandleStream {
 // the link stays. A file replaced keeps its permissions (and its owner where
 // the process may give it). A target that is a device or a pipe
 // (/dev/null, /dev/stdout) is written into directly: there is nothing there
-// to keep whole. Names may use "\" as the path delimiter.
+// to keep whole; /dev/stdout and /dev/fd/N write the descriptor where its
+// opener put it (a log opened for appending is appended to). Names may use
+// "\" as the path delimiter.
 //
 // Failures raise, naming the file (its full path) and the operating
 // system's reason: EFCreateError "Cannot create file \"%s\". %s" when the

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -143,13 +144,37 @@ long LegacyTempPid(const char* tail) {
   return pid;
 }
 
+constexpr long kProcSuperMagic = 0x9fa0;
+
+// True when `path` is an entry of a /proc file system (its folder is on
+// one): a link there, such as a descriptor's "/proc/self/fd/1", names an
+// open file of a process, not a file by its name.
+bool InProc(const std::string& path) {
+  struct statfs fs {};
+  return ::statfs(FolderOfPath(path).c_str(), &fs) == 0 && long(fs.f_type) == kProcSuperMagic;
+}
+
+// The descriptor of this process that `path` is the /proc entry of
+// ("/proc/self/fd/N", "/dev/fd/N", "/dev/stdout"'s end), or -1.
+int OwnDescriptorEntry(const std::string& path) {
+  const std::string name = NameOfPath(path);
+  if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+  struct stat folder {};
+  if (!InProc(path) || ::stat(FolderOfPath(path).c_str(), &folder) != 0) return -1;
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    struct stat st {};
+    if (::stat(own, &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino) return std::atoi(name.c_str());
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::string FinalLinkTarget(const std::string& path) {
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || InProc(current)) return current;
     std::string target(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
     if (n <= 0 || size_t(n) >= target.size()) return current;
@@ -357,8 +382,27 @@ int TFileReplacement::Open(const std::string& path, unsigned rights) {
   if (path.empty()) return ENOENT;
   if (path.back() == '/') return EISDIR;
   fTarget = FinalLinkTarget(path);
+  // A descriptor of this process named by its /proc entry (/dev/stdout,
+  // /dev/fd/N): the descriptor is written, where its opener put it (a log
+  // opened for appending is appended to), never the file it names replaced.
+  const int own = OwnDescriptorEntry(fTarget);
+  if (own >= 0) {
+    const int flags = ::fcntl(own, F_GETFL);
+    if (flags < 0) return errno;
+    if ((flags & O_ACCMODE) == O_RDONLY) return EBADF;
+    const int fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    fDirect = TFd(fd);
+    return 0;
+  }
   struct stat old {};
   const bool exists = ::stat(fTarget.c_str(), &old) == 0;
+  // Another process's descriptor: written into by name like a device,
+  // but a file or a folder it names is not replaced nor written over.
+  if (exists && InProc(fTarget) && (S_ISREG(old.st_mode) || S_ISDIR(old.st_mode))) {
+    struct stat entry {};
+    if (::lstat(fTarget.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) return EINVAL;
+  }
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;
   if (exists && !S_ISREG(old.st_mode)) {
     int fd;

@@ -36,7 +36,9 @@ class TFd {
 // itself when it is no link. The folders on the way are not resolved: a
 // file renamed into the result's folder takes the result's place. A link
 // whose target is missing gives that target, so that writing there makes
-// the file the link names.
+// the file the link names. A link in /proc (a descriptor's entry such as
+// "/proc/self/fd/1", where "/dev/stdout" ends) names an open file, not a
+// path, and is given as it is.
 std::string FinalLinkTarget(const std::string& path);
 
 // Removes the private files that writers killed while writing left for the
@@ -127,7 +129,12 @@ class TPrivateFile {
 // followed: the file it ends at is replaced (beside it) and the link stays.
 // A file replaced keeps its permissions and, where this process may give
 // it, its owner. A file that may not be written is not replaced either. A
-// device or a pipe (/dev/null, /dev/stdout) is written into directly.
+// device or a pipe (/dev/null) is written into directly, and so is a
+// descriptor of this process named by its /proc entry (/dev/stdout,
+// /dev/fd/N): at its own position and with its own flags (a log opened for
+// appending is appended to), whatever it is open on; one open for reading
+// only is refused (EBADF), and so is another process's entry that names a
+// file or a folder (EINVAL).
 class TFileReplacement {
  public:
   TFileReplacement() = default;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include "platform/rtl/RtlEncoding.h"
 #include "platform/rtl/RtlException.h"
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "FileFaults.h"
 #include "TestSupport.h"
@@ -446,6 +448,76 @@ TEST_F(RtlFileStream, ReplacingRefusesWhatItMayNotReplace) {
   struct stat st {};
   ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A descriptor named by its /proc entry (/dev/stdout, /dev/fd/N, or a link
+// to one) is written where its opener put it: a log opened for appending is
+// appended to, a pipe or a socket takes the bytes, and the file a
+// descriptor names is never replaced by name. Each case runs in a child
+// whose descriptor `Fd` is set up as `How`; the child reports the log's (or
+// the pipe's) bytes, and whether the log is still the file it opened.
+TEST_F(RtlFileStream, ADescriptorIsWrittenWhereItsOpenerPutIt) {
+  enum THow { kAppended, kPipe, kSocket, kReadOnly, kOtherProcess };
+  struct Case {
+    const char* Name;  // saved to; "link" is a link in fDir to /dev/stdout
+    int Fd;
+    THow How;
+    const char* Report;
+  };
+  const Case cases[] = {
+      {"/dev/stdout", 1, kAppended, "log line\nnew | same file"},
+      {"/dev/fd/3", 3, kAppended, "log line\nnew | same file"},
+      {"/proc/self/fd/3", 3, kAppended, "log line\nnew | same file"},
+      {"link", 1, kAppended, "log line\nnew | same file"},
+      {"/dev/stdout", 1, kPipe, "new"},
+      {"/dev/stdout", 1, kSocket, "new"},
+      {"/dev/stdin", 0, kReadOnly, "Cannot create file \"/dev/stdin\". Bad file descriptor | log line\n"},
+      // the test's own descriptor of the log, reached through its /proc entry
+      {"/proc/PARENT/fd/FD", 3, kOtherProcess, "Cannot create file \"/proc/PARENT/fd/FD\". Invalid argument | log line\n"},
+  };
+  const std::string log = fDir + "/app.log";
+  const std::string link = fDir + "/link";
+  std::filesystem::create_symlink("/dev/stdout", link);
+  for (const Case& c : cases) {
+    static const char* const kHow[] = {"appended", "pipe", "socket", "read only", "other process"};
+    SCOPED_TRACE(std::string(c.Name) + " " + kHow[c.How]);
+    WriteAll(log, "log line\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+    const TFd mine(::open(log.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string name = c.Name == std::string("link") ? link : c.Name;
+    std::string report = c.Report;
+    for (std::string* s : {&name, &report}) {
+      if (size_t at = s->find("PARENT"); at != std::string::npos) s->replace(at, 6, std::to_string(::getpid()));
+      if (size_t at = s->find("FD"); at != std::string::npos && c.How == kOtherProcess)
+        s->replace(at, 2, std::to_string(mine.Get()));
+    }
+    const TOutcome o = filefaults::detail::InChild([&](TOutcome& out) {
+      int other[2] = {-1, -1};
+      if (c.How == kPipe) (void)!::pipe(other);
+      if (c.How == kSocket) (void)!::socketpair(AF_UNIX, SOCK_STREAM, 0, other);
+      const int fd = c.How == kAppended   ? ::open(log.c_str(), O_WRONLY | O_APPEND)
+                     : c.How == kReadOnly ? ::open(log.c_str(), O_RDONLY)
+                     : c.How == kOtherProcess ? ::open("/dev/null", O_WRONLY)
+                                              : other[1];
+      ::dup2(fd, c.Fd);
+      filefaults::detail::Run([&] { WriteFileReplacing(S(name), "new", 3); }, out);
+      if (c.How == kPipe || c.How == kSocket) {
+        ::close(c.Fd);
+        ::close(other[1]);
+        out.Message = std::string(16, '\0');
+        const ssize_t n = ::read(other[0], out.Message.data(), out.Message.size());
+        out.Message.resize(n > 0 ? size_t(n) : 0);
+        return;
+      }
+      struct stat after {};
+      const bool same = ::stat(log.c_str(), &after) == 0 && after.st_ino == before.st_ino;
+      out.Message = (out.Kind == TOutcome::kRaised ? out.Message + " | " : "") + ReadAll(log) +
+                    (out.Kind == TOutcome::kRaised ? "" : same ? " | same file" : " | replaced");
+    });
+    EXPECT_EQ(o.Message, report);
+    EXPECT_EQ(filefaults::Names(fDir), (std::set<std::string>{"app.log", "link"}));
+  }
 }
 
 // A file size limit reached midway: the write raises, naming the file and
