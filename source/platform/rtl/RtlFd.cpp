@@ -78,14 +78,19 @@ std::string NameOfPath(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The mark of a private file's hidden name: what tells it from a user's
+// own ".NAME.backup" or another program's ".NAME.XXXXXX", which are never
+// taken for one.
+constexpr char kHiddenMark[] = ".plavex-tmp.";
+
 // The hidden name beside `path` without its last six characters, which a
-// caller fills ("XXXXXX" for mkostemp): ".NAME." with NAME cut so that the
-// whole stays a valid name.
+// caller fills ("XXXXXX" for mkostemp): ".NAME.plavex-tmp." with NAME cut
+// so that the whole stays a valid name.
 std::string HiddenStem(const std::string& path) {
   std::string name = NameOfPath(path);
   if (name.size() > 200) name.resize(200);
   const std::string folder = FolderOfPath(path);
-  return (folder == "/" ? std::string() : folder) + "/." + name + ".";
+  return (folder == "/" ? std::string() : folder) + "/." + name + kHiddenMark;
 }
 
 // The process's file-creation mask, read without changing it (umask() would
@@ -129,19 +134,6 @@ bool IsHiddenTail(const char* tail) {
   for (; tail[n] != 0; ++n)
     if (std::strchr(kChars, tail[n]) == nullptr) return false;
   return n == 6;
-}
-
-// "PID_N" of the earlier writers' names: the PID, or 0 when it is not one.
-long LegacyTempPid(const char* tail) {
-  char* end = nullptr;
-  errno = 0;
-  const long pid = std::strtol(tail, &end, 10);
-  if (errno != 0 || end == tail || *end != '_' || pid <= 0 || tail[0] < '0' || tail[0] > '9') return 0;
-  const char* rest = end + 1;
-  if (*rest == 0) return 0;
-  for (; *rest != 0; ++rest)
-    if (*rest < '0' || *rest > '9') return 0;
-  return pid;
 }
 
 constexpr long kProcSuperMagic = 0x9fa0;
@@ -193,7 +185,6 @@ void RemoveStalePrivateFiles(const std::string& path) {
   const std::string folder = FolderOfPath(path);
   const std::string stem = HiddenStem(path);
   const std::string hiddenPrefix = stem.substr(stem.find_last_of('/') + 1);
-  const std::string legacyPrefix = NameOfPath(path) + ".tmp";
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   const int dirFd = ::dirfd(dir);
@@ -208,12 +199,6 @@ void RemoveStalePrivateFiles(const std::string& path) {
       struct stat a {}, b {};
       if (::fstat(fd.Get(), &a) == 0 && S_ISREG(a.st_mode) && ::fstatat(dirFd, name, &b, AT_SYMLINK_NOFOLLOW) == 0 &&
           a.st_dev == b.st_dev && a.st_ino == b.st_ino)
-        ::unlinkat(dirFd, name, 0);
-    } else if (std::strncmp(name, legacyPrefix.c_str(), legacyPrefix.size()) == 0) {
-      const long pid = LegacyTempPid(name + legacyPrefix.size());
-      struct stat st {};
-      if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH &&
-          ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
         ::unlinkat(dirFd, name, 0);
     }
   }

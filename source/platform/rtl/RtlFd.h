@@ -42,9 +42,10 @@ class TFd {
 std::string FinalLinkTarget(const std::string& path);
 
 // Removes the private files that writers killed while writing left for the
-// place `path`: hidden ".NAME.XXXXXX" names of TPrivateFile that no living
-// writer holds, and "NAME.tmpPID_N" names of the earlier writers whose
-// process PID is gone. Never fails; what cannot be removed stays.
+// place `path`: hidden ".NAME.plavex-tmp.XXXXXX" names of TPrivateFile that
+// no living writer holds. Nothing else is touched: a user's ".NAME.backup",
+// another program's ".NAME.XXXXXX" or "NAME.tmp1234_5" stay. Never fails;
+// what cannot be removed stays.
 void RemoveStalePrivateFiles(const std::string& path);
 
 // Writes all `size` bytes, retrying after signals; False on an error (errno
@@ -58,7 +59,7 @@ bool FdWriteAll(int fd, const void* data, size_t size);
 // is never published is gone with the object. Where the file system allows
 // (O_TMPFILE), the private file has no name at all, so that nothing of it
 // is left even when the process is killed; elsewhere it is a hidden
-// ".NAME.XXXXXX" beside its place. The private file is locked (flock) while
+// ".NAME.plavex-tmp.XXXXXX" beside its place. The private file is locked (flock) while
 // its writer holds it, so that one left by a killed writer - a hidden name
 // whose lock nobody holds - is told apart from one being written, and the
 // next Create for the same place removes it. A terminating signal that ends

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/rtl/RtlEncoding.h"
 #include "platform/rtl/RtlException.h"
@@ -587,23 +588,45 @@ TEST_F(RtlFileStream, AWriterKilledMidwayLeavesNothingThatLasts) {
 }
 
 // Private files that killed writers left beside a file go with its next
-// save; those of living writers and of other files stay.
-TEST_F(RtlFileStream, TheNextSaveRemovesWhatKilledWritersLeft) {
+// save; those of living writers and of other files stay, and so does every
+// file that is no private file of this framework, whatever its name looks
+// like: a user's hidden backup, another program's temporary, a file whose
+// name has a number of a process that is gone.
+TEST_F(RtlFileStream, TheNextSaveRemovesWhatKilledWritersLeftAndNothingElse) {
   pid_t dead = ::fork();
   if (dead == 0) ::_exit(0);
   ::waitpid(dead, nullptr, 0);
-  const std::string deadTemp = "a.txt.tmp" + std::to_string(dead) + "_17";
-  const std::string liveTemp = "a.txt.tmp" + std::to_string(::getpid()) + "_17";
-  for (const std::string& n : {std::string(".a.txt.Ab3dE9"), std::string(".a.txt.Zz9999"), std::string(".b.txt.abcdef"),
-                               std::string(".a.txt.short"), deadTemp, liveTemp})
-    WriteAll(fDir + "/" + n, "left");
-  // A writer that is still at work holds its file's lock.
-  const int held = ::open((fDir + "/.a.txt.Zz9999").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  struct Case {
+    std::string Name;
+    bool Held;  // a writer at work holds its lock
+    bool Stays;
+  };
+  const Case cases[] = {
+      {".a.txt.plavex-tmp.Ab3dE9", false, false},  // a killed writer's
+      {".a.txt.plavex-tmp.Zz9999", true, true},    // a living writer's
+      {".b.txt.plavex-tmp.abcdef", false, true},   // another file's
+      {".a.txt.plavex-tmp.short", false, true},
+      {".a.txt.backup", false, true},  // the user's own
+      {".a.txt.old001", false, true},
+      {".a.txt.aB3dE9", false, true},  // another program's temporary
+      {"a.txt.tmp" + std::to_string(dead) + "_17", false, true},
+      {"a.txt.tmp99999_1", false, true},
+  };
+  std::vector<int> held;
+  std::set<std::string> after{"a.txt"};
+  for (const Case& c : cases) {
+    WriteAll(fDir + "/" + c.Name, "left");
+    if (c.Held) {
+      held.push_back(::open((fDir + "/" + c.Name).c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+    }
+    if (c.Stays) after.insert(c.Name);
+  }
   WriteFileReplacing(Path("a.txt"), "a", 1);
-  ::close(held);
-  EXPECT_EQ(Names(fDir),
-            (std::set<std::string>{"a.txt", ".a.txt.Zz9999", ".b.txt.abcdef", ".a.txt.short", liveTemp}));
+  for (const int fd : held) ::close(fd);
+  EXPECT_EQ(Names(fDir), after);
+  for (const Case& c : cases)
+    if (c.Stays) EXPECT_EQ(ReadAll(fDir + "/" + c.Name), "left") << c.Name;
 }
 
 }  // namespace

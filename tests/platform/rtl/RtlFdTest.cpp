@@ -1,6 +1,6 @@
 // Files replaced and published whole where the file system cannot make a
 // file without a name (no O_TMPFILE, or no /proc to name it by later): the
-// private file is then a hidden ".NAME.XXXXXX" beside its place, which must
+// private file is then a hidden ".NAME.plavex-tmp.XXXXXX" beside its place, which must
 // do all that the nameless one does. Each case runs in a forked child with
 // an empty file system over /proc in a mount namespace of its own, which
 // takes the nameless road away; the child reports what it saw.
@@ -99,7 +99,7 @@ TEST_F(RtlPrivateFile, TheHiddenNameDoesTheWorkOfTheNamelessFile) {
          f.Commit();
          return seen + " | " + Listing(fDir);
        },
-       TOutcome::kReturned, ".a.txt.XXXXXX a.txt | old | a.txt", "new"},
+       TOutcome::kReturned, ".a.txt.plavex-tmp.XXXXXX a.txt | old | a.txt", "new"},
       {"given up without Commit",
        [&] {
          { TReplacingFileStream f(Name("a.txt")); f.WriteBuffer("new", 3); }
@@ -128,7 +128,7 @@ TEST_F(RtlPrivateFile, TheHiddenNameDoesTheWorkOfTheNamelessFile) {
          file.Close();
          return seen + " | " + Listing(fDir);
        },
-       TOutcome::kReturned, "File exists | .a.txt.XXXXXX a.txt | a.txt", "old"},
+       TOutcome::kReturned, "File exists | .a.txt.plavex-tmp.XXXXXX a.txt | a.txt", "old"},
       {"published under a free name",
        [&] {
          TPrivateFile file;
@@ -169,7 +169,7 @@ TEST_F(RtlPrivateFile, WhatAKilledWriterLeftOnTheHiddenNameGoesWithTheNextSave) 
     const char* Left;  // the folder after the kill
   };
   const Case cases[] = {
-      {"SIGKILL", SIGKILL, ".k.txt.XXXXXX k.txt"},
+      {"SIGKILL", SIGKILL, ".k.txt.plavex-tmp.XXXXXX k.txt"},
       {"SIGTERM", SIGTERM, "k.txt"},
   };
   for (const Case& c : cases) {
