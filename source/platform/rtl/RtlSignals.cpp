@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -180,6 +181,8 @@ bool TTerminatingSignalsHeld::IsHeld(int signal) const {
 }
 
 TTerminatingSignalsHeld::~TTerminatingSignalsHeld() {
+  // The failure its holder reports is not the polling's below.
+  const int error = errno;
   // A held signal sent to the process meanwhile that no thread has taken
   // yet (the kernel hands it to a thread of its choice, which may take it
   // only after this one went on) is taken here and noted, as if it had
@@ -219,6 +222,7 @@ TTerminatingSignalsHeld::~TTerminatingSignalsHeld() {
     else
       ::kill(::getpid(), s);
   }
+  errno = error;
 }
 
 int TTerminatingSignalsHeld::Came() { return gSignalCame.load(); }

@@ -36,7 +36,8 @@ namespace rtl {
 // hold ends is taken then. `endingOnly` holds only the signals by which
 // people and systems end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT),
 // for a longer wait that the others (a host's timers) must not wait for.
-// Holds nest, also across threads.
+// Holds nest, also across threads. Ending a hold leaves errno as it was, so
+// that a failure met while holding is what its holder reports.
 class TTerminatingSignalsHeld {
  public:
   explicit TTerminatingSignalsHeld(bool endingOnly = false);

@@ -64,6 +64,13 @@ TOutcome WithoutUnnamedFiles(const std::function<std::string()>& body) {
   });
 }
 
+// Runs `body` in a child on the road `hidden` names: without files without
+// a name (WithoutUnnamedFiles), or as the system gives it.
+TOutcome OnRoad(bool hidden, const std::function<std::string()>& body) {
+  if (hidden) return WithoutUnnamedFiles(body);
+  return filefaults::detail::InChild([&](TOutcome& o) { filefaults::detail::Run([&] { o.Message = body(); }, o); });
+}
+
 class RtlPrivateFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -194,6 +201,49 @@ TEST_F(RtlPrivateFile, WhatAKilledWriterLeftOnTheHiddenNameGoesWithTheNextSave) 
     EXPECT_EQ(again.Kind, TOutcome::kReturned) << again.Message;
     EXPECT_EQ(again.Message, "k.txt");
     EXPECT_EQ(ReadAll(Path("k.txt")), "new");
+  }
+}
+
+// A save that fails at its end, where the new file takes the target's
+// name, says why on both roads: the reason was lost on the way (the file
+// without a name reported "Resource temporarily unavailable", left by the
+// signal road, for every failure there).
+TEST_F(RtlPrivateFile, AFailedPublishingSaysItsReason) {
+  struct Case {
+    const char* Name;
+    bool Hidden;
+    std::function<void()> Spoil;  // done between the writing and Commit
+    const char* Reason;
+  };
+  const std::string sub = Path("sub");
+  const std::string target = sub + "/t.txt";
+  const auto becomesFolder = [&] {
+    std::filesystem::remove(target);
+    std::filesystem::create_directory(target);
+    WriteAll(target + "/inside", "x");
+  };
+  const auto folderGone = [&] { std::filesystem::remove_all(sub); };
+  const Case cases[] = {
+      {"nameless, the target became a folder", false, becomesFolder, "Is a directory"},
+      {"hidden, the target became a folder", true, becomesFolder, "Is a directory"},
+      {"nameless, the folder is gone", false, folderGone, "No such file or directory"},
+      {"hidden, the folder is gone", true, folderGone, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(sub);
+    std::filesystem::create_directory(sub);
+    WriteAll(target, "old");
+    const TOutcome o = OnRoad(c.Hidden, [&] {
+      TReplacingFileStream f(Utf8ToString(target));
+      f.WriteBuffer("new", 3);
+      c.Spoil();
+      f.Commit();
+      return std::string("committed");
+    });
+    if (o.Kind == TOutcome::kSkipped) GTEST_SKIP() << o.Message;
+    EXPECT_EQ(o.Kind, TOutcome::kRaised);
+    EXPECT_EQ(o.Message, "Cannot write file \"" + target + "\". " + c.Reason);
   }
 }
 
