@@ -93,22 +93,16 @@ std::string HiddenStem(const std::string& path) {
   return (folder == "/" ? std::string() : folder) + "/." + name + kHiddenMark;
 }
 
-// The process's file-creation mask, read without changing it (umask() would
-// change it for every thread for a moment).
-mode_t CurrentUmask() {
-  FILE* f = std::fopen("/proc/self/status", "re");
-  if (f == nullptr) return 022;
-  mode_t mask = 022;
-  char line[256];
-  while (std::fgets(line, sizeof line, f) != nullptr) {
-    unsigned value = 0;
-    if (std::sscanf(line, "Umask: %o", &value) == 1) {
-      mask = mode_t(value);
-      break;
-    }
-  }
-  std::fclose(f);
-  return mask;
+// `stem` and a tail of six random letters and digits, drawn anew for each
+// `attempt`.
+std::string RandomName(const std::string& stem, int attempt) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+    for (size_t i = 0; i < sizeof random; ++i) random[i] = (unsigned char)(::getpid() + attempt * 7 + i * 13);
+  std::string name = stem;
+  for (const unsigned char r : random) name += kChars[r % (sizeof kChars - 1)];
+  return name;
 }
 
 // A file without a name is published through its entry in /proc.
@@ -237,9 +231,12 @@ bool TPrivateFile::Create(const std::string& path, unsigned mode) {
     // No terminating signal comes between the name's making and its being
     // known to the signal road: one that comes meanwhile waits.
     const TTerminatingSignalsHeld held;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-      hidden = HiddenStem(path) + "XXXXXX";
-      fd = ::mkostemp(hidden.data(), O_CLOEXEC);
+    // The new file's permissions are `mode` less the umask, which the
+    // system applies as it makes the file.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      hidden = RandomName(HiddenStem(path), attempt);
+      fd = ::open(hidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode_t(mode));
+      if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return false;
       // A cleaner may have taken the new name before the lock was ours:
       // then the name is gone or another file's, and a new one is made.
@@ -263,12 +260,6 @@ bool TPrivateFile::Create(const std::string& path, unsigned mode) {
     fHidden = hidden;
     fHiddenOnSignal.Set(fHidden);
   }
-  if (::fchmod(fd, mode_t(mode) & ~CurrentUmask()) != 0) {
-    const int err = errno;
-    Close();
-    errno = err;
-    return false;
-  }
   return true;
 }
 
@@ -276,13 +267,8 @@ bool TPrivateFile::Sync() { return ::fdatasync(fFd.Get()) == 0; }
 
 std::string TPrivateFile::LinkHidden(const std::string& path) {
   const std::string stem = HiddenStem(path);
-  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6] = {};
-    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
-      for (size_t i = 0; i < sizeof random; ++i) random[i] = (unsigned char)(::getpid() + attempt * 7 + i * 13);
-    std::string name = stem;
-    for (const unsigned char r : random) name += kChars[r % (sizeof kChars - 1)];
+    const std::string name = RandomName(stem, attempt);
     if (::linkat(AT_FDCWD, ProcFdPath(fFd.Get()).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return name;
     if (errno != EEXIST) return std::string();

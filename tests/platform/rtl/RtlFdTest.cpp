@@ -247,6 +247,44 @@ TEST_F(RtlPrivateFile, AFailedPublishingSaysItsReason) {
   }
 }
 
+// A new file's permissions are what its writer asks less the umask, on
+// both roads, also where /proc cannot tell the umask: the hidden road made
+// the file 0644 under a umask of 077 there (settings and bank files
+// readable by every user).
+TEST_F(RtlPrivateFile, ANewFileTakesTheUmask) {
+  struct Case {
+    mode_t Umask;
+    Cardinal Rights;  // 0: the writer's default
+    mode_t Mode;
+  };
+  const Case cases[] = {
+      {077, 0, 0600}, {027, 0, 0640}, {022, 0, 0644}, {0, 0, 0666}, {077, 0644, 0600}, {0, 0640, 0640},
+  };
+  for (const bool hidden : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(hidden ? "hidden" : "nameless") + ", umask " + std::to_string(c.Umask) + ", rights " +
+                   std::to_string(c.Rights));
+      std::filesystem::remove(Path("n.txt"));
+      std::filesystem::remove(Path("p.txt"));
+      const TOutcome o = OnRoad(hidden, [&] {
+        ::umask(c.Umask);
+        { TReplacingFileStream f(Name("n.txt"), c.Rights); f.WriteBuffer("n", 1); f.Commit(); }
+        TPrivateFile file;
+        if (!file.Create(Path("p.txt"), c.Rights ? c.Rights : 0666) || !file.Publish(Path("p.txt")))
+          return std::string("not published: ") + std::strerror(errno);
+        return std::string("made");
+      });
+      if (o.Kind == TOutcome::kSkipped) GTEST_SKIP() << o.Message;
+      ASSERT_EQ(o.Message, "made");
+      for (const char* name : {"n.txt", "p.txt"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(Path(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.Mode) << name;
+      }
+    }
+  }
+}
+
 // A save killed by a terminating signal at any moment of its work leaves
 // the file whole (as it was, or as the new save made it) and nothing beside
 // it, on both roads of the private file: a child saves the file again and
