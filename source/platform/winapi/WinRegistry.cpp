@@ -218,31 +218,46 @@ std::string Serialize(const TRegStore& store) {
   return StringToUtf8(out);
 }
 
-bool ReadWhole(const std::string& path, std::string& bytes) {
+// Reads the store file whole: 0, or the errno that says why it cannot be
+// read (EFBIG for one larger than kMaxStoreSize, EINVAL for one that is no
+// plain file). No file there is an empty store.
+int ReadWhole(const std::string& path, std::string& bytes) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  const TFd owner(fd);
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxStoreSize) {
-    ::close(fd);
-    return false;
-  }
+  if (::fstat(fd, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (size_t(st.st_size) > kMaxStoreSize) return EFBIG;
   char buf[8192];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) return errno;
+    if (n == 0) break;
     bytes.append(buf, size_t(n));
-    if (bytes.size() > kMaxStoreSize) break;
+    if (bytes.size() > kMaxStoreSize) return EFBIG;
   }
-  ::close(fd);
+  return 0;
+}
+
+// The store as its file holds it; False when the file is there but cannot
+// be read, which a write must then leave as it is.
+bool Load(const std::string& path, TRegStore& store) {
+  store.clear();
+  std::string bytes;
+  if (path.empty()) return true;
+  if (ReadWhole(path, bytes) != 0) return false;
+  store = Parse(bytes);
   return true;
 }
 
+// The store for a reader: one that cannot be read holds nothing.
 TRegStore Load(const std::string& path) {
-  std::string bytes;
-  if (path.empty() || !ReadWhole(path, bytes)) return {};
-  return Parse(bytes);
+  TRegStore store;
+  if (!Load(path, store)) store.clear();
+  return store;
 }
 
 // Creates every missing folder of `dir` with mode 0700.
@@ -301,9 +316,12 @@ bool Modify(F change) {
   if (lockFd < 0) return false;
   while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
   }
-  TRegStore store = Load(path);
+  // A store that is there but cannot be read (too large, no right to
+  // read it, a failing disk) is not written over with what a change of
+  // nothing would make of it.
+  TRegStore store;
   bool result = false;
-  if (change(store, result) && !Save(path, store)) result = false;
+  if (Load(path, store) && change(store, result) && !Save(path, store)) result = false;
   ::flock(lockFd, LOCK_UN);
   ::close(lockFd);
   return result;

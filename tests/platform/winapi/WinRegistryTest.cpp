@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -150,6 +151,50 @@ TEST_F(WinRegistry, AStoreBehindALinkStaysALinkAndAFailedWriteKeepsIt) {
   EXPECT_EQ(o.Kind, filefaults::TOutcome::kRaised);
   EXPECT_EQ(filefaults::ReadAll(real), written);
   EXPECT_EQ(filefaults::Names(fDir + "/kept"), std::set<std::string>{"registry.ini"});
+}
+
+// A store that is there but cannot be read is not written either: a write
+// made of it a store of the one new value and replaced the file with it
+// (17 MB of settings gone for one value).
+TEST_F(WinRegistry, AStoreThatCannotBeReadIsNotWrittenOver) {
+  std::string large = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n";
+  for (int i = 0; large.size() <= (17u << 20); ++i) large += "Value" + std::to_string(i) + "=sz:" + std::string(100, 'v') + "\n";
+  struct Case {
+    const char* Name;
+    std::function<void()> Make;
+    bool AsRoot;  // the case holds for root too
+  };
+  const Case cases[] = {
+      {"larger than a store", [&] { WriteFile(large); }, true},
+      {"no right to read it",
+       [&] {
+         WriteFile("[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\nA=sz:1\n");
+         ::chmod(fFile.c_str(), 0200);
+       },
+       false},
+      {"a pipe", [&] { ::mkdir((fDir + "/sub").c_str(), 0700), ::mkfifo(fFile.c_str(), 0600); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.AsRoot && ::geteuid() == 0) continue;
+    std::system(("rm -rf '" + fDir + "/sub'").c_str());
+    c.Make();
+    struct stat before {};
+    ASSERT_EQ(::stat(fFile.c_str(), &before), 0);
+    const std::string bytes = S_ISREG(before.st_mode) ? filefaults::ReadAll(fFile) : std::string();
+    EXPECT_FALSE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Probe", u"v"));
+    EXPECT_FALSE(RegDeleteValue(HKEY_CURRENT_USER, kKey, u"A"));
+    struct stat after {};
+    ASSERT_EQ(::stat(fFile.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    ::chmod(fFile.c_str(), 0600);
+    if (S_ISREG(before.st_mode)) {
+      const std::string now = filefaults::ReadAll(fFile);
+      EXPECT_TRUE(now == bytes) << now.size() << " bytes now, " << bytes.size() << " before: "
+                                << now.substr(0, 200);
+    }
+  }
 }
 
 TEST_F(WinRegistry, ReadsAHandWrittenFile) {
