@@ -307,6 +307,80 @@ namespace {
 
 bool IsIBANLetter(Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
+Integer DigitAt(StringView digits, size_t at) { return Integer(digits[at] - u'0'); }
+
+// The remainder by `divisor` of the digits (a BBAN of digits only, as the
+// countries below have).
+Integer RemainderOfDigits(StringView digits, Integer divisor) {
+  Integer remainder = 0;
+  for (size_t i = 0; i < digits.size(); ++i) remainder = (remainder * 10 + DigitAt(digits, i)) % divisor;
+  return remainder;
+}
+
+// Spain: two check digits, the first over "00", the bank and the branch,
+// the second over the account number; the digits weighted 1 2 4 8 5 10 9 7
+// 3 6 from the left, the check 11 minus the sum's remainder by 11 (0 and 1
+// stay as they are).
+Char SpanishCheckDigit(StringView digits) {
+  static constexpr Integer kWeights[10] = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
+  Integer sum = 0;
+  for (size_t i = 0; i < digits.size(); ++i) sum += kWeights[i] * DigitAt(digits, i);
+  const Integer check = sum % 11;
+  return Char(u'0' + (check < 2 ? check : 11 - check));
+}
+
+// The Luhn check of the digits: every second digit from the right doubled
+// (its digits summed), the sum a multiple of 10.
+bool LuhnPasses(StringView digits) {
+  Integer sum = 0;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    Integer d = DigitAt(digits, digits.size() - 1 - i);
+    if (i % 2 == 1) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
+    sum += d;
+  }
+  return sum % 10 == 0;
+}
+
+// The national check of the account inside an IBAN whose ISO check passed,
+// for the countries whose check is known here; afNone for the others. The
+// BBAN has its country's form (digits only for each of these countries).
+TZtAccountFault NationalCheckFault(StringView country, StringView bban) {
+  if (country == u"SK" || country == u"CZ") {
+    // Bank code (4), prefix (6), number (10): the domestic account's check.
+    const StringView number = bban.substr(10, 10);
+    if (!ZtAccountPrefixCheckPasses(bban.substr(4, 6))) return afPrefixCheck;
+    if (number.find_first_not_of(u'0') == StringView::npos || !ZtAccountNumberCheckPasses(number)) return afNumberCheck;
+    return afNone;
+  }
+  if (country == u"BE") {
+    // The last two digits: the first ten's remainder by 97 (97 for 0).
+    const Integer check = RemainderOfDigits(bban.substr(0, 10), 97);
+    const Integer expected = check == 0 ? 97 : check;
+    return DigitAt(bban, 10) * 10 + DigitAt(bban, 11) == expected ? afNone : afIBANNationalCheck;
+  }
+  if (country == u"ES") {
+    // Bank (4), branch (4), check digits (2), number (10).
+    String head(u"00");
+    head.append(bban.substr(0, 8));
+    return bban[8] == SpanishCheckDigit(head) && bban[9] == SpanishCheckDigit(bban.substr(10, 10))
+               ? afNone
+               : afIBANNationalCheck;
+  }
+  if (country == u"ME") return RemainderOfDigits(bban, 97) == 1 ? afNone : afIBANNationalCheck;
+  if (country == u"NO") {
+    // Bank (4), account (6), check digit (1): the first ten weighted
+    // 6 7 8 9 4 5 6 7 8 9 give the check digit as their sum's remainder by
+    // 11 (10 has no digit); an account of the bank "0000" (the old postal
+    // giro) is seven digits with the Luhn check.
+    if (bban.substr(0, 4) == u"0000") return LuhnPasses(bban.substr(4)) ? afNone : afIBANNationalCheck;
+    static constexpr Integer kWeights[10] = {6, 7, 8, 9, 4, 5, 6, 7, 8, 9};
+    Integer sum = 0;
+    for (size_t i = 0; i < 10; ++i) sum += kWeights[i] * DigitAt(bban, i);
+    return sum % 11 == DigitAt(bban, 10) ? afNone : afIBANNationalCheck;
+  }
+  return afNone;
+}
+
 }  // namespace
 
 TZtIBANCheck ZtCheckIBAN(StringView text) {
@@ -373,6 +447,13 @@ TZtIBANCheck ZtCheckIBAN(StringView text) {
   const Integer check = 98 - remainder;
   if (compact[2] != Char(u'0' + check / 10) || compact[3] != Char(u'0' + check % 10)) r.Fault = afIBANCheckDigits;
   return r;
+}
+
+TZtAccountFault ZtCheckIBANAccount(StringView text) {
+  const TZtIBANCheck check = ZtCheckIBAN(text);
+  if (check.Fault != afNone) return check.Fault;
+  const String compact = ZtIBANCompact(text);
+  return NationalCheckFault(ZtIBANCountries[check.Country].Code, StringView(compact).substr(4));
 }
 
 bool ZtIBANCheckPasses(StringView text) { return ZtCheckIBAN(text).Fault == afNone; }

@@ -142,6 +142,8 @@ enum TZtAccountFault : Byte {
   afIBANCountry,      // shaped like an IBAN, but of no country of the table (ZtIBANCountryIndex)
   afIBANLength,       // shaped like an IBAN, but not as long as its country's IBANs
   afIBANForm,         // shaped like an IBAN, but a character is not what its country's form holds there
+  afIBANNationalCheck,  // a valid IBAN of ISO 13616 whose account inside fails its country's own
+                        // check digits (Belgium, Spain, Montenegro, Norway)
 };
 
 // What ZtCheckIBAN finds: the fault (afNone, or one of the IBAN faults) and
@@ -166,6 +168,13 @@ struct TZtIBANCheck {
 // of the country's BBAN with its letters read as capitals (afIBANForm), and
 // the check digits of ISO 13616 (afIBANCheckDigits).
 TZtIBANCheck ZtCheckIBAN(StringView text);
+// The IBAN as a payee's account: what ZtCheckIBAN finds, then the national
+// check of the account inside where its country has one: the prefix and
+// number of a Slovak or Czech one (afPrefixCheck, afNumberCheck, as
+// ZtCheckDomesticAccount), the check digits of a Belgian, Spanish,
+// Montenegrin or Norwegian one (afIBANNationalCheck). No bank table is
+// consulted.
+TZtAccountFault ZtCheckIBANAccount(StringView text);
 // The account in the domestic form or as a Slovak or Czech IBAN, checked
 // with the national check on its prefix and number; with `bankCodeNeeded`
 // False an account without "/" and bank code passes as well.

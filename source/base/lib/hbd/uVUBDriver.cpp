@@ -88,6 +88,8 @@ constexpr char16_t SZtVUBIBANCharacter[] =
     u"nie je platný IBAN: obsahuje znak \"%s\" (IBAN má len písmená a číslice, medzery sa vynechávajú).";
 constexpr char16_t SZtVUBIBANCountry[] = u"nie je platný IBAN: kód krajiny \"%s\" nie je v registri krajín IBAN.";
 constexpr char16_t SZtVUBIBANLength[] = u"nie je platný IBAN: má %d znakov, IBAN krajiny %s má %d znakov.";
+constexpr char16_t SZtVUBIBANNationalCheck[] =
+    u"nie je platný IBAN krajiny %s: číslo účtu v ňom nevyhovuje kontrolným čísliciam tejto krajiny.";
 constexpr char16_t SZtVUBIBANForm[] = u"nie je platný IBAN krajiny %s: %d. znak \"%s\" má byť %s.";
 constexpr char16_t SZtVUBNotDomesticIBAN[] = u"je IBAN, z ktorého nie je možné zostaviť tuzemský účet.";
 constexpr char16_t SZtVUBPrefixCheck[] = u"má predčíslie, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
@@ -546,6 +548,7 @@ String AccountFaultText(TZtAccountFault fault, StringView account) {
                     {check.Length, ZtIBANCountries[check.Country].Code,
                      Integer(StringView(ZtIBANCountries[check.Country].Pattern).size())});
     }
+    case afIBANNationalCheck: return Format(SZtVUBIBANNationalCheck, {ZtIBANCountries[iban().Country].Code});
     case afIBANForm: {
       const TZtIBANCheck check = iban();
       const char16_t* expected = check.Expected == u'n'   ? u"číslica"
@@ -916,7 +919,7 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
     } else if (ZRLString::IsBlank(account)) {
       fault = afEmpty;
     } else if (ZtLooksLikeIBAN(account)) {
-      fault = ZtCheckIBAN(account).Fault;
+      fault = ZtCheckIBANAccount(account);
       if (fault == afNone && bankCountryKnown)
         if (const String iban = IBANCountryOf(account); iban != bankCountry)
           otherFault = Format(SZtVUBIBANElsewhere, {iban, bankCountry});
@@ -927,7 +930,7 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
       // Written from the row's country on, the text is checked as the IBAN
       // it was meant to be (a letter O for a zero, a letter too many);
       // otherwise it is no IBAN of that country at all.
-      if (CompactStartsWith(account, bankCountry)) fault = ZtCheckIBAN(account).Fault;
+      if (CompactStartsWith(account, bankCountry)) fault = ZtCheckIBANAccount(account);
       if (fault == afNone) otherFault = Format(SZtVUBNotIBANOfCountry, {bankCountry});
     } else if (const Char c = ForeignAccountCharacter(account); c != 0) {
       otherFault = Format(SZtVUBAccountCharacter, {Shown(String(1, c))});

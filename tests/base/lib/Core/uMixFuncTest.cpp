@@ -164,6 +164,41 @@ TEST(MixFuncIBAN, CheckNamesTheFaultAndItsPlace) {
   EXPECT_EQ(ZtIBANCompact(u"gb29 nwbk 6016 1331 9268 19"), u"GB29NWBK60161331926819");
 }
 
+// A payee's IBAN is checked as ZtCheckIBAN does, then with the national
+// check of the account inside where its country has one.
+TEST(MixFuncIBAN, AccountCheckAddsTheNationalCheck) {
+  struct Case {
+    const char16_t* Text;
+    TZtAccountFault Fault;
+  } cases[] = {
+      {u"SK3212000000198742637541", afIBANCheckDigits},  // the ISO check comes first
+      {u"AT611904300234573201", afNone},                 // no national check known
+      {u"SK2802000000192000145399", afNone},
+      {u"CZ3808000000212000145399", afPrefixCheck},
+      {u"CZ9208000000192000145398", afNumberCheck},
+      {u"BE68539007547034", afNone},
+      {u"BE54533500000097", afNone},  // a remainder of 0 is written 97
+      {u"BE54533500000000", afIBANNationalCheck},
+      {u"BE60510007547000", afIBANNationalCheck},
+      {u"ES9121000418450200051332", afNone},
+      {u"ES2921000418460200051332", afIBANNationalCheck},  // the branch's digit
+      {u"ES6421000418450200051333", afIBANNationalCheck},  // the number's digit
+      {u"ME25505000012345678951", afNone},
+      {u"ME52505000012345678950", afIBANNationalCheck},
+      {u"NO9386011117947", afNone},
+      {u"NO6686011117948", afIBANNationalCheck},
+      {u"NO0500001234566", afNone},  // the bank "0000": seven digits, Luhn's check
+      {u"NO7500001234567", afIBANNationalCheck},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Text));
+    EXPECT_EQ(ZtCheckIBANAccount(c.Text), c.Fault);
+  }
+  EXPECT_EQ(ZtCheckIBANAccount(u"es91 2100 0418 4502 0005 1332"), afIBANCountry);
+  EXPECT_EQ(ZtCheckIBANAccount(u"ES91 2100 0418 4502 0005 1332"), afNone);
+  EXPECT_EQ(ZtCheckIBANAccount(u"ES64 2100 0418 4502 0005 1333"), afIBANNationalCheck);
+}
+
 TEST(MixFuncIBAN, CheckDigitParts) {
   EXPECT_EQ(ZtIBANLettersToDigits(u"AZ09-a"), u"1035090000");
   struct Case {

@@ -1394,6 +1394,11 @@ std::string Order(const std::string& rows, const std::string& dueDate = "2024030
 const std::string kDomestic = RowOf(DomesticFields());
 const std::string kForeign = RowOf(ForeignFields());
 
+// The predicate of an IBAN whose account fails its country's check digits.
+std::string NationalCheck(const std::string& country) {
+  return "nie je platný IBAN krajiny " + country + ": číslo účtu v ňom nevyhovuje kontrolným čísliciam tejto krajiny.";
+}
+
 std::string AccountReason(const std::string& account, int row, const std::string& why) {
   return "Účet príjemcu \"" + account + "\" (TargetBankAccount) na riadku " + std::to_string(row) +
          " platobného príkazu " + why;
@@ -1640,6 +1645,28 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
       {"an IBAN of another country", Order(RowOf(With(f, "TargetBankCountryCode", "DE"))),
        AccountReason("AT611904300234573201", 0,
                      "je IBAN krajiny AT, banka príjemcu je však v krajine DE (TargetBankCountryCode).")},
+      // The country's own check digits inside its IBAN hold as the ISO ones
+      // do: each of these passes ISO 13616 with one national digit wrong.
+      {"a Spanish IBAN whose account check digits fail",
+       Order(RowOf(With(With(With(f, "TargetBankAccount", "ES7826543728330986754039"), "CountryCode", "ES"),
+                        "TargetBankCountryCode", "ES"))),
+       AccountReason("ES7826543728330986754039", 0, NationalCheck("ES"))},
+      {"a Belgian IBAN whose account check digits fail",
+       Order(RowOf(With(With(With(f, "TargetBankAccount", "BE15 4270 4580 3940"), "CountryCode", "BE"),
+                        "TargetBankCountryCode", "BE"))),
+       AccountReason("BE15 4270 4580 3940", 0, NationalCheck("BE"))},
+      {"a Norwegian IBAN whose account check digit fails",
+       Order(RowOf(With(With(With(f, "TargetBankAccount", "NO9088716860057"), "CountryCode", "NO"),
+                        "TargetBankCountryCode", "NO"))),
+       AccountReason("NO9088716860057", 0, NationalCheck("NO"))},
+      {"a Montenegrin IBAN whose account check digits fail",
+       Order(RowOf(With(With(With(f, "TargetBankAccount", "ME52505000012345678950"), "CountryCode", "ME"),
+                        "TargetBankCountryCode", "ME"))),
+       AccountReason("ME52505000012345678950", 0, NationalCheck("ME"))},
+      {"a Czech IBAN abroad whose number fails the national check",
+       Order(RowOf(With(With(With(f, "TargetBankAccount", "CZ9208000000192000145398"), "CountryCode", "CZ"),
+                        "TargetBankCountryCode", "CZ"))),
+       AccountReason("CZ9208000000192000145398", 0, kNumberCheck)},
       {"a sign no account holds",
        Order(RowOf(With(With(With(f, "TargetBankAccount", "123;456"), "CountryCode", "US"), "TargetBankCountryCode", "US"))),
        AccountReason("123;456", 0,
@@ -2243,16 +2270,26 @@ bool WeightsPass(const std::string& digits) {
 
 // The verdicts of python3-stdnum for lines "kind<TAB>text" ("D" a domestic
 // account: the format and the checksums of stdnum.cz.bankaccount, whose
-// bank table is left out; otherwise an IBAN: stdnum.iban without the
-// national checks of some countries), one "1" or "0" a line, after a first
-// line of the registry's countries; `output` what Python said besides.
+// bank table is left out; otherwise an IBAN: stdnum.iban with the national
+// checks of the countries it has them for, the Belgian bank table left
+// out), one "1" or "0" a line, after a first line of the registry's
+// countries; `output` what Python said besides.
 std::vector<std::string> StdnumVerdicts(const Scratch& dir, const std::vector<std::pair<char, std::string>>& items,
                                         std::string& output) {
   const char* kScript = R"PY(
 import sys
 from stdnum import iban, numdb
+from stdnum.be import iban as be_iban
 from stdnum.cz import bankaccount
 from stdnum.exceptions import ValidationError
+def international(text):
+    try:
+        number = iban.validate(text, check_country=False)
+    except ValidationError:
+        return False
+    if number.startswith('BE'):
+        return number[-2:] == be_iban._calc_check_digits(number[4:-2])
+    return iban.is_valid(number)
 def domestic(text):
     try:
         prefix, root, bank = bankaccount._split(bankaccount.compact(text))
@@ -2265,7 +2302,7 @@ countries = sorted(l.split()[0] for l in open(numdb.__file__.replace('numdb.py',
 out.write(' '.join(countries) + '\n')
 for line in open(sys.argv[1], encoding='utf-8'):
     kind, text = line.rstrip('\n').split('\t', 1)
-    ok = domestic(text) if kind == 'D' else iban.is_valid(text, check_country=False)
+    ok = domestic(text) if kind == 'D' else international(text)
     out.write('1\n' if ok else '0\n')
 )PY";
   WriteAll(dir.Join("verdicts.py"), kScript);
@@ -2342,6 +2379,43 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
     return s;
   };
   const std::string banks[] = {"0200", "1100", "0900", "7500", "0800", "0100", "5600", "8330"};
+  // The BBAN of a country whose IBAN holds national check digits (as
+  // python3-stdnum checks them) with those made to fit.
+  const auto nationalFit = [&](const std::string& country, std::string bban) {
+    const auto digit = [&](size_t at) { return bban[at] - '0'; };
+    const auto two = [](int v) { return std::string{char('0' + v / 10), char('0' + v % 10)}; };
+    if (country == "SK" || country == "CZ") {
+      bban = bban.substr(0, 4) + weighted(6) + weighted(10);
+    } else if (country == "BE") {
+      int r = 0;
+      for (size_t i = 0; i < 10; ++i) r = (r * 10 + digit(i)) % 97;
+      bban.replace(10, 2, two(r == 0 ? 97 : r));
+    } else if (country == "ES") {
+      const auto check = [&](const std::string& d) {
+        static const int kWeights[10] = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
+        int sum = 0;
+        for (size_t i = 0; i < 10; ++i) sum += kWeights[i] * (d[i] - '0');
+        return char('0' + (sum % 11 < 2 ? sum % 11 : 11 - sum % 11));
+      };
+      bban[8] = check("00" + bban.substr(0, 8));
+      bban[9] = check(bban.substr(10, 10));
+    } else if (country == "ME") {
+      int r = 0;
+      for (size_t i = 0; i < 16; ++i) r = (r * 10 + digit(i)) % 97;
+      bban.replace(16, 2, two(((1 - r * 100) % 97 + 97) % 97));
+    } else if (country == "NO") {
+      static const int kWeights[10] = {6, 7, 8, 9, 4, 5, 6, 7, 8, 9};
+      bban[0] = '1';  // not the old postal giro's bank "0000"
+      for (int sum = 10; sum == 10;) {
+        bban[9] = char('0' + pick(10));
+        sum = 0;
+        for (size_t i = 0; i < 10; ++i) sum += kWeights[i] * digit(i);
+        sum %= 11;
+        bban[10] = char('0' + sum % 10);
+      }
+    }
+    return bban;
+  };
 
   // 'D' a domestic account in a domestic row, 'S' a Slovak or Czech IBAN in
   // a domestic row, 'F' an account in a foreign row to a bank of the
@@ -2386,6 +2460,9 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
         }
         f = bang + 2;
       }
+      // The first round's account passes its national check where its
+      // country has one, the second's is drawn at random.
+      if (round == 0) bban = nationalFit(country, bban);
       const std::string iban = MakeIban(country, bban);
       add('F', iban, country);
       for (int how = 0; how < 4; ++how) add('F', mutate(iban, 2, iban.size(), how), country);
@@ -2451,8 +2528,9 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
       return "the country code of an IBAN in small letters (the registry's codes are capitals)";
     if (kind != 'D' && compact.find_first_of("-.") != std::string::npos)
       return "an IBAN with dashes or points (stdnum drops them; the bank's file must not hold them)";
-    if (kind == 'S' && (!WeightsPass(compact.substr(8, 6)) || !WeightsPass(compact.substr(14, 10)) ||
-                        compact.substr(14, 10) == "0000000000"))
+    if (kind != 'D' && (compact.starts_with("SK") || compact.starts_with("CZ")) &&
+        (!WeightsPass(compact.substr(8, 6)) || !WeightsPass(compact.substr(14, 10)) ||
+         compact.substr(14, 10) == "0000000000"))
       return "a Slovak or Czech IBAN whose prefix or number fails the national check";
     const size_t dash = compact.find('-'), slash = compact.find('/');
     if (kind == 'D' && dash != std::string::npos && slash != std::string::npos && slash - dash == 4)
@@ -2465,6 +2543,8 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
   Set(u"ExportPath", fDir.Path());
   std::map<std::string, int> deliberateCounts;
   int bothTake = 0, bothRefuse = 0;
+  // Foreign IBANs taken by both, by their country.
+  std::map<std::string, int> takenByCountry;
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& [kind, text] = items[i];
     SCOPED_TRACE(std::string(1, kind) + " " + text);
@@ -2483,6 +2563,7 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
     const bool stdnumTakes = verdicts[i + 1] == "1";
     if (taken == stdnumTakes) {
       ++(taken ? bothTake : bothRefuse);
+      if (taken && kind == 'F') ++takenByCountry[countries[i]];
       continue;
     }
     ASSERT_FALSE(taken) << "the driver takes what stdnum refuses";
@@ -2492,6 +2573,9 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
   }
   EXPECT_GT(bothTake, 600);
   EXPECT_GT(bothRefuse, 800);
+  // Valid IBANs of the countries with national check digits were among
+  // them (they were made to pass it).
+  for (const char* country : {"BE", "ES", "ME", "NO", "SK", "CZ"}) EXPECT_GT(takenByCountry[country], 0) << country;
   for (const auto& [why, count] : deliberateCounts) std::printf("deliberate refusal (%d): %s\n", count, why.c_str());
   EXPECT_TRUE(Entries(fDir.Path()).empty());
 }
