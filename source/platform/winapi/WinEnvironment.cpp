@@ -41,7 +41,9 @@ bool GetEnvVar(StringView name, String& value) {
   std::shared_lock lk(EnvLock());
   const char* v = std::getenv(key.c_str());
   if (!v) return false;
-  value = Utf8ToString(v);
+  // The environment's values are bytes, like file names (HOME, a store's
+  // path): they come and go back byte for byte.
+  value = FileNameToString(v);
   return true;
 }
 
@@ -54,7 +56,7 @@ String GetEnvVarOrEmpty(StringView name) {
 bool SetEnvVar(StringView name, StringView value) {
   if (!ValidName(name) || value.find(Char(0)) != StringView::npos) return false;
   const std::string key = StringToUtf8(name);
-  const std::string val = StringToUtf8(value);
+  const std::string val = StringToFileName(value);
   std::unique_lock lk(EnvLock());
   return ::setenv(key.c_str(), val.c_str(), 1) == 0;
 }
@@ -76,7 +78,7 @@ String HomeFolder() {
   passwd* found = nullptr;
   if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
       found->pw_dir && found->pw_dir[0] == '/') {
-    home = Utf8ToString(found->pw_dir);
+    home = FileNameToString(found->pw_dir);
     StripTrailingSlashes(home);
     return home;
   }

@@ -279,7 +279,7 @@ bool Save(const std::string& path, const TRegStore& store) {
   if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
   const std::string bytes = Serialize(store);
   try {
-    TReplacingFileStream file(Utf8ToString(path), 0600);
+    TReplacingFileStream file(FileNameToString(path), 0600);
     if (!bytes.empty()) file.WriteBuffer(bytes.data(), Integer(bytes.size()));
     file.Commit();
   } catch (const Exception&) {
@@ -306,7 +306,7 @@ const TRegValue* FindValue(const TRegStore& store, const String& key, StringView
 // when `change` says so.
 template <class F>
 bool Modify(F change) {
-  const std::string path = StringToUtf8(RegistryFileName());
+  const std::string path = StringToFileName(RegistryFileName());
   if (path.empty()) return false;
   std::lock_guard lk(WriteLock());
   const size_t slash = path.find_last_of('/');
@@ -364,7 +364,7 @@ String RegistryFileName() {
 bool RegKeyExists(HKEY root, StringView key) {
   const auto canonical = CanonicalKey(root, key);
   if (!canonical) return false;
-  TRegStore store = Load(StringToUtf8(RegistryFileName()));
+  TRegStore store = Load(StringToFileName(RegistryFileName()));
   const TRegSection* s = FindSection(store, *canonical);
   return s && !s->Values.empty();
 }
@@ -372,13 +372,13 @@ bool RegKeyExists(HKEY root, StringView key) {
 bool RegValueExists(HKEY root, StringView key, StringView name) {
   const auto canonical = CanonicalKey(root, key);
   if (!canonical) return false;
-  return FindValue(Load(StringToUtf8(RegistryFileName())), *canonical, name) != nullptr;
+  return FindValue(Load(StringToFileName(RegistryFileName())), *canonical, name) != nullptr;
 }
 
 bool RegReadString(HKEY root, StringView key, StringView name, String& value) {
   const auto canonical = CanonicalKey(root, key);
   if (!canonical) return false;
-  const TRegStore store = Load(StringToUtf8(RegistryFileName()));
+  const TRegStore store = Load(StringToFileName(RegistryFileName()));
   const TRegValue* v = FindValue(store, *canonical, name);
   if (!v || v->IsInteger) return false;
   value = v->Text;
@@ -388,7 +388,7 @@ bool RegReadString(HKEY root, StringView key, StringView name, String& value) {
 bool RegReadInteger(HKEY root, StringView key, StringView name, Integer& value) {
   const auto canonical = CanonicalKey(root, key);
   if (!canonical) return false;
-  const TRegStore store = Load(StringToUtf8(RegistryFileName()));
+  const TRegStore store = Load(StringToFileName(RegistryFileName()));
   const TRegValue* v = FindValue(store, *canonical, name);
   if (!v || !v->IsInteger) return false;
   value = v->Number;

@@ -197,6 +197,38 @@ TEST_F(WinRegistry, AStoreThatCannotBeReadIsNotWrittenOver) {
   }
 }
 
+// A store whose path has bytes that are no UTF-8 (a home folder named in
+// Latin-1) is that very file: such a path was written as U+FFFD, so that
+// another file, and folders, were made and the store there never read.
+TEST_F(WinRegistry, AStorePathIsKeptByteForByte) {
+  struct Case {
+    const char* Variable;  // set to `Value` under fDir, PLAVEX_REGISTRY_FILE unset for XDG_CONFIG_HOME
+    const char* Value;
+    const char* Store;  // the file written, under fDir
+  };
+  const Case cases[] = {
+      {"PLAVEX_REGISTRY_FILE", "/reg\xff.ini", "/reg\xff.ini"},
+      {"XDG_CONFIG_HOME", "/j\xfcrgen/.config", "/j\xfcrgen/.config/velto-software/registry.ini"},
+  };
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string oldXdg = xdg ? xdg : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Variable);
+    if (std::string(c.Variable) != "PLAVEX_REGISTRY_FILE") ::unsetenv("PLAVEX_REGISTRY_FILE");
+    ASSERT_EQ(::setenv(c.Variable, (fDir + c.Value).c_str(), 1), 0);
+    const std::string store = fDir + c.Store;
+    EXPECT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"A", u"1"));
+    EXPECT_NE(filefaults::ReadAll(store).find("A=sz:1"), std::string::npos);
+    String value;
+    EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"A", value));
+    EXPECT_EQ(value, u"1");
+    ::setenv("PLAVEX_REGISTRY_FILE", fFile.c_str(), 1);
+  }
+  if (xdg) ::setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+  // Nothing else was made: no folder nor file of the mangled names.
+  EXPECT_EQ(filefaults::Names(fDir), (std::set<std::string>{"j\xfcrgen", "reg\xff.ini", "reg\xff.ini.lock"}));
+}
+
 TEST_F(WinRegistry, ReadsAHandWrittenFile) {
   WriteFile(
       "; settings written by hand\r\n"
@@ -226,6 +258,21 @@ TEST_F(WinRegistry, ReadsAHandWrittenFile) {
   ASSERT_TRUE(RegWriteInteger(HKEY_CURRENT_USER, kKey, u"Other", 1));
   EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Name", s));
   EXPECT_EQ(s, u"Ján");
+}
+
+// A value of the environment that is no UTF-8 (a path in Latin-1) goes
+// back to the environment as the same bytes.
+TEST(WinEnvironment, AValueComesAndGoesByteForByte) {
+  for (const char* bytes : {"/home/j\xfcrgen", "a\xff\xfe b", "plain"}) {
+    SCOPED_TRACE(bytes);
+    ASSERT_EQ(::setenv("PLAVEX_TEST_BYTES", bytes, 1), 0);
+    String value;
+    ASSERT_TRUE(GetEnvVar(u"PLAVEX_TEST_BYTES", value));
+    ASSERT_TRUE(SetEnvVar(u"PLAVEX_TEST_BYTES_BACK", value));
+    EXPECT_STREQ(std::getenv("PLAVEX_TEST_BYTES_BACK"), bytes);
+  }
+  ::unsetenv("PLAVEX_TEST_BYTES");
+  ::unsetenv("PLAVEX_TEST_BYTES_BACK");
 }
 
 TEST(WinEnvironment, XdgFolderTakesOnlyAbsolutePaths) {
