@@ -362,6 +362,17 @@ struct TZtZipFile::TImpl {
 TZtZipFile::TZtZipFile() : fImpl(std::make_unique<TImpl>()) {}
 
 TZtZipFile::~TZtZipFile() {
+  TImpl& impl = *fImpl;
+  // An archive file released without Close - a failure before it, an
+  // exception on its way - is left on the disk as it was: only a Close
+  // publishes what was added.
+  if (impl.Archive != nullptr && impl.Owned) {
+    Zip().zip_discard(std::exchange(impl.Archive, nullptr));
+    if (zip_source_t* source = std::exchange(impl.StreamSource, nullptr)) Zip().zip_source_free(source);
+    impl.Stream = nullptr;
+    impl.Owned.reset();
+    return;
+  }
   try {
     Close();
   } catch (...) {

@@ -66,8 +66,10 @@ inline constexpr char16_t SZtZipProcessError[] = u"Nastala chyba pri práci so s
 // EFOpenError; reading never makes a file), for reading and writing, or
 // created anew. An archive file opened to be written is worked on in memory
 // and replaced whole by Close (rtl::TReplacingFileStream): until then, and
-// when Close fails, the file on the disk is as it was; zfomWrite and a
-// missing file make the archive (empty when nothing was added).
+// when Close fails, the file on the disk is as it was, and so it stays
+// when the archive is released without Close (a failure before it);
+// zfomWrite and a missing file make the archive (empty when nothing was
+// added) at Close.
 enum TZtZipFileOpenMode : Byte { zfomRead, zfomReadWrite, zfomWrite };
 
 struct IZtZipFile : virtual IInterface {

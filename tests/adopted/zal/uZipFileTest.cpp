@@ -24,6 +24,7 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "FileFaults.h"
 #include "TestSupport.h"
 
 namespace {
@@ -255,6 +256,35 @@ TEST(ZipFile, AnArchiveOpenedForWritingIsReplacedWholeAtClose) {
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed Close did not raise";
   EXPECT_EQ(ReadFile(dir.Join("a.zip")), old);
+}
+
+// An archive file released without Close, as when the program fails
+// before it, is left as it was: the release published what was added so
+// far (an empty archive, or one of half the entries) over the old one.
+TEST(ZipFile, AnArchiveReleasedWithoutCloseIsLeftAsItWas) {
+  Scratch dir;
+  MakeZip(dir.Join("keep.zip"), {{"one.txt", "1"}, {"two.txt", "2"}});
+  const std::string old = ReadFile(dir.Join("keep.zip"));
+  struct Case {
+    TZtZipFileOpenMode Mode;
+    bool AddFirst;  // one entry added before the failing one
+  };
+  const Case cases[] = {{zfomWrite, false}, {zfomWrite, true}, {zfomReadWrite, false}, {zfomReadWrite, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.Mode)) + (c.AddFirst ? " after one entry" : ""));
+    bool raised = false;
+    try {
+      auto zip = OpenZip(dir.Join("keep.zip"), c.Mode);
+      TBytesStream data(TBytes{'a'});
+      if (c.AddFirst) zip->Add(&data, u"a.txt");
+      zip->Add(dir.U("missing/file.txt"), u"file.txt");
+    } catch (const Exception&) {
+      raised = true;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(ReadFile(dir.Join("keep.zip")), old);
+  }
+  EXPECT_EQ(filefaults::Names(dir.Join("")), std::set<std::string>{"keep.zip"});
 }
 
 TEST(ZipFile, DamagedArchivesFailToOpen) {
