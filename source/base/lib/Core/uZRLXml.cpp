@@ -1026,8 +1026,58 @@ void OnEventInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlC
   StopEvents(ctx, EventsOf(ctx));
 }
 
+// The encoding a leading byte-order mark names ("UTF-8", "UTF-16LE",
+// "UTF-16BE"; empty without one) and the one the XML declaration right
+// after it names (empty without one), as written.
+void MarkAndDeclaredEncoding(const unsigned char* data, size_t size, std::string& mark, std::string& declared) {
+  size_t at = 0, width = 1;
+  bool bigEndian = false;
+  if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+    mark = "UTF-8";
+    at = 3;
+  } else if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
+    bigEndian = data[0] == 0xFE;
+    mark = bigEndian ? "UTF-16BE" : "UTF-16LE";
+    at = 2;
+    width = 2;
+  }
+  // The declaration in ASCII characters (any other ends it).
+  std::string head;
+  for (; at + width <= size && head.size() < 200; at += width) {
+    const unsigned c = width == 1 ? data[at] : bigEndian ? unsigned(data[at] << 8 | data[at + 1])
+                                                         : unsigned(data[at] | data[at + 1] << 8);
+    if (c == 0 || c >= 0x80) break;
+    head += char(c);
+    if (head.ends_with("?>")) break;
+  }
+  if (!head.starts_with("<?xml") || !head.ends_with("?>")) return;
+  const size_t name = head.find("encoding");
+  if (name == std::string::npos) return;
+  size_t i = name + 8;
+  while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+  if (i >= head.size() || head[i] != '=') return;
+  ++i;
+  while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+  if (i >= head.size() || (head[i] != '"' && head[i] != '\'')) return;
+  const size_t end = head.find(head[i], i + 1);
+  if (end != std::string::npos) declared = head.substr(i + 1, end - i - 1);
+}
+
+// The declared encoding is one the byte-order mark allows: UTF-8 after a
+// UTF-8 mark, UTF-16 (or the byte order the mark has) after a UTF-16 mark;
+// blanks, dashes and underscores aside, in any case.
+bool MarkAllows(const std::string& mark, const std::string& declared) {
+  std::string d;
+  for (const char c : declared)
+    if (c != '-' && c != '_' && c != ' ') d += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (mark == "UTF-8") return d == "UTF8";
+  return d == "UTF16" || d == (mark == "UTF-16LE" ? "UTF16LE" : "UTF16BE");
+}
+
 // Parses `size` bytes; the encoding comes from the byte-order mark or the
-// declaration unless `encoding` forces one. Without `keepBlanks`, text
+// declaration unless `encoding` forces one. A declaration that names
+// another encoding than the mark is a fatal error (as XML has it), which
+// names both. Without `keepBlanks`, text
 // nodes made only of white space are dropped. Raises EDOMParseError. With
 // `events`, no tree is built: the parser's events go to its reader, and
 // the document returned holds nothing but the declaration's facts (null
@@ -1043,6 +1093,18 @@ xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool 
     f.HaveError = f.HaveFatal = true;
     f.Message = "An element has more than " + std::to_string(kMaxAttributes) + " attributes";
     RaiseParseError(f);
+  }
+  if (!encoding) {
+    std::string mark, declared;
+    MarkAndDeclaredEncoding(reinterpret_cast<const unsigned char*>(data), size, mark, declared);
+    if (!mark.empty() && !declared.empty() && !MarkAllows(mark, declared)) {
+      TParseFailure f;
+      f.HaveError = f.HaveFatal = true;
+      f.Message = "The byte-order mark says the document is in " + mark + ", but its XML declaration says encoding=\"" +
+                  declared + "\"";
+      f.Line = 1;
+      RaiseParseError(f);
+    }
   }
 
   const TQuietLibxml quiet;

@@ -2580,6 +2580,67 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
   EXPECT_TRUE(Entries(fDir.Path()).empty());
 }
 
+// An order whose texts cannot be known is refused with the reason, on both
+// of the order's readers (a document type declaration sends it to the
+// tree): a declaration that names another encoding than the byte-order
+// mark (read either way, every name and description would differ from the
+// order's).
+TEST_F(PlavexModule, OrdersWhoseTextsCannotBeKnownAreRefused) {
+  const std::string text = "P\u00EDla \u0164a\u017Eba \u010D\u0161\u017E";
+  const std::string body = Order(RowOf(With(DomesticFields(), "Description", text)));
+  const std::string mark = "\xEF\xBB\xBF";
+  const auto declared = [](const std::string& encoding) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n";
+  };
+  const std::string outside = "<!DOCTYPE PaymentOrder SYSTEM \"erp-order.dtd\">\n";
+  const auto contradiction = [](const std::string& mark, const std::string& encoding) {
+    return "The byte-order mark says the document is in " + mark + ", but its XML declaration says encoding=\"" +
+           encoding + "\"";
+  };
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::string Reason;  // empty: exported, with the description and amount as meant
+    const char* Amount = "\"5,00\"";
+  } cases[] = {
+      {"UTF-8 mark, windows-1250 declared", mark + declared("windows-1250") + body,
+       contradiction("UTF-8", "windows-1250")},
+      {"UTF-8 mark, ISO-8859-2 declared", mark + declared("ISO-8859-2") + body, contradiction("UTF-8", "ISO-8859-2")},
+      {"UTF-8 mark, cp1250 declared, to the tree", mark + declared("cp1250") + outside + body,
+       contradiction("UTF-8", "cp1250")},
+      {"UTF-16LE mark, windows-1250 declared", Iconv(mark + declared("windows-1250") + body, "UTF-16LE"),
+       contradiction("UTF-16LE", "windows-1250")},
+      {"UTF-16BE mark, UTF-8 declared", Iconv(mark + declared("UTF-8") + body, "UTF-16BE"),
+       contradiction("UTF-16BE", "UTF-8")},
+      {"UTF-16LE mark, UTF-16BE declared", Iconv(mark + declared("UTF-16BE") + body, "UTF-16LE"),
+       contradiction("UTF-16LE", "UTF-16BE")},
+      {"UTF-8 mark, utf-8 declared", mark + declared("utf-8") + body, ""},
+      {"UTF-8 mark, no declaration", mark + body, ""},
+      {"UTF-16LE mark, UTF-16 declared", Iconv(mark + declared("UTF-16") + body, "UTF-16LE"), ""},
+      {"UTF-16BE mark, UTF-16BE declared, to the tree", Iconv(mark + declared("UTF-16BE") + outside + body, "UTF-16BE"),
+       ""},
+  };
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const int32_t result = Send(c.Bytes);
+    const std::string messages = U8(Setting(u"ErrorMessage_NV"));
+    if (!c.Reason.empty()) {
+      EXPECT_EQ(result, 0);
+      EXPECT_NE(messages.find(c.Reason), std::string::npos) << messages;
+      EXPECT_EQ(U8(Setting(u"Result_State")), "N");
+      EXPECT_TRUE(Entries(fDir.Path()).empty());
+      continue;
+    }
+    ASSERT_EQ(result, 1) << messages;
+    const std::string file = ReadAll(fDir.Join("T05032024.CDF"));
+    EXPECT_NE(file.find(Iconv(text, "CP1250")), std::string::npos) << file;
+    EXPECT_NE(file.find(c.Amount), std::string::npos) << file;
+    std::filesystem::remove(fDir.Join("T05032024.CDF"));
+  }
+}
+
 // Orders made from a good one with one value spoiled at random: none may be
 // exported. The seed is fixed, so that every run checks the same orders;
 // PLAVEX_SPOILED_ORDER_SEED=n checks the orders of another, and a failure
