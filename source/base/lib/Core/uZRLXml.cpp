@@ -621,7 +621,10 @@ void CollectParseError(void* ctx, xmlErrorPtr e) {
   TParseSession* s = SessionOf(ctx);
   if (!s || !e || e->level < XML_ERR_ERROR) return;
   TParseFailure* f = &s->Failure;
-  const bool fatal = e->level == XML_ERR_FATAL;
+  // An entity the document refers to but does not declare is fatal even
+  // where a DTD outside the document might declare it: no outside DTD is
+  // ever read, so the value the reference stands for cannot be known.
+  const bool fatal = e->level == XML_ERR_FATAL || e->code == XML_WAR_UNDECLARED_ENTITY;
   if (f->HaveFatal || (f->HaveError && !fatal)) return;
   f->HaveFatal = fatal;
   f->HaveError = true;

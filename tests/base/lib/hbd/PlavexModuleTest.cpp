@@ -2584,7 +2584,9 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
 // of the order's readers (a document type declaration sends it to the
 // tree): a declaration that names another encoding than the byte-order
 // mark (read either way, every name and description would differ from the
-// order's).
+// order's), or a reference to an entity that only a DTD outside the
+// document could declare (no such DTD is read, and the value without it
+// is another one: "1&dec;5" would be 15).
 TEST_F(PlavexModule, OrdersWhoseTextsCannotBeKnownAreRefused) {
   const std::string text = "P\u00EDla \u0164a\u017Eba \u010D\u0161\u017E";
   const std::string body = Order(RowOf(With(DomesticFields(), "Description", text)));
@@ -2593,6 +2595,12 @@ TEST_F(PlavexModule, OrdersWhoseTextsCannotBeKnownAreRefused) {
     return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n";
   };
   const std::string outside = "<!DOCTYPE PaymentOrder SYSTEM \"erp-order.dtd\">\n";
+  const std::string xhtml =
+      "<!DOCTYPE PaymentOrder PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n";
+  const auto replaced = [](std::string order, const std::string& from, const std::string& to) {
+    return order.replace(order.find(from), from.size(), to);
+  };
   const auto contradiction = [](const std::string& mark, const std::string& encoding) {
     return "The byte-order mark says the document is in " + mark + ", but its XML declaration says encoding=\"" +
            encoding + "\"";
@@ -2619,6 +2627,16 @@ TEST_F(PlavexModule, OrdersWhoseTextsCannotBeKnownAreRefused) {
       {"UTF-16LE mark, UTF-16 declared", Iconv(mark + declared("UTF-16") + body, "UTF-16LE"), ""},
       {"UTF-16BE mark, UTF-16BE declared, to the tree", Iconv(mark + declared("UTF-16BE") + outside + body, "UTF-16BE"),
        ""},
+      {"an outside DTD's entity in an amount", declared("UTF-8") + outside + replaced(body, "<Amount>5<", "<Amount>1&dec;5<"),
+       "Entity 'dec' not defined"},
+      {"an outside DTD's entity in a symbol", declared("UTF-8") + outside + replaced(body, "<VarSymbol>1234567890<",
+                                                                                  "<VarSymbol>12345&sep;67890<"),
+       "Entity 'sep' not defined"},
+      {"a public DTD's entity in a description", declared("UTF-8") + xhtml + replaced(body, text, "&nbsp;" + text),
+       "Entity 'nbsp' not defined"},
+      {"an entity the document declares", declared("UTF-8") + "<!DOCTYPE PaymentOrder [<!ENTITY dec \".\">]>\n" +
+                                            replaced(body, "<Amount>5<", "<Amount>1&dec;5<"),
+       "", "\"1,50\""},
   };
   Init({Str(u"ExportFileExt", u"CDF")});
   Set(u"ExportPath", fDir.Path());
