@@ -599,7 +599,12 @@ void TWinControl::WMWindowPosChanged(TMessage& m) {
 }
 
 void TWinControl::WMSize(TMessage& m) {
+  const TSize outer(fWidth, fHeight);
   UpdateBounds();
+  // The client area changed inside a frame of the same size (a form's menu
+  // bar came, went or took another row): the children are aligned in the
+  // new one, as UpdateBounds does for a new size of the frame.
+  if (fHandle && TSize(fWidth, fHeight) == outer) Realign();
   m.Result = 0;
 }
 

@@ -266,9 +266,11 @@ TEST_F(FileSelection, ASmallStoredSizeShowsTheListAndButtonsAndKeepsTheColumns) 
                EXPECT_GE(d->ScreenToClient(b->ClientToScreen(vcl::TPoint(0, 0))).X, 0);
              }
              // The navigator's buttons, and the titles with three rows.
-             for (Integer i = 0; i < d->dbNavigator->ControlCount(); ++i)
-               if (vcl::TControl* b = d->dbNavigator->Controls(i); b->Visible())
+             for (Integer i = 0; i < d->dbNavigator->ControlCount(); ++i) {
+               if (vcl::TControl* b = d->dbNavigator->Controls(i); b->Visible()) {
                  EXPECT_LE(b->Left() + b->Width(), d->dbNavigator->ClientWidth());
+               }
+             }
              EXPECT_GE(d->grdList->ClientHeight(), 4 * d->grdList->DefaultRowHeight());
              EXPECT_GE(shown.cx, d->Constraints()->MinWidth());
              EXPECT_GE(shown.cy, d->Constraints()->MinHeight());

@@ -649,6 +649,39 @@ TEST_F(MenuBarTest, TheBarTakesABandAboveTheClientArea) {
   EXPECT_FALSE(GetMenuBarRect(wnd, bar));
 }
 
+// A menu bar that comes, takes a second row or goes after the form is shown
+// changes the client area inside the same frame: the aligned children follow
+// it. A bar given to a shown form left a status bar aligned to the bottom
+// below the client area, out of sight, and the client-aligned panel a band
+// too tall.
+TEST_F(MenuBarTest, AlignedChildrenFollowTheBandOfTheBar) {
+  auto* status = new TPanel(Form);
+  status->SetParent(Form);
+  status->SetAlign(alBottom);
+  status->SetHeight(21);
+  auto* records = new TPanel(Form);
+  records->SetParent(Form);
+  records->SetAlign(alClient);
+  Form->Show();
+  Application->ProcessMessages();
+  const auto fits = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(status->Top() + status->Height(), Form->ClientHeight());
+    EXPECT_EQ(records->Top(), 0);
+    EXPECT_EQ(records->Height(), status->Top());
+    EXPECT_EQ(records->Width(), Form->ClientWidth());
+  };
+  fits("without a bar");
+  Form->SetMenu(Menu);
+  EXPECT_GT(GetMenuBarHeight(Form->Handle()), 0);
+  fits("with a bar");
+  Form->SetWidth(150);
+  Application->ProcessMessages();
+  fits("with a bar of two rows");
+  Form->SetMenu(nullptr);
+  fits("without the bar again");
+}
+
 TEST_F(MenuBarTest, AClickOpensTheSubMenuAndItsItemIsChosen) {
   Form->SetMenu(Menu);
   Form->Show();

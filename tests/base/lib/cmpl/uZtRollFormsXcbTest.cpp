@@ -160,10 +160,15 @@ TEST_F(RollFormsXcb, ARollFormOpensAtNoSizeBelowItsMinimum) {
       }
       context->GetCompanyCache()->SaveProperties(key, &stored);
       vcl::TSize seen;
+      Integer statusBottom = -1, clientHeight = 0;
       {
         TRollDriver driver(this, Png(PngName(c.Case) + Look(styled)),
                            [&](TRollForm* form) {
                              seen = {form->Width(), form->Height()};
+                             // The status bar ends where the client area does, also at the
+                             // minimum, where the merged menu bar came after the layout.
+                             statusBottom = form->pnStatusbar->Top() + form->pnStatusbar->Height();
+                             clientHeight = form->ClientHeight();
                              return KeysOn(form->Caption(), {"Escape"});
                            });
         TZtParameters params;
@@ -174,6 +179,7 @@ TEST_F(RollFormsXcb, ARollFormOpensAtNoSizeBelowItsMinimum) {
       }
       EXPECT_EQ(seen.cx, c.Width);
       EXPECT_EQ(seen.cy, c.Height);
+      EXPECT_EQ(statusBottom, clientHeight);
       TZtParameters saved;
       context->GetCompanyCache()->LoadProperties(key, &saved);
       EXPECT_EQ(saved.ParamAsInteger(c.Large ? u"LargeWidth" : u"SmallWidth", 0), c.Width);
