@@ -79,18 +79,30 @@ std::vector<String> ZtProfilerRowCells(IZtMethodStatistics* aStatistics) {
           UIntToStr(aStatistics->GetHashedData()->GetThreadID())};
 }
 
-std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView aPattern) {
+std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView aPattern, Integer* aUndecided,
+                                               String* aReason) {
   ZT_ASSERT(aList);
   TZtRegEx regex;
   regex.SetOptions({TZtRegEx::preCaseLess});
   regex.SetRegEx(aPattern);
   regex.Study();
+  // A pattern that does not compile says so here, before any name.
+  regex.SetSubject(String());
+  regex.Match();
   std::vector<Integer> positions;
+  Integer undecided = 0;
+  String reason;
   const Integer count = aList->GetCount();
   for (Integer i = 0; i < count; ++i) {
     regex.SetSubject(aList->GetItem(i)->GetDisplayMethod());
-    if (regex.Match()) positions.push_back(i);
+    try {
+      if (regex.Match()) positions.push_back(i);
+    } catch (const EZtRegex& e) {
+      if (undecided++ == 0) reason = e.Message();
+    }
   }
+  if (aUndecided) *aUndecided = undecided;
+  if (aReason) *aReason = std::move(reason);
   return positions;
 }
 
@@ -521,14 +533,7 @@ void TZtProfilingHandlerFrame::ApplyFilter() {
   const Cardinal key = selected ? selected->GetHash() : 0;
   std::exception_ptr error;
   try {
-    try {
-      FilterMethods(FilterInForce());
-    } catch (const EZtRegex& e) {
-      // A pattern that compiles but fails on a name (the engine's limits).
-      ShowFilterError(e.Message());
-      fFilterInForce.clear();
-      FilterMethods(String());
-    }
+    FilterMethods(FilterInForce());
   } catch (...) {
     error = std::current_exception();
     fMethodsListVisibleIndexes.reset();
@@ -576,7 +581,14 @@ void TZtProfilingHandlerFrame::ShowFilterError(StringView aMessage) {
 
 void TZtProfilingHandlerFrame::FilterMethods(StringView aText) {
   if (fMethodsList && !aText.empty()) {
-    std::vector<Integer> positions = ZtProfilerFilterPositions(fMethodsList.get(), aText);
+    // Names the engine could not decide are left out, and said beside the
+    // filter, which stays in force for every other name.
+    Integer undecided = 0;
+    String reason;
+    std::vector<Integer> positions = ZtProfilerFilterPositions(fMethodsList.get(), aText, &undecided, &reason);
+    if (undecided > 0)
+      ShowFilterError(u"Vzor sa nedal vyhodnotiť pre " + IntToStr(undecided) + u" metód, tie sa nezobrazujú (" + reason +
+                      u")");
     lvMethodStatistics->Items()->BeginUpdate();
     try {
       fMethodsListVisibleIndexes = std::move(positions);

@@ -82,8 +82,12 @@ String ZtProfilerShownCell(const String& aText);
 
 // The positions of `aList` (0 .. count - 1) whose display name the
 // Perl-compatible expression `aPattern` matches anywhere, ignoring letter
-// case. A pattern that does not compile raises the engine's error.
-std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView aPattern);
+// case. A pattern that does not compile raises the engine's error. A name
+// the engine gives up on (its limits, on a name of millions of characters)
+// is not kept, and the others are still decided: `aUndecided` gets how
+// many names that was and `aReason` the engine's first word on them.
+std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView aPattern,
+                                               Integer* aUndecided = nullptr, String* aReason = nullptr);
 
 // The row that shows the statistics with key `aHash`: 0 for key 0 or when
 // no row holds it. With `aVisible` (the positions the filter kept, in row

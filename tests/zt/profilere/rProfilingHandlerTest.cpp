@@ -67,6 +67,24 @@ TEST_F(HandlerFrameRules, FilterMatchesAnywhereIgnoringCase) {
   EXPECT_ANY_THROW(ZtProfilerFilterPositions(fList.get(), u"("));
 }
 
+// A name of millions of characters that the engine gives up on is not
+// kept and counted; every other name is still decided by the same pattern,
+// which stays in force (the list was shown whole, unfiltered).
+TEST_F(HandlerFrameRules, ANameTheEngineGivesUpOnLeavesTheOthersFiltered) {
+  std::u16string huge;
+  for (int i = 0; i < 3400000; ++i) huge += u"TCP";
+  Add(u"BO", u"TFirm", huge.c_str());
+  Integer undecided = -1;
+  String reason;
+  const std::vector<String> names =
+      Names(ZtProfilerFilterPositions(fList.get(), u"TCP.*(Send|Recv)|[.]Load$", &undecided, &reason));
+  EXPECT_EQ(names, (std::vector<String>{u"PA.TFirm.Load", u"PA.TFirm.load"}));
+  EXPECT_EQ(undecided, 1);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(ZtProfilerFilterPositions(fList.get(), u"Firm", &undecided).size(), 6u);
+  EXPECT_EQ(undecided, 0);
+}
+
 TEST_F(HandlerFrameRules, FindRowFallsBackToTheFirstRow) {
   const Cardinal save = fList->GetItem(3)->GetHash();
   EXPECT_EQ(ZtProfilerFindRow(fList.get(), nullptr, save), 3);
