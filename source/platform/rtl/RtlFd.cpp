@@ -366,8 +366,19 @@ int TFileReplacement::Open(const std::string& path, unsigned rights) {
     fDirect = TFd(fd);
     return 0;
   }
+  // Still a link after as many as the system follows: refused as open()
+  // refuses it, the links left as they are.
+  struct stat end {};
+  if (::lstat(fTarget.c_str(), &end) == 0 && S_ISLNK(end.st_mode) && !InProc(fTarget)) return ELOOP;
   struct stat old {};
-  const bool exists = ::stat(fTarget.c_str(), &old) == 0;
+  bool exists = true;
+  if (::stat(fTarget.c_str(), &old) != 0) {
+    // Only a name that is not there is made; a chain of links without an
+    // end (ELOOP), a file where a folder should be (ENOTDIR) or a folder
+    // that may not be searched are refused as open() refuses them.
+    if (errno != ENOENT) return errno;
+    exists = false;
+  }
   // Another process's descriptor: written into by name like a device,
   // but a file or a folder it names is not replaced nor written over.
   if (exists && InProc(fTarget) && (S_ISREG(old.st_mode) || S_ISDIR(old.st_mode))) {
@@ -376,11 +387,20 @@ int TFileReplacement::Open(const std::string& path, unsigned rights) {
   }
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;
   if (exists && !S_ISREG(old.st_mode)) {
+    // Opened without waiting: a pipe that nobody reads is refused (ENXIO)
+    // instead of holding the save for ever; once open, writes wait as
+    // they would.
     int fd;
-    do fd = ::open(fTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    do fd = ::open(fTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
     fDirect = TFd(fd);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      const int error = errno;
+      fDirect.Reset();
+      return error;
+    }
     return 0;
   }
   // A file that may not be written is not replaced either.

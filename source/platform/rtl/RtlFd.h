@@ -145,7 +145,8 @@ class TFileReplacement {
   // Makes the private file (or opens the device) for `path`; `rights` are
   // the permission bits of a new file (0 = 0666, less the umask). 0, or the
   // errno of the refusal: EISDIR for a folder, EACCES for a file that may
-  // not be written, those of TPrivateFile::Create.
+  // not be written, ELOOP for links that never end at a file, ENXIO for a
+  // pipe that nobody reads, those of TPrivateFile::Create.
   int Open(const std::string& path, unsigned rights = 0);
   // Where the bytes go.
   int Fd() const { return fDirect.Valid() ? fDirect.Get() : fFile.Fd(); }

@@ -451,6 +451,79 @@ TEST_F(RtlFileStream, ReplacingRefusesWhatItMayNotReplace) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// Links that never end at a file are refused as open() refuses them, and
+// stay links: a loop was replaced by a regular file. A pipe that nobody
+// reads is refused at once (the save waited for ever); one that is read
+// takes every byte.
+TEST_F(RtlFileStream, ALinkLoopOrAPipeNobodyReadsIsRefused) {
+  const std::string dir = fDir + "/l";
+  std::filesystem::create_directory(dir);
+  std::filesystem::create_symlink("loop2", dir + "/loop1");
+  std::filesystem::create_symlink("loop1", dir + "/loop2");
+  std::filesystem::create_symlink("self", dir + "/self");
+  for (int i = 0; i < 41; ++i)  // one link more than the system follows
+    std::filesystem::create_symlink("c" + std::to_string(i + 1), dir + "/c" + std::to_string(i));
+  WriteAll(dir + "/c41", "end");
+  ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* Name;
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {"loop1", "Too many levels of symbolic links"},
+      {"self", "Too many levels of symbolic links"},
+      {"c0", "Too many levels of symbolic links"},
+      {"fifo", "No such device or address"},
+  };
+  const std::set<std::string> before = Names(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TOutcome o = filefaults::detail::InChild([&](TOutcome& out) {
+      ::alarm(10);  // a save that waits for ever ends here
+      filefaults::detail::Run([&] { WriteFileReplacing(S(dir + "/" + c.Name), "new", 3); }, out);
+    });
+    EXPECT_EQ(o.Kind, TOutcome::kRaised);
+    EXPECT_EQ(o.Message, "Cannot create file \"" + dir + "/" + c.Name + "\". " + c.Reason);
+  }
+  EXPECT_EQ(Names(dir), before);
+  for (const char* link : {"loop1", "loop2", "self", "c0"}) EXPECT_TRUE(std::filesystem::is_symlink(dir + "/" + link));
+  EXPECT_EQ(ReadAll(dir + "/c41"), "end");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir + "/fifo"));
+
+  // Read slowly by another process: more than the pipe holds at once goes
+  // through, the writer waiting for the reader.
+  const std::string bytes = Bytes200k('p');
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    const int fd = ::open((dir + "/fifo").c_str(), O_RDONLY);
+    (void)!::write(ready[1], "r", 1);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+      got.append(buf, size_t(n));
+      ::usleep(200);
+    }
+    ::_exit(got == bytes ? 0 : 1);
+  }
+  // The reader opens the pipe before the save (the open of a reader waits
+  // for a writer, so the save is tried until the reader is there).
+  for (int tries = 0; tries < 1000; ++tries) {
+    try {
+      WriteFileReplacing(S(dir + "/fifo"), bytes.data(), bytes.size());
+      break;
+    } catch (const EFCreateError&) {
+      ::usleep(1000);
+    }
+  }
+  int status = 0;
+  ::waitpid(reader, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader did not get every byte";
+}
+
 // A descriptor named by its /proc entry (/dev/stdout, /dev/fd/N, or a link
 // to one) is written where its opener put it: a log opened for appending is
 // appended to, a pipe or a socket takes the bytes, and the file a
