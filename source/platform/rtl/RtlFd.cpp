@@ -154,13 +154,31 @@ int OwnDescriptorEntry(const std::string& path) {
   return -1;
 }
 
+// The system's rule for links in shared folders, kept also where the
+// system does not keep it (fs.protected_symlinks = 0) and where links are
+// followed here rather than by open(): a link in a folder that everybody
+// may write and that keeps its files to their owners (sticky, like /tmp)
+// is followed only when it belongs to this process's user or to the
+// folder's owner, never when another user planted it there.
+bool MayFollow(const std::string& link, const struct stat& st) {
+  struct stat folder {};
+  if (::stat(FolderOfPath(link).c_str(), &folder) != 0) return true;
+  if ((folder.st_mode & S_ISVTX) == 0 || (folder.st_mode & S_IWOTH) == 0) return true;
+  return st.st_uid == ::geteuid() || st.st_uid == folder.st_uid;
+}
+
 }  // namespace
 
-std::string FinalLinkTarget(const std::string& path) {
+std::string FinalLinkTarget(const std::string& path, int* refused) {
+  if (refused != nullptr) *refused = 0;
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || InProc(current)) return current;
+    if (!MayFollow(current, st)) {
+      if (refused != nullptr) *refused = EACCES;
+      return current;
+    }
     std::string target(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
     if (n <= 0 || size_t(n) >= target.size()) return current;
@@ -352,7 +370,9 @@ bool TPrivateFile::Close() {
 int TFileReplacement::Open(const std::string& path, unsigned rights) {
   if (path.empty()) return ENOENT;
   if (path.back() == '/') return EISDIR;
-  fTarget = FinalLinkTarget(path);
+  int refused = 0;
+  fTarget = FinalLinkTarget(path, &refused);
+  if (refused != 0) return refused;
   // A descriptor of this process named by its /proc entry (/dev/stdout,
   // /dev/fd/N): the descriptor is written, where its opener put it (a log
   // opened for appending is appended to), never the file it names replaced.

@@ -38,8 +38,11 @@ class TFd {
 // whose target is missing gives that target, so that writing there makes
 // the file the link names. A link in /proc (a descriptor's entry such as
 // "/proc/self/fd/1", where "/dev/stdout" ends) names an open file, not a
-// path, and is given as it is.
-std::string FinalLinkTarget(const std::string& path);
+// path, and is given as it is. A link that another user put in a shared
+// sticky folder (/tmp) is not followed, as the system's rule for such
+// links has it: the chain stops there and `refused` (when given) is set to
+// EACCES; else to 0.
+std::string FinalLinkTarget(const std::string& path, int* refused = nullptr);
 
 // Removes the private files that writers killed while writing left for the
 // place `path`: hidden ".NAME.plavex-tmp.XXXXXX" names of TPrivateFile that

@@ -524,6 +524,57 @@ TEST_F(RtlFileStream, ALinkLoopOrAPipeNobodyReadsIsRefused) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader did not get every byte";
 }
 
+// A link in a shared sticky folder (like /tmp) is followed only when it is
+// the saving user's or the folder's owner's, as the system's rule for such
+// links has it: one that another user planted there, pointing at the
+// saver's own file, had that file replaced. The saver is a child running
+// as another user; root is needed to make the users.
+TEST_F(RtlFileStream, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr uid_t kSaver = 65534, kOther = 12345;
+  ::chmod(fDir.c_str(), 0755);
+  const std::string shared = fDir + "/shared", own = fDir + "/own";
+  ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(own.c_str(), kSaver, kSaver), 0);
+  struct Case {
+    const char* Name;
+    uid_t LinkOwner;
+    const char* Report;  // what the save said
+    const char* After;   // the saver's file
+  };
+  const Case cases[] = {
+      {"planted by another user", kOther,
+       "Cannot create file \"SHARED/report.csv\". Permission denied", "precious"},
+      {"the saver's own link", kSaver, "saved", "new"},
+      {"the folder owner's link", 0, "saved", "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = own + "/precious.txt", link = shared + "/report.csv";
+    std::filesystem::remove(link);
+    WriteAll(file, "precious");
+    ASSERT_EQ(::chown(file.c_str(), kSaver, kSaver), 0);
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.LinkOwner, c.LinkOwner), 0);
+    const TOutcome o = filefaults::detail::InChild([&](TOutcome& out) {
+      if (::setgid(kSaver) != 0 || ::setuid(kSaver) != 0) {
+        out.Kind = TOutcome::kSkipped;
+        return;
+      }
+      filefaults::detail::Run([&] { WriteFileReplacing(S(link), "new", 3); }, out);
+      if (out.Kind == TOutcome::kReturned) out.Message = "saved";
+    });
+    if (o.Kind == TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+    std::string report = c.Report;
+    if (const size_t at = report.find("SHARED"); at != std::string::npos) report.replace(at, 6, shared);
+    EXPECT_EQ(o.Message, report);
+    EXPECT_EQ(ReadAll(file), c.After);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+}
+
 // A descriptor named by its /proc entry (/dev/stdout, /dev/fd/N, or a link
 // to one) is written where its opener put it: a log opened for appending is
 // appended to, a pipe or a socket takes the bytes, and the file a
