@@ -440,8 +440,13 @@ class Output {
       return;
     }
     if (CheckNewOutput(fPath)) {
-      fFd = ::open(fPath.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fFd < 0) Fail("cannot write " + fPath + ": " + std::strerror(errno));
+      // Without waiting: a pipe that nobody reads is refused ("No such
+      // device or address") instead of holding the tool for ever; once
+      // open, writes wait as they would.
+      fFd = ::open(fPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      const int flags = fFd < 0 ? -1 : ::fcntl(fFd, F_GETFL);
+      if (flags < 0 || ::fcntl(fFd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        Fail("cannot write " + fPath + ": " + std::strerror(errno));
       return;
     }
     if (!fFile.Create(fPath, 0666)) Fail("cannot create " + fPath + ": " + std::strerror(errno));
