@@ -127,8 +127,8 @@ const std::string& LongValueFile(TLongKind kind, size_t bytes) {
   while (value.size() + unitSize <= bytes) value += unit;
   const std::string head = "01.03.24,19-1234567890/0200,";
   std::string line;
-  if (kind == kWide)  // the counter-party's bank code
-    line = head + "x,2000145399,\"" + value + "\",\"-1,50\",EUR,1,0308,,,x\r\n";
+  if (kind == kWide)  // the counter-party's account, kept as written
+    line = head + "x,\"" + value + "\",0200,\"-1,50\",EUR,1,0308,,,x\r\n";
   else if (kind == kQuotes)  // the specific symbol
     line = head + "x,2000145399,0200,\"-1,50\",EUR,1,0308,\"" + value + "\",,x\r\n";
   else  // the description's two parts

@@ -56,6 +56,11 @@ constexpr char16_t SZtVUBLineOwnBankCode[] =
     u"Vlastný účet \"%s\" (položka č.1) na riadku %d má kód banky %s; výpis je výpisom banky s kódom %s.";
 constexpr char16_t SZtVUBLineTwoBankCodes[] =
     u"Účet \"%s\" (položka č.3) na riadku %d má kód banky %s, kód banky \"%s\" (položka č.4) je iný.";
+constexpr char16_t SZtVUBLineOwnIBANCountry[] =
+    u"Vlastný účet \"%s\" (položka č.1) na riadku %d je IBAN krajiny %s; výpis je výpisom banky s kódom %s na "
+    u"Slovensku.";
+constexpr char16_t SZtVUBLineBadBankCode[] =
+    u"Kód banky \"%s\" (položka č.4) na riadku %d nie je kód banky zo štyroch číslic.";
 constexpr char16_t SZtVUBBadDate[] =
     u"Dátum \"%s\" (položka č.%d) na riadku %d nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR.";
 // A line whose quotes are not closed on it (a line break inside a quoted
@@ -1244,6 +1249,55 @@ void AppendIBANAccount(StringView account, String& iban, String& out) {
   }
 }
 
+// Value 4 as a bank code: the blanks around it are no part of it.
+StringView TrimmedBankCode(StringView code) {
+  while (!code.empty() && (code.front() == u' ' || code.front() == u'\t')) code.remove_prefix(1);
+  while (!code.empty() && (code.back() == u' ' || code.back() == u'\t')) code.remove_suffix(1);
+  return code;
+}
+
+// Reads the account of a statement line - value 1 (`own`, `code` this
+// bank's code) or value 3 (`code` value 4 as written) - into `out` as the
+// import writes it, `iban` getting the compact IBAN when it is a valid one
+// (`isIBAN`). Returns why the line is refused, or "" when it is not: an own
+// account that is blank, names another bank code than this bank's or is an
+// IBAN of another bank or country; a value 4 that is neither blank nor
+// four digits (an account or an IBAN there would be lost or glued to the
+// account); a counter-party account that names another bank code than
+// value 4, in the domestic form or as a Slovak or Czech IBAN.
+String ReadStatementAccount(StringView account, StringView code, bool own, Integer line, String& out, String& iban,
+                            bool& isIBAN) {
+  isIBAN = false;
+  const StringView bankCode = TrimmedBankCode(code);
+  if (own && ZRLString::IsBlank(account)) return Format(SZtVUBLineNoOwnAccount, {line});
+  if (!own && !bankCode.empty() &&
+      (bankCode.size() != 4 || !std::all_of(bankCode.begin(), bankCode.end(), IsDigitChar)))
+    return Format(SZtVUBLineBadBankCode, {Shown(code), line});
+  if (IsStatementIBAN(account)) {
+    isIBAN = true;
+    const size_t from = out.size();
+    AppendIBANAccount(account, iban, out);
+    const StringView country = StringView(iban).substr(0, 2);
+    if (own && country != u"SK")
+      return Format(SZtVUBLineOwnIBANCountry, {Shown(account), line, String(country), String(code)});
+    // The bank code a Slovak or Czech IBAN holds: the last four of the
+    // account it gave.
+    if ((country != u"SK" && country != u"CZ") || out.size() - from != 20) return String();
+    const StringView named = StringView(out).substr(out.size() - 4);
+    if (own && named != bankCode)
+      return Format(SZtVUBLineOwnBankCode, {Shown(account), line, String(named), String(code)});
+    if (!own && !bankCode.empty() && named != bankCode)
+      return Format(SZtVUBLineTwoBankCodes, {Shown(account), line, String(named), Shown(code)});
+    return String();
+  }
+  StringView named;
+  AppendStatementAccount(account, bankCode, out, named);
+  if (!named.empty() && !bankCode.empty() && named != bankCode)
+    return own ? Format(SZtVUBLineOwnBankCode, {Shown(account), line, Shown(named), String(code)})
+               : Format(SZtVUBLineTwoBankCodes, {Shown(account), line, Shown(named), Shown(code)});
+  return String();
+}
+
 bool IsBlankLine(StringView line) {
   for (const Char c : line)
     if (c != u' ' && c != u'\t') return false;
@@ -1383,16 +1437,10 @@ class TLineReader {
       const StringView own = View(values, 1, fS1);
       if (!fHaveOwn || own != fLastOwnText) {
         fLastOwn.clear();
-        if (ZRLString::IsBlank(own)) throw EConvertError(Format(SZtVUBLineNoOwnAccount, {fLineIndex}));
-        // An IBAN names its own bank code.
-        if (IsStatementIBAN(own)) {
-          AppendIBANAccount(own, fIBAN, fLastOwn);
-        } else {
-          StringView named;
-          AppendStatementAccount(own, fRules.BankCode, fLastOwn, named);
-          if (!named.empty() && named != fRules.BankCode)
-            throw EConvertError(Format(SZtVUBLineOwnBankCode, {Shown(own), fLineIndex, Shown(named), fRules.BankCode}));
-        }
+        bool isIBAN = false;
+        if (String fault = ReadStatementAccount(own, fRules.BankCode, true, fLineIndex, fLastOwn, fIBAN, isIBAN);
+            !fault.empty())
+          throw EConvertError(fault);
         fLastOwnText.assign(own);
         fHaveOwn = true;
       }
@@ -1407,17 +1455,12 @@ class TLineReader {
       const StringView counter = View(values, 3, fS1);
       const StringView bank = View(values, 4, fS2);
       fJoined.clear();
-      if (IsStatementIBAN(counter)) {
-        // The IBAN whole, and the account and bank code it holds (value 4
-        // adds nothing to it).
-        AppendIBANAccount(counter, fIBAN, fJoined);
-        row->SetIBANCode(fIBAN);
-      } else {
-        StringView named;
-        AppendStatementAccount(counter, bank, fJoined, named);
-        if (!named.empty() && !ZRLString::IsBlank(bank) && named != bank)
-          throw EConvertError(Format(SZtVUBLineTwoBankCodes, {Shown(counter), fLineIndex, Shown(named), Shown(bank)}));
-      }
+      // A Slovak or Czech IBAN gives its account and the bank code it
+      // holds; any other IBAN is kept whole.
+      bool isIBAN = false;
+      if (String fault = ReadStatementAccount(counter, bank, false, fLineIndex, fJoined, fIBAN, isIBAN); !fault.empty())
+        throw EConvertError(fault);
+      if (isIBAN) row->SetIBANCode(fIBAN);
       row->SetBankAccount(fJoined);
     }
     {
@@ -1826,26 +1869,17 @@ void FinalizeVUBDriver() {
 
 bool ZtVUBStatementAccount(StringView account, StringView bankCode, String& joined, String& iban) {
   joined.clear();
-  if (IsStatementIBAN(account)) {
-    AppendIBANAccount(account, iban, joined);
-    return true;
-  }
-  StringView named;
-  AppendStatementAccount(account, bankCode, joined, named);
-  return false;
+  bool isIBAN = false;
+  ReadStatementAccount(account, bankCode, false, 0, joined, iban, isIBAN);
+  return isIBAN;
 }
 
 String ZtVUBShown(StringView value) { return Shown(value); }
 
 String ZtVUBStatementAccountFault(StringView account, StringView bankCode, bool own, Integer line) {
-  if (own && ZRLString::IsBlank(account)) return Format(SZtVUBLineNoOwnAccount, {line});
-  if (IsStatementIBAN(account)) return String();
-  const StringView named = NamedBankCode(account);
-  if (own && !named.empty() && named != bankCode)
-    return Format(SZtVUBLineOwnBankCode, {Shown(account), line, Shown(named), bankCode});
-  if (!own && !named.empty() && !ZRLString::IsBlank(bankCode) && named != bankCode)
-    return Format(SZtVUBLineTwoBankCodes, {Shown(account), line, Shown(named), Shown(bankCode)});
-  return String();
+  String joined, iban;
+  bool isIBAN = false;
+  return ReadStatementAccount(account, bankCode, own, line, joined, iban, isIBAN);
 }
 
 }  // namespace zt

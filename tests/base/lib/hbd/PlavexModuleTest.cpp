@@ -837,7 +837,7 @@ TEST_F(PlavexModule, LongValuesAreFetchedInPiecesInLinearTime) {
   const std::string csv =
       head + "\"" + std::string(kLong, 'a') + "\",2000145399,0200,\"-1,50\",EUR,1,0308,,,x\r\n" +
       head + "d,2000145399,0200,\"2,00\",EUR,1,0308,,,\"" + escaped + "\"\r\n" +
-      head + "d,2000145399,\"" + wide + "\",\"3,00\",EUR,1,0308,,,x\r\n" +
+      head + "d,\"" + wide + "\",0200,\"3,00\",EUR,1,0308,,,x\r\n" +
       head + "d,2000145399,0200,\"4,00\",EUR,1,0308,\"" + doubled + "\",,x\r\n";
   WriteAll(fDir.Join("long.csv"), Iconv(csv, "CP1250"));
   Set(u"ImportFile", fDir.Join("long.csv"));
@@ -846,7 +846,7 @@ TEST_F(PlavexModule, LongValuesAreFetchedInPiecesInLinearTime) {
   // pass over the document for each piece takes several times the bound.
   constexpr double kBound = 10;
   const int32_t size = M.ReceiveBankStatement();
-  ASSERT_GT(size, int32_t(12 * kLong));
+  ASSERT_GT(size, int32_t(12 * kLong)) << U8(Setting(u"ErrorMessage_NV"));
   constexpr int32_t kPiece = 4096;
   std::string joined;
   joined.reserve(size_t(size));
@@ -968,15 +968,15 @@ TEST_F(PlavexModule, ImportFailuresAreReported) {
     std::string Content;
     String Message;  // "" : only the prefix is checked
   } cases[] = {
-      {"11 values", "01.03.24,19-1234567890/0200,a,1,2,\"1,00\",EUR,1,2,3,05.03.24\r\n",
+      {"11 values", "01.03.24,19-1234567890/0200,a,1,0200,\"1,00\",EUR,1,2,3,05.03.24\r\n",
        failedPrefix + u"Chyba prístupu k položke. Položka č.11 na riadku 0 neexistuje."},
       {"short second line",
-       "01.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,,x\r\n01.03.24,1-2/0200\r\n",
+       "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\r\n01.03.24,1-2/0200\r\n",
        failedPrefix + u"Chyba prístupu k položke. Položka č.2 na riadku 1 neexistuje."},
-      {"empty line inside", "01.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,,x\r\n\r\nmore\r\n",
+      {"empty line inside", "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\r\n\r\nmore\r\n",
        failedPrefix + u"Chyba prístupu k položke. Položka č.1 na riadku 1 neexistuje."},
-      {"bad booking date", "1.3.2024,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,,x\r\n", u""},
-      {"impossible due date", "01.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,31.02.24,x\r\n", u""},
+      {"bad booking date", "1.3.2024,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\r\n", u""},
+      {"impossible due date", "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,31.02.24,x\r\n", u""},
       {"binary garbage", std::string("\x01\x02,\xFF\xFE\x00\x00,,,", 10), u""},
   };
   for (const auto& c : cases) {
@@ -3002,8 +3002,15 @@ TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
        "00001920001453990800", "CZ6508000000192000145399"},
       {"Austrian IBAN", "19-1234567890/0200", "AT611904300234573201", "", "00001912345678900200",
        "AT611904300234573201", "AT611904300234573201"},
-      {"own account as an IBAN", "SK3112000000198742637541", "19-8742637541", "1200", "00001987426375411200",
-       "00001987426375411200", ""},
+      {"own account as an IBAN of this bank", "SK5302000000191234567890", "19-8742637541", "1200",
+       "00001912345678900200", "00001987426375411200", ""},
+      // Value 4 is a code: the blanks around it are no part of it.
+      {"a bank code with blanks around it", "19-1234567890/0200", "2000145399", " 0200 ", "00001912345678900200",
+       "00000020001453990200", ""},
+      {"a Slovak IBAN and its bank code with blanks", "19-1234567890/0200", "SK3112000000198742637541", " 1200",
+       "00001912345678900200", "00001987426375411200", "SK3112000000198742637541"},
+      {"an account naming its bank code, value 4 the same with blanks", "19-1234567890/0200", "2000145399/0200",
+       "0200 ", "00001912345678900200", "00000020001453990200", ""},
       {"a prefix of seven digits", "19-1234567890/0200", "1234567-12345678", "0900", "00001912345678900200",
        "1234567-123456780900", ""},
       {"a number of eleven digits", "19-1234567890/0200", "19-12345678901", "0900", "00001912345678900200",
@@ -3043,9 +3050,10 @@ TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
   }
 }
 
-// A statement line whose own account is blank, or whose accounts name
-// another bank code than the line gives, is refused naming the line: the
-// statement would carry another account than the bank's.
+// A statement line whose own account is blank or of another bank or
+// country, whose accounts name another bank code than the line gives, or
+// whose value 4 is no bank code, is refused naming the line: the statement
+// would carry another account than the bank's.
 TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
   struct Case {
     const char* What;
@@ -3060,6 +3068,39 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
       {"a counter-party of two bank codes", "19-1234567890/0200", "19-8742637541/1200", "0900",
        "Účet \"19-8742637541/1200\" (položka č.3) na riadku 1 má kód banky 1200, kód banky \"0900\" (položka č.4) "
        "je iný."},
+      // An IBAN names its bank code and country as the domestic form does.
+      {"an own IBAN of another Slovak bank", "SK0811000000191234567899", "19-8742637541", "1200",
+       "Vlastný účet \"SK0811000000191234567899\" (položka č.1) na riadku 1 má kód banky 1100; výpis je výpisom banky "
+       "s kódom 0200."},
+      {"an own IBAN of another Slovak bank, printed", "SK08 1100 0000 1912 3456 7899", "19-8742637541", "1200",
+       "Vlastný účet \"SK08 1100 0000 1912 3456 7899\" (položka č.1) na riadku 1 má kód banky 1100; výpis je "
+       "výpisom banky s kódom 0200."},
+      {"an own Czech IBAN", "CZ4108000000191234567899", "19-8742637541", "1200",
+       "Vlastný účet \"CZ4108000000191234567899\" (položka č.1) na riadku 1 je IBAN krajiny CZ; výpis je výpisom "
+       "banky s kódom 0200 na Slovensku."},
+      {"an own Austrian IBAN", "AT611904300234573201", "19-8742637541", "1200",
+       "Vlastný účet \"AT611904300234573201\" (položka č.1) na riadku 1 je IBAN krajiny AT; výpis je výpisom banky "
+       "s kódom 0200 na Slovensku."},
+      {"a Slovak counter-party IBAN of another code than value 4", "19-1234567890/0200", "SK0811000000191234567899",
+       "0900",
+       "Účet \"SK0811000000191234567899\" (položka č.3) na riadku 1 má kód banky 1100, kód banky \"0900\" "
+       "(položka č.4) je iný."},
+      {"a Czech counter-party IBAN of another code than value 4", "19-1234567890/0200", "CZ4108000000191234567899",
+       "0200",
+       "Účet \"CZ4108000000191234567899\" (položka č.3) na riadku 1 má kód banky 0800, kód banky \"0200\" "
+       "(položka č.4) je iný."},
+      // Value 4 is four digits or blank: anything else would be glued to
+      // the account or lost.
+      {"a bank code of five digits", "19-1234567890/0200", "2000145399", "02000",
+       "Kód banky \"02000\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
+      {"a bank code of letters", "19-1234567890/0200", "2000145399", "ABCD",
+       "Kód banky \"ABCD\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
+      {"an IBAN in value 4 after an account", "19-1234567890/0200", "2000145399", "SK3112000000198742637541",
+       "Kód banky \"SK3112000000198742637541\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
+      {"an IBAN in value 4, value 3 empty", "19-1234567890/0200", "", "SK3112000000198742637541",
+       "Kód banky \"SK3112000000198742637541\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
+      {"a bank code of three digits", "19-1234567890/0200", "2000145399", "200",
+       "Kód banky \"200\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -3781,7 +3822,7 @@ TEST_F(PlavexModule, StatementReadAsUtf8ThatIsNoneIsNamedInAWarning) {
   } cases[] = {
       {Iconv(kStatement, "CP1250"), 0},
       {ascii + Iconv(kStatement, "CP1250"), 1},
-      {ascii + ascii + "01.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,,x\xE8", 2},  // cut at the end
+      {ascii + ascii + "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\xE8", 2},  // cut at the end
       {kStatement, -1},
   };
   for (const auto& c : cases) {

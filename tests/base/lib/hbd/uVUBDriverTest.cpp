@@ -206,11 +206,14 @@ TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
       EXPECT_EQ(written.substr(0, 16), ZtAccountNumberPiece(text, ibpPrefix) + ZtAccountNumberPiece(text, ibpNumber));
     }
   }
-  // An IBAN gives its own bank code.
-  const auto s = Parse("01.03.24,SK3112000000198742637541,a,SK3112000000198742637541,0200,\"1,00\",EUR,1,2,3,,x");
+  // An IBAN gives its own bank code, which must be this bank's for the own
+  // account and value 4's for the counter-party.
+  const auto s = Parse("01.03.24,SK5302000000191234567890,a,SK3112000000198742637541,1200,\"1,00\",EUR,1,2,3,,x");
   ASSERT_EQ(s->RowCount(), 1);
   EXPECT_EQ(s->GetRows(0)->BankAccount(), u"00001987426375411200");
-  EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), u"00001987426375411200");
+  EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), u"00001912345678900200");
+  EXPECT_THROW(Parse("01.03.24,SK3112000000198742637541,a,1,0200,\"1,00\",EUR,1,2,3,,x"), EConvertError);
+  EXPECT_THROW(Parse("01.03.24,1/0200,a,SK3112000000198742637541,0200,\"1,00\",EUR,1,2,3,,x"), EConvertError);
 }
 
 // A quoted value is read with each doubled quote as one, wherever the
@@ -274,11 +277,11 @@ TEST_F(Driver, ParseFailuresNameItemAndLine) {
     bool Recognise;
     const char16_t* Text;  // null: not an item error
   } cases[] = {
-      {"01.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,05.03.24", true,
+      {"01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,05.03.24", true,
        u"Chyba prístupu k položke. Položka č.11 na riadku 0 neexistuje."},
       {kLine + "\n\n" + kLine, true, u"Chyba prístupu k položke. Položka č.1 na riadku 1 neexistuje."},
       {kLine + "\r" + "x", false, u"Chyba prístupu k položke. Položka č.2 na riadku 1 neexistuje."},
-      {"xx.03.24,1-2/0200,a,1,2,\"1,00\",EUR,1,2,3,,x", true, nullptr},
+      {"xx.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x", true, nullptr},
   };
   for (const auto& c : cases) {
     Settings({Bool(u"RecogniseOwnBankAccount", c.Recognise)});
