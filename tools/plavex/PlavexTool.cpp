@@ -737,6 +737,18 @@ void SaveModuleSettings(const Module& m) {
   if (gSaveSettings) WriteSettingsBlob(*gSaveSettings, ModuleSettings(m));
 }
 
+// Saves the module's settings with the setting `name` as `given` held it
+// (absent when null): a setting the tool set for this run alone.
+void SaveModuleSettingsKeeping(const Module& m, const char16_t* name, const TZtParameters* given) {
+  if (!gSaveSettings) return;
+  const TBytes blob = ModuleSettings(m);
+  if (blob.empty()) return SaveModuleSettings(m);
+  Params p = ParamsFromBlob(blob, "the module's settings");
+  p->DeleteByName(name);
+  if (const TZtParameter* old = given ? given->ParamByName(name) : nullptr) p->Add(old->Clone());
+  WriteSettingsBlob(*gSaveSettings, p->SaveToBytes());
+}
+
 int Info(const Module& m, const Options& o) {
   InitSettings(m, o, {});
   gModuleRan = true;
@@ -1251,6 +1263,10 @@ int Import(const Module& m, const Options& o) {
   if (!pick) CheckReadableFile(statement, "statement");
   std::vector<std::string> extra;
   if (o.Zip || EndsWithNoCase(statement, ".zip")) extra.push_back("ZtHBDStatementZipped=1");
+  // The archive flag that --zip or the name sets is for this run: saved
+  // settings keep what the given ones held, so that the next import of a
+  // plain statement with them is no archive.
+  const Params given = extra.empty() ? nullptr : SettingsToHandIn(o, {});
   InitSettings(m, o, extra);
   if (pick) {
     // A person answers: no script of an outer run may stand in.
@@ -1269,7 +1285,10 @@ int Import(const Module& m, const Options& o) {
   PrintMessages(outcome, ok && !toStdout ? stdout : stderr);
   if (pick && r <= 0 && outcome.Messages.empty())
     std::fprintf(stderr, "plavex: no statement was picked (the picker was closed without one); nothing was written\n");
-  SaveModuleSettings(m);
+  if (extra.empty())
+    SaveModuleSettings(m);
+  else
+    SaveModuleSettingsKeeping(m, u"ZtHBDStatementZipped", given.get());
   if (!ok) return kFailed;
   // The result is the statement's size in bytes.
   WriteReceived(m, out, r, o.Utf8);

@@ -1418,6 +1418,21 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, TUnpackedCopy& copy, Str
 void TZtHBDDriver::AddImportWarning(String text) { fImportWarnings.push_back(std::move(text)); }
 
 bool TZtHBDDriver::RunImport(std::unique_ptr<TZtHBDBankStatement>& statement) {
+  // The statement file and the archive named are those of the import that
+  // took them: an earlier run's go now, and this run's go again when it
+  // fails, so that a host's after-processing never moves or deletes an
+  // archive or a file that no import took.
+  const auto forgetFiles = [this] {
+    fSettings->DeleteByName(u"StatementFileName");
+    fSettings->DeleteByName(u"ZippedFileName");
+  };
+  forgetFiles();
+  const bool ok = RunImportTaking(statement);
+  if (!ok) forgetFiles();
+  return ok;
+}
+
+bool TZtHBDDriver::RunImportTaking(std::unique_ptr<TZtHBDBankStatement>& statement) {
   statement.reset();
   fImportWarnings.clear();
   fCommandsInterrupted = false;

@@ -512,8 +512,10 @@ class TZtHBDDriver : public TObject {
   // or True with none when there was no content to parse (an empty file,
   // or none at all). False when the flow ended; every failure on the way
   // is reported (an unexpected one like a statement that cannot be
-  // parsed), an abort silently.
+  // parsed), an abort silently; StatementFileName and ZippedFileName then
+  // name nothing (they name only what an import that ended well took).
   bool RunImport(std::unique_ptr<TZtHBDBankStatement>& statement);
+  bool RunImportTaking(std::unique_ptr<TZtHBDBankStatement>& statement);
   bool RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statement);
   String ReadStatementText(StringView fileName, TStatementRead& info);
   // The statement file's text, read while it is parsed where the import

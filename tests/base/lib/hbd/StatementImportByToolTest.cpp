@@ -232,6 +232,59 @@ TEST_F(StatementImportByTool, SignalDuringZippedImportLeavesNothingUnpacked) {
   }
 }
 
+// What --save-settings keeps of an import is what the person's settings
+// held and what the import took: the archive flag that an archive's name
+// sets is for that run (the next import of a plain statement with the
+// saved settings is no archive), and an import that fails names neither
+// an archive nor a statement file (a host that moves or deletes the
+// archive named after an import would otherwise take one no import took).
+TEST_F(StatementImportByTool, SavedSettingsHoldOnlyWhatTheImportTook) {
+  const auto zip = [&](const std::string& name, const std::vector<std::string>& entries) {
+    const fs::path archive = fDir / name;
+    auto file = zt::CfxZipFileFactory::NewZipFile();
+    file->Open(rtl::Utf8ToString(archive.string()), zt::zfomWrite);
+    for (const std::string& entry : entries) {
+      const fs::path plain = fDir / entry;
+      WriteAll(plain, Line("01.03.24"));
+      file->Add(rtl::Utf8ToString(plain.string()), rtl::Utf8ToString(entry));
+    }
+    file->Close();
+    for (const std::string& entry : entries) fs::remove(fDir / entry);
+    return archive.string();
+  };
+  const std::string one = zip("one.zip", {"s1.CDF"}), two = zip("two.zip", {"s1.CDF", "s2.CDF"});
+  const std::string plain = (fDir / "st.csv").string(), blob = (fDir / "b.blob").string();
+  WriteAll(plain, Line("01.03.24"));
+  const auto saved = [&] {
+    const TRun run = Run({"settings", "read", blob});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return run.Out;
+  };
+
+  TRun run = Run({"-s", "ImportFileExt=CDF", "--save-settings", blob, "import", one, "/dev/null"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  std::string settings = saved();
+  EXPECT_EQ(settings.find("ZtHBDStatementZipped"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("ZippedFileName=" + one + "\n"), std::string::npos) << settings;
+  run = Run({"--settings", blob, "import", plain, "-", "--utf8"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("<Row>"), std::string::npos);
+
+  // Refused: two statements in one archive.
+  run = Run({"--settings", blob, "--save-settings", blob, "import", two, "/dev/null"});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  settings = saved();
+  EXPECT_EQ(settings.find("ZippedFileName"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("StatementFileName"), std::string::npos) << settings;
+
+  // A flag the person set is the person's: kept.
+  run = Run({"-s", "ZtHBDStatementZipped=1", "-s", "ImportFileExt=CDF", "--save-settings", blob, "import", one,
+             "/dev/null"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  settings = saved();
+  EXPECT_NE(settings.find("ZtHBDStatementZipped="), std::string::npos) << settings;
+}
+
 }  // namespace
 
 namespace {
