@@ -160,6 +160,9 @@ constexpr char16_t SZtVUBAccountCharacter[] =
 constexpr char16_t SZtVUBBadBIC[] =
     u"Kód banky \"%s\" (SwiftCode) na riadku %d platobného príkazu nie je kód BIC (8 alebo 11 znakov: 4 písmená "
     u"banky, kód krajiny podľa ISO 3166, 2 a prípadne ďalšie 3 písmená alebo číslice).";
+constexpr char16_t SZtVUBBICElsewhere[] =
+    u"Kód banky \"%s\" (SwiftCode) na riadku %d platobného príkazu je kód banky v krajine %s, banka príjemcu je "
+    u"však v krajine %s (TargetBankCountryCode).";
 constexpr char16_t SZtVUBForeignMissing[] =
     u"Zahraničnej platbe na riadku %d platobného príkazu chýba %s: banka ju bez toho nevykoná.";
 constexpr char16_t SZtVUBForeignAccountLength[] =
@@ -962,9 +965,16 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
       if (!missing.empty()) rowReasons.push_back(Format(SZtVUBForeignMissing, {i, missing}));
     }
     // The payee's bank identifier code, written as it stands.
-    if (!local && !undecided && !ZRLString::IsBlank(target->SwiftCode()) &&
-        !(ZtIsBICShaped(target->SwiftCode()) && ZtIsISOCountryCode(StringView(target->SwiftCode()).substr(4, 2))))
-      rowReasons.push_back(Format(SZtVUBBadBIC, {Shown(target->SwiftCode()), i}));
+    if (!local && !undecided && !ZRLString::IsBlank(target->SwiftCode())) {
+      const String& bic = target->SwiftCode();
+      const StringView bicCountry = StringView(bic).substr(std::min<size_t>(4, bic.size()), 2);
+      if (!(ZtIsBICShaped(bic) && ZtIsISOCountryCode(bicCountry)))
+        rowReasons.push_back(Format(SZtVUBBadBIC, {Shown(bic), i}));
+      else if (bankCountryKnown && bicCountry != bankCountry)
+        // The bank routes the payment by the code: to a bank of another
+        // country than the one the row names (and its IBAN is of).
+        rowReasons.push_back(Format(SZtVUBBICElsewhere, {Shown(bic), i, String(bicCountry), bankCountry}));
+    }
     // The amount: what is written, no rounding.
     const double amount = row->Amount();
     const String amountText = Shown(FloatToStr(amount, point));

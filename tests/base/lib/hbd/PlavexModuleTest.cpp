@@ -1179,7 +1179,7 @@ std::string OrderOf(const std::string& rows,
 std::string ForeignRow(const std::string& account, const std::string& country, const std::string& name = "Payee",
                        const std::string& description = "Invoice") {
   return "<Row><Amount>10</Amount><CurrencyCode>USD</CurrencyCode><CountryCode>" + country +
-         "</CountryCode><TargetBankName>Bank</TargetBankName><SwiftCode>BANKUS33</SwiftCode><TargetBankAccount>" +
+         "</CountryCode><TargetBankName>Bank</TargetBankName><SwiftCode>BANK" + country + "33</SwiftCode><TargetBankAccount>" +
          XmlText(account) + "</TargetBankAccount><TargetBankCountryCode>" +
          country + "</TargetBankCountryCode><Description>" + XmlText(description) +
          "</Description><TargetCompany><Name>" + XmlText(name) + "</Name></TargetCompany></Row>";
@@ -1370,6 +1370,13 @@ Fields ForeignFields() {
           {"TargetBankName", "Alpenbank"}, {"SwiftCode", "ALPEATWW"}, {"TargetCompany", "<Name>Huber GmbH</Name>"}};
 }
 
+// A foreign row's fields for a bank in `country`: the payee's and its
+// bank's country and a bank identifier code of that country.
+Fields InCountry(const Fields& f, const std::string& country) {
+  return With(With(With(f, "CountryCode", country), "TargetBankCountryCode", country), "SwiftCode",
+              "ALPE" + country + "WW");
+}
+
 // The elements of a row; "TargetCompany" holds its elements as XML.
 std::string RowOf(const Fields& fields) {
   std::string row = "<Row>";
@@ -1510,7 +1517,8 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
       {"a digit where the bank's letters go", Order(RowOf(With(f, "TargetBankAccount", "GB29NW1K60161331926819"))),
        AccountReason("GB29NW1K60161331926819", 0, "nie je platný IBAN krajiny GB: 7. znak \"1\" má byť písmeno.")},
       {"foreign account made into an IBAN",
-       Order(RowOf(With(With(f, "TargetBankAccount", "19-2000145398/0800"), "TargetBankCountryCode", "CZ"))),
+       Order(RowOf(With(With(With(f, "TargetBankAccount", "19-2000145398/0800"), "TargetBankCountryCode", "CZ"),
+                        "SwiftCode", "ALPECZWW"))),
        AccountReason("19-2000145398/0800", 0, kNumberCheck)},
       {"foreign row without an account", Order(RowOf(With(f, "TargetBankAccount", kAbsent))),
        "Na riadku 0 platobného príkazu chýba účet príjemcu (TargetBankAccount)."},
@@ -1635,40 +1643,35 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
       {"the letter O for a zero", Order(RowOf(With(f, "TargetBankAccount", "AT4O2497530495294516"))),
        AccountReason("AT4O2497530495294516", 0, "nie je platný IBAN krajiny AT: 4. znak \"O\" má byť číslica.")},
       {"a letter too many",
-       Order(RowOf(With(With(With(f, "TargetBankAccount", "DES5801274622981499992"), "CountryCode", "DE"),
-                        "TargetBankCountryCode", "DE"))),
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "DES5801274622981499992"), "DE"))),
        AccountReason("DES5801274622981499992", 0, "nie je platný IBAN krajiny DE: 3. znak \"S\" má byť číslica.")},
       {"the word IBAN before it", Order(RowOf(With(f, "TargetBankAccount", "IBAN AT61 1904 3002 3457 3201"))),
        AccountReason("IBAN AT61 1904 3002 3457 3201", 0, kNotIBANOfAT)},
       {"a national form", Order(RowOf(With(f, "TargetBankAccount", "12345/xyz 99"))),
        AccountReason("12345/xyz 99", 0, kNotIBANOfAT)},
-      {"an IBAN of another country", Order(RowOf(With(f, "TargetBankCountryCode", "DE"))),
+      {"an IBAN of another country",
+       Order(RowOf(With(With(f, "TargetBankCountryCode", "DE"), "SwiftCode", "ALPEDEWW"))),
        AccountReason("AT611904300234573201", 0,
                      "je IBAN krajiny AT, banka príjemcu je však v krajine DE (TargetBankCountryCode).")},
       // The country's own check digits inside its IBAN hold as the ISO ones
       // do: each of these passes ISO 13616 with one national digit wrong.
       {"a Spanish IBAN whose account check digits fail",
-       Order(RowOf(With(With(With(f, "TargetBankAccount", "ES7826543728330986754039"), "CountryCode", "ES"),
-                        "TargetBankCountryCode", "ES"))),
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "ES7826543728330986754039"), "ES"))),
        AccountReason("ES7826543728330986754039", 0, NationalCheck("ES"))},
       {"a Belgian IBAN whose account check digits fail",
-       Order(RowOf(With(With(With(f, "TargetBankAccount", "BE15 4270 4580 3940"), "CountryCode", "BE"),
-                        "TargetBankCountryCode", "BE"))),
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "BE15 4270 4580 3940"), "BE"))),
        AccountReason("BE15 4270 4580 3940", 0, NationalCheck("BE"))},
       {"a Norwegian IBAN whose account check digit fails",
-       Order(RowOf(With(With(With(f, "TargetBankAccount", "NO9088716860057"), "CountryCode", "NO"),
-                        "TargetBankCountryCode", "NO"))),
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "NO9088716860057"), "NO"))),
        AccountReason("NO9088716860057", 0, NationalCheck("NO"))},
       {"a Montenegrin IBAN whose account check digits fail",
-       Order(RowOf(With(With(With(f, "TargetBankAccount", "ME52505000012345678950"), "CountryCode", "ME"),
-                        "TargetBankCountryCode", "ME"))),
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "ME52505000012345678950"), "ME"))),
        AccountReason("ME52505000012345678950", 0, NationalCheck("ME"))},
       {"a Czech IBAN abroad whose number fails the national check",
-       Order(RowOf(With(With(With(f, "TargetBankAccount", "CZ9208000000192000145398"), "CountryCode", "CZ"),
-                        "TargetBankCountryCode", "CZ"))),
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "CZ9208000000192000145398"), "CZ"))),
        AccountReason("CZ9208000000192000145398", 0, kNumberCheck)},
       {"a sign no account holds",
-       Order(RowOf(With(With(With(f, "TargetBankAccount", "123;456"), "CountryCode", "US"), "TargetBankCountryCode", "US"))),
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "123;456"), "US"))),
        AccountReason("123;456", 0,
                      "obsahuje znak \";\": účet mimo krajín IBAN sa zapisuje len písmenami bez diakritiky, číslicami, "
                      "medzerami a znakmi \"-\", \"/\" a \".\".")},
@@ -1700,8 +1703,7 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
       // The bank's field for a foreign account holds 34 characters, as the
       // longest IBAN.
       {"a foreign account longer than the bank's field",
-       Order(RowOf(With(With(With(f, "TargetBankAccount", std::string(35, '7')), "CountryCode", "US"),
-                        "TargetBankCountryCode", "US"))),
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", std::string(35, '7')), "US"))),
        AccountReason(std::string(35, '7'), 0,
                      "má 35 znakov: účet zahraničnej platby má v súbore banky najviac 34 znakov.")},
       // Codes are never cut to their field.
@@ -1711,6 +1713,14 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
       {"a bank code with blanks inside", Order(RowOf(With(f, "SwiftCode", "GIBA AT WW"))), BICReason("GIBA AT WW")},
       {"a bank code of no country", Order(RowOf(With(f, "SwiftCode", "GIBAQQWW"))), BICReason("GIBAQQWW")},
       {"a bank code too long", Order(RowOf(With(f, "SwiftCode", "GIBAATWWXXXX"))), BICReason("GIBAATWWXXXX")},
+      // The bank routes a foreign payment by its bank identifier code: one
+      // of another country than the payee's bank sends it elsewhere.
+      {"a bank code of another country", Order(RowOf(With(f, "SwiftCode", "DEUTDEFF"))),
+       "Kód banky \"DEUTDEFF\" (SwiftCode) na riadku 0 platobného príkazu je kód banky v krajine DE, banka príjemcu je "
+       "však v krajine AT (TargetBankCountryCode)."},
+      {"a bank code of another country, in small letters", Order(RowOf(With(f, "SwiftCode", " deutdeff "))),
+       "Kód banky \"DEUTDEFF\" (SwiftCode) na riadku 0 platobného príkazu je kód banky v krajine DE, banka príjemcu je "
+       "však v krajine AT (TargetBankCountryCode)."},
       {"a row's due date of the last century", Order(RowOf(With(d, "DueDate", "19991231"))),
        "Dátum splatnosti \"19991231\" (DueDate) na riadku 0 platobného príkazu nie je z rokov 2000 až 2099 (banka ho "
        "zapisuje dvoma číslicami roka)."},
@@ -2171,8 +2181,7 @@ TEST_F(PlavexModule, PaymentsAtTheEdgesOfTheRulesAreWrittenAsTheOrderSaysThem) {
       RowOf(With(With(With(d, "Amount", "9999999999999.99"), "VarSymbol", ""), "ConstSymbolCode", "")) +
       RowOf(With(With(d, "TargetBankAccount", "000035-0001234562/1100"), "Amount", "12.30")) +
       RowOf(With(f, "ConstSymbolCode", "0308")) +
-      RowOf(With(With(With(f, "TargetBankAccount", "ACCT 1234-5678/90." + std::string(16, '7')), "CountryCode", "US"),
-                 "TargetBankCountryCode", "US"));
+      RowOf(InCountry(With(f, "TargetBankAccount", "ACCT 1234-5678/90." + std::string(16, '7')), "US"));
   // The own account's bank code is not written, so it may be left out.
   ASSERT_EQ(Send(Order(rows, "20240305", "19-1234567899")), 1) << U8(Setting(u"ErrorMessage_NV"));
   const auto domestic = ReadBackUtf16(fDir.Join("T05032024.CDF"));
@@ -2550,7 +2559,7 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
     SCOPED_TRACE(std::string(1, kind) + " " + text);
     Fields row = kind == 'F' ? ForeignFields() : DomesticFields();
     row = With(row, "TargetBankAccount", text);
-    if (kind == 'F') row = With(With(row, "CountryCode", countries[i]), "TargetBankCountryCode", countries[i]);
+    if (kind == 'F') row = InCountry(row, countries[i]);
     const bool taken = Send(Order(RowOf(row))) == 1;
     if (taken) {
       std::filesystem::remove(fDir.Join(kind == 'F' ? "Z05032024.CDF" : "T05032024.CDF"));
