@@ -45,16 +45,28 @@ struct IZtMethodDecoder : virtual IZtProfilerDataDecoder {
 class TZtMethodDecoder : public TZtCustomDataDecoder, public virtual IZtMethodDecoder {
  public:
   ZT_INTERFACE_TABLE(TZtCustomDataDecoder, IZtMethodDecoder)
+  // What the decoder finds, as the engine would (the frame is found by a
+  // scan, ZtFindActionFrame, so that a call of any size decodes).
   static constexpr char16_t Pattern[] = u"(?s)(.*)\\?(O|C)(\\d+)(.*)$";
 
-  bool Decode(StringView aText) override { return TZtCustomDataDecoder::Decode(aText); }
-  String GetMethodName() override { return Group(1); }
-  bool GetIsObjectAction() override { return Group(2) == u"O"; }
-  Integer GetActionCode() override { return ZtDecoderCode(Group(3)); }
-  String GetParams() override { return Group(4); }
+  bool Decode(StringView aText) override {
+    // A fresh copy: the text of an earlier, larger call is not kept.
+    fText = String(aText);
+    fFound = ZtFindActionFrame(fText, fParts);
+    return fFound;
+  }
+  String GetMethodName() override { return Part(0); }
+  bool GetIsObjectAction() override { return Part(1) == u"O"; }
+  Integer GetActionCode() override { return ZtDecoderCode(Part(2)); }
+  String GetParams() override { return Part(3); }
 
- protected:
-  void InitRegEx(TZtRegEx& aRegEx) override { aRegEx.SetRegEx(Pattern); }
+ private:
+  String Part(int aIndex) const {
+    return fFound ? fText.substr(fParts[aIndex][0], fParts[aIndex][1]) : String();
+  }
+  String fText;
+  bool fFound = false;
+  size_t fParts[4][2] = {};
 };
 
 }  // namespace psawrapper

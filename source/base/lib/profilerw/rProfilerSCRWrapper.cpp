@@ -1,10 +1,12 @@
 // The scripting area.
 #include "base/lib/profilerw/rProfilerSCRWrapper.h"
 
+#include <algorithm>
+
 #include "base/lib/Core/uRepObj.h"
+#include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
-#include "zt/zrl/uRegex.h"
 
 namespace zt {
 
@@ -14,9 +16,7 @@ constexpr size_t kScrPackedGuidLength = 26;
 
 TZtProfilerAreaSCR::TZtProfilerAreaSCR()
     : TZtProfilerAreaFrame(u"SCR", u"Skripting"),
-      fRegEx(std::make_unique<TZtRegEx>()),
       fClassDesc(NewObject<TZtClassDescriptor>(ZtTopContext().get())) {
-  fRegEx->SetRegEx(Pattern);
 }
 
 TZtProfilerAreaSCR::~TZtProfilerAreaSCR() = default;
@@ -45,25 +45,70 @@ String TZtProfilerAreaSCR::GetClassCaption(IZtProfilerMathodCallData* aCallData)
   return text;
 }
 
+namespace {
+
+// A blank of the area's pattern (\s: the separators, the five controls,
+// the next-line control and the Mongolian vowel separator).
+bool IsScrBlank(Char c) {
+  if (c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\x85' || c == u'\u180e')
+    return true;
+  const rtl::TUnicodeCategory cat = rtl::GetUnicodeCategory(c);
+  return cat == rtl::TUnicodeCategory::ucSpaceSeparator || cat == rtl::TUnicodeCategory::ucLineSeparator ||
+         cat == rtl::TUnicodeCategory::ucParagraphSeparator;
+}
+
+// The parts of the first word that holds "class?method?kind", as the area's
+// pattern takes them ([offset, length] of class, method and kind), found by
+// two passes over each word: the pattern's engine went back one character
+// at a time from a word's end and gave up on a word of ten million.
+bool FindScrParts(StringView aText, size_t aParts[3][2]) {
+  const size_t n = aText.size();
+  for (size_t start = 0; start < n;) {
+    if (IsScrBlank(aText[start])) {
+      ++start;
+      continue;
+    }
+    size_t end = start;
+    while (end < n && !IsScrBlank(aText[end])) ++end;
+    // The marks from the word's end back: `next` the one after the one
+    // looked at; the class takes all it can.
+    size_t next = StringView::npos;
+    for (size_t i = end; i-- > start + 1;) {
+      if (aText[i] != u'?') continue;
+      if (next != StringView::npos) {
+        size_t k = next + 1;
+        if (k < end && aText[k] == u'-') ++k;
+        size_t digits = k;
+        while (digits < end && rtl::IsDecimalDigit(aText[digits])) ++digits;
+        if (digits > k) {
+          const size_t parts[3][2] = {{start, i - start}, {i + 1, next - i - 1}, {next + 1, digits - next - 1}};
+          std::copy(&parts[0][0], &parts[0][0] + 6, &aParts[0][0]);
+          return true;
+        }
+      }
+      next = i;
+    }
+    start = end;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TZtProfilerAreaSCR::SplitMethod(StringView aMethod, String& aClass, String& aMethodPart, Integer& aKind) {
-  fRegEx->SetSubject(aMethod);
-  if (!fRegEx->Match())
-    AssertFailed(Format(u"RegEx: %s doesnt match %s", {String(aMethod), fRegEx->RegEx()}), __FILE__, __LINE__);
-  aClass = fRegEx->GetSubExpressions(1);
-  aMethodPart = fRegEx->GetSubExpressions(2);
-  aKind = StrToInt(fRegEx->GetSubExpressions(3));
+  size_t parts[3][2];
+  if (!FindScrParts(aMethod, parts))
+    AssertFailed(Format(u"RegEx: %s doesnt match %s", {String(aMethod), String(Pattern)}), __FILE__, __LINE__);
+  aClass = String(aMethod.substr(parts[0][0], parts[0][1]));
+  aMethodPart = String(aMethod.substr(parts[1][0], parts[1][1]));
+  aKind = StrToInt(String(aMethod.substr(parts[2][0], parts[2][1])));
 }
 
 String TZtProfilerAreaSCR::GetMethodCaption(IZtProfilerMathodCallData* aCallData) {
   ZT_ASSERT(aCallData);
   String cls, method;
   Integer kind = 0;
-  try {
-    SplitMethod(aCallData->GetMethod(), cls, method, kind);
-  } catch (const EZtRegex&) {
-    // The engine gave up on the text (its match limit): as recorded.
-    return aCallData->GetMethod();
-  }
+  SplitMethod(aCallData->GetMethod(), cls, method, kind);
   if (kind == -1) return cls + u"." + method;
   return cls + u"." + method + u"." + GetScriptKindName(kind);
 }

@@ -18,7 +18,6 @@
 namespace zt {
 
 class TZtClassDescriptor;
-class TZtRegEx;
 
 class TZtProfilerSCRAreaForm : public TZtProfilerAreaForm {
   VCL_CLASS(TZtProfilerSCRAreaForm, TZtProfilerAreaForm)
@@ -31,8 +30,8 @@ class TZtProfilerAreaSCR : public TZtProfilerAreaFrame {
   // Class, method and kind of the first word (a run of characters that are
   // not blanks) that holds "?" and later "?kind": the kind after the last
   // such "?", the method between it and the "?" before it, the class all
-  // before that. Matched from word starts only, the method holding no "?"
-  // and taking what it holds (possessive), so that a text costs its length.
+  // before that. The area finds them by a scan of each word that costs its
+  // length, as this pattern takes them apart.
   static constexpr char16_t Pattern[] = u"(?<!\\S)(\\S+)\\?([^?\\s]*+)\\?(-?\\d+)";
 
   TZtProfilerAreaSCR();
@@ -55,7 +54,6 @@ class TZtProfilerAreaSCR : public TZtProfilerAreaFrame {
   // beyond 32 bits the conversion error.
   void SplitMethod(StringView aMethod, String& aClass, String& aMethodPart, Integer& aKind);
 
-  std::unique_ptr<TZtRegEx> fRegEx;
   std::unique_ptr<TZtClassDescriptor> fClassDesc;
 };
 

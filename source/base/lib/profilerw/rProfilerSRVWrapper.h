@@ -39,18 +39,29 @@ struct IZtMethodDecoder : virtual IZtProfilerDataDecoder {
 class TZtMethodDecoder : public TZtCustomDataDecoder, public virtual IZtMethodDecoder {
  public:
   ZT_INTERFACE_TABLE(TZtCustomDataDecoder, IZtMethodDecoder)
+  // What the decoder finds, as the engine would (the frame is found by a
+  // scan, ZtFindActionFrame, so that a call of any size decodes; an empty
+  // text does not decode, as no expression of the framework accepts an
+  // empty match).
   static constexpr char16_t Pattern[] = u"(?s)(.*)\\?(O|C)(\\d+)(.*)|(.*)$";
 
-  bool Decode(StringView aText) override { return TZtCustomDataDecoder::Decode(aText); }
-  String GetMethodName() override {
-    String name = Group(1);
-    return name.empty() ? Group(5) : name;
+  bool Decode(StringView aText) override {
+    // A fresh copy: the text of an earlier, larger call is not kept.
+    fText = String(aText);
+    fFrame = ZtFindActionFrame(fText, fParts);
+    return !fText.empty();
   }
-  bool GetIsObjectAction() override { return Group(2) == u"O"; }
-  Integer GetActionCode() override { return ZtDecoderCode(Group(3)); }
+  String GetMethodName() override { return fFrame ? Part(0) : fText; }
+  bool GetIsObjectAction() override { return Part(1) == u"O"; }
+  Integer GetActionCode() override { return ZtDecoderCode(Part(2)); }
 
- protected:
-  void InitRegEx(TZtRegEx& aRegEx) override { aRegEx.SetRegEx(Pattern); }
+ private:
+  String Part(int aIndex) const {
+    return fFrame ? fText.substr(fParts[aIndex][0], fParts[aIndex][1]) : String();
+  }
+  String fText;
+  bool fFrame = false;
+  size_t fParts[4][2] = {};
 };
 
 // Execute, BatchExecute or ReadNext in any letter case.

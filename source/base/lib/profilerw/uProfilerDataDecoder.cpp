@@ -1,6 +1,9 @@
 // The decoder base.
 #include "base/lib/profilerw/uProfilerDataDecoder.h"
 
+#include <algorithm>
+
+#include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlConvert.h"
 
 namespace zt {
@@ -42,6 +45,20 @@ Integer ZtDecoderCode(StringView aText) {
     value = value * 10 + (c - u'0');
   }
   return value > 0x7FFFFFFF ? -1 : Integer(value);
+}
+
+bool ZtFindActionFrame(StringView aText, size_t aParts[4][2]) {
+  const size_t n = aText.size();
+  for (size_t i = n < 3 ? 0 : n - 2; i-- > 0;) {
+    if (aText[i] != u'?' || (aText[i + 1] != u'O' && aText[i + 1] != u'C') || !rtl::IsDecimalDigit(aText[i + 2]))
+      continue;
+    size_t end = i + 3;
+    while (end < n && rtl::IsDecimalDigit(aText[end])) ++end;
+    const size_t parts[4][2] = {{0, i}, {i + 1, 1}, {i + 2, end - i - 2}, {end, n - end}};
+    std::copy(&parts[0][0], &parts[0][0] + 8, &aParts[0][0]);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace zt

@@ -39,4 +39,12 @@ class TZtCustomDataDecoder : public TInterfacedObject, public virtual IZtProfile
 // included).
 Integer ZtDecoderCode(StringView aText);
 
+// The last "?" of `aText` that is followed by O or C and a decimal digit:
+// the name before it, the kind letter, all the digits that follow and the
+// rest, as [offset, length] pairs; false when there is none. Found by one
+// pass from the end, so that a text of any size costs its length (as
+// "(?s)(.*)\?(O|C)(\d+)(.*)$" matches, without going back one character
+// at a time from the end to the frame).
+bool ZtFindActionFrame(StringView aText, size_t aParts[4][2]);
+
 }  // namespace zt

@@ -102,4 +102,25 @@ inline std::string FirstDifference(StringView patternA, StringView patternB, Str
   }
 }
 
+// Calls `check` with every text of up to `length` characters of `alphabet`
+// until it returns false.
+template <class F>
+void ForEachText(StringView alphabet, size_t length, F check) {
+  std::vector<size_t> digits;
+  String text;
+  for (;;) {
+    if (!check(text)) return;
+    size_t i = 0;
+    while (i < digits.size() && digits[i] + 1 == alphabet.size()) digits[i++] = 0;
+    if (i == digits.size()) {
+      if (digits.size() == length) return;
+      digits.push_back(0);
+    } else {
+      ++digits[i];
+    }
+    text.resize(digits.size());
+    for (size_t k = 0; k < digits.size(); ++k) text[k] = alphabet[digits[k]];
+  }
+}
+
 }  // namespace profareastest

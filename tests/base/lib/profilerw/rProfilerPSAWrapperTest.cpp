@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfilerAreasTestSupport.h"
+#include "base/lib/profilerw/rProfilerSRVWrapper.h"
 #include "base/lib/paspar/uZtSynEdit.h"
 #include "base/lib/paspar/uZtSynSQLSyn.h"
 #include "zt/zcl/uZCLLabel.h"
@@ -45,6 +46,54 @@ TEST(PersistDecoder, SplitsNameKindCodeAndParameters) {
     EXPECT_EQ(decoder->GetActionCode(), c.Code);
     EXPECT_EQ(decoder->GetParams(), c.Params);
   }
+}
+
+// The persistence and server decoders take every short text of the
+// characters that matter (marks, both kind letters, digits of two scripts,
+// other characters, a line break) apart as their patterns do in the
+// expression engine, and a call of ten million characters decodes: the
+// engine went back from the end one character at a time and gave up there,
+// so such a call was listed as recorded and its detail stayed empty.
+TEST(PersistDecoder, DecodesAsThePatternAtAnySize) {
+  IPtr<psawrapper::IZtMethodDecoder> psa = NewObject<psawrapper::TZtMethodDecoder>();
+  IPtr<srvwrapper::IZtMethodDecoder> srv = NewObject<srvwrapper::TZtMethodDecoder>();
+  TZtRegEx psaRegex, srvRegex;
+  psaRegex.SetRegEx(psawrapper::TZtMethodDecoder::Pattern);
+  srvRegex.SetRegEx(srvwrapper::TZtMethodDecoder::Pattern);
+  profareastest::ForEachText(u"?OC1a\n\u0663", 6, [&](const String& text) {
+    const std::vector<String> groups = profareastest::MatchGroups(psaRegex, text);
+    const bool decoded = psa->Decode(text);
+    EXPECT_EQ(decoded, !groups.empty()) << rtl::StringToUtf8(text);
+    if (decoded && !groups.empty()) {
+      EXPECT_EQ(psa->GetMethodName(), groups[1]) << rtl::StringToUtf8(text);
+      EXPECT_EQ(psa->GetIsObjectAction(), groups[2] == u"O") << rtl::StringToUtf8(text);
+      EXPECT_EQ(psa->GetActionCode(), ZtDecoderCode(groups[3])) << rtl::StringToUtf8(text);
+      EXPECT_EQ(psa->GetParams(), groups[4]) << rtl::StringToUtf8(text);
+    }
+    const std::vector<String> srvGroups = profareastest::MatchGroups(srvRegex, text);
+    const bool srvDecoded = srv->Decode(text);
+    EXPECT_EQ(srvDecoded, !srvGroups.empty()) << rtl::StringToUtf8(text);
+    if (srvDecoded && !srvGroups.empty()) {
+      EXPECT_EQ(rtl::StringToUtf8(srv->GetMethodName()), rtl::StringToUtf8(srvGroups[1].empty() && srvGroups.size() > 5 ? srvGroups[5] : srvGroups[1])) << rtl::StringToUtf8(text);
+      EXPECT_EQ(srv->GetIsObjectAction(), srvGroups[2] == u"O") << rtl::StringToUtf8(text);
+      EXPECT_EQ(srv->GetActionCode(), ZtDecoderCode(srvGroups[3])) << rtl::StringToUtf8(text);
+    }
+    return !::testing::Test::HasFailure();
+  });
+  const String xs(10000000, u'x');
+  const char16_t rs = char16_t(30);
+  ASSERT_TRUE(psa->Decode(u"Load?O1P=" + xs));
+  EXPECT_EQ(psa->GetMethodName(), u"Load");
+  EXPECT_EQ(psa->GetActionCode(), 1);
+  EXPECT_EQ(psa->GetParams(), u"P=" + xs);
+  ASSERT_TRUE(psa->Decode(String(u"Load?O1P=abc") + rs + u"Q=" + xs));
+  EXPECT_EQ(psa->GetParams().size(), 10000008u);
+  ASSERT_TRUE(psa->Decode(xs + u"?C7"));
+  EXPECT_EQ(psa->GetMethodName(), xs);
+  EXPECT_FALSE(psa->GetIsObjectAction());
+  ASSERT_TRUE(srv->Decode(u"Execute?O1" + xs));
+  EXPECT_EQ(srv->GetMethodName(), u"Execute");
+  EXPECT_EQ(srv->GetActionCode(), 1);
 }
 
 TEST(PersistParams, EachPieceIsNameThenValueBetweenRules) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfilerAreasTestSupport.h"
+#include "platform/rtl/RtlConvert.h"
 
 namespace {
 
@@ -60,6 +61,28 @@ TEST_F(ScriptArea, MethodTextsSplitAsTheGreedyPatternWithinTheTextsLength) {
             u"SCR.Script.TFoo" + marks.substr(1) + u".Run.documentImportManager");
   const String wrong = Display(u"SCR", u"Script", marks);
   EXPECT_NE(wrong.find(u"doesnt match"), String::npos) << rtl::StringToUtf8(wrong.substr(0, 100));
+}
+
+// The area takes every short text of the characters that matter (marks,
+// signs, digits of two scripts, other characters, blanks of five kinds and
+// a control that is no blank) apart as its pattern does in the expression
+// engine, and a word of ten million characters is captioned by its parts:
+// the engine gave up on it and the call was listed as recorded.
+TEST_F(ScriptArea, MethodTextsSplitAsThePatternAtAnySize) {
+  TZtRegEx regex;
+  regex.SetRegEx(TZtProfilerAreaSCR::Pattern);
+  profareastest::ForEachText(u"?1-a \t\u3000\u0085\u0663\u180e\x1c", 5, [&](const String& text) {
+    const std::vector<String> groups = profareastest::MatchGroups(regex, text);
+    if (groups.empty() || groups[3].size() > 9 || groups[3].find(u'\u0663') != String::npos) return true;
+    const Integer kind = StrToInt(groups[3]);
+    const String caption =
+        groups[1] + u"." + groups[2] + (kind == -1 ? String() : u"." + TZtProfilerAreaSCR::GetScriptKindName(kind));
+    EXPECT_EQ(rtl::StringToUtf8(Display(u"SCR", u"S", text)), rtl::StringToUtf8(u"SCR.S." + caption));
+    return !::testing::Test::HasFailure();
+  });
+  const String xs(10000000, u'x');
+  EXPECT_EQ(Display(u"SCR", u"Cls", u"Cls?Meth?1" + xs), u"SCR.Cls.Cls.Meth.businessObject");
+  EXPECT_EQ(Display(u"SCR", u"Cls", xs + u"?Meth?-1 a?b?2"), u"SCR.Cls." + xs + u".Meth");
 }
 
 TEST_F(ScriptArea, OnlyPackedGuidsAreLookedUp) {
