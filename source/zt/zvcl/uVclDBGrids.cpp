@@ -2407,7 +2407,7 @@ void TZVclCustomDBGrid::KeyDown(Word& key, TShiftState shift) {
 }
 
 void TZVclCustomDBGrid::KeyPress(rtl::Char& key) {
-  if (!fOptions.Contains(dgAlwaysShowEditor) && key == u'\r') fDataLink->UpdateData();
+  if (key == u'\r') fDataLink->UpdateData();
   TZVclCustomGrid::KeyPress(key);
 }
 

@@ -179,6 +179,15 @@ void TZVclInplaceEdit::WndProc(vcl::TMessage& m) {
       TCustomMaskEdit::WndProc(m);
       if (fGrid && fGrid->Options().Contains(goTabs)) m.Result |= DLGC_WANTTAB;
       return;
+    case CM_WANTSPECIALKEY:
+      // Enter is the editing grid's, as when the grid itself has the focus:
+      // it writes the cell, and never goes past the typed text to the
+      // form's default button.
+      if (fGrid && m.WParam == VK_RETURN && fGrid->Options().Contains(goEditing)) {
+        m.Result = 1;
+        return;
+      }
+      break;
     case WM_PASTE:
     case WM_CUT:
     case WM_CLEAR:

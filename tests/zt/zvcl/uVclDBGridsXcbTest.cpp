@@ -18,6 +18,7 @@
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclDockForms.h"
 #include "platform/vcl/VclForms.h"
+#include "platform/vcl/VclStdCtrls.h"
 #include "platform/vcl/VclXvfbLookSupport.h"
 #include "platform/vcl/VclXvfbSupport.h"
 #include "zt/zvcl/DBGridNestedSupport.h"
@@ -264,6 +265,58 @@ TEST_F(DBGridXcb, AltGrTypesTheThirdLevelOfTheKeyboardIntoTheCellEditor) {
   EXPECT_EQ(rtl::StringToUtf8(Clipboard()->AsText()), "schránka") << "nothing was cut or copied";
   rtl::FreeObject(form);
   Application->ProcessMessages();
+}
+
+// Enter in the cell editor writes the typed cell and stays the grid's, as
+// when the grid itself has the focus: the form's default button never acts
+// past a cell the record has not taken, whether the editor is always shown
+// or opened by F2, plain or behind an edit mask.
+TEST_F(DBGridXcb, EnterInTheCellEditorWritesTheCellAndLeavesTheDefaultButtonAlone) {
+  struct TClicks {
+    Integer Count = 0;
+    void Click(rtl::TObject*) { ++Count; }
+  };
+  struct TCase {
+    const char* Name;
+    bool AlwaysShown;
+    const char16_t* Mask;
+    const char* Stored;  // a mask's places are typed over
+  };
+  const TCase cases[] = {
+      {"opened by F2", false, u"", "xyzName 1"},
+      {"always shown", true, u"", "xyzName 1"},
+      {"opened by F2, masked", false, u"cccccccccc;0;_", "xyze 1"},
+      {"always shown, masked", true, u"cccccccccc;0;_", "xyze 1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto data = vcltest::MakeNumbered(3);
+    data->FieldByName(u"NAME")->SetEditMask(c.Mask);
+    TDataSource source;
+    source.SetDataSet(data.get());
+    zt::TZVclDBGrid* grid = ShowGrid(&source, "GridEnter", false, 150);
+    TCustomForm* form = GetParentForm(grid);
+    ASSERT_FALSE(HasFailure()) << "the form did not come to the front";
+    TClicks clicks;
+    auto* ok = rtl::NewObject<TButton>(form);
+    ok->SetParent(form);
+    ok->SetBounds(8, 164, 80, 25);
+    ok->SetCaption(u"OK");
+    ok->SetDefault(true);
+    ok->OnClick = rtl::MethodOf<&TClicks::Click>(&clicks);
+    if (c.AlwaysShown) grid->SetDBOptions(grid->DBOptions() + zt::TDBGridOptions{zt::dgAlwaysShowEditor});
+    grid->SetSelectedIndex(1);
+    grid->SetFocus();
+    zt::TDBGridInplaceEdit* editor = OpenEditor(grid);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(Keys({"Home", "x", "y", "z", "Return"}));
+    EXPECT_TRUE(Until([&] { return data->FieldByName(u"NAME")->AsString() != u"Name 1"; }))
+        << rtl::StringToUtf8(editor->Text());
+    EXPECT_EQ(rtl::StringToUtf8(data->FieldByName(u"NAME")->AsString()), c.Stored);
+    EXPECT_EQ(clicks.Count, 0) << "Enter pressed the default button";
+    rtl::FreeObject(form);
+    Application->ProcessMessages();
+  }
 }
 
 }  // namespace
