@@ -10,6 +10,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -165,6 +166,32 @@ bool MayFollow(const std::string& link, const struct stat& st) {
   if (::stat(FolderOfPath(link).c_str(), &folder) != 0) return true;
   if ((folder.st_mode & S_ISVTX) == 0 || (folder.st_mode & S_IWOTH) == 0) return true;
   return st.st_uid == ::geteuid() || st.st_uid == folder.st_uid;
+}
+
+// The extended attributes of the file `from` on the file `to`: its access
+// list (who besides owner and group may use it) and the notes programs
+// keep on it (user.*). False, errno set, when the access list cannot be
+// given, so that a replacement never changes who may use the file; other
+// attributes this process may not set (security.*, trusted.*) stay behind.
+bool CopyAttributes(const std::string& from, int to) {
+  ssize_t n = ::listxattr(from.c_str(), nullptr, 0);
+  if (n <= 0) return true;  // none, or a file system without them
+  std::string names(size_t(n), '\0');
+  n = ::listxattr(from.c_str(), names.data(), names.size());
+  if (n <= 0) return true;
+  names.resize(size_t(n));
+  for (size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    ssize_t size = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) continue;
+    std::string value(size_t(size), '\0');
+    size = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+    if (size < 0) continue;
+    if (::fsetxattr(to, name.c_str(), value.data(), size_t(size), 0) != 0 && name == "system.posix_acl_access")
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -427,9 +454,15 @@ int TFileReplacement::Open(const std::string& path, unsigned rights) {
   if (exists && ::access(fTarget.c_str(), W_OK) != 0) return errno;
   if (!fFile.Create(fTarget, exists ? unsigned(old.st_mode & 07777) : rights ? rights : 0666u)) return errno;
   if (exists) {
-    // The permissions and, where this process may give it, the owner of
-    // the file replaced, whatever the umask.
+    // The access list and notes, the permissions and, where this process
+    // may give it, the owner of the file replaced, whatever the umask. The
+    // list first, while the new file is still this process's own.
     const int fd = fFile.Fd();
+    if (!CopyAttributes(fTarget, fd)) {
+      const int error = errno;
+      fFile.Close();
+      return error;
+    }
     (void)::fchmod(fd, old.st_mode & 07777);
     struct stat now {};
     if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&

@@ -131,8 +131,9 @@ class TPrivateFile {
 // puts them on the disk and renames them over the file in one step, so that
 // until then, and on any failure, the file is as it was. A symbolic link is
 // followed: the file it ends at is replaced (beside it) and the link stays.
-// A file replaced keeps its permissions and, where this process may give
-// it, its owner. A file that may not be written is not replaced either. A
+// A file replaced keeps its permissions, its access list and the notes
+// programs keep on it (extended attributes) and, where this process may
+// give it, its owner. A file that may not be written is not replaced either. A
 // device or a pipe (/dev/null) is written into directly, and so is a
 // descriptor of this process named by its /proc entry (/dev/stdout,
 // /dev/fd/N): at its own position and with its own flags (a log opened for

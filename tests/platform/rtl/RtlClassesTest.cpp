@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -572,6 +573,44 @@ TEST_F(RtlFileStream, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     EXPECT_EQ(o.Message, report);
     EXPECT_EQ(ReadAll(file), c.After);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+}
+
+// A file replaced keeps its access list and the notes programs keep on it:
+// the new file had neither, so that a user the list let in lost the file
+// and the owning group, which the list let only read, could write it (its
+// mode's group bits are the list's mask).
+TEST_F(RtlFileStream, AReplacedFileKeepsItsAccessListAndNotes) {
+  const std::string file = fDir + "/shared.txt";
+  WriteAll(file, "old");
+  ::chmod(file.c_str(), 0640);
+  // user::rw-, user:65534:rw-, group::r--, mask::rw-, other::---
+  const auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+    std::string e(8, '\0');
+    std::memcpy(e.data(), &tag, 2);
+    std::memcpy(e.data() + 2, &perm, 2);
+    std::memcpy(e.data() + 4, &id, 4);
+    return e;
+  };
+  std::string acl("\x02\0\0\0", 4);
+  acl += entry(0x01, 6, ~0u) + entry(0x02, 6, 65534) + entry(0x04, 4, ~0u) + entry(0x10, 6, ~0u) + entry(0x20, 0, ~0u);
+  if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+  ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "bank", 4, 0), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  WriteFileReplacing(Path("shared.txt"), "new", 3);
+  EXPECT_EQ(ReadAll(file), "new");
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  for (const auto& [name, value] : {std::pair<const char*, std::string>{"system.posix_acl_access", acl},
+                                    std::pair<const char*, std::string>{"user.origin", "bank"}}) {
+    std::string got(256, '\0');
+    const ssize_t n = ::getxattr(file.c_str(), name, got.data(), got.size());
+    got.resize(n > 0 ? size_t(n) : 0);
+    EXPECT_EQ(got, value) << name;
   }
 }
 
