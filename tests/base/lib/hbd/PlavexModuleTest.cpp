@@ -3324,8 +3324,9 @@ TEST_F(PlavexModule, EmptyStatementAmountsAreNamedInOneWarning) {
             "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\nSuma \"abc\" (položka č.5) na riadku 1 nie je číslo.");
 }
 
-// A statement of thousands of lines is read in parts on several threads:
-// what a line means never depends on where the parts fall. A failing line,
+// A statement of thousands of lines is read in parts on several threads, or
+// on one, or on the calling thread alone: what a line means never depends
+// on where the parts fall or which thread reads them. A failing line,
 // a line of blanks followed by more lines, empty amounts and the
 // statement's date are reported as for a small statement, with the true
 // line indexes, wherever they stand - the lines swept lie around the
@@ -3333,104 +3334,117 @@ TEST_F(PlavexModule, EmptyStatementAmountsAreNamedInOneWarning) {
 // a line) and far from them - and a statement marked as UTF-8 (read
 // whole) gives the very document a plain one (read piece by piece) gives.
 TEST_F(PlavexModule, LargeStatementsReadTheSameWhereverTheLinesFall) {
-  constexpr int kLines = 6000;
-  // Lines of 100 characters (CR LF included), booked on `day`.
-  const auto line = [](int i, const char* amount, const char* day = "01") {
-    char text[128];
-    std::snprintf(text, sizeof text, "%s.03.24,19-1234567890/0200,\"Platba %06d\",2000145399,0200,%s,EUR,%010d,0308,,,x",
-                  day, i, amount, i);
-    std::string l = text;
-    l.insert(l.size() - 1, 98 - l.size(), 'y');  // the second part of the description
-    return l + "\r\n";
-  };
-  const auto statement = [&](const std::function<std::string(int)>& at) {
-    std::string text;
-    for (int i = 0; i < kLines; ++i) text += at(i);
-    return text;
-  };
-  const std::string failedPrefix = "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n";
-  std::vector<int> places;
-  for (int boundary : {1311, 2621, 3932, 5242})
-    for (int d = -1; d <= 1; ++d) places.push_back(boundary + d);
-  places.push_back(1);
-  places.push_back(4000);
-  places.push_back(kLines - 1);
-  for (const int bad : places) {
-    // A line that cannot be read.
-    Init({});
-    WriteAll(fDir.Join("s.csv"), statement([&](int i) { return line(i, i == bad ? "\"1,5x\"" : "\"1,50\""); }));
-    Set(u"ImportFile", fDir.Join("s.csv"));
-    EXPECT_EQ(M.ReceiveBankStatement(), 0) << bad;
-    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
-              failedPrefix + "Suma \"1,5x\" (položka č.5) na riadku " + std::to_string(bad) + " nie je číslo.");
-    // An empty line and a line of blanks before more lines.
-    for (const char* blank : {"", "  \t"}) {
-      if (bad == kLines - 1) break;  // at the end: no row
+  // As many helper threads as the machine gives, one, and none
+  // (PLAVEX_HELPER_THREADS=0, as the fuzz targets run: the parts are read
+  // on the calling thread as they are taken over).
+  struct TLimitGone {
+    ~TLimitGone() { ::unsetenv("PLAVEX_HELPER_THREADS"); }
+  } gone;
+  for (const char* limit : {static_cast<const char*>(nullptr), "1", "0"}) {
+    SCOPED_TRACE(limit ? std::string("PLAVEX_HELPER_THREADS=") + limit : std::string("threads unbounded"));
+    if (limit)
+      ::setenv("PLAVEX_HELPER_THREADS", limit, 1);
+    else
+      ::unsetenv("PLAVEX_HELPER_THREADS");
+    constexpr int kLines = 6000;
+    // Lines of 100 characters (CR LF included), booked on `day`.
+    const auto line = [](int i, const char* amount, const char* day = "01") {
+      char text[128];
+      std::snprintf(text, sizeof text, "%s.03.24,19-1234567890/0200,\"Platba %06d\",2000145399,0200,%s,EUR,%010d,0308,,,x",
+                    day, i, amount, i);
+      std::string l = text;
+      l.insert(l.size() - 1, 98 - l.size(), 'y');  // the second part of the description
+      return l + "\r\n";
+    };
+    const auto statement = [&](const std::function<std::string(int)>& at) {
+      std::string text;
+      for (int i = 0; i < kLines; ++i) text += at(i);
+      return text;
+    };
+    const std::string failedPrefix = "VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n";
+    std::vector<int> places;
+    for (int boundary : {1311, 2621, 3932, 5242})
+      for (int d = -1; d <= 1; ++d) places.push_back(boundary + d);
+    places.push_back(1);
+    places.push_back(4000);
+    places.push_back(kLines - 1);
+    for (const int bad : places) {
+      // A line that cannot be read.
       Init({});
-      WriteAll(fDir.Join("s.csv"), statement([&](int i) {
-                 return i == bad ? std::string(blank) + "\r\n" : line(i, "\"1,50\"");
-               }));
+      WriteAll(fDir.Join("s.csv"), statement([&](int i) { return line(i, i == bad ? "\"1,5x\"" : "\"1,50\""); }));
+      Set(u"ImportFile", fDir.Join("s.csv"));
       EXPECT_EQ(M.ReceiveBankStatement(), 0) << bad;
       EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
-                failedPrefix + "Chyba prístupu k položke. Položka č.1 na riadku " + std::to_string(bad) + " neexistuje.")
-          << bad;
+                failedPrefix + "Suma \"1,5x\" (položka č.5) na riadku " + std::to_string(bad) + " nie je číslo.");
+      // An empty line and a line of blanks before more lines.
+      for (const char* blank : {"", "  \t"}) {
+        if (bad == kLines - 1) break;  // at the end: no row
+        Init({});
+        WriteAll(fDir.Join("s.csv"), statement([&](int i) {
+                   return i == bad ? std::string(blank) + "\r\n" : line(i, "\"1,50\"");
+                 }));
+        EXPECT_EQ(M.ReceiveBankStatement(), 0) << bad;
+        EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
+                  failedPrefix + "Chyba prístupu k položke. Položka č.1 na riadku " + std::to_string(bad) + " neexistuje.")
+            << bad;
+      }
     }
-  }
-  // Two lines that cannot be read: the first one is named, whichever part
-  // is read first.
-  Init({});
-  WriteAll(fDir.Join("s.csv"), statement([&](int i) {
-             return line(i, i == 1312 ? "\"abc\"" : i == 5000 ? "\"1,501\"" : "\"1,50\"");
-           }));
-  EXPECT_EQ(M.ReceiveBankStatement(), 0);
-  EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), failedPrefix + "Suma \"abc\" (položka č.5) na riadku 1312 nie je číslo.");
+    // Two lines that cannot be read: the first one is named, whichever part
+    // is read first.
+    Init({});
+    WriteAll(fDir.Join("s.csv"), statement([&](int i) {
+               return line(i, i == 1312 ? "\"abc\"" : i == 5000 ? "\"1,501\"" : "\"1,50\"");
+             }));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), failedPrefix + "Suma \"abc\" (položka č.5) na riadku 1312 nie je číslo.");
 
-  // Empty amounts named in one warning, in the lines' order; lines of
-  // blanks at the end are no rows; one booked date is the statement's.
-  std::vector<int> empty;
-  for (int i = 1300; i < 1325; ++i) empty.push_back(i);
-  empty.push_back(5999);
-  const std::string lines = statement([&](int i) {
-    return line(i, std::find(empty.begin(), empty.end(), i) != empty.end() ? "\"\"" : "\"1,50\"");
-  });
-  std::string warning = "Upozornenie: prázdna suma (položka č.5) bola načítaná ako 0: ";
-  for (int i = 1300; i < 1320; ++i) warning += "riadok " + std::to_string(i) + ", ";
-  warning += "a ďalšie riadky (6).";
-  std::string plain;
-  {
-    Init({});
-    WriteAll(fDir.Join("s.csv"), lines + "\r\n  \r\n\r\n");
-    Set(u"ImportFile", fDir.Join("s.csv"));
-    const int32_t size = M.ReceiveBankStatement();
-    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
-    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), warning);
-    plain = Received(size);
-    EXPECT_NE(plain.find(Utf16Bytes(u"<VELTO-KV-BankStatement><DocDate>20240301</DocDate>")), std::string::npos);
-    size_t rows = 0;
-    for (size_t at = plain.find(Utf16Bytes(u"<Row>")); at != std::string::npos;
-         at = plain.find(Utf16Bytes(u"<Row>"), at + 1))
-      ++rows;
-    EXPECT_EQ(rows, size_t(kLines));
-    EXPECT_NE(plain.find(Utf16Bytes(u"<Description>Platba 005999, yyy")), std::string::npos);
-  }
-  {
-    Init({});
-    WriteAll(fDir.Join("s.csv"), "\xEF\xBB\xBF" + lines + "\r\n  \r\n\r\n");
-    Set(u"ImportFile", fDir.Join("s.csv"));
-    const int32_t size = M.ReceiveBankStatement();
-    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
-    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), warning);
-    EXPECT_EQ(Received(size), plain);
-  }
-  // Another booked date on one line only, in the first part or in the
-  // last: the statement has no date of its own.
-  for (const int other : {0, 2000, kLines - 1}) {
-    Init({});
-    WriteAll(fDir.Join("s.csv"), statement([&](int i) { return line(i, "\"1,50\"", i == other ? "02" : "01"); }));
-    Set(u"ImportFile", fDir.Join("s.csv"));
-    const int32_t size = M.ReceiveBankStatement();
-    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
-    EXPECT_EQ(Received(size).find(Utf16Bytes(u"<VELTO-KV-BankStatement><DocDate>")), std::string::npos) << other;
+    // Empty amounts named in one warning, in the lines' order; lines of
+    // blanks at the end are no rows; one booked date is the statement's.
+    std::vector<int> empty;
+    for (int i = 1300; i < 1325; ++i) empty.push_back(i);
+    empty.push_back(5999);
+    const std::string lines = statement([&](int i) {
+      return line(i, std::find(empty.begin(), empty.end(), i) != empty.end() ? "\"\"" : "\"1,50\"");
+    });
+    std::string warning = "Upozornenie: prázdna suma (položka č.5) bola načítaná ako 0: ";
+    for (int i = 1300; i < 1320; ++i) warning += "riadok " + std::to_string(i) + ", ";
+    warning += "a ďalšie riadky (6).";
+    std::string plain;
+    {
+      Init({});
+      WriteAll(fDir.Join("s.csv"), lines + "\r\n  \r\n\r\n");
+      Set(u"ImportFile", fDir.Join("s.csv"));
+      const int32_t size = M.ReceiveBankStatement();
+      ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+      EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), warning);
+      plain = Received(size);
+      EXPECT_NE(plain.find(Utf16Bytes(u"<VELTO-KV-BankStatement><DocDate>20240301</DocDate>")), std::string::npos);
+      size_t rows = 0;
+      for (size_t at = plain.find(Utf16Bytes(u"<Row>")); at != std::string::npos;
+           at = plain.find(Utf16Bytes(u"<Row>"), at + 1))
+        ++rows;
+      EXPECT_EQ(rows, size_t(kLines));
+      EXPECT_NE(plain.find(Utf16Bytes(u"<Description>Platba 005999, yyy")), std::string::npos);
+    }
+    {
+      Init({});
+      WriteAll(fDir.Join("s.csv"), "\xEF\xBB\xBF" + lines + "\r\n  \r\n\r\n");
+      Set(u"ImportFile", fDir.Join("s.csv"));
+      const int32_t size = M.ReceiveBankStatement();
+      ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+      EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), warning);
+      EXPECT_EQ(Received(size), plain);
+    }
+    // Another booked date on one line only, in the first part or in the
+    // last: the statement has no date of its own.
+    for (const int other : {0, 2000, kLines - 1}) {
+      Init({});
+      WriteAll(fDir.Join("s.csv"), statement([&](int i) { return line(i, "\"1,50\"", i == other ? "02" : "01"); }));
+      Set(u"ImportFile", fDir.Join("s.csv"));
+      const int32_t size = M.ReceiveBankStatement();
+      ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+      EXPECT_EQ(Received(size).find(Utf16Bytes(u"<VELTO-KV-BankStatement><DocDate>")), std::string::npos) << other;
+    }
   }
 }
 
