@@ -320,6 +320,9 @@ static void AppendSettingsText(TZtParameters* p, const std::string& prefix, std:
 std::string SettingsText(TZtParameters* p) {
   std::string out;
   AppendSettingsText(p, "", out);
+  // A first key that begins with U+FEFF goes after a mark of its own: the
+  // reader takes a mark at the text's start away.
+  if (out.starts_with("\xEF\xBB\xBF")) out.insert(0, "\xEF\xBB\xBF");
   return out;
 }
 

@@ -326,4 +326,23 @@ TEST_F(StatementImportByTool, SettingsTextWithMarkOrInAnotherEncoding) {
   }
 }
 
+// A first key that begins with U+FEFF (read from a text that bore a mark
+// before it) is printed after a mark of its own: `settings read` printed
+// it at the text's start, where `settings write` took it for the mark, so
+// the key read back as another one (here the known ExportFileExt).
+TEST_F(StatementImportByTool, FirstKeyBeginningWithTheMarksCharacterReadsBack) {
+  const fs::path text = fDir / "settings.txt", blob = fDir / "settings.blob";
+  WriteAll(text, "\xEF\xBB\xBF" "\xEF\xBB\xBF" "ExportFileExt=CDF\nTrimZeros=1\n");
+  TRun run = Run({"settings", "write", text.string(), blob.string()});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  run = Run({"settings", "read", blob.string()});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out.rfind("\xEF\xBB\xBF" "\xEF\xBB\xBF" "ExportFileExt=CDF\n", 0), 0u) << run.Out;
+  const fs::path printed = fDir / "printed.txt", again = fDir / "again.blob";
+  WriteAll(printed, run.Out);
+  run = Run({"settings", "write", printed.string(), again.string()});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(ReadAll(again), ReadAll(blob));
+}
+
 }  // namespace
