@@ -87,9 +87,12 @@ CC=clang CXX=clang++ cmake -S "$PWD" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE
 if [ "${FUZZ_TESTS:-0}" = 1 ]; then
   # Everything, then the test suites; undefined behaviour traps, and
   # AddressSanitizer prints the stack of the trap (as scripts/test.sh).
+  # The time-out only ends a program that hangs: the driver's suite, which
+  # imports statements of megabytes under the sanitizers, took 235 s on
+  # two idle cores and three times that on a busy machine.
   cmake --build "$BUILD_DIR" -j "$JOBS"
   (cd "$BUILD_DIR" && ASAN_OPTIONS="handle_sigill=1 ${ASAN_OPTIONS:-}" \
-     ctest --output-on-failure -j "$JOBS" --timeout 600)
+     ctest --output-on-failure -j "$JOBS" --timeout 1800)
 else
   cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz_targets
 fi
