@@ -27,7 +27,7 @@ constexpr size_t kPathMax = 4095;
 
 String Slashed(StringView path) { return ZRLFile::ToSystemPath(path); }
 
-std::string Native(StringView path) { return rtl::StringToUtf8(Slashed(path)); }
+std::string Native(StringView path) { return rtl::StringToFileName(Slashed(path)); }
 
 // The folder part with its trailing "/" ("" when there is none).
 String FolderPart(StringView path) {
@@ -213,7 +213,7 @@ bool ForEachEntry(const std::string& folder, Visit visit) {
 void EmptyFolder(const String& path, bool ignoreError) {
   const std::string native = Native(path);
   ForEachEntry(native, [&](const std::string& name, bool isFolder) {
-    const String child = ZtJoinPathParts({StringView(path), StringView(rtl::Utf8ToString(name))});
+    const String child = ZtJoinPathParts({StringView(path), StringView(rtl::FileNameToString(name))});
     if (isFolder)
       CFxDirectory::Delete(child, ignoreError);
     else

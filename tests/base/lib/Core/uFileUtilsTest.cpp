@@ -1,6 +1,12 @@
 #include "base/lib/Core/uFileUtils.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <functional>
+
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +250,34 @@ TEST(FileHelpers, CopyMoveRenameDelete) {
   EXPECT_FALSE(Exists(dir.Join("renamed")));
   EXPECT_THROW(CFxFile::Delete(dir.U("renamed"), false), EOSError);
   CFxFile::Delete(dir.U("renamed"), true);
+}
+
+// Names that are no UTF-8 reach the file system byte for byte: a copy of
+// "s\xff" was refused as missing, and a copy to "d\xfe" was made as
+// "d<U+FFFD>" (a delete would have removed such a name instead).
+TEST(FileHelpers, NamesThatAreNoUtf8AreKeptByteForByte) {
+  struct Case {
+    const char* Name;
+    std::function<void(const ScratchDir&)> Do;
+    std::set<std::string> After;
+  };
+  const auto u = [](const ScratchDir& d, const char* name) { return rtl::FileNameToString(d.Join(name)); };
+  const Case cases[] = {
+      {"copy", [&](const ScratchDir& d) { CFxFile::Copy(u(d, "s\xff"), u(d, "d\xfe"), false); }, {"s\xff", "d\xfe"}},
+      {"move", [&](const ScratchDir& d) { CFxFile::Move(u(d, "s\xff"), u(d, "d\xfe")); }, {"d\xfe"}},
+      {"rename", [&](const ScratchDir& d) { CFxFile::Rename(u(d, "s\xff"), u(d, "d\xfe")); }, {"d\xfe"}},
+      {"delete", [&](const ScratchDir& d) { CFxFile::Delete(u(d, "s\xff"), false); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    Write(dir.Join("s\xff"), "src");
+    c.Do(dir);
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, c.After);
+    if (c.After.count("d\xfe")) EXPECT_EQ(Read(dir.Join("d\xfe")), "src");
+  }
 }
 
 // A move either puts the source in the target's place or leaves both files
