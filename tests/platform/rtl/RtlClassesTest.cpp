@@ -621,7 +621,7 @@ TEST_F(RtlFileStream, AReplacedFileKeepsItsAccessListAndNotes) {
 // whose descriptor `Fd` is set up as `How`; the child reports the log's (or
 // the pipe's) bytes, and whether the log is still the file it opened.
 TEST_F(RtlFileStream, ADescriptorIsWrittenWhereItsOpenerPutIt) {
-  enum THow { kAppended, kPipe, kSocket, kReadOnly, kOtherProcess };
+  enum THow { kAppended, kPipe, kSocket, kReadOnly, kOtherProcess, kDeleted };
   struct Case {
     const char* Name;  // saved to; "link" is a link in fDir to /dev/stdout
     int Fd;
@@ -635,6 +635,8 @@ TEST_F(RtlFileStream, ADescriptorIsWrittenWhereItsOpenerPutIt) {
       {"link", 1, kAppended, "log line\nnew | same file"},
       {"/dev/stdout", 1, kPipe, "new"},
       {"/dev/stdout", 1, kSocket, "new"},
+      // the log removed while the descriptor is open: no file "app.log (deleted)" is made
+      {"/dev/stdout", 1, kDeleted, "log line\nnew"},
       {"/dev/stdin", 0, kReadOnly, "Cannot create file \"/dev/stdin\". Bad file descriptor | log line\n"},
       // the test's own descriptor of the log, reached through its /proc entry
       {"/proc/PARENT/fd/FD", 3, kOtherProcess, "Cannot create file \"/proc/PARENT/fd/FD\". Invalid argument | log line\n"},
@@ -643,7 +645,7 @@ TEST_F(RtlFileStream, ADescriptorIsWrittenWhereItsOpenerPutIt) {
   const std::string link = fDir + "/link";
   std::filesystem::create_symlink("/dev/stdout", link);
   for (const Case& c : cases) {
-    static const char* const kHow[] = {"appended", "pipe", "socket", "read only", "other process"};
+    static const char* const kHow[] = {"appended", "pipe", "socket", "read only", "other process", "deleted"};
     SCOPED_TRACE(std::string(c.Name) + " " + kHow[c.How]);
     WriteAll(log, "log line\n");
     struct stat before {};
@@ -660,11 +662,17 @@ TEST_F(RtlFileStream, ADescriptorIsWrittenWhereItsOpenerPutIt) {
       int other[2] = {-1, -1};
       if (c.How == kPipe) (void)!::pipe(other);
       if (c.How == kSocket) (void)!::socketpair(AF_UNIX, SOCK_STREAM, 0, other);
-      const int fd = c.How == kAppended   ? ::open(log.c_str(), O_WRONLY | O_APPEND)
+      const int fd = c.How == kAppended || c.How == kDeleted ? ::open(log.c_str(), O_WRONLY | O_APPEND)
                      : c.How == kReadOnly ? ::open(log.c_str(), O_RDONLY)
                      : c.How == kOtherProcess ? ::open("/dev/null", O_WRONLY)
                                               : other[1];
       ::dup2(fd, c.Fd);
+      if (c.How == kDeleted) {
+        ::unlink(log.c_str());
+        filefaults::detail::Run([&] { WriteFileReplacing(S(name), "new", 3); }, out);
+        out.Message = ReadAll("/proc/self/fd/" + std::to_string(c.Fd));
+        return;
+      }
       filefaults::detail::Run([&] { WriteFileReplacing(S(name), "new", 3); }, out);
       if (c.How == kPipe || c.How == kSocket) {
         ::close(c.Fd);
@@ -680,7 +688,9 @@ TEST_F(RtlFileStream, ADescriptorIsWrittenWhereItsOpenerPutIt) {
                     (out.Kind == TOutcome::kRaised ? "" : same ? " | same file" : " | replaced");
     });
     EXPECT_EQ(o.Message, report);
-    EXPECT_EQ(filefaults::Names(fDir), (std::set<std::string>{"app.log", "link"}));
+    const std::set<std::string> names =
+        c.How == kDeleted ? std::set<std::string>{"link"} : std::set<std::string>{"app.log", "link"};
+    EXPECT_EQ(filefaults::Names(fDir), names);
   }
 }
 
