@@ -1541,7 +1541,7 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     info.LooksLikeUtf8 = false;
   }
   text.reset();
-  if (info.LooksLikeUtf8) Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding}), mdWarning, false);
+  if (info.LooksLikeUtf8) Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding}), mdError, true, prefix);
   if (info.NotUtf8Line >= 0) Report(Format(SZtHBDNotUtf8, {file, info.NotUtf8Line}), mdWarning, false);
   if (info.NotUtf16Line >= 0)
     Report(Format(SZtHBDNotUtf16, {file, info.Utf16Name, info.NotUtf16Line}), mdWarning, false);
@@ -1554,6 +1554,7 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     Report(Format(SZtHBDStatementFailed, {failure}), mdError, true, prefix);
     return false;
   }
+  if (info.LooksLikeUtf8) return false;
   // Lines of blanks alone: no rows either (a statement skipped by the
   // statement mode is meant to be empty).
   if (!file.empty() && parsed->RowCount() == 0) Report(Format(SZtHBDStatementNoRows, {file}), mdWarning, false);

@@ -182,10 +182,12 @@ inline constexpr char16_t SZtHBDStatementUtf16Nul[] =
     u"Súbor výpisu %s v kódovaní %s (ImportEncoding) obsahuje na riadku %d znak s kódom 0, ktorý text výpisu "
     u"nemá; súbor je zrejme poškodený alebo nie je v kódovaní %s.";
 inline constexpr char16_t SZtHBDStatementNoRows[] = u"Upozornenie: súbor výpisu %s neobsahuje žiadne riadky.";
-// A statement read with an 8-bit code page is well-formed UTF-8.
+// A statement to be read with an 8-bit code page is well-formed UTF-8: its
+// letters would reach the statement as other characters, so it is refused.
 inline constexpr char16_t SZtHBDLooksLikeUtf8[] =
-    u"Upozornenie: súbor výpisu %s je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní %s. "
-    u"Skontrolujte kódovanie vstupného súboru (ImportEncoding).";
+    u"Súbor výpisu %s je zrejme v kódovaní UTF-8, ale mal by sa čítať v kódovaní %s: texty výpisu by neboli "
+    u"tie, ktoré zapísala banka. Import bude ukončený. Nastavte kódovanie vstupného súboru (SupportEncoding=1, "
+    u"ImportEncoding=1 pre UTF-8).";
 // The export folder exists but no file can be made in it.
 inline constexpr char16_t SZtHBDFolderNotWritable[] = u"Do adresára %s nie je možné zapisovať: %s.";
 // A user's command around export or import did not do its work: the

@@ -3579,23 +3579,42 @@ TEST_F(PlavexModule, BlankLinesOfAStatementCostNoMemoryEach) {
   EXPECT_TRUE(RunAgainWith("PlavexModule.BlankLinesOfAStatementCostNoMemoryEach", "PLAVEX_BLANK_STATEMENT", path));
 }
 
-TEST_F(PlavexModule, Utf8ReadWithACodePageIsNamedInAWarning) {
-  Init({});
-  WriteAll(fDir.Join("s.csv"), kStatement);  // UTF-8 with Slovak letters, no mark
+// A statement in UTF-8 that would be read with a one-byte code page (the
+// default one or one chosen) is refused: its letters would reach the
+// statement as other characters ("Ăšhrada" for "Úhrada").
+TEST_F(PlavexModule, Utf8ReadWithACodePageIsRefused) {
+  struct Case {
+    std::vector<TSetting> Settings;
+    const char16_t* Encoding;
+  } cases[] = {
+      {{}, u"WINDOWS_1250"},
+      {{Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 2)}, u"ISO_8859_2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.Encoding));
+    Init(c.Settings);
+    WriteAll(fDir.Join("s.csv"), kStatement);  // UTF-8 with Slovak letters, no mark
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    EXPECT_EQ(M.ReceiveBankStatement(), 0);
+    EXPECT_EQ(Setting(u"ErrorMessage_NV"),
+              u"VUB: Súbor výpisu " + fDir.U("s.csv") + u" je zrejme v kódovaní UTF-8, ale mal by sa čítať v kódovaní " +
+                  c.Encoding +
+                  u": texty výpisu by neboli tie, ktoré zapísala banka. Import bude ukončený. Nastavte kódovanie "
+                  u"vstupného súboru (SupportEncoding=1, ImportEncoding=1 pre UTF-8).");
+    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  }
+  // Read as UTF-8, it is the statement.
+  Init({Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)});
+  WriteAll(fDir.Join("s.csv"), kStatement);
   Set(u"ImportFile", fDir.Join("s.csv"));
-  ASSERT_GT(M.ReceiveBankStatement(), 0);
-  EXPECT_EQ(Setting(u"ErrorMessage_NV"),
-            u"Upozornenie: súbor výpisu " + fDir.U("s.csv") +
-                u" je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní WINDOWS_1250. "
-                u"Skontrolujte kódovanie vstupného súboru (ImportEncoding).");
-  EXPECT_EQ(Setting(u"Result_State"), u"<none>");
-  // Plain ASCII and real code-page text are not warned about.
+  EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+  // Plain ASCII and real code-page text are not refused nor warned about.
   const std::string ascii =
       "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktura 1\r\n";
   for (const std::string& bytes : {ascii, Iconv(kStatement, "CP1250")}) {
     Init({});
     WriteAll(fDir.Join("s.csv"), bytes);
-    M.ReceiveBankStatement();
+    EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
     EXPECT_EQ(Setting(u"ErrorMessage_NV").find(u"Upozornenie"), String::npos);
   }
 }
