@@ -256,6 +256,20 @@ void TCustomMaskEdit::SetEditText(StringView value) {
     return;
   }
   TCells cells = CharsOf(value);
+  // A value whose literal places hold other characters is no shown text but
+  // the typed characters alone (a field of a mask that saves no literals,
+  // "123456" for "000-000"): they fill the editable places in order, where
+  // laid place by place a literal would cover one of them.
+  bool typedOnly = false;
+  for (Integer i = 0; i < Integer(cells.size()) && i < Integer(fPositions.size()); ++i)
+    if (!Editable(i) && cells[size_t(i)] != fPositions[size_t(i)].Literal) typedOnly = true;
+  if (typedOnly) {
+    TCells placed;
+    size_t next = 0;
+    for (Integer i = 0; i < Integer(fPositions.size()) && next < cells.size(); ++i)
+      placed.push_back(Editable(i) ? cells[next++] : fPositions[size_t(i)].Literal);
+    cells = std::move(placed);
+  }
   cells.resize(std::min(cells.size(), fPositions.size()));
   for (Integer i = 0; i < Integer(fPositions.size()); ++i) {
     if (i >= Integer(cells.size())) cells.push_back(Editable(i) ? char32_t(fBlank) : fPositions[size_t(i)].Literal);

@@ -89,6 +89,30 @@ TEST_F(MaskEditTest, TextIsFormattedIntoTheMask) {
   EXPECT_EQ(Mask->MaxLength(), 0);
 }
 
+// A shown text set from a value that holds no literals (a field whose mask
+// saves none) fills the places in order: no literal covers a character.
+TEST_F(MaskEditTest, AShownTextWithoutLiteralsFillsThePlacesInOrder) {
+  struct TCase {
+    const char16_t* Mask;
+    const char16_t* Value;
+    const char16_t* Shown;
+  };
+  const TCase cases[] = {
+      {u"000-000;0;_", u"123456", u"123-456"},
+      {u"000-000;0;_", u"12345", u"123-45_"},
+      {u"000-000;0;_", u"123-456", u"123-456"},
+      {u"000-000;1;_", u"123456", u"123-456"},
+      {u"000-000;1;_", u"123-45", u"123-45_"},
+      {u"00/00/0000;0;_", u"01022026", u"01.02.2026"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(String(c.Mask) + u" " + c.Value));
+    Mask->SetEditMask(c.Mask);
+    Mask->SetEditText(c.Value);
+    EXPECT_EQ(Mask->EditText(), c.Shown);
+  }
+}
+
 TEST_F(MaskEditTest, BackspaceDeleteAndTheClipboardKeepTheMask) {
   Mask->SetEditMask(u"000-000;1;_");
   Mask->SetSelStart(0);
