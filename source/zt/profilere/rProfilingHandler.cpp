@@ -5,6 +5,9 @@
 #include <exception>
 #include <utility>
 
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 #include "base/lib/profilerw/rProfilerArea.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlConvert.h"
@@ -79,10 +82,26 @@ std::vector<String> ZtProfilerRowCells(IZtMethodStatistics* aStatistics) {
           UIntToStr(aStatistics->GetHashedData()->GetThreadID())};
 }
 
+namespace {
+
+// The filter's expression: a name is kept when the pattern matches it
+// anywhere, an empty match included, so that ^(?!.*TCP) keeps every name
+// without TCP and ^ or ^x* keeps every name (the framework's expressions
+// count an empty match as none, for callers that step from match to match).
+class TFilterRegEx : public TZtRegEx {
+ protected:
+  void AdjustEngineOptions(TEngineOptions& options) override {
+    TZtRegEx::AdjustEngineOptions(options);
+    options.Match &= ~Cardinal(PCRE2_NOTEMPTY);
+  }
+};
+
+}  // namespace
+
 std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView aPattern, Integer* aUndecided,
                                                String* aReason) {
   ZT_ASSERT(aList);
-  TZtRegEx regex;
+  TFilterRegEx regex;
   regex.SetOptions({TZtRegEx::preCaseLess});
   regex.SetRegEx(aPattern);
   regex.Study();

@@ -305,8 +305,11 @@ TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
     ASSERT_TRUE(Xdotool({"type", "--delay", "80", "Method"}));
     ASSERT_TRUE(Until([&] { return list->Items()->Count() == 1; }))
         << rtl::StringToUtf8(frame->edMethodStatisticsFilter->Text()) << " " << list->Items()->Count();
-    ASSERT_TRUE(Xdotool({"type", "--delay", "80", "|(Pa"}));
-    ASSERT_TRUE(Until([&] { return frame->edMethodStatisticsFilter->Text() == u"Method|(Pa"; }))
+    // (Typed over the whole text: "Method|" on the way would be a pattern
+    // that every name matches, by its empty alternative.)
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "80", "(Method|Pa"}));
+    ASSERT_TRUE(Until([&] { return frame->edMethodStatisticsFilter->Text() == u"(Method|Pa"; }))
         << rtl::StringToUtf8(frame->edMethodStatisticsFilter->Text());
     EXPECT_TRUE(frame->lblFilterError->Visible());
     EXPECT_FALSE(frame->lblFilterError->Caption().empty());
@@ -319,7 +322,7 @@ TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
     EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-filter-error-styled.png"
                                                                                : "profiler-filter-error.png"))));
     ASSERT_TRUE(Xdotool({"type", "--delay", "80", "int)"}));
-    ASSERT_TRUE(Until([&] { return frame->edMethodStatisticsFilter->Text() == u"Method|(Paint)"; }));
+    ASSERT_TRUE(Until([&] { return frame->edMethodStatisticsFilter->Text() == u"(Method|Paint)"; }));
     ASSERT_TRUE(Until([&] { return !frame->lblFilterError->Visible(); }));
     EXPECT_EQ(list->Items()->Count(), 2);
     EXPECT_GE(RowOf(list, u"TCP.TPaymentOrder.TSrv.Call.CallMethod"), 0);

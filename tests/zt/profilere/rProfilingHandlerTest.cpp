@@ -67,6 +67,24 @@ TEST_F(HandlerFrameRules, FilterMatchesAnywhereIgnoringCase) {
   EXPECT_ANY_THROW(ZtProfilerFilterPositions(fList.get(), u"("));
 }
 
+// A pattern that matches a name at an empty place keeps it: the look-ahead
+// that hides an area, and ^ or x* that every name matches, listed nothing.
+TEST_F(HandlerFrameRules, AnEmptyMatchKeepsTheName) {
+  Add(u"TCP", u"TFirm", u"Send");
+  const struct {
+    const char16_t* Pattern;
+    size_t Kept;
+  } cases[] = {
+      {u"^(?!.*TCP)", 5}, {u"(?=.*LoadAll)", 1}, {u"^x*", 6}, {u"^", 6}, {u"$", 6}, {u"\\b", 6}, {u"^(?!)", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Pattern));
+    EXPECT_EQ(ZtProfilerFilterPositions(fList.get(), c.Pattern).size(), c.Kept);
+  }
+  for (const String& name : Names(ZtProfilerFilterPositions(fList.get(), u"^(?!.*TCP)")))
+    EXPECT_EQ(name.find(u"TCP"), String::npos) << rtl::StringToUtf8(name);
+}
+
 // A name of millions of characters that the engine gives up on is not
 // kept and counted; every other name is still decided by the same pattern,
 // which stays in force (the list was shown whole, unfiltered).
