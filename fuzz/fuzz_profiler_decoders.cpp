@@ -1,12 +1,9 @@
 // Arbitrary recorded texts through the profiler viewer's decoders: the
 // method texts of the persistence, server, TCP and scripting areas, the
 // parameter layout of the persistence detail, the hex dump of TCP data, the
-// thread list and the export cells. Allowed failures: a scripting method
-// text of another form (the assertion "RegEx: ... doesnt match ...") and a
-// script kind that does not convert (EConvertError). The decoders' patterns
-// cost a text its length, so the expression engine never gives up on one
-// (the seeds hold long texts of many question marks): any other exception,
-// the engine's error included, a crash or a hang is a finding.
+// thread list and the export cells. The decoders cost a text its length
+// (the seeds hold long texts of many question marks) and every text has a
+// caption: any exception, a crash or a hang is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -71,12 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rows.size() != (bytes.size() + 23) / 24) std::abort();
   }
   IPtr<IZtProfilerMathodCallData> call = NewObject<TZtProfilerMathodCallData>(u"SCR", u"Class", text, 1);
-  try {
-    (void)gScr->GetMethodCaption(call.get());
-  } catch (const EAssertionFailed& e) {
-    if (e.Message().find(u"doesnt match") == String::npos) std::abort();
-  } catch (const EConvertError&) {
-  }
+  // Every text has a caption (one of another form: as recorded).
+  (void)gScr->GetMethodCaption(call.get());
   (void)ZtProfilerThreadIds(text);
   (void)ZtProfilerExportRow({text, text});
   return 0;

@@ -95,21 +95,26 @@ bool FindScrParts(StringView aText, size_t aParts[3][2]) {
 
 }  // namespace
 
-void TZtProfilerAreaSCR::SplitMethod(StringView aMethod, String& aClass, String& aMethodPart, Integer& aKind) {
+bool TZtProfilerAreaSCR::SplitMethod(StringView aMethod, String& aClass, String& aMethodPart, String& aKind) {
   size_t parts[3][2];
-  if (!FindScrParts(aMethod, parts))
-    AssertFailed(Format(u"RegEx: %s doesnt match %s", {String(aMethod), String(Pattern)}), __FILE__, __LINE__);
+  if (!FindScrParts(aMethod, parts)) return false;
   aClass = String(aMethod.substr(parts[0][0], parts[0][1]));
   aMethodPart = String(aMethod.substr(parts[1][0], parts[1][1]));
-  aKind = StrToInt(String(aMethod.substr(parts[2][0], parts[2][1])));
+  aKind = String(aMethod.substr(parts[2][0], parts[2][1]));
+  return true;
 }
 
 String TZtProfilerAreaSCR::GetMethodCaption(IZtProfilerMathodCallData* aCallData) {
   ZT_ASSERT(aCallData);
-  String cls, method;
-  Integer kind = 0;
-  SplitMethod(aCallData->GetMethod(), cls, method, kind);
-  if (kind == -1) return cls + u"." + method;
+  const String text = aCallData->GetMethod();
+  String cls, method, kindText;
+  if (!SplitMethod(text, cls, method, kindText)) return text;
+  if (kindText == u"-1") return cls + u"." + method;
+  Integer kind = -2;  // a kind that is no 32-bit number is an unknown one
+  try {
+    kind = StrToInt(kindText);
+  } catch (const EConvertError&) {
+  }
   return cls + u"." + method + u"." + GetScriptKindName(kind);
 }
 

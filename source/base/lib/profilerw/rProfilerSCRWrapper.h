@@ -6,9 +6,9 @@
 // packed GUID of a known class; the method as class.method, followed by
 // the kind's name (lib, businessObject, site, roll, documentImportManager,
 // service, unknown; from the low 8 bits of the number) unless the kind is
-// -1. A method text of another form is a fault of the recording side: an
-// assertion failure, which the statistics show as the method's name. The
-// detail form shows no detail.
+// -1 (a kind that is no 32-bit number is unknown). A method text of
+// another form is shown as recorded, as the other areas do. The detail
+// form shows no detail.
 #pragma once
 
 #include <memory>
@@ -49,10 +49,9 @@ class TZtProfilerAreaSCR : public TZtProfilerAreaFrame {
   TZtProfilerAreaFormClass GetFormClass() override;
 
  private:
-  // The class part, method part and kind of a method text; a text that does
-  // not match is an assertion failure "RegEx: %s doesnt match %s", a kind
-  // beyond 32 bits the conversion error.
-  void SplitMethod(StringView aMethod, String& aClass, String& aMethodPart, Integer& aKind);
+  // The class part, method part and kind text of a method text; false when
+  // it is of another form.
+  static bool SplitMethod(StringView aMethod, String& aClass, String& aMethodPart, String& aKind);
 
   std::unique_ptr<TZtClassDescriptor> fClassDesc;
 };

@@ -38,20 +38,30 @@ TEST_F(ScriptArea, MethodCaptionsCarryTheScriptKind) {
     SCOPED_TRACE(rtl::StringToUtf8(c.Method));
     EXPECT_EQ(Display(u"SCR", u"Script", c.Method), String(u"SCR.Script.") + c.Caption);
   }
-  // A text of another form is a fault of the recording side: the message
-  // stands as the name. A kind beyond 32 bits fails its conversion.
-  const String wrong = Display(u"SCR", u"Script", u"no marks here");
-  EXPECT_NE(wrong.find(u"doesnt match"), String::npos) << rtl::StringToUtf8(wrong);
-  EXPECT_NE(wrong.find(u"no marks here"), String::npos);
-  const String huge = Display(u"SCR", u"Script", u"A?b?99999999999");
-  EXPECT_EQ(huge.find(u"SCR."), String::npos) << rtl::StringToUtf8(huge);
+  // A text of another form is listed as recorded, under its area and
+  // class (it read as an assertion message); a kind that is no 32-bit
+  // number is an unknown kind (it read as the conversion's error).
+  const struct {
+    const char16_t* Method;
+    const char16_t* Caption;
+  } odd[] = {
+      {u"hello world", u"hello world"},
+      {u"no marks here", u"no marks here"},
+      {u"A?B?99999999999", u"A.B.unknown"},
+      {u"A?B?\u0663", u"A.B.unknown"},
+  };
+  for (const auto& c : odd) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Method));
+    EXPECT_EQ(rtl::StringToUtf8(Display(u"SCR", u"Script", c.Method)),
+              rtl::StringToUtf8(String(u"SCR.Script.") + c.Caption));
+  }
 }
 
 // The area's pattern takes a method text apart as the plain pattern
 // "(\S+)\?(\S*)\?(-?\d+)" would, on every short text of the characters that
 // matter (marks, signs, digits, other characters, blanks of two kinds),
-// and costs a long text its length: a long run of marks is refused as of
-// another form, never by the engine's error.
+// and costs a long text its length: a long run of marks is listed as
+// recorded, as of another form.
 TEST_F(ScriptArea, MethodTextsSplitAsTheGreedyPatternWithinTheTextsLength) {
   EXPECT_EQ(profareastest::FirstDifference(TZtProfilerAreaSCR::Pattern, u"(\\S+)\\?(\\S*)\\?(-?\\d+)",
                                            u"?1-a \u3000", 7),
@@ -59,8 +69,7 @@ TEST_F(ScriptArea, MethodTextsSplitAsTheGreedyPatternWithinTheTextsLength) {
   const String marks(300000, u'?');
   EXPECT_EQ(Display(u"SCR", u"Script", u"TFoo" + marks + u"Run?4"),
             u"SCR.Script.TFoo" + marks.substr(1) + u".Run.documentImportManager");
-  const String wrong = Display(u"SCR", u"Script", marks);
-  EXPECT_NE(wrong.find(u"doesnt match"), String::npos) << rtl::StringToUtf8(wrong.substr(0, 100));
+  EXPECT_EQ(Display(u"SCR", u"Script", marks), u"SCR.Script." + marks);
 }
 
 // The area takes every short text of the characters that matter (marks,
@@ -73,8 +82,12 @@ TEST_F(ScriptArea, MethodTextsSplitAsThePatternAtAnySize) {
   regex.SetRegEx(TZtProfilerAreaSCR::Pattern);
   profareastest::ForEachText(u"?1-a \t\u3000\u0085\u0663\u180e\x1c", 5, [&](const String& text) {
     const std::vector<String> groups = profareastest::MatchGroups(regex, text);
-    if (groups.empty() || groups[3].size() > 9 || groups[3].find(u'\u0663') != String::npos) return true;
-    const Integer kind = StrToInt(groups[3]);
+    if (groups.empty()) {
+      EXPECT_EQ(rtl::StringToUtf8(Display(u"SCR", u"S", text)), rtl::StringToUtf8(u"SCR.S." + text));
+      return !::testing::Test::HasFailure();
+    }
+    Integer kind = -2;
+    if (groups[3].find(u'\u0663') == String::npos) kind = StrToInt(groups[3]);
     const String caption =
         groups[1] + u"." + groups[2] + (kind == -1 ? String() : u"." + TZtProfilerAreaSCR::GetScriptKindName(kind));
     EXPECT_EQ(rtl::StringToUtf8(Display(u"SCR", u"S", text)), rtl::StringToUtf8(u"SCR.S." + caption));
