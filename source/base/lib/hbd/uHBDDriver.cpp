@@ -312,8 +312,22 @@ bool TZtHBDDriver::EditProperties() {
   return true;
 }
 
-String TZtHBDDriver::ExportFileExt() const { return fSettings->ParamAsString(u"ExportFileExt", u""); }
-String TZtHBDDriver::ImportFileExt() const { return fSettings->ParamAsString(u"ImportFileExt", u""); }
+namespace {
+
+// A file extension as the person means it: without the blanks around it
+// (a padded column, a blank typed after it) and without one leading dot
+// (".CDF" is CDF), which the file names would otherwise carry. Two dots
+// stay as they are, for the name's check to refuse them.
+String FileExtension(const String& setting) {
+  String ext = Trim(setting);
+  if (ext.size() > 1 && ext[0] == u'.' && ext[1] != u'.') ext.erase(0, 1);
+  return ext;
+}
+
+}  // namespace
+
+String TZtHBDDriver::ExportFileExt() const { return FileExtension(fSettings->ParamAsString(u"ExportFileExt", u"")); }
+String TZtHBDDriver::ImportFileExt() const { return FileExtension(fSettings->ParamAsString(u"ImportFileExt", u"")); }
 String TZtHBDDriver::RunAfterExportCommand() const {
   return fSettings->ParamAsString(u"RunAfterExport", u"");
 }

@@ -375,6 +375,19 @@ TEST_F(Driver, FileNameSequenceAndEmptyExtension) {
   EXPECT_EQ(fDriver.ExportFileName(due, false), fDir.U("T05032024."));
 }
 
+// The extension is the one the person means: blanks around it (typed after
+// it, a padded column) and one leading dot are no part of the file names.
+TEST_F(Driver, ExtensionsAreTakenAsMeant) {
+  const TDateTime due = EncodeDate(2024, 3, 5);
+  for (const char16_t* ext : {u"CDF ", u" CDF", u".CDF", u"\tCDF\r\n", u" .CDF "}) {
+    SCOPED_TRACE(U8(ext));
+    Settings({Str(u"ExportFileExt", ext), Str(u"ImportFileExt", ext)});
+    fDriver.SetExtraProperty(u"ExportPath", fDir.U());
+    EXPECT_EQ(fDriver.ExportFileName(due, false), fDir.U("T05032024.CDF"));
+    EXPECT_EQ(fDriver.ImportFileExt(), u"CDF");
+  }
+}
+
 TEST_F(Driver, PaymentKinds) {
   TZtHBDPaymentOrder order;
   order.BankAccount()->SetBankCountryCode(u"SK");
