@@ -445,7 +445,11 @@ void TCustomMaskEdit::KeyDown(Word& key, TShiftState shift) {
       const Integer from = IndexOfUnit(SelStart());
       const Integer end = ctrl ? std::max(WordStartAfter(SelStart()), ClusterAfter(UnitOfIndex(Cells(), at)))
                                : ClusterAfter(UnitOfIndex(Cells(), at));
-      BlankRange(from, IndexOfUnit(end));
+      // The caret goes past what was blanked: the next Delete takes the
+      // next character, as in a plain edit.
+      const Integer to = IndexOfUnit(end);
+      BlankRange(from, to);
+      SetSelStart(UnitOfIndex(Cells(), to));
       return;
     }
     case VK_BACK:

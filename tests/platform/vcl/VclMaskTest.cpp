@@ -142,6 +142,24 @@ TEST_F(MaskEditTest, BackspaceDeleteAndTheClipboardKeepTheMask) {
   EXPECT_EQ(Mask->EditText(), u"___-___");
 }
 
+// Delete pressed again and again clears the text after the caret place by
+// place, over the literals, as Backspace does from the end.
+TEST_F(MaskEditTest, RepeatedDeleteClearsPlaceAfterPlace) {
+  struct TCase {
+    int Deletes;
+    const char16_t* Shown;
+  };
+  const TCase cases[] = {{1, u"_23-456"}, {3, u"___-456"}, {4, u"___-_56"}, {7, u"___-___"}};
+  Mask->SetEditMask(u"999-999;1;_");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Deletes);
+    Mask->SetEditText(u"123-456");
+    Key(VK_HOME);
+    for (int i = 0; i < c.Deletes; ++i) Key(VK_DELETE);
+    EXPECT_EQ(Mask->EditText(), c.Shown);
+  }
+}
+
 TEST_F(MaskEditTest, ValidationAndReset) {
   Mask->SetEditMask(u"00-99;1;_");
   Mask->SetText(u"12-34");
