@@ -59,9 +59,15 @@ TMoveResult CopyIntoFolder(const std::string& source, int dirFd, const std::stri
   TFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st{};
   if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return TMoveResult::Failed;
-  TFd out(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   st.st_mode & 0777));
-  if (out.Get() < 0) return errno == EEXIST ? TMoveResult::NameTaken : TMoveResult::Failed;
+  struct stat dst{};
+  if (::fstatat(dirFd, name.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0) return TMoveResult::NameTaken;
+  // The copy is made under a private name in the folder and takes the
+  // statement's name only when whole: a copy cut off (a full disk, a kill)
+  // never stands under that name, and what a killed copy left is removed
+  // by the next one.
+  const std::string place = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+  rtl::TPrivateFile out;
+  if (!out.Create(place, st.st_mode & 0777)) return TMoveResult::Failed;
   bool ok = true;
   std::vector<char> buffer(64 * 1024);
   for (;;) {
@@ -71,7 +77,7 @@ TMoveResult CopyIntoFolder(const std::string& source, int dirFd, const std::stri
       ok = n == 0;
       break;
     }
-    if (!rtl::FdWriteAll(out.Get(), buffer.data(), size_t(n))) {
+    if (!out.Write(buffer.data(), size_t(n))) {
       ok = false;
       break;
     }
@@ -79,17 +85,18 @@ TMoveResult CopyIntoFolder(const std::string& source, int dirFd, const std::stri
   if (ok) {
     // The source's mode, which the process's umask took bits from at the
     // open, where the file system keeps modes.
-    (void)::fchmod(out.Get(), st.st_mode & 0777);
+    (void)::fchmod(out.Fd(), st.st_mode & 0777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out.Get(), times);  // times are kept where the file system allows
-    ok = ::fsync(out.Get()) == 0;
+    ::futimens(out.Fd(), times);  // times are kept where the file system allows
+    ok = out.Sync();
   }
-  ok = out.Close() && ok;
-  if (ok) ok = ::unlink(source.c_str()) == 0;
-  if (!ok) {
-    ::unlinkat(dirFd, name.c_str(), 0);
+  if (!ok) return TMoveResult::Failed;
+  if (!out.Publish(place)) return errno == EEXIST ? TMoveResult::NameTaken : TMoveResult::Failed;
+  if (::unlink(source.c_str()) != 0) {
+    out.Unpublish();
     return TMoveResult::Failed;
   }
+  out.Close();  // its bytes are on the disk (Sync)
   return TMoveResult::Moved;
 }
 

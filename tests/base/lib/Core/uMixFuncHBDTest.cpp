@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "base/lib/Core/aConsts.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/ZrlScratch.h"
+#include "FileFaults.h"
 #include "TestSupport.h"
 
 namespace {
@@ -487,6 +489,36 @@ TEST_F(StatementFiles, MoveAcrossFileSystemsCopiesAndDeletes) {
   EXPECT_TRUE(CFxHBDUtil::ManageStatementFileAfterProcesing(Action(ZtStatementFileDelete, source), false));
   EXPECT_FALSE(PathExists(source));
   EXPECT_EQ(ReadAll(TrashFile("T.CDF")), "far again");
+  std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
+}
+
+// A statement copied to another file system and cut off midway (a full
+// disk, a kill) leaves nothing under its name in the folder: the statement
+// stays where it was, whole, and the next move takes it there.
+TEST_F(StatementFiles, AMoveAcrossFileSystemsCutOffLeavesNothingUnderTheName) {
+  struct stat shm{}, scratch{};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(fDir.Path().c_str(), &scratch) != 0 ||
+      shm.st_dev == scratch.st_dev)
+    GTEST_SKIP() << "no second file system at hand";
+  char tmpl[] = "/dev/shm/plavex_hbd_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string source = std::string(tmpl) + "/T.CDF";
+  const std::string content(1 << 20, 's');
+  std::ofstream(source, std::ios::binary) << content;
+  fDir.MakeDir("out");
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed);
+    const filefaults::TOutcome o = filefaults::UnderFileSizeLimit(64 * 1024, !killed, [&] {
+      if (!CFxHBDUtil::ManageStatementFileAfterProcesing(Action(ZtStatementFileMove, source), false))
+        throw rtl::Exception(u"not moved");
+    });
+    EXPECT_EQ(o.Kind, killed ? filefaults::TOutcome::kSignalled : filefaults::TOutcome::kRaised) << o.Message;
+    EXPECT_FALSE(PathExists(fDir.Join("out/T.CDF")));
+    EXPECT_EQ(ReadAll(source), content);
+  }
+  EXPECT_TRUE(CFxHBDUtil::ManageStatementFileAfterProcesing(Action(ZtStatementFileMove, source), false));
+  EXPECT_EQ(ReadAll(fDir.Join("out/T.CDF")), content);
+  EXPECT_EQ(filefaults::Names(fDir.Join("out")), std::set<std::string>{"T.CDF"});
   std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
 }
 
