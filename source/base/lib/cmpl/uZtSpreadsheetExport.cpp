@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/RtlFd.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlFormat.h"
@@ -533,6 +534,11 @@ bool ZtExportDateCell(StringView text, const rtl::TFormatSettings& fs, double& v
 struct TZtSheetWriter::TState {
   const TXlsxApi* Api = nullptr;
   String Path;
+  // The workbook is written into a private file beside `Path` and replaces
+  // it only when it reads back whole (declared before the closer, so that
+  // a workbook given up is closed into the private file before it goes).
+  rtl::TFileReplacement Replacement;
+  std::string Written;  // the private file's path for the library
   TWorkbookCloser Closer;
   lxw_worksheet* Sheet = nullptr;
   std::vector<TZtExportColumn> Columns;
@@ -643,18 +649,20 @@ TZtSheetWriter::TZtSheetWriter(StringView path, std::vector<TZtExportColumn> col
   s.Path = String(path);
   s.Columns = std::move(columns);
   s.Api = &gXlsx.Get();
-  const std::string file = rtl::StringToUtf8(path);
-  // Readable by its owner alone: made so before the writer opens it (the
-  // writer truncates what is there and keeps its mode).
-  ::unlink(file.c_str());
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0)
-    throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious, {s.Path, rtl::Utf8ToString(std::strerror(errno))});
-  ::close(fd);
+  const std::string file = rtl::StringToFileName(path);
+  // A new workbook is readable by its owner alone; one replaced keeps its
+  // permissions, and a link there stays a link.
+  if (const int error = s.Replacement.Open(file, 0600); error != 0)
+    throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious, {s.Path, rtl::Utf8ToString(std::strerror(error))});
+  if (s.Replacement.Direct())
+    throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious, {s.Path, rtl::Utf8ToString(std::strerror(ESPIPE))});
+  s.Written = !s.Replacement.Hidden().empty() ? s.Replacement.Hidden()
+                                              : "/proc/self/fd/" + std::to_string(s.Replacement.Fd());
+  const std::string& written = s.Written;
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   s.Closer.Api = s.Api;
-  s.Closer.Book = s.Api->workbook_new_opt(file.c_str(), &options);
+  s.Closer.Book = s.Api->workbook_new_opt(written.c_str(), &options);
   if (!s.Closer.Book) s.Failed(LXW_ERROR_CREATING_XLSX_FILE);
   s.Sheet = s.Api->workbook_add_worksheet(s.Closer.Book, "Seznam");
   if (!s.Sheet) s.Failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
@@ -803,8 +811,10 @@ TZtExportNotes TZtSheetWriter::Close() {
   lxw_workbook* book = std::exchange(s.Closer.Book, nullptr);
   if (const lxw_error e = s.Api->workbook_close(book); e != LXW_NO_ERROR) s.Failed(e);
   // Written only when it reads back whole.
-  if (const std::string fault = ZtWorkbookFault(rtl::StringToUtf8(s.Path), s.Cells); !fault.empty())
+  if (const std::string fault = ZtWorkbookFault(s.Written, s.Cells); !fault.empty())
     throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious, {s.Path, rtl::Utf8ToString(fault)});
+  if (!s.Replacement.Commit())
+    throw ZtError::CreateFmt(0, SZtExportWriteFailed, esSerious, {s.Path, rtl::Utf8ToString(std::strerror(errno))});
   return s.Notes;
 }
 

@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "FileFaults.h"
 #include "TestSupport.h"
 #include "base/lib/cmpl/ZtDBGridTestSupport.h"
 #include "platform/rtl/RtlConvert.h"
@@ -104,6 +107,45 @@ TEST(ZtSpreadsheetExport, CellsReachTheSheetAsTheyAre) {
             "width A 100.7109375\n"
             "width B 100.7109375\n"
             "width C 100.7109375\n");
+}
+
+// A workbook is replaced whole or not at all: a write cut off midway (a
+// file size limit, a signal) leaves the old workbook byte for byte and
+// nothing beside it; a workbook replaced keeps its permissions, and a link
+// to it stays a link.
+TEST(ZtSpreadsheetExport, AWorkbookIsReplacedWholeOrNotAtAll) {
+  const auto rowsOf = [](int count) {
+    TZtExportRows rows;
+    for (int r = 0; r < count; ++r) {
+      for (int c = 0; c < 3; ++c) rows.Add(u"cell " + rtl::IntToStr(r * 3 + c), ZtExportCellText);
+      rows.EndRow();
+    }
+    return rows;
+  };
+  const std::string dir = testing::TempDir() + "/plavex-export-whole-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string book = dir + "/book.xlsx";
+  ZtWriteSpreadsheetFile(rtl::Utf8ToString(book), rowsOf(200), {});
+  ASSERT_EQ(::chmod(book.c_str(), 0640), 0);
+  const std::string old = filefaults::ReadAll(book);
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed);
+    const filefaults::TOutcome o = filefaults::UnderFileSizeLimit(
+        65536, !killed, [&] { ZtWriteSpreadsheetFile(rtl::Utf8ToString(book), rowsOf(20000), {}); });
+    EXPECT_EQ(o.Kind, killed ? filefaults::TOutcome::kSignalled : filefaults::TOutcome::kRaised) << o.Message;
+    EXPECT_EQ(filefaults::ReadAll(book), old);
+    EXPECT_EQ(filefaults::Names(dir), std::set<std::string>{"book.xlsx"});
+  }
+  ASSERT_EQ(::symlink("book.xlsx", (dir + "/link.xlsx").c_str()), 0);
+  ZtWriteSpreadsheetFile(rtl::Utf8ToString(dir + "/link.xlsx"), rowsOf(300), {});
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir + "/link.xlsx").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(book.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_NE(filefaults::ReadAll(book), old);
+  std::filesystem::remove_all(dir);
 }
 
 // The fields write dates in the locale's short date format, with the long
