@@ -1,6 +1,8 @@
 #include "base/lib/hbd/uHBDDriver.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1290,10 +1292,14 @@ std::vector<String> TZtHBDDriver::StatementFilesInArchive(const std::vector<Stri
 // handler, which knows every path from the moment it may exist - the
 // folder once it is made, each file before it is unpacked. Only what the
 // import unpacked is removed, then the folder when nothing else is in it.
+// The folder is locked (flock) while its import lives, so that one a killed
+// import left - its lock held by nobody - is told apart and removed by the
+// next import of an archive of that name.
 struct TZtHBDDriver::TUnpackedCopy {
   String Folder;
   std::vector<String> Files;
   std::vector<rtl::TRemovedOnSignal> OnSignal;
+  rtl::TFd Lock;
 
   TUnpackedCopy() = default;
   TUnpackedCopy(const TUnpackedCopy&) = delete;
@@ -1308,8 +1314,64 @@ struct TZtHBDDriver::TUnpackedCopy {
     Folder.clear();
     Files.clear();
     OnSignal.clear();
+    Lock.Close();
   }
 };
+
+namespace {
+
+// Removes, in the folder `parent`, what killed imports of an archive whose
+// folders are named `stem` + "_XXXXXX" left: folders of this user, mode
+// 0700, whose lock nobody holds and which hold nothing but files unpacked
+// (of the names `names`) or the unpacker's ".zt-*.part" files. A folder
+// holding anything else stays as it is.
+void RemoveLeftUnpackedCopies(const std::string& parent, const std::string& stem,
+                              const std::vector<std::string>& names) {
+  DIR* dir = ::opendir(parent.empty() ? "." : parent.c_str());
+  if (dir == nullptr) return;
+  const int parentFd = ::dirfd(dir);
+  const auto unpacked = [&](std::string_view name) {
+    if (name.size() > 8 && name.substr(0, 4) == ".zt-" && name.substr(name.size() - 5) == ".part") return true;
+    for (const std::string& n : names)
+      if (name == n) return true;
+    return false;
+  };
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.size() != stem.size() + 7 || name.substr(0, stem.size()) != stem || name[stem.size()] != '_')
+      continue;
+    rtl::TFd folder(::openat(parentFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st{};
+    if (!folder.Valid() || ::fstat(folder.Get(), &st) != 0 || st.st_uid != ::geteuid() ||
+        (st.st_mode & 07777) != 0700 || ::flock(folder.Get(), LOCK_EX | LOCK_NB) != 0)
+      continue;
+    std::vector<std::string> inside;
+    bool only = true;
+    {
+      const int listFd = ::dup(folder.Get());
+      DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+      if (list == nullptr) {
+        if (listFd >= 0) ::close(listFd);
+        continue;
+      }
+      while (const dirent* f = ::readdir(list)) {
+        const std::string_view n = f->d_name;
+        if (n == "." || n == "..") continue;
+        if (unpacked(n))
+          inside.emplace_back(n);
+        else
+          only = false;
+      }
+      ::closedir(list);
+    }
+    if (!only) continue;
+    for (const std::string& n : inside) ::unlinkat(folder.Get(), n.c_str(), 0);
+    ::unlinkat(parentFd, e->d_name, AT_REMOVEDIR);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
 
 bool TZtHBDDriver::UnpackArchive(const String& archive, TUnpackedCopy& copy, String& chosen,
                                  std::vector<String>& others) {
@@ -1390,16 +1452,24 @@ bool TZtHBDDriver::UnpackArchive(const String& archive, TUnpackedCopy& copy, Str
   for (char16_t& c : stem)
     if (c >= 0xD800 && c <= 0xDFFF) c = u'_';
   std::string path = SystemPath(parent + stem + u"_XXXXXX");
+  {
+    std::vector<std::string> names;
+    for (const TEntry* entry : wanted) names.push_back(SystemPath(entry->Bare));
+    RemoveLeftUnpackedCopies(SystemPath(parent), SystemPath(stem), names);
+  }
   copy.OnSignal.reserve(wanted.size() + 1);
   int err = 0;
   {
     // No signal comes between the folder's making and its being known to
     // the signal road: one that comes meanwhile waits until it is known.
     const rtl::TTerminatingSignalsHeld held(true);
-    if (::mkdtemp(path.data()) == nullptr)
+    if (::mkdtemp(path.data()) == nullptr) {
       err = errno;
-    else
+    } else {
       copy.OnSignal.emplace_back(path, true);
+      copy.Lock = rtl::TFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (copy.Lock.Valid()) ::flock(copy.Lock.Get(), LOCK_EX);
+    }
   }
   if (err != 0) {
     Report(Format(SZtHBDArchiveNoFolder, {archive, parent, SysErrorMessage(err)}), mdError, true, prefix);

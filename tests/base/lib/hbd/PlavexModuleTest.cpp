@@ -1069,6 +1069,39 @@ TEST_F(PlavexModule, ZippedStatements) {
   }
 }
 
+// What killed imports of an archive left beside it (their unpacked folders,
+// whose lock no living import holds) goes with the next import of that
+// archive; a folder of that form holding anything else stays.
+TEST_F(PlavexModule, AnImportRemovesWhatKilledImportsOfItsArchiveLeft) {
+  Scratch dir;
+  MakeZip(dir.Join("v.zip"), {{"vypis.txt", Iconv(kStatement, "CP1250")}});
+  struct Left {
+    const char* Folder;
+    std::vector<const char*> Files;
+    bool Stays;
+  };
+  const Left left[] = {
+      {"v_AbC123", {"vypis.txt"}, false},
+      {"v_Part01", {".zt-0123456789abcdef.part"}, false},
+      {"v_Empty1", {}, false},
+      {"v_Mine01", {"vypis.txt", "mine.txt"}, true},
+      {"w_AbC123", {"vypis.txt"}, true},
+  };
+  for (const Left& l : left) {
+    ASSERT_EQ(::mkdir(dir.Join(l.Folder).c_str(), 0700), 0);
+    for (const char* f : l.Files) WriteAll(dir.Join(std::string(l.Folder) + "/" + f), "left");
+  }
+  Init({Bool(u"ZtHBDStatementZipped", true)});
+  Set(u"ImportFile", dir.Join("v.zip"));
+  ASSERT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+  std::vector<std::string> expected{"v.zip"};
+  for (const Left& l : left)
+    if (l.Stays) expected.push_back(l.Folder);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(dir.Path()), expected);
+  EXPECT_EQ(ReadAll(dir.Join("v_Mine01/mine.txt")), "left");
+}
+
 TEST_F(PlavexModule, ArchiveEntriesCannotLeaveTheImportFolder) {
   const std::string in = fDir.MakeDir("in");
   for (const char* evil : {"../escaped.csv", "/tmp/plavex_abs_escape.csv", "sub/../../escaped.csv"}) {
