@@ -103,9 +103,11 @@
 // could not write an output after the module did its work (also standard
 // output or error: a closed pipe no longer ends the tool by SIGPIPE), or an
 // export was interrupted after its files were published.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -508,9 +510,14 @@ class DrawnOutput {
       fDrawn = fPath;
       return;
     }
+    RemoveLeftFolders(FolderOf(fPath));
     std::string folder = FolderOf(fPath) + "/.plavex-XXXXXX";
     if (!::mkdtemp(folder.data())) Fail("cannot create " + fPath + ": " + std::strerror(errno));
     fFolder = folder;
+    // Held while this run lives: a drawing folder whose lock nobody holds
+    // was left by a run that was killed.
+    fLock = ::open(fFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fLock >= 0) ::flock(fLock, LOCK_EX);
     fDrawn = fFolder + "/drawn.png";
     RegisterPrivateName(fDrawn, false);
     RegisterPrivateName(fFolder, true);
@@ -519,6 +526,7 @@ class DrawnOutput {
     if (fFolder.empty()) return;
     ::unlink(fDrawn.c_str());
     ::rmdir(fFolder.c_str());
+    if (fLock >= 0) ::close(fLock);
     ForgetPrivateName(fDrawn);
     ForgetPrivateName(fFolder);
   }
@@ -547,7 +555,48 @@ class DrawnOutput {
   }
 
  private:
+  // Removes the drawing folders that killed runs left in `folder`: hidden
+  // ".plavex-XXXXXX" folders of this user, holding nothing but a drawing,
+  // whose lock no living run holds. Anything else stays.
+  static void RemoveLeftFolders(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() != 14 || name.compare(0, 8, ".plavex-") != 0) continue;
+      const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat st{};
+      if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700 &&
+          OnlyADrawing(fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::unlinkat(fd, "drawn.png", 0);
+        ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);  // only when nothing else is in it
+      }
+      ::close(fd);
+    }
+    ::closedir(dir);
+  }
+
+  // The folder holds nothing, or nothing but "drawn.png".
+  static bool OnlyADrawing(int folderFd) {
+    const int fd = ::dup(folderFd);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    bool only = true;
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string_view name = e->d_name;
+      if (name != "." && name != ".." && name != "drawn.png") only = false;
+    }
+    ::closedir(dir);
+    return only;
+  }
+
   std::string fPath, fFolder, fDrawn;
+  int fLock = -1;
 };
 
 // The path made absolute, without "." and ".." steps and without a final

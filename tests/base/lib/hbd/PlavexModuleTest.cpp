@@ -2939,6 +2939,40 @@ TEST_F(PlavexModule, FailingCommandsAreWrittenToTheLog) {
       << folder.LogText();
 }
 
+// A drawing into a PNG removes the drawing folders that killed runs left
+// beside its output (whose lock no living run holds); a folder of that form
+// holding anything else stays.
+TEST_F(PlavexModule, ADrawingRemovesWhatKilledDrawingsLeftBesideIt) {
+  const std::string tool = BuiltToolPath();
+  if (tool.empty()) GTEST_SKIP() << "the host tool plavex is not built";
+  ModuleFolder folder("");
+  Scratch dir;
+  struct Left {
+    const char* Folder;
+    std::vector<const char*> Files;
+    mode_t Mode;
+    bool Stays;
+  };
+  const Left left[] = {
+      {".plavex-Left01", {"drawn.png"}, 0700, false},
+      {".plavex-Left02", {}, 0700, false},
+      {".plavex-Mine01", {"drawn.png", "notes.txt"}, 0700, true},
+      {".plavex-Mine02", {"drawn.png"}, 0755, true},
+  };
+  for (const Left& l : left) {
+    ASSERT_EQ(::mkdir(dir.Join(l.Folder).c_str(), 0700), 0);
+    for (const char* f : l.Files) WriteAll(dir.Join(std::string(l.Folder) + "/" + f), "left");
+    ::chmod(dir.Join(l.Folder).c_str(), l.Mode);
+  }
+  std::string output;
+  ASSERT_EQ(RunProgram({tool, "--module", folder.Module(), "edit", "--png", dir.Join("e.png")}, output), 0) << output;
+  std::vector<std::string> expected{"e.png"};
+  for (const Left& l : left)
+    if (l.Stays) expected.push_back(l.Folder);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(dir.Path()), expected);
+}
+
 TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
   const String failed = u"VUB: Pri spracovaní obsahu výpisu došlo k chybe:\r\n";
   struct Case {
