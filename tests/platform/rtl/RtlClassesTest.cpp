@@ -798,8 +798,11 @@ TEST_F(RtlFileStream, TheNextSaveRemovesWhatKilledWritersLeftAndNothingElse) {
   WriteFileReplacing(Path("a.txt"), "a", 1);
   for (const int fd : held) ::close(fd);
   EXPECT_EQ(Names(fDir), after);
-  for (const Case& c : cases)
-    if (c.Stays) EXPECT_EQ(ReadAll(fDir + "/" + c.Name), "left") << c.Name;
+  for (const Case& c : cases) {
+    if (c.Stays) {
+      EXPECT_EQ(ReadAll(fDir + "/" + c.Name), "left") << c.Name;
+    }
+  }
 }
 
 }  // namespace

@@ -329,6 +329,14 @@ TEST_F(RtlPrivateFile, ATerminatingSignalAtAnyMomentOfASaveLeavesNothingBeside) 
           said = 's';
         (void)!::write(ready[1], &said, 1);
         if (said == 's') ::_exit(0);
+        // The signal ends a program that did not choose otherwise, also when
+        // the test itself was started with it ignored (a job started in the
+        // background of a shell ignores SIGINT) or held.
+        ::signal(c.Signal, SIG_DFL);
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, c.Signal);
+        ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
         const String name = Utf8ToString(target);
         for (;;) WriteFileReplacing(name, newer.data(), newer.size());
       }
