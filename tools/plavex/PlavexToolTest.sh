@@ -845,9 +845,14 @@ for bom in bom8 bom16; do
   cmp -s "$WORK/$bom.xml" "$WORK/statement.xml" || fail "import with a byte-order mark ($bom) differs"
   quiet "import with a byte-order mark ($bom)"
 done
-# UTF-8 read with code page 1250: imported, with a warning that names it.
-expect 0 "UTF-8 without a mark" -- "$TOOL" import "$WORK/plain8.csv" "$WORK/plain8.xml"
-contains "$WORK/out" "je zrejme v kódovaní UTF-8, ale bol prečítaný v kódovaní WINDOWS_1250" "UTF-8 without a mark"
+# UTF-8 read with code page 1250: refused, naming the encoding it would be
+# read in, and no statement written.
+expect 1 "UTF-8 without a mark" -- "$TOOL" import "$WORK/plain8.csv" "$WORK/plain8.xml"
+contains "$WORK/err" "je zrejme v kódovaní UTF-8, ale mal by sa čítať v kódovaní WINDOWS_1250" "UTF-8 without a mark"
+[ ! -e "$WORK/plain8.xml" ] || fail "UTF-8 without a mark: a statement was written"
+expect 0 "UTF-8 read as UTF-8" -- "$TOOL" -s SupportEncoding=1 -s ImportEncoding=1 \
+  import "$WORK/plain8.csv" "$WORK/plain8.xml"
+cmp -s "$WORK/plain8.xml" "$WORK/statement.xml" || fail "UTF-8 read as UTF-8 differs"
 
 mkdir -p "$WORK/zipped"
 "$PYTHON" - "$WORK/statement.csv" "$WORK/zipped/statement.zip" <<'PY'

@@ -39,11 +39,14 @@ TSignalPathChunk gSignalPaths;
 
 // Handlers walking the slots now.
 std::atomic<int> gSignalPathWalks{0};
-// Holds in force; the first signal noted during them.
 // Holds in force for each signal; the first signal noted during them.
 std::atomic<int> gSignalHolds[NSIG];
 std::atomic<int> gSignalCame{0};
-volatile sig_atomic_t gSignalNoted[NSIG];
+// Whether each held signal came: set by the handler on whichever thread took
+// the signal and read by the holder's thread, so atomic (lock-free, which a
+// handler may use), not only volatile.
+std::atomic<int> gSignalNoted[NSIG];
+static_assert(std::atomic<int>::is_always_lock_free);
 
 std::mutex gSignalLock;  // installing, the counts below, adding chunks
 int gSignalHoldCount = 0;
