@@ -122,27 +122,34 @@ void BM_LongLineKey(benchmark::State& state) { LongLine(state, true); }
 BENCHMARK(BM_LongLineClick)->ArgsProduct({{1000, 1000000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineKey)->ArgsProduct({{1000, 1000000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
-// The script editor on one line of words and signs of 5 and of 50 million
-// characters (argument: millions), the caret beside a bracket pair near its
-// start, marked: the caret moved off the pair and back, each move with its
-// repaint (BM_LongLineScriptMove). Counter per_op: the cost of one move.
-void BM_LongLineScriptMove(benchmark::State& state) {
+// A shown script editor holding one line of words and signs of `length`
+// characters, "x := f(a) + bb + bb + ...".
+zt::TZtSynEdit* ShowLongScriptLine(TForm*& form, size_t length) {
   UseHeadlessBackend(DefaultHeadlessScreen(), true);
-  auto* form = new TForm;
+  form = new TForm;
   form->SetBounds(0, 0, 520, 360);
   auto* edit = new zt::TZtSynEdit(form);
   edit->SetParent(form);
   edit->SetAlign(alClient);
   edit->SetHighlighter(new TSynScriptSyn(form));
-  const size_t length = size_t(state.range(0)) * 1000 * 1000;
   String text = u"x := f(a) + ";
   text.reserve(length);
   while (text.size() < length) text += u"bb + ";
   text.resize(length);
   edit->SetText(text);
-  text = String();
   form->Show();
   Application->ProcessMessages();
+  return edit;
+}
+
+// The script editor on one line of words and signs of 5 and of 50 million
+// characters (argument: millions), the caret beside a bracket pair near its
+// start, marked: the caret moved off the pair and back, each move with its
+// repaint (BM_LongLineScriptMove). Counter per_op: the cost of one move.
+void BM_LongLineScriptMove(benchmark::State& state) {
+  const size_t length = size_t(state.range(0)) * 1000 * 1000;
+  TForm* form = nullptr;
+  auto* edit = ShowLongScriptLine(form, length);
   edit->SetCaretXY(BufferCoord(10, 1));  // after "f(a)"
   edit->Update();
   Int64 ops = 0;
@@ -162,22 +169,9 @@ BENCHMARK(BM_LongLineScriptMove)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond)
 // line's start (each key moves the line's tail in memory), 1 before its
 // last character. Counter per_op: the cost of one key.
 void BM_LongLineScriptKey(benchmark::State& state) {
-  UseHeadlessBackend(DefaultHeadlessScreen(), true);
-  auto* form = new TForm;
-  form->SetBounds(0, 0, 520, 360);
-  auto* edit = new zt::TZtSynEdit(form);
-  edit->SetParent(form);
-  edit->SetAlign(alClient);
-  edit->SetHighlighter(new TSynScriptSyn(form));
   const size_t length = size_t(state.range(0)) * 1000 * 1000;
-  String text = u"x := f(a) + ";
-  text.reserve(length);
-  while (text.size() < length) text += u"bb + ";
-  text.resize(length);
-  edit->SetText(text);
-  text = String();
-  form->Show();
-  Application->ProcessMessages();
+  TForm* form = nullptr;
+  auto* edit = ShowLongScriptLine(form, length);
   edit->SetCaretXY(BufferCoord(state.range(1) ? Integer(length) : 14, 1));
   // Once untimed: the line's memory grows once, as for any text.
   edit->CommandProcessor(ecChar, u'q');
