@@ -2079,24 +2079,26 @@ void TZtDBGrid::AppendFieldCellText(String& out, TField* field, vcl::TNumericFie
   switch (ZtGridCellForm(field, numeric, protection)) {
     case cfProtected: out += u"\"*****\"\t"; break;
     case cfEmpty: out += u'\t'; break;
-    case cfNumber:
-      // Integers as integers and decimals as decimals: a float would lose
-      // the digits of a long one.
-      if (integer) {
-        AppendIntegerCell(out, field->AsLargeInt(), numberFormat);
-      } else if (dynamic_cast<vcl::TBCDField*>(field)) {
-        const rtl::Currency value = field->AsCurrency();
-        out += numberFormat.empty() ? rtl::CurrToStr(value, ZRLFormatSettings::Current())
-                                    : rtl::FormatCurr(numberFormat, value, ZRLFormatSettings::Current());
-        out += u'\t';
-      } else {
-        AppendNumberCell(out, field->AsFloat(), numberFormat);
-      }
-      break;
+    case cfNumber: AppendNumberFieldCell(out, field, integer, numberFormat); break;
     case cfShown: ZtGridAppendQuotedCell(out, field->DisplayText()); break;
     // Every quoted text, a memo's too, has its quotes doubled: a cell that
     // holds a quote and a TAB stays one cell when it is pasted.
     case cfText: ZtGridAppendQuotedCell(out, field->Text()); break;
+  }
+}
+
+void TZtDBGrid::AppendNumberFieldCell(String& out, TField* field, bool integer, StringView numberFormat) {
+  // Integers as integers and decimals as decimals: a float would lose the
+  // digits of a long one.
+  if (integer) {
+    AppendIntegerCell(out, field->AsLargeInt(), numberFormat);
+  } else if (dynamic_cast<vcl::TBCDField*>(field)) {
+    const rtl::Currency value = field->AsCurrency();
+    out += numberFormat.empty() ? rtl::CurrToStr(value, ZRLFormatSettings::Current())
+                                : rtl::FormatCurr(numberFormat, value, ZRLFormatSettings::Current());
+    out += u'\t';
+  } else {
+    AppendNumberCell(out, field->AsFloat(), numberFormat);
   }
 }
 
@@ -3556,10 +3558,7 @@ void TZtDBGrid::CopyCellContentToClipboard() {
     text = f->DisplayText();
   } else if (auto* numeric = dynamic_cast<vcl::TNumericField*>(f)) {
     // As the row copies write the number (without its TAB).
-    if (ZtGridIsIntegerField(f))
-      AppendIntegerCell(text, f->AsLargeInt(), NumberFormatOf(numeric));
-    else
-      AppendNumberCell(text, f->AsFloat(), NumberFormatOf(numeric));
+    AppendNumberFieldCell(text, f, ZtGridIsIntegerField(f), NumberFormatOf(numeric));
     text.pop_back();
   } else if (f) {
     text = f->Text();

@@ -652,6 +652,9 @@ class TZtDBGrid : public TZCLDBGrid, public virtual IZtGridToColumnConnector, pu
   // An integer's cell: every digit, in the format as written where that
   // keeps them.
   static void AppendIntegerCell(String& out, Int64 value, StringView numberFormat);
+  // A number field's value as its cell (its TAB included): an integer and
+  // a decimal with every digit they hold, never through a float.
+  static void AppendNumberFieldCell(String& out, TField* field, bool integer, StringView numberFormat);
   // The memory data set under the grid when a walk over its rows may read
   // the cells of `sources` from its records instead of moving its cursor
   // (each source's way of reading is set then); nil when it may not.

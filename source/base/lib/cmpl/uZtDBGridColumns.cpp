@@ -17,11 +17,13 @@
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/cmpl/uZtMemoryData.h"
 #include "platform/rtl/RtlDateTime.h"
+#include "platform/rtl/RtlFloat.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlUnicode.h"
+#include "zt/zrl/iFormatSettings.h"
 #include "zt/zrl/iZRLFloats.h"
 #include "platform/styles/StyleServices.h"
 #include "platform/vcl/VclControls.h"
@@ -507,7 +509,11 @@ void TZtColExtender::ReadLinkedField(TField* field, TZtEvalDisplayResult& result
       }
       break;
     default:
-      if (!fDisplayMask.empty() && ZtColumnNumericType(field->DataType()))
+      // A decimal by its own digits: through a float it would lose those
+      // past the fifteenth.
+      if (!fDisplayMask.empty() && dynamic_cast<vcl::TBCDField*>(field))
+        result.Data = rtl::FormatCurr(fDisplayMask, field->AsCurrency(), ZRLFormatSettings::Current());
+      else if (!fDisplayMask.empty() && ZtColumnNumericType(field->DataType()))
         result.Data = ZRLFloat::FormatFloat(fDisplayMask, field->AsFloat());
       else
         result.Data = fieldText();

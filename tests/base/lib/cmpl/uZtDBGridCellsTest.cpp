@@ -209,6 +209,57 @@ TEST_F(ZtDBGridCells, AHiddenFieldsCellIsCopiedAsTheGridShowsIt) {
   Source.SetDataSet(Data.get());
 }
 
+// A decimal cell keeps every digit on each road from the data set to a
+// text: the row copy, Ctrl+C on the cell alone, and a column that shows
+// the field by a mask of its own; none goes through a float, which keeps
+// fifteen digits (-922337203685477,5807 was copied as -922337203685478).
+TEST_F(ZtDBGridCells, EachCopyOfADecimalCellKeepsEveryDigit) {
+  TZtMemoryDataset data;
+  data.FieldDefs()->Add(u"B", vcl::ftBCD, 4);
+  data.Open();
+  Source.SetDataSet(&data);
+  Grid->Columns()->Add()->SetFieldName(u"B");
+  TZtColExtender* masked = static_cast<TZtColumn*>(Grid->Columns()->Add())->ColExtender();
+  masked->SetActive(true);
+  masked->SetColumnID(u"BM");
+  masked->SetColumnType(udtLinked);
+  masked->SetFieldName(u"B");
+  masked->SetDisplayMask(u"0.0000");
+  Grid->SetDBOptions(Grid->DBOptions() - TDBGridOptions{dgRowSelect});
+  const String point(1, ZRLFormatSettings::Current().DecimalSeparator);
+  const struct {
+    Int64 Raw;
+    String General, Masked;
+  } cases[] = {
+      {-Int64(9223372036854775807LL), u"-922337203685477" + point + u"5807", u"-922337203685477" + point + u"5807"},
+      {Int64(9223372036854775807LL), u"922337203685477" + point + u"5807", u"922337203685477" + point + u"5807"},
+      {Int64(1234567890123456789LL), u"123456789012345" + point + u"6789", u"123456789012345" + point + u"6789"},
+      {Int64(10000000000000001LL), u"1000000000000" + point + u"0001", u"1000000000000" + point + u"0001"},
+      {-1, u"-0" + point + u"0001", u"-0" + point + u"0001"},
+      {50000, u"5", u"5" + point + u"0000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Raw);
+    data.Append();
+    data.FieldByName(u"B")->SetAsCurrency(rtl::Currency::FromRaw(c.Raw));
+    data.Post();
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(U8(Grid->GetFieldCellText(data.FieldByName(u"B"), &data)), U8(c.General + u"\t")) << "row copy";
+    const struct {
+      Integer Column;
+      String Copied;
+    } cells[] = {{0, c.General}, {1, c.Masked}};
+    for (const auto& cell : cells) {
+      Grid->SetSelectedIndex(cell.Column);
+      ASSERT_EQ(Grid->SelectedIndex(), cell.Column);
+      vcl::Clipboard()->SetAsText(u"before");
+      Grid->CopyCellContentToClipboard();
+      EXPECT_EQ(U8(vcl::Clipboard()->AsText()), U8(cell.Copied)) << "the cell alone, column " << cell.Column;
+    }
+  }
+  Source.SetDataSet(Data.get());
+}
+
 // Another menu borrows the title menu's column layouts: its own items go,
 // the copies keep caption, check and click.
 TEST_F(ZtDBGridCells, AnotherMenuBorrowsTheColumnLayouts) {
