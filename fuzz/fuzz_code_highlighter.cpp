@@ -9,7 +9,9 @@
 //
 // Each line is read from its start in the range the line before it left:
 // its tokens cover it whole, one after the other, none empty, each of the
-// kind its text says (reserved words and no others are keys). Going on
+// kind its text says (reserved words and no others are keys, but a comment
+// the line before left open is comment up to its end, whatever words it
+// holds). Going on
 // from the point kept at any token gives the same tokens to the line's
 // end, and so does going on from a word or blanks an edit changed, from
 // the edit on, in the line the edit made. Anything else, a crash or a hang
@@ -48,8 +50,9 @@ struct TToken {
 };
 
 // The tokens from where the highlighter stands to the line's end, checked
-// as they come; `range` is the range after the last.
-std::vector<TToken> Rest(TSynCustomHighlighter& h, rtl::StringView line, Integer& range) {
+// as they come; `lineRange` is the range the line started in, `range` the
+// range after the last token.
+std::vector<TToken> Rest(TSynCustomHighlighter& h, rtl::StringView line, Integer lineRange, Integer& range) {
   std::vector<TToken> tokens;
   Integer at = h.GetTokenPos();
   while (!h.GetEol()) {
@@ -61,7 +64,10 @@ std::vector<TToken> Rest(TSynCustomHighlighter& h, rtl::StringView line, Integer
     if (text != line.substr(size_t(pos), size_t(length))) Finding("a token's text is not the line's", line);
     if (h.GetTokenAttribute() == nullptr) Finding("a token without attribute", line);
     const TSynTokenKind kind = h.GetTokenKind();
-    const bool word = h.IsIdentChar(text[0]) && !(text[0] >= u'0' && text[0] <= u'9');
+    // The rest of a comment the line before left open is its first token.
+    const bool goesOn = pos == 0 && lineRange != 0;
+    if (goesOn && kind != TSynTokenKind::Comment) Finding("an open comment not gone on with", line);
+    const bool word = !goesOn && h.IsIdentChar(text[0]) && !(text[0] >= u'0' && text[0] <= u'9');
     if ((kind == TSynTokenKind::Key) != (word && h.IsKeyword(text))) Finding("a reserved word taken otherwise", line);
     tokens.push_back({h.SaveState(), text});
     at = pos + length;
@@ -75,7 +81,7 @@ std::vector<TToken> Rest(TSynCustomHighlighter& h, rtl::StringView line, Integer
 std::vector<TToken> Read(TSynCustomHighlighter& h, rtl::StringView line, Integer startRange, Integer& range) {
   h.SetRange(startRange);
   h.SetLineView(line);
-  return Rest(h, line, range);
+  return Rest(h, line, startRange, range);
 }
 
 }  // namespace
@@ -108,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 0; k < whole.size(); k += step) {
       h.ResumeLine(line, whole[k].State);
       Integer resumedRange = 0;
-      const std::vector<TToken> rest = Rest(h, line, resumedRange);
+      const std::vector<TToken> rest = Rest(h, line, startRange, resumedRange);
       if (rest.size() + k != whole.size() || !std::equal(rest.begin(), rest.end(), whole.begin() + long(k)) ||
           resumedRange != range)
         Finding("going on from a kept point reads other tokens", line);
@@ -129,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!TSynCustomHighlighter::EndFoundAgain(t.State.Kind)) break;
       h.ResumeEditedToken(edited, t.State, at);
       Integer resumedRange = 0;
-      const std::vector<TToken> rest = Rest(h, edited, resumedRange);
+      const std::vector<TToken> rest = Rest(h, edited, startRange, resumedRange);
       size_t first = 0;
       while (first < fresh.size() && fresh[first].State.TokenPos < t.State.TokenPos) ++first;
       if (rest.size() + first != fresh.size() || resumedRange != editedRange)

@@ -45,6 +45,9 @@ TEST(CodeEditHighlighter, CutsLinesIntoTokensAndCarriesOpenComments) {
       // Comments of all three kinds; an open one goes on to the next line.
       {&script, u"x { open", 0, "id:x com:{ open", 1},
       {&script, u"still } if", 1, "com:still } key:if", 0},
+      // Reserved words inside a comment left open are comment.
+      {&script, u"uses", 1, "com:uses", 1},
+      {&script, u"begin *) end", 2, "com:begin *) key:end", 0},
       {&script, u"(* a *) b (* c", 0, "com:(* a *) id:b com:(* c", 2},
       {&script, u"c *) // rest (", 2, "com:c *) com:// rest (", 0},
       {&script, u"'unterminated ( string", 0, "str:'unterminated ( string", 0},
@@ -52,6 +55,7 @@ TEST(CodeEditHighlighter, CutsLinesIntoTokensAndCarriesOpenComments) {
       {&sql, u"SELECT \"Name\", 'a''b' FROM t -- note", 0, "key:SELECT id:\"Name\" sym:, str:'a''b' key:FROM id:t com:-- note", 0},
       {&sql, u"where /* open", 0, "key:where com:/* open", 1},
       {&sql, u"x */ and {y}", 1, "com:x */ key:and sym:{ id:y sym:}", 0},
+      {&sql, u"select", 1, "com:select", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(c.line));
