@@ -271,10 +271,20 @@ void TZtInplaceEdit::UpdateContents() {
     SetTextCapacity(0);
     return;
   }
-  SetEditMask(col->GetEditMask());
-  const String t = fGrid->GetEditText();
-  fGrid->SetLoadedEditText(t);
-  InitValue(t);
+  // The text the editor held is laid into the cell's mask: no change of
+  // the person's, as the text loaded after it is none.
+  fBlock = true;
+  try {
+    SetEditMask(col->GetEditMask());
+  } catch (...) {
+    fBlock = false;
+    throw;
+  }
+  fBlock = false;
+  InitValue(fGrid->GetEditText());
+  // The text as the editor holds it (a mask shows its blanks and literals
+  // its own way): leaving the cell writes only what the person changed.
+  fGrid->SetLoadedEditText(Text());
   TField* f = col->Field();
   const bool isFloat = f && (f->DataType() == vcl::ftFloat || f->DataType() == vcl::ftCurrency);
   fDecimalPlaces = isFloat && !dynamic_cast<TZtMultiGridNumericTimeColumn*>(col) ? ColumnDecimalPlaces(col) : 0;

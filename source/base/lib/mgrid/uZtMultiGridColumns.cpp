@@ -721,48 +721,83 @@ void TZtMultiGridDateColumn::UserAction() {
     ShowPopup();
 }
 
-String TZtMultiGridNumericTimeColumn::GetEditMask() { return fMask.empty() ? String(u"99\\:99\\:99\\,99;1;0") : fMask; }
+String TZtMultiGridNumericTimeColumn::GetEditMask() {
+  if (!fMask.empty()) return fMask;
+  // The hours take as many places as the value's text gives them (two at
+  // least), the first a digit or a sign: the editor holds the text the cell
+  // shows, of a negative duration or one of a hundred hours and more too.
+  const String text = GetText();
+  const size_t colon = text.find(u':');
+  const size_t hours = colon == String::npos ? 2 : std::max<size_t>(colon, 2);
+  return u"#" + String(hours - 1, u'9') + u"\\:99\\:99\\,99;1;0";
+}
 
 String TZtMultiGridNumericTimeColumn::GetText() {
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
   if (!f) return {};
   if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return SZtMultiGridProtected;
-  const double value = f->IsNull() ? 0 : f->AsFloat();
-  const String mask = ZtMgTrimSpacesAndTabs(GetEditMask());
-  const bool whole = mask == u"99\\:99\\:99;1;0";
   String text;
-  if (std::fabs(value) < 0.005)
-    text = whole ? u"00:00:00" : u"00:00:00,00";
-  else
-    text = CFxDateTime::FormatDurationInS(value, whole ? 0 : 2, true);
-  if (!ReadOnly() && !fMask.empty()) {
-    const size_t hourPart = fMask.find(u"\\:");
-    const size_t colon = text.find(u':');
-    if (hourPart != String::npos && hourPart > 2 && colon != String::npos && colon < 3)
-      text = String(3 - colon, u'0') + text;
+  // A null is an empty cell (not 0, which it would become by being shown
+  // and read back).
+  if (!f->IsNull()) {
+    const double value = f->AsFloat();
+    const bool whole = ZtMgTrimSpacesAndTabs(fMask) == u"99\\:99\\:99;1;0";
+    if (std::fabs(value) < 0.005)
+      text = whole ? u"00:00:00" : u"00:00:00,00";
+    else
+      text = CFxDateTime::FormatDurationInS(value, whole ? 0 : 2, true);
+    if (!ReadOnly() && !fMask.empty()) {
+      const size_t hourPart = fMask.find(u"\\:");
+      const size_t sign = text[0] == u'-' ? 1 : 0;
+      const size_t colon = text.find(u':');
+      if (hourPart != String::npos && hourPart > 2 && colon != String::npos && colon - sign < 3)
+        text.insert(sign, 3 - (colon - sign), u'0');
+    }
   }
   if (OnGetTextEvent) OnGetTextEvent(this, text);
   return text;
 }
 
 void TZtMultiGridNumericTimeColumn::DoSetText(String value) {
+  const String typed = value;
   std::replace(value.begin(), value.end(), u' ', u'0');
   if (OnSetTextEvent) OnSetTextEvent(this, value);
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
   if (!f) return;
+  // An empty text is an empty duration, as the cell shows a null. (An
+  // editor's blank places read as zeros, which its mask shows there.)
+  String blanksAsZeros = typed;
+  std::replace(blanksAsZeros.begin(), blanksAsZeros.end(), u' ', u'0');
+  const bool empty = value == blanksAsZeros && typed.find_first_not_of(u' ') == String::npos;
   const size_t c1 = value.find(u':');
   const size_t c2 = c1 == String::npos ? String::npos : value.find(u':', c1 + 1);
-  const String hText = value.substr(0, c1);
+  String hText = value.substr(0, c1);
   const String mText = c1 == String::npos ? String(u"0") : value.substr(c1 + 1, c2 == String::npos ? String::npos : c2 - c1 - 1);
   const String sText = c2 == String::npos ? String(u"0") : value.substr(c2 + 1);
+  // The sign is the whole duration's ("-1:30:00" is an hour and a half
+  // back), before the hours or after blanks read as zeros.
+  bool negative = false;
+  const size_t sign = hText.find_first_not_of(u'0');
+  if (sign != String::npos && (hText[sign] == u'-' || hText[sign] == u'+')) {
+    negative = hText[sign] == u'-';
+    hText.erase(0, sign + 1);
+  }
   const rtl::TFormatSettings& fs = ZRLFormatSettings::Current();
-  const double h = rtl::StrToFloat(hText.empty() ? u"0" : hText, fs), m = rtl::StrToFloat(mText.empty() ? u"0" : mText, fs),
-               sec = rtl::StrToFloat(sText.empty() ? u"0" : sText, fs);
+  const auto signed_ = [](const String& t) { return t.find_first_of(u"+-") != String::npos; };
+  const bool anotherSign = !empty && (signed_(hText) || signed_(mText) || signed_(sText));
+  const double h = anotherSign ? 0 : rtl::StrToFloat(hText.empty() ? u"0" : hText, fs),
+               m = anotherSign ? 0 : rtl::StrToFloat(mText.empty() ? u"0" : mText, fs),
+               sec = anotherSign ? 0 : rtl::StrToFloat(sText.empty() ? u"0" : sText, fs);
   if (!TComponentHelper::DataLinkAccessible(ColumnLink())) return;
-  // Minutes and seconds past their range are no duration: refused, and the
-  // field keeps its value.
-  if (m > 59 || sec > 59.99) ValueRefused(f, SZtMultiGridValueNotAllowed, value);
-  f->SetAsFloat(h * 3600 + m * 60 + sec);
+  if (empty) {
+    f->Clear();
+    return;
+  }
+  // Minutes and seconds past their range, or a sign inside the duration,
+  // are no duration: refused, and the field keeps its value.
+  if (anotherSign || m > 59 || sec > 59.99) ValueRefused(f, SZtMultiGridValueNotAllowed, value);
+  const double total = h * 3600 + m * 60 + sec;
+  f->SetAsFloat(negative && total != 0 ? -total : total);
 }
 
 TZtMultiGridLookupColumn::TZtMultiGridLookupColumn(vcl::TComponent* owner) : TZtMultiGridColumn(owner) {

@@ -502,6 +502,121 @@ TEST_F(ZtMultiGrid, BooleanNumericTimeAndLookupColumnsConvertTheirTexts) {
   rtl::FreeObject(form);
 }
 
+// A duration cell reads back as the value it shows: a negative duration
+// keeps its sign on every place ("-1:30:00,00" is -5400 s, not -1800; and
+// "-0:01:30,00" not +90), a null is an empty cell and stays null, and the
+// editor holds the text the cell shows (a sign, a hundred hours and more).
+// A person passing through the cells with the keys writes nothing.
+TEST_F(ZtMultiGrid, ADurationCellReadsBackAsTheValueItShows) {
+  const struct {
+    rtl::Variant Value;
+    const char* Shown;
+  } records[] = {
+      {rtl::Variant::Null(), ""},
+      {rtl::Variant(-5400.0), "-1:30:00,00"},
+      {rtl::Variant(-90.0), "-0:01:30,00"},
+      {rtl::Variant(-0.5), "-0:00:00,50"},
+      {rtl::Variant(-45000.25), "-12:30:00,25"},
+      {rtl::Variant(0.0), "00:00:00,00"},
+      {rtl::Variant(5400.5), "01:30:00,50"},
+      {rtl::Variant(360000.0), "100:00:00,00"},
+      {rtl::Variant(1e9), "277777:46:40,00"},
+  };
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  ds->FieldDefs()->Add(u"TRVANIE", vcl::ftFloat);
+  ds->Open();
+  Integer number = 0;
+  for (const auto& r : records) ds->AppendRecord({rtl::Variant(++number), r.Value});
+  ds->First();
+  vcl::TDataSource source;
+  source.SetDataSet(ds.get());
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  form->SetBounds(0, 0, 640, 420);
+  auto* grid = new TZtMultiGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(0, 0, 620, 400);
+  auto* numberColumn = new TZtMultiGridColumn(form);
+  numberColumn->SetFieldName(u"CISLO");
+  auto* time = new TZtMultiGridNumericTimeColumn(form);
+  time->SetFieldName(u"TRVANIE");
+  time->SetOrder(1);
+  grid->AddColumn(numberColumn);
+  grid->AddColumn(time);
+  grid->SetDataSource(&source);
+  form->Show();
+  ASSERT_TRUE(mgtest::MgSettle());
+  vcl::TField* f = ds->FieldByName(u"TRVANIE");
+  const auto key = [&](Word k) { grid->KeyDown(k, {}); };
+  const auto held = [&] { return f->IsNull() ? std::string("null") : U8(rtl::FloatToStr(f->AsFloat())); };
+  // The shown text written back.
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.Shown);
+    const std::string before = held();
+    EXPECT_EQ(U8(time->DisplayText()), r.Shown);
+    ds->Edit();
+    time->SetText(time->DisplayText());
+    EXPECT_EQ(held(), before);
+    ds->Cancel();
+    ds->Next();
+  }
+  // Through the editor: F2, Tab into the duration, Down over every record.
+  ds->First();
+  grid->SetFocus();
+  key(vcl::VK_F2);
+  ASSERT_TRUE(grid->EditMode());
+  grid->ExecuteGridCommand(3);
+  ASSERT_EQ(grid->SelectedColumn(), time);
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.Shown);
+    ASSERT_TRUE(grid->EditMode());
+    ASSERT_EQ(grid->SelectedColumn(), time);
+    if (*r.Shown) EXPECT_EQ(U8(grid->InplaceEdit()->EditText()), r.Shown) << "the editor's text";
+    key(vcl::VK_DOWN);
+  }
+  key(vcl::VK_ESCAPE);
+  EXPECT_EQ(ds->State(), vcl::dsBrowse);
+  number = 0;
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    const auto& r = records[size_t(number++)];
+    EXPECT_EQ(held(), r.Value.IsNull() ? std::string("null") : U8(rtl::FloatToStr(r.Value.AsDouble()))) << r.Shown;
+  }
+  // Texts typed: the sign before the hours (or after blanks) is the whole
+  // duration's; the editor's blanks are the zeros its mask shows, an empty
+  // text is a null; a sign elsewhere is refused.
+  std::vector<std::string> boxes;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& m) {
+    boxes.push_back(U8(m.Text));
+    return Integer(vcl::mrOk);
+  });
+  const struct {
+    const char16_t* Typed;
+    const char* Stored;  // nullptr: refused, the field keeps 7
+  } typed[] = {
+      {u"-1:30:00,00", "-5400"},  {u" -1:30:00,00", "-5400"}, {u"-0:00:01,50", "-1,5"},
+      {u"+0:01:00,00", "60"},     {u"  :  :  ,  ", "0"},      {u"", "null"},
+      {u"-0:00:00,00", "0"},      {u"01:-5:00,00", nullptr},  {u"--1:00:00,00", nullptr},
+      {u"1-:00:00,00", nullptr},  {u"00:00:-1,00", nullptr},
+  };
+  ds->First();
+  for (const auto& t : typed) {
+    SCOPED_TRACE(U8(t.Typed));
+    boxes.clear();
+    ds->Edit();
+    f->SetAsFloat(7);
+    if (t.Stored) {
+      time->SetText(t.Typed);
+      EXPECT_EQ(held(), t.Stored);
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      EXPECT_ANY_THROW(time->SetText(t.Typed));
+      EXPECT_EQ(held(), "7");
+    }
+    ds->Cancel();
+  }
+  rtl::FreeObject(form);
+}
+
 TEST_F(ZtMultiGrid, RowCacheKeepsOneBitmapPerRow) {
   TMgForm f(3);
   TZtActiveRows rows(f.Grid);
