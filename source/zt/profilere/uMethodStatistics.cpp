@@ -86,6 +86,33 @@ IPtr<IZtMethodStatisticsInternals> Internals(IZtMethodStatistics* entry) {
   return IntfCast<IZtMethodStatisticsInternals>(entry);
 }
 
+// A byte of a method text that was no UTF-8 in the profile file is kept as
+// the lone surrogate U+DC80..U+DCFF; it is shown as \xHH, so that two names
+// differing only in such bytes read apart (a surrogate half drawn is one
+// replacement sign whatever its value).
+void ShowKeptBytes(String& aText) {
+  const auto kept = [&aText](size_t i) {
+    const Char c = aText[i];
+    return c >= 0xDC80 && c <= 0xDCFF && (i == 0 || aText[i - 1] < 0xD800 || aText[i - 1] > 0xDBFF);
+  };
+  size_t i = 0;
+  while (i < aText.size() && !kept(i)) ++i;
+  if (i == aText.size()) return;
+  String shown(aText, 0, i);
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  for (; i < aText.size(); ++i) {
+    if (!kept(i)) {
+      shown.push_back(aText[i]);
+      continue;
+    }
+    const unsigned byte = aText[i] - 0xDC00;
+    shown += u"\\x";
+    shown.push_back(kHex[byte >> 4]);
+    shown.push_back(kHex[byte & 15]);
+  }
+  aText = std::move(shown);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -174,6 +201,7 @@ String TZtMethodStatistics::GetDisplayMethod() {
   } catch (const Exception& e) {
     fDisplayMethod = e.Message();
   }
+  ShowKeptBytes(fDisplayMethod);
   fDisplayMade = true;
   return fDisplayMethod;
 }

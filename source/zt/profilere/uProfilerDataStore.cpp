@@ -220,7 +220,7 @@ Int64 TZtProfilerReadBuffer::Seek(Int64 aOffset, TSeekOrigin aOrigin) {
 TZtProfilerMathodCallData::TZtProfilerMathodCallData(StringView aArea, StringView aClass,
                                                      StringView aMethod, Cardinal aThreadID)
     : fThreadID(aThreadID) {
-  TakeTexts(String(aArea), String(aClass), String(aMethod));
+  TakeTexts(String(aArea), String(aClass), String(aMethod), true);
 }
 
 TZtProfilerMathodCallData::~TZtProfilerMathodCallData() { ReleaseIds(); }
@@ -232,9 +232,11 @@ String TZtProfilerMathodCallData::Text(int aIndex) const {
   return text ? *text : String();
 }
 
-void TZtProfilerMathodCallData::TakeTexts(String aArea, String aClass, String aMethod) {
+void TZtProfilerMathodCallData::TakeTexts(String aArea, String aClass, String aMethod,
+                                          bool aFoldSurrogates) {
   String* texts[3] = {&aArea, &aClass, &aMethod};
-  for (String* text : texts) ReplaceLoneSurrogates(*text);
+  if (aFoldSurrogates)
+    for (String* text : texts) ReplaceLoneSurrogates(*text);
   TKeyIds& ids = TKeyIds::Instance();
   std::lock_guard guard(ids.Lock);
   for (int i = 0; i < 3; ++i) std::tie(fTextIds[i], fTexts[i]) = ids.TakeText(std::move(*texts[i]));
@@ -270,9 +272,7 @@ void TZtProfilerMathodCallData::SaveToStream(TStream* aStream) {
   ZT_ASSERT(aStream);
   aStream->WriteBufferData(DataVersion);
   TStreamHelper h(*aStream);
-  h.PutUTF8Text(Text(0));
-  h.PutUTF8Text(Text(1));
-  h.PutUTF8Text(Text(2));
+  for (int i = 0; i < 3; ++i) h.PutRawUTF8Text(RawByteString(StringToFileName(Text(i)), 65001));
   aStream->WriteBufferData(fThreadID);
 }
 
@@ -285,13 +285,14 @@ void TZtProfilerMathodCallData::LoadFromStream(TStream* aStream) {
   // the texts are read, the new ones taken once all are read.
   ReleaseIds();
   TStreamHelper h(*aStream);
-  String area = h.GetUTF8Text();
+  const auto text = [&h] { return FileNameToString(h.GetRawUTF8Text().View()); };
+  String area = text();
   if (area.empty()) throw EProfiler(SZtProfilerDataInconsistent);
-  String cls = h.GetUTF8Text();
-  String method = h.GetUTF8Text();
+  String cls = text();
+  String method = text();
   fThreadID = 0;
   if (version >= 2) aStream->ReadBufferData(fThreadID);
-  TakeTexts(std::move(area), std::move(cls), std::move(method));
+  TakeTexts(std::move(area), std::move(cls), std::move(method), false);
 }
 
 // ---------------------------------------------------------------------------

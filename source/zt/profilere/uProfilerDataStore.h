@@ -94,7 +94,8 @@ class TZtProfilerMathodCallData : public TInterfacedObject,
   Cardinal GetThreadID() override { return fThreadID; }
   Cardinal GetHash(TZtOutputGroupBy aGroupBy) override;
 
-  // Version 2, area, class, method (UTF-8 texts), thread id.
+  // Version 2, area, class, method (UTF-8 texts; a byte that was no UTF-8
+  // when read is written back as it was), thread id.
   void SaveToStream(TStream* aStream) override;
   // A version of 0 or above 2 raises EProfilerDataVersion; the thread id is
   // read from version 2 on (version 1 leaves it 0). An empty area names no
@@ -107,7 +108,11 @@ class TZtProfilerMathodCallData : public TInterfacedObject,
 
  private:
   String Text(int aIndex) const;
-  void TakeTexts(String aArea, String aClass, String aMethod);
+  // A text recorded here has its lone surrogate halves folded to U+FFFD (as
+  // UTF-8 holds them); a text read from a file keeps each byte that is no
+  // UTF-8 as U+DC80..U+DCFF (FileNameToString), so that methods whose names
+  // differ only there stay apart and are written back as the same bytes.
+  void TakeTexts(String aArea, String aClass, String aMethod, bool aFoldSurrogates);
   void ReleaseIds();
 
   // Area, class and method: the process's copies, or null (empty).

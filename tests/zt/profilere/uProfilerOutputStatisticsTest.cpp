@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -217,6 +218,50 @@ TEST_F(ProfileFile, TextsWithLoneSurrogatesAreOneMethodAndTheSavedFileReadsBack)
   EXPECT_EQ(Block(1).GetCount(), 3);
   EXPECT_EQ(Block(2).GetCount(), 1);
   EXPECT_EQ(Write(), bytes);
+}
+
+// A profile from elsewhere may hold method names that are no UTF-8. Names
+// that differ only in such bytes are methods of their own: each is listed
+// with its bytes shown as \xHH, and the file saves back byte for byte.
+TEST_F(ProfileFile, NamesDifferingOnlyInBytesThatAreNoUtf8StayApart) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> methods;
+    std::vector<std::u16string> shown;  // sorted
+  };
+  const Case cases[] = {
+      {"stray bytes", {"M\xFF", "M\xFE"}, {u"BO.TC.M\\xFE", u"BO.TC.M\\xFF"}},
+      {"surrogate halves in CESU-8",
+       {"M\xED\xA0\x80", "M\xED\xB0\x80"},
+       {u"BO.TC.M\\xED\\xA0\\x80", u"BO.TC.M\\xED\\xB0\\x80"}},
+      {"cut sequences and a valid one",
+       {"M\xC3", "M\xE2\x82", "M\xC3\xA9"},
+       {u"BO.TC.M\\xC3", u"BO.TC.M\\xE2\\x82", u"BO.TC.M\u00E9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TBytes bytes = MakeProfile([&](ByteWriter& w) {
+      w.U8(2).I64(1000).U8(1).I32(Integer(c.methods.size() + 1));
+      for (const std::string& m : c.methods) PutEntry(w, m, 1, 2);
+      PutEntry(w, "Ok", 1, 3);
+    });
+    ASSERT_EQ(Read(bytes), "");
+    std::vector<std::u16string> shown;
+    Integer calls = 0;
+    for (Integer i = 0; i < Block(0).GetCount(); ++i) {
+      IPtr<IZtMethodStatistics> e = Block(0).GetItem(i);
+      if (e->GetHashedData()->GetMethod() == u"Ok") {
+        EXPECT_EQ(e->GetNumberOfCalls(), 3);
+        continue;
+      }
+      shown.push_back(e->GetDisplayMethod());
+      calls += e->GetNumberOfCalls();
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(calls, Integer(2 * c.methods.size()));
+    EXPECT_EQ(Write(), bytes);
+  }
 }
 
 TEST_F(ProfileFile, OlderVersionsLoad) {
