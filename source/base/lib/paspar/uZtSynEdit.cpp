@@ -274,6 +274,43 @@ void TZtCustomSynEdit::EndSearch() {
   fSearchPanel->SetParent(nullptr);
 }
 
+// The search reads the lines where they stand, a window of them upper-cased
+// at a time, from the position on: a step costs the distance to the match
+// (or to the end when there is none), not a copy of the text. A needle holds
+// no line break (control characters are not searched for), so a match lies
+// within one line.
+bool TZtCustomSynEdit::FindFrom(const String& aNeedle, TBufferCoord& aPos, bool aAfter) const {
+  constexpr size_t kWindow = 1 << 16;
+  const Integer count = Lines()->Count();
+  const auto isPair = [](StringView s, size_t i) {
+    return i > 0 && i < s.size() && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF && s[i] >= 0xDC00 && s[i] <= 0xDFFF;
+  };
+  for (Integer line = std::max<Integer>(1, aPos.Line); line <= count; ++line) {
+    const StringView text = LineView(line);
+    size_t from = 0;
+    if (line == aPos.Line) {
+      from = size_t(std::clamp<Integer>(aPos.Char - 1, 0, Integer(text.size()))) + (aAfter ? 1 : 0);
+      if (from > text.size()) continue;
+    }
+    while (from + aNeedle.size() <= text.size()) {
+      // A window never parts a surrogate pair at either end; a match starts
+      // at `from` or after it.
+      const size_t begin = isPair(text, from) ? from - 1 : from;
+      size_t end = std::min(text.size(), from + kWindow + aNeedle.size());
+      if (isPair(text, end)) ++end;
+      const String window = rtl::AnsiUpperCase(text.substr(begin, end - begin));
+      const size_t at = window.find(aNeedle, from - begin);
+      if (at != String::npos) {
+        aPos = {Integer(begin + at) + 1, line};
+        return true;
+      }
+      if (end == text.size()) break;
+      from = end - std::min(end - from, aNeedle.size() - 1);
+    }
+  }
+  return false;
+}
+
 // One step of the incremental search with a typed character (Backspace,
 // the find-next character or any other).
 void TZtCustomSynEdit::SearchStep(rtl::Char key) {
@@ -289,14 +326,9 @@ void TZtCustomSynEdit::SearchStep(rtl::Char key) {
   bool found = false;
   if (!fSearchText.empty()) {
     try {
-      const String needle = rtl::AnsiUpperCase(fSearchText);
-      const String haystack = rtl::AnsiUpperCase(Text());
-      Integer from = SelAvail() ? SelStart() : RowColToCharIndex(CaretXY());
-      if (findNext) ++from;
-      const size_t at = haystack.find(needle, size_t(std::max<Integer>(0, from)));
-      if (at != String::npos) {
-        const TBufferCoord b = CharIndexToRowCol(Integer(at)),
-                           e = CharIndexToRowCol(Integer(at + needle.size()));
+      TBufferCoord b = SelAvail() ? BlockBegin() : CaretXY();
+      if (FindFrom(rtl::AnsiUpperCase(fSearchText), b, findNext)) {
+        const TBufferCoord e{b.Char + Integer(fSearchText.size()), b.Line};
         SetCaretAndSelection(e, b, e);
         found = true;
       }

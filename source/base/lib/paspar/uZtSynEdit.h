@@ -155,6 +155,9 @@ class TZtCustomSynEdit : public TZALSynEdit {
   void HandleKeyDown(Word& key, vcl::TShiftState shift);
   void EndSearch();
   void SearchStep(rtl::Char key);
+  // Whether the upper-cased needle is found at or after aPos (just after it
+  // when aAfter), case aside; aPos then holds where it starts.
+  bool FindFrom(const String& aNeedle, vcl::TBufferCoord& aPos, bool aAfter) const;
   void PaintBracket(vcl::TBufferCoord APos, rtl::Char AChar, vcl::TColor AFore, vcl::TColor ABack,
                     vcl::TFontStyles AStyle);
   // The bracket at (or just before) the caret and its partner.

@@ -453,6 +453,99 @@ TEST_F(ZtSynEditTest, IncrementalSearchSelectsFindsNextDropsUnfoundAndEnds) {
   EXPECT_EQ(Edit->BlockBegin(), BufferCoord(1, 9));
 }
 
+// The incremental search finds what a search of the whole text found: a
+// match past a long run of other characters, one that straddles any place
+// of a long line, letter case aside on letters beyond ASCII, one after a
+// character beyond the basic plane, the next one (F3) after a match that
+// starts with such a character, and one on a later line only.
+TEST_F(ZtSynEditTest, IncrementalSearchFindsWhereverTheMatchLies) {
+  Edit->SetCompletionEnabled(false);
+  const String run(70000, u'a');
+  struct Case {
+    std::string what;
+    String text;
+    const char16_t* typed;
+    int nexts;  // F3 after the typed text
+    TBufferCoord begin;  // of the selection; (0, 0): not found
+  };
+  std::vector<Case> cases = {
+      {"past a long run", run + u"xyz", u"xYz", 0, BufferCoord(70001, 1)},
+      {"beyond ASCII", run + u"\u017Eaba \u017DABA", u"\u017Daba", 1, BufferCoord(70006, 1)},
+      {"after a pair", u"\U0001F600q \U0001F600q", u"\U0001F600Q", 1, BufferCoord(5, 1)},
+      {"on a later line", u"ab\r\n" + run + u"\r\ncd ab", u"ab", 1, BufferCoord(4, 3)},
+      {"nowhere after the caret", run + u"\r\nz", u"q", 0, BufferCoord(0, 0)},
+  };
+  // The next match at each place around 64 Ki characters after the first.
+  for (Integer at = 65530; at <= 65550; ++at)
+    cases.push_back({"the next at " + std::to_string(at), u"needle" + String(size_t(at - 6), u'b') + u"needle",
+                     u"needle", 1, BufferCoord(at + 1, 1)});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Edit->SetText(c.text);
+    Edit->SetCaretXY(BufferCoord(1, 1));
+    Key(u'E', {ssCtrl});
+    Type(c.typed);
+    for (int i = 0; i < c.nexts; ++i) Key(VK_F3);
+    if (c.begin == BufferCoord(0, 0)) {
+      EXPECT_FALSE(Edit->SelAvail());
+    } else {
+      EXPECT_EQ(Edit->BlockBegin(), c.begin);
+      EXPECT_EQ(Edit->BlockEnd(), BufferCoord(c.begin.Char + Integer(std::u16string_view(c.typed).size()), c.begin.Line));
+    }
+    Key(VK_ESCAPE);
+  }
+}
+
+// Ctrl+E and the search typed on one line of 5 and of 50 million
+// characters and in lines of 19 characters holding as much: each
+// character, Backspace and F3 goes on from the match shown and costs the
+// same at both sizes, where an upper-cased copy of the whole text a key
+// made it cost seconds at 50 MB.
+TEST_F(ZtSynEditTest, IncrementalSearchKeysCostTheSameAtAnySize) {
+  Edit->SetCompletionEnabled(false);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const char* const kShapes[] = {"one line", "short lines"};
+  double perKey[2][2] = {};
+  for (int shape = 0; shape < 2; ++shape)
+    for (int large = 0; large < 2; ++large) {
+      const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+      String text = u"x := f(a) + ";
+      text.reserve(length + length / 25);
+      while (text.size() < length) text += shape ? u"  y := bb + done;\r\n" : u"bb + done + ";
+      text.resize(length);
+      Edit->SetText(text);
+      text = String();
+      Edit->SetCaretXY(BufferCoord(1, 1));
+      Key(u'E', {ssCtrl});
+      constexpr int kRounds = 5;
+      const double start = cpu();
+      for (int round = 0; round < kRounds; ++round) {
+        Type(u"b");
+        Type(u"b");
+        Key(VK_BACK);
+        Key(VK_F3);
+        Type(u" + DO");
+        for (int back = 0; back < 6; ++back) Key(VK_BACK);  // the last one empties the search
+      }
+      perKey[shape][large] = (cpu() - start) / double(kRounds * 14);
+      EXPECT_EQ(rtl::StringToUtf8(Edit->SearchText()), "");
+      EXPECT_EQ(rtl::StringToUtf8(Edit->SelText()), "b");
+      Key(VK_ESCAPE);
+      Edit->SetText(u"");
+    }
+  for (int shape = 0; shape < 2; ++shape) {
+    std::printf("a search key, %s: %.5f s at 5 MB, %.5f s at 50 MB\n", kShapes[shape], perKey[shape][0],
+                perKey[shape][1]);
+    // Ten times the text, the same cost a key within what a busy machine
+    // adds; a reading of the text a key is ten times more.
+    EXPECT_LT(perKey[shape][1], 3 * perKey[shape][0] + 0.001) << kShapes[shape];
+  }
+}
+
 // The partner of the bracket at the caret is searched once for each key,
 // the repaint after it included; a repaint alone searches nothing.
 TEST_F(ZtSynEditTest, TheBracketPartnerIsSearchedOncePerKey) {
