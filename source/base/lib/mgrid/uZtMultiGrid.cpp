@@ -28,6 +28,7 @@
 #include "base/lib/Core/iOperations.h"
 #include "base/lib/Core/uDataCol.h"
 #include "base/lib/Core/uMixFunc.h"
+#include "adopted/zal/rx/RxMemDS.h"
 #include "base/lib/cmpl/iGridFindDialog.h"
 #include "base/lib/cmpl/uDataSet.h"
 #include "base/lib/cmpl/uNotPositionedRowsDataSet.h"
@@ -3020,15 +3021,34 @@ String TZtMultiGrid::SelectedRowsText() {
   try {
     TZtGridDisabledControls off(ds);
     if (fBookmarks->Count() > 0) {
-      // A data data set's rows in the order it shows them (its
-      // collection's); another's in the order of the selection.
+      // The rows in the order the grid shows them: a data data set's in its
+      // collection's order, a memory data set's in its records' (a sort
+      // puts them in another than that of their bookmarks), another's as a
+      // walk over its rows meets them.
       std::vector<TBookmark> rows;
       if (HasDataDataSet()) {
         IPtr<IZtDataItemList> items = CFxDataItemListFactory::New();
         FillSortedListFromSelectedRows(items.get());
         for (Integer i = 0; i < items->GetCount(); ++i) rows.push_back(items->GetItem(i)->AsDataBookmark());
+      } else if (auto* records = dynamic_cast<TRxMemoryData*>(ds)) {
+        std::vector<std::pair<Integer, const TBookmark*>> placed;
+        placed.reserve(fBookmarks->Items().size());
+        for (const TBookmark& b : fBookmarks->Items()) {
+          const TMemoryRecord* record = records->RecordOfBookmark(b.data(), b.size());
+          // A mark that names no record is passed over as the walk below
+          // passes it.
+          if (record) placed.emplace_back(records->RecordPosition(record), &b);
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        rows.reserve(placed.size());
+        for (const auto& entry : placed) rows.push_back(*entry.second);
       } else {
-        rows = fBookmarks->Items();
+        TBookmark current;
+        for (ds->First(); !ds->Eof() && rows.size() < fBookmarks->Items().size(); ds->Next()) {
+          ds->GetBookmarkInto(current);
+          Integer at = 0;
+          if (fBookmarks->Find(current, at)) rows.push_back(current);
+        }
       }
       for (const TBookmark& b : rows) {
         if (ds->BookmarkValid(b)) {

@@ -1346,6 +1346,44 @@ TEST_F(ZtMultiGrid, TheSelectionFillsItemPlainAndStringLists) {
 }
 
 
+// The selected rows are copied in the order the grid shows them, also
+// when a sort put the records in another order than they were made (the
+// order of their bookmarks).
+TEST_F(ZtMultiGrid, CopyKeepsTheOrderASortShows) {
+  TMgForm f(6);
+  TZtMultiGrid* g = f.Grid;
+  const auto copied = [&] {
+    std::string numbers;
+    const std::string text = U8(g->SelectedRowsText());
+    for (size_t at = text.find("\r\n"); at != std::string::npos && at + 2 < text.size(); at = text.find("\r\n", at + 2))
+      numbers += text.substr(at + 2, text.find('\t', at + 2) - at - 2) + " ";
+    return numbers;
+  };
+  const struct {
+    bool Descending;
+    std::vector<Integer> Marked;  // rows as shown, from 0
+    const char* Copied;
+  } cases[] = {
+      {true, {0, 1, 2, 3, 4, 5}, "6 5 4 3 2 1 "},
+      {true, {1, 4}, "5 2 "},
+      {true, {4, 1}, "5 2 "},
+      {true, {5, 0, 3}, "6 3 1 "},
+      {false, {0, 1, 2, 3, 4, 5}, "1 2 3 4 5 6 "},
+      {false, {5, 0, 3}, "1 4 6 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Copied);
+    f.Data->SortOnFields(u"CISLO", false, c.Descending);
+    g->SelectedRows()->Clear();
+    for (const Integer row : c.Marked) {
+      f.Data->First();
+      f.Data->MoveBy(row);
+      g->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    EXPECT_EQ(copied(), c.Copied);
+  }
+}
+
 TEST_F(ZtMultiGrid, CopyPutsTitlesAndRowsOnTheClipboard) {
   TMgForm f(5);
   TZtMultiGrid* g = f.Grid;
