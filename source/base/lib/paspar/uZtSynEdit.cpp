@@ -386,7 +386,7 @@ void TZtCustomSynEdit::KeyUp(Word& key, TShiftState shift) {
 // [SECTION] Completion
 
 bool TZtCustomSynEdit::WordAtCaret(Integer& AStart, Integer& AEnd) const {
-  const String line = LineText(CaretY());
+  const StringView line = LineView(CaretY());
   const Integer x = CaretX();
   if (x < 2 || x - 2 >= Integer(line.size()) || !IsIdentChar(line[size_t(x - 2)])) return false;
   AStart = WordStartEx(BufferCoord(x, CaretY())).Char;
@@ -394,7 +394,7 @@ bool TZtCustomSynEdit::WordAtCaret(Integer& AStart, Integer& AEnd) const {
   return true;
 }
 
-String TZtCustomSynEdit::CollectQualifier(const String& ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char)) {
+String TZtCustomSynEdit::CollectQualifier(StringView ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char)) {
   std::vector<std::u16string_view> idents;  // from the last part back
   Integer start = AWordStart;  // 1-based column of the current name
   while (start > 1 && start - 2 < Integer(ALine.size()) && ALine[size_t(start - 2)] == u'.') {
@@ -416,7 +416,7 @@ String TZtCustomSynEdit::CollectQualifier(const String& ALine, Integer AWordStar
     Integer identStart = p + 1;
     while (identStart > 0 && AIsIdent(ALine[size_t(identStart - 1)])) --identStart;
     if (identStart > p) break;
-    idents.push_back(std::u16string_view(ALine).substr(size_t(identStart), size_t(p - identStart + 1)));
+    idents.push_back(ALine.substr(size_t(identStart), size_t(p - identStart + 1)));
     start = identStart + 1;
   }
   // Joined once from the first: a name put before the path at each step
@@ -435,7 +435,9 @@ void TZtCustomSynEdit::ShowCodeCompletion() {
     HideCompletionForm();
     return;
   }
-  const String line = LineText(CaretY());
+  // The line is read where it stands: a copy a key cost seconds on a line
+  // of 50 MB.
+  const StringView line = LineView(CaretY());
   const Integer x = CaretX();
   Integer wordStart = x, wordEnd = x;
   String word;
@@ -476,7 +478,7 @@ void TZtCustomSynEdit::InsertCompletion(rtl::TObject*, TQDParEntity* AParEntity,
   CommandProcessor(ecImeStr, 0, &text);
 }
 
-String TZtCustomSynEdit::CalledName(const String& ALine, Integer ACaretX, Integer& ACommas) {
+String TZtCustomSynEdit::CalledName(StringView ALine, Integer ACaretX, Integer& ACommas) {
   ACommas = 0;
   Integer p = std::min<Integer>(ACaretX - 2, Integer(ALine.size()) - 1);
   while (p >= 0) {
@@ -508,7 +510,7 @@ void TZtCustomSynEdit::ParamHint(SynCompletionType, rtl::TObject* Sender, String
   auto* proposal = dynamic_cast<TSynCompletionProposal*>(Sender);
   TCustomSynEdit* editor = proposal && proposal->Editor() ? proposal->Editor() : this;
   Integer commas = 0;
-  const String name = CalledName(editor->LineText(editor->CaretY()), editor->CaretX(), commas);
+  const String name = CalledName(editor->LineView(editor->CaretY()), editor->CaretX(), commas);
   const Integer line = editor->CaretY();
   // Filled again for another call or line. Decided by the editor's own last
   // hint: one of another editor says nothing of what this one's form holds.

@@ -119,10 +119,10 @@ class TZtCustomSynEdit : public TZALSynEdit {
   void ShowCodeCompletion();
   // The qualifier before a word starting at `AWordStart` of `ALine`:
   // "obj.Items" for "obj.Items[i].Na".
-  static String CollectQualifier(const String& ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char));
+  static String CollectQualifier(StringView ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char));
   // The called routine's name (upper-cased) and the commas before the
   // caret inside its call, reading `ALine` back from `ACaretX`.
-  static String CalledName(const String& ALine, Integer ACaretX, Integer& ACommas);
+  static String CalledName(StringView ALine, Integer ACaretX, Integer& ACommas);
 
   void WndProc(vcl::TMessage& message) override;
 

@@ -147,9 +147,11 @@ class ZtSynEditTest : public codeedittest::THeadlessFormTest {
   void Fill(TZtCodeComplForm* form) {
     ++Fills;
     form->Parser()->SetMaxEntities(MaxEntities);
-    rtl::TStringList lines;
-    lines.SetText(Edit->Text());
-    form->ParseSS(&lines, false, u"", true, false);
+    if (ParseText) {
+      rtl::TStringList lines;
+      lines.SetText(Edit->Text());
+      form->ParseSS(&lines, false, u"", true, false);
+    }
     form->AddReserved();
   }
   bool ListShows() const { return Edit->CodeCompletionForm()->Visible(); }
@@ -187,6 +189,7 @@ class ZtSynEditTest : public codeedittest::THeadlessFormTest {
   TSynScriptSyn* Highlighter = nullptr;
   Integer Fills = 0;
   Integer MaxEntities = QDMaxCollectedEntities;
+  bool ParseText = true;  // the host's fill collects the script's declarations
 
  public:
   // The errors the application reports (its error box).
@@ -544,6 +547,57 @@ TEST_F(ZtSynEditTest, IncrementalSearchKeysCostTheSameAtAnySize) {
     // adds; a reading of the text a key is ten times more.
     EXPECT_LT(perKey[shape][1], 3 * perKey[shape][0] + 0.001) << kShapes[shape];
   }
+}
+
+// With completion on, a letter and Backspace typed at the end of one line
+// of 5 and of 50 million characters, each followed by the completion its
+// delay brings (a host that lists the reserved words alone, so that the
+// editor's own part shows), cost the same at both sizes: the line is read
+// where it stands, where two copies of it a key made a key cost a second
+// at 50 MB.
+TEST_F(ZtSynEditTest, CompletionKeysAtTheEndOfAHugeLineCostTheSameAtAnySize) {
+  ParseText = false;
+  Edit->SetISenceDelay(1);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  double perKey[2] = {};
+  for (int large = 0; large < 2; ++large) {
+    const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+    String text = u"x := f(a) + ";
+    text.reserve(length);
+    while (text.size() < length) text += u"bb + ";
+    text.resize(length - 2);
+    text += u" b";
+    Edit->SetText(text);
+    text = String();
+    Edit->SetCaretXY(BufferCoord(Integer(length) + 1, 1));
+    const Integer fillsBefore = Fills;
+    const auto key = [&](const std::function<void()>& press) {
+      press();
+      ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return !Edit->InsightTimerRunning(); }, 10000));
+      Application->ProcessMessages();
+    };
+    key([] { Type(u"e"); });  // once untimed: the line's memory grows once
+    key([] { Key(VK_BACK); });
+    constexpr int kRounds = 5;
+    const double start = cpu();
+    for (int round = 0; round < kRounds; ++round) {
+      key([] { Type(u"e"); });
+      key([] { Key(VK_BACK); });
+    }
+    perKey[large] = (cpu() - start) / double(kRounds * 2);
+    EXPECT_GT(Fills, fillsBefore) << "the completion came";
+    EXPECT_EQ(Edit->LineView(1).size(), length);
+    Key(VK_ESCAPE);
+    Edit->SetText(u"");
+  }
+  std::printf("a key with completion: %.5f s at 5 MB, %.5f s at 50 MB\n", perKey[0], perKey[1]);
+  // Ten times the line, the same cost a key within what a busy machine
+  // adds; a copy of the line a key is ten times more.
+  EXPECT_LT(perKey[1], 3 * perKey[0] + 0.002);
 }
 
 // The partner of the bracket at the caret is searched once for each key,
