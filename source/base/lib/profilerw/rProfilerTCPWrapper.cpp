@@ -180,8 +180,13 @@ String TZtProfilerTCPAreaForm::HexDumpCell(const TBytes& aBytes, size_t aRow, In
     const Byte b = aBytes[at];
     return String{kDigits[b >> 4], kDigits[b & 0xF]};
   }
+  // One sign a byte, so that the characters stand under their bytes: a byte
+  // that draws nothing (a control character, C0 and C1, and DEL) is a dot.
   String chars;
-  for (size_t at = start; at < count && at < start + perRow; ++at) chars += aBytes[at] == 0 ? u'.' : char16_t(aBytes[at]);
+  for (size_t at = start; at < count && at < start + perRow; ++at) {
+    const Byte b = aBytes[at];
+    chars += b < 0x20 || (b >= 0x7F && b < 0xA0) ? u'.' : char16_t(b);
+  }
   return chars;
 }
 

@@ -181,6 +181,18 @@ TEST(TcpHexDump, RowsHoldOffsetBytesAndCharacters) {
   EXPECT_EQ(rows[1][2], u"");
   EXPECT_EQ(rows[1][25], u".");
   EXPECT_TRUE(TZtProfilerTCPAreaForm::HexDump({}, 26).empty());
+
+  // Every byte 00..FF has one sign under it: a dot for each that draws
+  // nothing (C0 and C1 controls, DEL), its character otherwise.
+  TBytes all(256);
+  for (size_t i = 0; i < all.size(); ++i) all[i] = Byte(i);
+  String signs;
+  for (size_t row = 0; row * 24 < all.size(); ++row) signs += TZtProfilerTCPAreaForm::HexDumpCell(all, row, 26, 25);
+  ASSERT_EQ(signs.size(), 256u);
+  for (size_t i = 0; i < 256; ++i) {
+    const bool dot = i < 0x20 || (i >= 0x7F && i < 0xA0) || i == '.';
+    EXPECT_EQ(signs[i], dot ? u'.' : char16_t(i)) << i;
+  }
 }
 
 TEST_F(TcpArea, DetailFormShowsTheDataAsHexDump) {
