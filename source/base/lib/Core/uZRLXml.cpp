@@ -1077,6 +1077,51 @@ bool MarkAllows(const std::string& mark, const std::string& declared) {
   return d == "UTF16" || d == (mark == "UTF-16LE" ? "UTF16LE" : "UTF16BE");
 }
 
+// The declared encoding reads each byte as one character (a code page such
+// as windows-1250, ISO-8859-2, CP852): not UTF-8, UTF-16 or UTF-32, nor one
+// of the East Asian encodings of several bytes a character.
+bool DeclaresOneByteEncoding(const std::string& declared) {
+  std::string d;
+  for (const char c : declared)
+    if (c != '-' && c != '_' && c != ' ') d += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (d.empty()) return false;
+  static constexpr const char* kSeveral[] = {"UTF", "UCS", "SHIFTJIS", "SJIS", "EUC", "GB", "BIG5", "ISO2022",
+                                             "CP932", "CP936", "CP949", "CP950", "WINDOWS31J", "HZ", "JOHAB"};
+  for (const char* prefix : kSeveral)
+    if (d.starts_with(prefix)) return false;
+  return true;
+}
+
+// The line (from 1) of the first character of several bytes when all
+// `size` bytes are well-formed UTF-8 holding at least one such character;
+// 0 otherwise (plain ASCII, or a byte that UTF-8 does not allow there).
+int LineOfUtf8BeyondAscii(const unsigned char* data, size_t size) {
+  int line = 1, first = 0;
+  for (size_t i = 0; i < size;) {
+    const unsigned char b = data[i];
+    if (b < 0x80) {
+      if (b == '\n') ++line;
+      ++i;
+      continue;
+    }
+    size_t need;
+    unsigned min, cp;
+    if (b >= 0xC2 && b <= 0xDF) need = 1, min = 0x80, cp = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF) need = 2, min = 0x800, cp = b & 0x0F;
+    else if (b >= 0xF0 && b <= 0xF4) need = 3, min = 0x10000, cp = b & 0x07;
+    else return 0;
+    if (size - i <= need) return 0;
+    for (size_t k = 1; k <= need; ++k) {
+      if ((data[i + k] & 0xC0) != 0x80) return 0;
+      cp = cp << 6 | (data[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (!first) first = line;
+    i += need + 1;
+  }
+  return first;
+}
+
 // Parses `size` bytes; the encoding comes from the byte-order mark or the
 // declaration unless `encoding` forces one. A declaration that names
 // another encoding than the mark is a fatal error (as XML has it), which
@@ -1107,6 +1152,21 @@ xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool 
                   declared + "\"";
       f.Line = 1;
       RaiseParseError(f);
+    }
+    // A file saved as UTF-8 whose declaration still names a code page: read
+    // by the declaration, each of its letters beyond ASCII would become two
+    // or three other characters ("Ĺ¤" for "Ť"). Text in a code page is
+    // almost never also well-formed UTF-8, so such a document is refused.
+    if (mark.empty() && DeclaresOneByteEncoding(declared)) {
+      if (const int line = LineOfUtf8BeyondAscii(reinterpret_cast<const unsigned char*>(data), size)) {
+        TParseFailure f;
+        f.HaveError = f.HaveFatal = true;
+        f.Message = "The XML declaration says encoding=\"" + declared +
+                    "\", but the document is written in UTF-8 (its first letter of several bytes is on line " +
+                    std::to_string(line) + ")";
+        f.Line = line;
+        RaiseParseError(f);
+      }
     }
   }
 

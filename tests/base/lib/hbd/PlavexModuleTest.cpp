@@ -2625,10 +2625,11 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
 // An order whose texts cannot be known is refused with the reason, on both
 // of the order's readers (a document type declaration sends it to the
 // tree): a declaration that names another encoding than the byte-order
-// mark (read either way, every name and description would differ from the
-// order's), or a reference to an entity that only a DTD outside the
-// document could declare (no such DTD is read, and the value without it
-// is another one: "1&dec;5" would be 15).
+// mark or a code page for a file whose bytes are UTF-8 (read either way,
+// every name and description would differ from the order's), or a
+// reference to an entity that only a DTD outside the document could
+// declare (no such DTD is read, and the value without it is another one:
+// "1&dec;5" would be 15).
 TEST_F(PlavexModule, OrdersWhoseTextsCannotBeKnownAreRefused) {
   const std::string text = "P\u00EDla \u0164a\u017Eba \u010D\u0161\u017E";
   const std::string body = Order(RowOf(With(DomesticFields(), "Description", text)));
@@ -2647,6 +2648,11 @@ TEST_F(PlavexModule, OrdersWhoseTextsCannotBeKnownAreRefused) {
     return "The byte-order mark says the document is in " + mark + ", but its XML declaration says encoding=\"" +
            encoding + "\"";
   };
+  const auto written = [](const std::string& encoding, int line) {
+    return "The XML declaration says encoding=\"" + encoding +
+           "\", but the document is written in UTF-8 (its first letter of several bytes is on line " +
+           std::to_string(line) + ")";
+  };
   struct Case {
     const char* What;
     std::string Bytes;
@@ -2664,6 +2670,16 @@ TEST_F(PlavexModule, OrdersWhoseTextsCannotBeKnownAreRefused) {
        contradiction("UTF-16BE", "UTF-8")},
       {"UTF-16LE mark, UTF-16BE declared", Iconv(mark + declared("UTF-16BE") + body, "UTF-16LE"),
        contradiction("UTF-16LE", "UTF-16BE")},
+      // No mark: a file saved as UTF-8 under a declaration of a code page.
+      {"UTF-8, windows-1250 declared", declared("windows-1250") + body, written("windows-1250", 2)},
+      {"UTF-8, iso-8859-2 declared, to the tree", declared("iso-8859-2") + outside + body,
+       written("iso-8859-2", 3)},
+      {"UTF-8, windows-1252 declared", declared("windows-1252") + body, written("windows-1252", 2)},
+      {"UTF-8, CP852 declared", declared("CP852") + body, written("CP852", 2)},
+      {"windows-1250 declared and written", declared("windows-1250") + Iconv(body, "CP1250"), ""},
+      {"ISO-8859-2 declared and written, to the tree", declared("ISO-8859-2") + outside + Iconv(body, "ISO-8859-2"),
+       ""},
+      {"UTF-8 declared and written", declared("UTF-8") + body, ""},
       {"UTF-8 mark, utf-8 declared", mark + declared("utf-8") + body, ""},
       {"UTF-8 mark, no declaration", mark + body, ""},
       {"UTF-16LE mark, UTF-16 declared", Iconv(mark + declared("UTF-16") + body, "UTF-16LE"), ""},
