@@ -1100,10 +1100,10 @@ contains "$WORK/err" "Pri spracovaní obsahu výpisu došlo k chybe:" "short lin
 { head -1 "$WORK/statement.csv"; printf '31.02.24,19-1234567899/0200,a,1,0200,"1,00",EUR,,,,,x\r\n'; } > "$WORK/date.csv"
 expect 1 "import of an impossible date" -- "$TOOL" import "$WORK/date.csv" "$WORK/x.xml"
 contains "$WORK/err" 'Dátum "31.02.24" (položka č.0) na riadku 1 nie je platný dátum' "impossible date"
-# Code page 1250 read as UTF-8: imported, with a warning naming the line.
-expect 0 "import of code page 1250 as UTF-8" -- "$TOOL" -s SupportEncoding=1 -s ImportEncoding=1 \
+# Code page 1250 read as UTF-8: refused, naming the byte and the line.
+expect 1 "import of code page 1250 as UTF-8" -- "$TOOL" -s SupportEncoding=1 -s ImportEncoding=1 \
   import "$WORK/statement.csv" - --utf8
-contains "$WORK/err" "nie je platný text v kódovaní UTF-8 (prvý chybný bajt je na riadku 0)" "1250 as UTF-8"
+contains "$WORK/err" "nie je platný text v kódovaní UTF-8 (prvý chybný bajt, 0xDA, je na riadku 0)" "1250 as UTF-8"
 # A statement of nothing: imported, with a warning.
 : > "$WORK/empty.csv"
 expect 0 "import of an empty statement" -- "$TOOL" import "$WORK/empty.csv" "$WORK/empty.xml"

@@ -841,6 +841,28 @@ Integer LineOfByte(const TBytes& bytes, size_t offset) {
   return line;
 }
 
+// The first byte that is no UTF-8, the probe having stopped at `at` (the
+// end of the bytes when the last character is cut): where a character was
+// begun and not finished (0xDA before "h", 0xE2 0x82 before the end), the
+// byte that began it. Gives its line (from 0) and the byte as "0xDA".
+void NoteNotUtf8(const TBytes& bytes, size_t at, Integer& line, String& byte) {
+  at = std::min(at, bytes.size());
+  size_t k = at;
+  while (k > 0 && at - k < 3 && (bytes[k - 1] & 0xC0) == 0x80) --k;
+  if (k > 0) {
+    const Byte lead = bytes[k - 1];
+    const size_t need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (need > at - k) at = k - 1;
+  }
+  line = LineOfByte(bytes, at);
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  byte = u"0x";
+  if (at < bytes.size()) {
+    byte += kHex[bytes[at] >> 4];
+    byte += kHex[bytes[at] & 15];
+  }
+}
+
 // A statement file larger than the import takes is refused before it is
 // read.
 void CheckStatementSize(StringView fileName, size_t size) {
@@ -1193,7 +1215,7 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
       TUtf8Probe probe;
       probe.Feed(raw.data() + markLength, size - markLength);
       if (const size_t at = probe.FirstInvalid(); at != size_t(-1))
-        info.NotUtf8Line = LineOfByte(raw, markLength + at);
+        NoteNotUtf8(raw, markLength + at, info.NotUtf8Line, info.NotUtf8Byte);
     }
     String text = source->GetString(std::string_view(reinterpret_cast<const char*>(raw.data()) + markLength,
                                                      size - markLength));
@@ -1235,7 +1257,8 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
     // Bytes that are no UTF-8 would come through as replacement characters.
     TUtf8Probe probe;
     probe.Feed(raw.data(), raw.size());
-    if (const size_t at = probe.FirstInvalid(); at != size_t(-1)) info.NotUtf8Line = LineOfByte(raw, at);
+    if (const size_t at = probe.FirstInvalid(); at != size_t(-1))
+      NoteNotUtf8(raw, at, info.NotUtf8Line, info.NotUtf8Byte);
   } else if (raw.size() % 2 != 0) {
     // UTF-16 (the one import encoding of two bytes a character): half a
     // character at the end would be dropped with the last value's end.
@@ -1626,9 +1649,10 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
   }
   text.reset();
   if (info.LooksLikeUtf8) Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding}), mdError, true, prefix);
-  if (info.NotUtf8Line >= 0) Report(Format(SZtHBDNotUtf8, {file, info.NotUtf8Line}), mdWarning, false);
+  if (info.NotUtf8Line >= 0)
+    Report(Format(SZtHBDNotUtf8, {file, info.NotUtf8Byte, info.NotUtf8Line}), mdError, true, prefix);
   if (info.NotUtf16Line >= 0)
-    Report(Format(SZtHBDNotUtf16, {file, info.Utf16Name, info.NotUtf16Line}), mdWarning, false);
+    Report(Format(SZtHBDNotUtf16, {file, info.Utf16Name, info.NotUtf16Line}), mdError, true, prefix);
   // What the parse read by rules of its own, when it read the whole file.
   std::vector<String> warnings;
   warnings.swap(fImportWarnings);
@@ -1638,7 +1662,7 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     Report(Format(SZtHBDStatementFailed, {failure}), mdError, true, prefix);
     return false;
   }
-  if (info.LooksLikeUtf8) return false;
+  if (info.LooksLikeUtf8 || info.NotUtf8Line >= 0 || info.NotUtf16Line >= 0) return false;
   // Lines of blanks alone: no rows either (a statement skipped by the
   // statement mode is meant to be empty).
   if (!file.empty() && parsed->RowCount() == 0) Report(Format(SZtHBDStatementNoRows, {file}), mdWarning, false);

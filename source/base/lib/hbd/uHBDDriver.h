@@ -142,15 +142,18 @@ inline constexpr char16_t SZtHBDArchiveNoFolder[] =
     u"Zložku na rozbalenie archívu %s nie je možné vytvoriť v adresári %s: %s.";
 // Lists of names in messages name at most this many, then how many more.
 inline constexpr char16_t SZtHBDMoreNames[] = u"a ďalšie (%d)";
-// A statement read as UTF-8 holds bytes that are no UTF-8.
+// A statement read as UTF-8 holds bytes that are no UTF-8: read on, each
+// would become U+FFFD, so the import fails naming the first and its line.
 inline constexpr char16_t SZtHBDNotUtf8[] =
-    u"Upozornenie: súbor výpisu %s nie je platný text v kódovaní UTF-8 (prvý chybný bajt je na riadku %d); "
-    u"zrejme je v kódovaní WINDOWS_1250. Skontrolujte kódovanie vstupného súboru (ImportEncoding).";
+    u"Súbor výpisu %s nie je platný text v kódovaní UTF-8 (prvý chybný bajt, %s, je na riadku %d): texty "
+    u"výpisu by neboli tie, ktoré zapísala banka. Import bude ukončený. Súbor je zrejme v kódovaní "
+    u"WINDOWS_1250; skontrolujte kódovanie vstupného súboru (ImportEncoding).";
 // A statement read as UTF-16 holds half of a character written as two
-// units without its other half: the statement shows U+FFFD in its place.
+// units without its other half: read on, the statement would show U+FFFD
+// in its place, so the import fails naming the line.
 inline constexpr char16_t SZtHBDNotUtf16[] =
-    u"Upozornenie: súbor výpisu %s nie je platný text v kódovaní %s (na riadku %d je polovica znaku bez druhej "
-    u"polovice); vo výpise je na jej mieste znak U+FFFD.";
+    u"Súbor výpisu %s nie je platný text v kódovaní %s (na riadku %d je polovica znaku bez druhej polovice): "
+    u"texty výpisu by neboli tie, ktoré zapísala banka. Import bude ukončený.";
 // The default statement file (SupportDefaultImportFileName) was imported
 // in place of the file the host named.
 inline constexpr char16_t SZtHBDDefaultFileTaken[] =
@@ -499,6 +502,8 @@ class TZtHBDDriver : public TObject {
     // Read as UTF-8, the line (from 0) of the first byte that is no UTF-8;
     // -1 when all are.
     Integer NotUtf8Line = -1;
+    // That byte, as "0xE8".
+    String NotUtf8Byte;
     // Read as UTF-16, the line (from 0) of the first half of a character
     // that has no other half, and the encoding's name; -1 when none.
     Integer NotUtf16Line = -1;

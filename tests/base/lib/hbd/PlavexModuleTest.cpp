@@ -3321,20 +3321,19 @@ TEST_F(PlavexModule, Utf16StatementsThatAreNoWholeCharactersAreRefused) {
 }
 
 // A statement in UTF-16 holding half of a character written as two units
-// without its other half is imported with U+FFFD in its place, as bytes
-// that are no UTF-8 are, and a warning names the file and the line; a whole
-// pair is the character and no warning.
-TEST_F(PlavexModule, Utf16HalvesOfCharactersAreNamedInAWarning) {
+// without its other half is refused naming the file and the line (read on,
+// U+FFFD would have taken its place, as a byte that is no UTF-8 would); a
+// whole pair is the character.
+TEST_F(PlavexModule, Utf16HalvesOfCharactersAreRefused) {
   const std::string head = kLine1 + "\r\n01.03.24,19-1234567890/0200,a";
-  const std::string tail = "b,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n";
+  const std::string tail = "b,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n";
   const std::string le = "\xFF\xFE";
   const std::vector<TSetting> utf16Setting = {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 5)};
   struct Case {
     const char* What;
     std::string Bytes;
     std::vector<TSetting> Settings;
-    const char* Description;
-    const char* Encoding;  // named in the warning; null: no warning
+    const char* Encoding;  // named in the refusal; null: imported
   } cases[] = {
       {"a first half alone after a mark", le + Iconv(head, "UTF-16LE") + std::string("\x00\xD8", 2) +
                                               Iconv(tail, "UTF-16LE"),
@@ -3353,15 +3352,19 @@ TEST_F(PlavexModule, Utf16HalvesOfCharactersAreNamedInAWarning) {
     WriteAll(fDir.Join("s.csv"), c.Bytes);
     Set(u"ImportFile", fDir.Join("s.csv"));
     const int32_t size = M.ReceiveBankStatement();
-    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
-    EXPECT_NE(Received(size).find(Utf16Bytes(U16(std::string("<Description>") + c.Description + "</Description>"))),
-              std::string::npos);
+    if (c.Encoding == nullptr) {
+      ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+      EXPECT_NE(Received(size).find(Utf16Bytes(U16(std::string("<Description>a\U0001F600b, x</Description>")))),
+                std::string::npos);
+      EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"");
+      continue;
+    }
+    EXPECT_EQ(size, 0);
     EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
-              c.Encoding == nullptr ? std::string()
-                                    : "Upozornenie: súbor výpisu " + fDir.Join("s.csv") + " nie je platný text v kódovaní " +
-                                          c.Encoding +
-                                          " (na riadku 1 je polovica znaku bez druhej polovice); vo výpise je na jej "
-                                          "mieste znak U+FFFD.");
+              "VUB: Súbor výpisu " + fDir.Join("s.csv") + " nie je platný text v kódovaní " + c.Encoding +
+                  " (na riadku 1 je polovica znaku bez druhej polovice): texty výpisu by neboli tie, ktoré zapísala "
+                  "banka. Import bude ukončený.");
+    EXPECT_EQ(U8(Setting(u"Result_State")), "N");
   }
 }
 
@@ -3936,35 +3939,54 @@ TEST_F(PlavexModule, ArchiveLimitsAreCheckedBeforeAnythingIsUnpacked) {
       << U8(Setting(u"ErrorMessage_NV"));
 }
 
-// A statement read as UTF-8 that is not: imported, with a warning that
-// names the first line that is no UTF-8 and the likely encoding.
-TEST_F(PlavexModule, StatementReadAsUtf8ThatIsNoneIsNamedInAWarning) {
+// A statement read as UTF-8 that is not (by the settings or after a UTF-8
+// mark): refused, naming the first byte that is no UTF-8, its line and the
+// likely encoding; read on, each such byte would have reached the statement
+// as U+FFFD.
+TEST_F(PlavexModule, StatementReadAsUtf8ThatIsNoneIsRefused) {
   const std::string ascii =
       "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktura 1\r\n";
+  const std::vector<TSetting> utf8Setting = {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)};
   struct Case {
+    const char* What;
     std::string Bytes;
-    int Line;  // -1: no warning
+    std::vector<TSetting> Settings;
+    int Line;  // -1: imported
+    const char* Byte = "";
   } cases[] = {
-      {Iconv(kStatement, "CP1250"), 0},
-      {ascii + Iconv(kStatement, "CP1250"), 1},
-      {ascii + ascii + "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\xE8", 2},  // cut at the end
-      {kStatement, -1},
+      {"code page 1250", Iconv(kStatement, "CP1250"), utf8Setting, 0, "0xFA"},
+      {"code page 1250 on the second line", ascii + Iconv(kStatement, "CP1250"), utf8Setting, 1, "0xFA"},
+      {"cut at the end", ascii + ascii + "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\xE8", utf8Setting, 2,
+       "0xE8"},
+      {"cut after two bytes of three", ascii + "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\xE2\x82", utf8Setting,
+       1, "0xE2"},
+      {"after a UTF-8 mark", "\xEF\xBB\xBF" + ascii + Iconv(kStatement, "CP1250"), {}, 1, "0xFA"},
+      // A character begun and broken off by an ASCII byte: the byte that
+      // began it (0xDA before "h" of code page 1250 "Úhrada").
+      {"a letter of code page 1250 before an ASCII one",
+       ascii + Iconv("01.03.24,1-2/0200,\u00DAhrada,1,0200,\"1,00\",EUR,1,2,3,,x\r\n", "CP1250"), utf8Setting, 1,
+       "0xDA"},
+      {"UTF-8", kStatement, utf8Setting, -1},
+      {"UTF-8 after a mark", "\xEF\xBB\xBF" + kStatement, {}, -1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Line);
-    Init({Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)});
+    SCOPED_TRACE(c.What);
+    Init(c.Settings);
     WriteAll(fDir.Join("s.csv"), c.Bytes);
     Set(u"ImportFile", fDir.Join("s.csv"));
-    ASSERT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
+    const int32_t size = M.ReceiveBankStatement();
     if (c.Line < 0) {
+      ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
       EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"");
       continue;
     }
+    EXPECT_EQ(size, 0);
     EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")),
-              "Upozornenie: súbor výpisu " + fDir.Join("s.csv") +
-                  " nie je platný text v kódovaní UTF-8 (prvý chybný bajt je na riadku " + std::to_string(c.Line) +
-                  "); zrejme je v kódovaní WINDOWS_1250. Skontrolujte kódovanie vstupného súboru (ImportEncoding).");
-    EXPECT_EQ(Setting(u"Result_State"), u"<none>");
+              "VUB: Súbor výpisu " + fDir.Join("s.csv") + " nie je platný text v kódovaní UTF-8 (prvý chybný bajt, " +
+                  c.Byte + ", je na riadku " + std::to_string(c.Line) +
+                  "): texty výpisu by neboli tie, ktoré zapísala banka. Import bude ukončený. Súbor je zrejme v "
+                  "kódovaní WINDOWS_1250; skontrolujte kódovanie vstupného súboru (ImportEncoding).");
+    EXPECT_EQ(U8(Setting(u"Result_State")), "N");
   }
 }
 

@@ -187,15 +187,18 @@ TEST_F(StatementImportByTool, MarkedStatementWithCharacterZeroIsRefused) {
   }
 }
 
-TEST_F(StatementImportByTool, MarkedUtf8WithBytesThatAreNoUtf8IsWarnedOf) {
+// Read on, the byte would reach the statement as U+FFFD: refused, naming
+// the byte and its line.
+TEST_F(StatementImportByTool, MarkedUtf8WithBytesThatAreNoUtf8IsRefused) {
   const fs::path st = fDir / "st.csv";
   std::string second = Line("01.03.24");
   second.replace(second.find("Platba"), 6, "Pla\xFFtba");
   WriteAll(st, "\xEF\xBB\xBF" + Line("01.03.24") + second);
   const TRun run = Run({"import", st.string(), "-", "--utf8"});
-  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_EQ(run.Out.find("<Row>"), std::string::npos) << run.Out;
   EXPECT_NE(run.Err.find("nie je platn"), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.find("na riadku 1)"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("(prvý chybný bajt, 0xFF, je na riadku 1)"), std::string::npos) << run.Err;
 }
 
 TEST_F(StatementImportByTool, SignalDuringZippedImportLeavesNothingUnpacked) {
