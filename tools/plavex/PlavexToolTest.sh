@@ -483,6 +483,17 @@ for command in false /nonexistent/cmd; do
 done
 contains "$WORK/out" "nie je možné spustiť: " "a RunAfterExport that cannot start"
 
+# Each word of the command is one argument in its place, an empty one too:
+# without an extension, %5 is empty and the path stays the second.
+printf '#!/bin/sh\nprintf "%%s\\n" "$#" >> "$0.args"\nfor a; do printf "[%%s]\\n" "$a" >> "$0.args"; done\n' \
+  > "$WORK/args.sh"
+chmod +x "$WORK/args.sh"
+rm -rf "$WORK/cmd" "$WORK/args.sh.args" && mkdir -p "$WORK/cmd"
+expect 0 "a RunAfterExport of an empty placeholder" -- "$TOOL" -s "RunAfterExport=$WORK/args.sh %5 %1 \"\"" \
+  export "$EXAMPLES/order.xml" "$WORK/cmd"
+[ "$(cat "$WORK/args.sh.args")" = "$(printf '3\n[]\n[%s]\n[]\n3\n[]\n[%s]\n[]' "$WORK/cmd/T05032024." \
+  "$WORK/cmd/Z05032024.")" ] || fail "an empty placeholder: arguments $(cat "$WORK/args.sh.args")"
+
 # The export folder is checked by the tool before the module runs.
 expect 2 "export into a missing folder" -- "$TOOL" export "$EXAMPLES/order.xml" "$WORK/nothing"
 contains "$WORK/err" "the export folder $WORK/nothing cannot be used: No such file or directory" "missing folder"

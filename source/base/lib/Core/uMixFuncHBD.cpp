@@ -338,11 +338,11 @@ String ZtExecuteUserCommand(StringView command, StringView path, StringView file
   std::vector<String> argv;
   for (const String& word : words) {
     String filled = ZtFillCommandParams(word, path, fileName);
-    if (filled.empty() && !word.empty()) {  // only placeholders that filled to nothing
-      // The program word: an argument never takes its place.
-      if (argv.empty()) return Format(SZtCommandNoProgram, {command});
-      continue;
-    }
+    // The program word that filled to nothing: an argument never takes its
+    // place. Any other word stays an argument, empty or not, so that each
+    // keeps its place (an empty %5 before %1 must not make the path the
+    // extension).
+    if (filled.empty() && !word.empty() && argv.empty()) return Format(SZtCommandNoProgram, {command});
     argv.push_back(std::move(filled));
   }
   if (argv.empty()) return String();

@@ -221,9 +221,13 @@ TEST_F(UserCommandRun, TheCommandIsSplitIntoWordsBeforeFilling) {
       {u" %1 \"%2backup dir/%4.bak\"", u"/srv/out/", u"T05032024.CDF",
        "2\n[/srv/out/T05032024.CDF]\n[/srv/out/backup dir/T05032024.bak]\n"},
       {u" --name=%3 %5", u"/p/", u"a b.txt", "2\n[--name=a b.txt]\n[txt]\n"},
-      // Before import: the words that only held %3/%4/%5 vanish, a quoted
-      // empty word of the command stays.
-      {u" %2 %3 %4%5 ''", u"/srv/in/", u"", "2\n[/srv/in/]\n[]\n"},
+      // Before import: the words that only held %3/%4/%5 stay, empty, as a
+      // quoted empty word of the command does; each word keeps its place.
+      {u" %2 %3 %4%5 ''", u"/srv/in/", u"", "4\n[/srv/in/]\n[]\n[]\n[]\n"},
+      // An export file without an extension: %5 is an empty argument before
+      // the path, which stays the second.
+      {u" %5 %1 \"\"", u"/srv/out/", u"T05032024.", "3\n[]\n[/srv/out/T05032024.]\n[]\n"},
+      {u" %5 %1", u"/srv/out/", u"T05032024", "2\n[]\n[/srv/out/T05032024]\n"},
       {u" '%1' \"%1\"", u"/p/", u"$(id)", "2\n[/p/$(id)]\n[/p/$(id)]\n"},  // quoting cannot undo a value
   };
   int n = 0;
