@@ -1443,7 +1443,9 @@ class TLineReader {
       throw EConvertError(Format(SZtVUBLineTooManyValues, {fLineIndex, values.Count()}));
     TZtHBDBankStatementRow* row = fRows->AddRow();
     row->SetTrimZeroes(fRules.TrimZeros);
-    if (fRules.RecogniseOwn) {
+    {
+      // The own account is checked whether or not the rows get it: a line
+      // of another bank's or of no account is no line of this statement.
       const StringView own = View(values, 1, fS1);
       if (!fHaveOwn || own != fLastOwnText) {
         fLastOwn.clear();
@@ -1454,7 +1456,7 @@ class TLineReader {
         fLastOwnText.assign(own);
         fHaveOwn = true;
       }
-      row->SetOwnBankAccount(fLastOwn);
+      if (fRules.RecogniseOwn) row->SetOwnBankAccount(fLastOwn);
     }
     {
       // Value 2 first: a line short of both names item 2.

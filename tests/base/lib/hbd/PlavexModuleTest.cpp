@@ -3194,17 +3194,22 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
       {"a bank code of three digits", "19-1234567890/0200", "2000145399", "200",
        "Kód banky \"200\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.What);
-    Init({});
-    const std::string good = "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n";
-    const std::string line =
-        "01.03.24,\"" + c.Own + "\",a,\"" + c.Counter + "\"," + c.Bank + ",\"-1,00\",EUR,1,2,3,,x\r\n";
-    WriteAll(fDir.Join("s.csv"), good + line + good);
-    Set(u"ImportFile", fDir.Join("s.csv"));
-    EXPECT_EQ(M.ReceiveBankStatement(), 0);
-    EXPECT_NE(U8(Setting(u"ErrorMessage_NV")).find(c.Message), std::string::npos) << U8(Setting(u"ErrorMessage_NV"));
-    EXPECT_EQ(Setting(u"Result_State"), u"N");
+  // Whether the rows get the own account or not (RecogniseOwnBankAccount),
+  // the line is no line of this bank's statement.
+  for (const bool recognise : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + (recognise ? "" : ", the own account not given to the rows"));
+      Init({Bool(u"RecogniseOwnBankAccount", recognise)});
+      const std::string good = "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n";
+      const std::string line =
+          "01.03.24,\"" + c.Own + "\",a,\"" + c.Counter + "\"," + c.Bank + ",\"-1,00\",EUR,1,2,3,,x\r\n";
+      WriteAll(fDir.Join("s.csv"), good + line + good);
+      Set(u"ImportFile", fDir.Join("s.csv"));
+      EXPECT_EQ(M.ReceiveBankStatement(), 0);
+      EXPECT_NE(U8(Setting(u"ErrorMessage_NV")).find(c.Message), std::string::npos)
+          << U8(Setting(u"ErrorMessage_NV"));
+      EXPECT_EQ(Setting(u"Result_State"), u"N");
+    }
   }
 }
 
@@ -3217,7 +3222,7 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
 // read as written; the failure names its line also where it lies deep in a
 // large file, read in parts.
 TEST_F(PlavexModule, StatementLinesWhoseItemsWouldMoveAreRefused) {
-  const std::string good = "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n";
+  const std::string good = "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n";
   std::string many;
   for (int i = 0; i < 20000; ++i) many += good;
   ASSERT_GT(many.size(), size_t(1) << 20);  // parts of their own, read on threads

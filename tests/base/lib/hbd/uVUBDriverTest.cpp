@@ -280,7 +280,9 @@ TEST_F(Driver, ParseFailuresNameItemAndLine) {
       {"01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,05.03.24", true,
        u"Chyba prístupu k položke. Položka č.11 na riadku 0 neexistuje."},
       {kLine + "\n\n" + kLine, true, u"Chyba prístupu k položke. Položka č.1 na riadku 1 neexistuje."},
-      {kLine + "\r" + "x", false, u"Chyba prístupu k položke. Položka č.2 na riadku 1 neexistuje."},
+      // The own account is read whether the rows get it or not.
+      {kLine + "\r" + "x", false, u"Chyba prístupu k položke. Položka č.1 na riadku 1 neexistuje."},
+      {kLine + "\r" + "x,19-1234567890/0200", false, u"Chyba prístupu k položke. Položka č.2 na riadku 1 neexistuje."},
       {"xx.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x", true, nullptr},
   };
   for (const auto& c : cases) {
