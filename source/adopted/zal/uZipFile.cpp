@@ -109,7 +109,7 @@ bool SplitName(const std::string& stored, bool isDirectory, std::vector<std::str
                std::string& fileName) {
   folders.clear();
   fileName.clear();
-  if (stored.empty() || stored.find("..") != std::string::npos) return false;
+  if (stored.empty()) return false;
   std::string name = stored;
   for (char& c : name)
     if (c == '\\') c = '/';
@@ -129,7 +129,8 @@ bool SplitName(const std::string& stored, bool isDirectory, std::vector<std::str
     const size_t p = name.find('/', start);
     const std::string part =
         name.substr(start, p == std::string::npos ? std::string::npos : p - start);
-    if (part.empty() || part == ".") return false;
+    // Only a whole part ".." leads out; "..s1.CDF" is a name like any other.
+    if (part.empty() || part == "." || part == "..") return false;
     parts.push_back(part);
     if (p == std::string::npos) break;
     start = p + 1;

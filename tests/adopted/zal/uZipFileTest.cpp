@@ -560,6 +560,21 @@ TEST(ZipFile, HostileEntriesAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(Format(SZtZipExtractError, {u"a.txt"}), S("Nie je možné rozbaliť súbor a.txt."));
 }
 
+// Two points inside a name lead nowhere: only a whole part ".." does, so
+// such names are extracted as they are, in their folders and flat.
+TEST(ZipFile, NamesWithTwoPointsInsideArePlainNames) {
+  Scratch dir;
+  MakeZip(dir.Join("p.zip"), {{"..s1.CDF", "a"}, {"a..b/c..txt", "b"}, {"x../y..", "c"}});
+  dir.MakeDir("tree");
+  dir.MakeDir("flat");
+  OpenZip(dir.Join("p.zip"))->ExtractAll(dir.U("tree"), true);
+  EXPECT_EQ(ReadFile(dir.Join("tree/..s1.CDF")), "a");
+  EXPECT_EQ(ReadFile(dir.Join("tree/a..b/c..txt")), "b");
+  EXPECT_EQ(ReadFile(dir.Join("tree/x../y..")), "c");
+  OpenZip(dir.Join("p.zip"))->ExtractAll(dir.U("flat"), false);
+  EXPECT_EQ(Listing(dir.Join("flat")), (std::set<std::string>{"..s1.CDF", "c..txt", "y.."}));
+}
+
 TEST(ZipFile, SymbolicLinksInTheTargetAreNeitherFollowedNorWrittenThrough) {
   Scratch dir;
   dir.MakeDir("outside");
