@@ -1375,8 +1375,10 @@ void TZtHBDBankStatementRow::SetVarSymbol(StringView value) {
   size_t b = 0, e = value.size();
   while (b < e && value[b] <= u' ') ++b;
   while (e > b && value[e - 1] <= u' ') --e;
+  // The leading zeros go with the blanks among them ("00 12" is 12, never
+  // " 12").
   if (FTrimZeroes)
-    while (b < e && value[b] == u'0') ++b;
+    while (b < e && (value[b] == u'0' || value[b] <= u' ')) ++b;
   SetText(sVarSymbol, value.substr(b, e - b));
 }
 

@@ -547,6 +547,11 @@ TEST(HBDBankStatement, VarSymbolIsTrimmedAndLosesZerosOnRequest) {
   EXPECT_EQ(r.VarSymbol(), u"120");
   r.SetVarSymbol(u"000");
   EXPECT_EQ(r.VarSymbol(), u"");
+  // Blanks among the leading zeros go with them: no symbol starts with one.
+  r.SetVarSymbol(u"00 12");
+  EXPECT_EQ(r.VarSymbol(), u"12");
+  r.SetVarSymbol(u"0 0\t012");
+  EXPECT_EQ(r.VarSymbol(), u"12");
 }
 
 // A row's texts and seldom values share one record in the statement's
