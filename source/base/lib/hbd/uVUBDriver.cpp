@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/lib/Core/uBankCodes.h"
 #include "base/lib/Core/uCSV.h"
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uHBDBanks.h"
@@ -61,6 +62,12 @@ constexpr char16_t SZtVUBLineOwnIBANCountry[] =
     u"Slovensku.";
 constexpr char16_t SZtVUBLineBadBankCode[] =
     u"Kód banky \"%s\" (položka č.4) na riadku %d nie je kód banky zo štyroch číslic.";
+// A counter-party's bank code (value 4, or named by the account of value
+// 3) that no bank has.
+constexpr char16_t SZtVUBLineUnknownBankCode[] =
+    u"Kód banky %s (položka č.%d) na riadku %d nemá žiadna banka %s (zoznam kódov bánk národnej banky).";
+constexpr char16_t SZtVUBInSlovakiaOrCzechia[] = u"na Slovensku ani v Českej republike";
+constexpr char16_t SZtVUBInCountry[] = u"v krajine %s";
 constexpr char16_t SZtVUBBadDate[] =
     u"Dátum \"%s\" (položka č.%d) na riadku %d nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR.";
 // A line whose quotes are not closed on it (a line break inside a quoted
@@ -149,6 +156,10 @@ constexpr char16_t SZtVUBDomesticElsewhere[] =
     u"(TargetBankCountryCode): súbor tuzemských platieb nesie len účty bánk na Slovensku.";
 constexpr char16_t SZtVUBDomesticIBANElsewhere[] =
     u"je IBAN krajiny %s: súbor tuzemských platieb nesie len účty bánk na Slovensku (zahraničná platba: PaymentType 2).";
+// A payee's account of Slovakia or the Czech Republic whose bank code no
+// bank of that country has.
+constexpr char16_t SZtVUBUnknownBankCode[] =
+    u"má kód banky %s, ktorý nemá žiadna banka v krajine %s (zoznam kódov bánk národnej banky).";
 constexpr char16_t SZtVUBNotIBANOfCountry[] =
     u"nie je IBAN krajiny %s (TargetBankCountryCode): platby do tejto krajiny idú na IBAN, ktorý sa začína kódom "
     u"krajiny (bez slova \"IBAN\").";
@@ -775,6 +786,16 @@ String IBANCountryOf(StringView account) {
   return country;
 }
 
+// Why the bank code of a payee's account (the domestic form's after the
+// slash, or a Slovak or Czech IBAN's) is none of `country`'s, whose list of
+// codes is kept; empty when it is one, or when no code or no list is there.
+String UnknownBankCodeFault(const String& account, const String& country) {
+  if (!ZtHasBankCodeList(country)) return String();
+  const String code = OwnAccountBankCode(account);
+  if (code.empty() || ZtIsKnownBankCode(country, code)) return String();
+  return Format(SZtVUBUnknownBankCode, {code, country});
+}
+
 // The account without its blanks starts with the country code (in either
 // case).
 bool CompactStartsWith(StringView account, StringView country) {
@@ -924,6 +945,7 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
       if (fault == afNone)
         if (const String iban = IBANCountryOf(account); !iban.empty() && iban != kBankCountry)
           otherFault = Format(SZtVUBDomesticIBANElsewhere, {iban});
+      if (fault == afNone && otherFault.empty()) otherFault = UnknownBankCodeFault(account, kBankCountry);
     } else if (ZRLString::IsBlank(account)) {
       fault = afEmpty;
     } else if (ZtLooksLikeIBAN(account)) {
@@ -931,9 +953,12 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
       if (fault == afNone && bankCountryKnown)
         if (const String iban = IBANCountryOf(account); iban != bankCountry)
           otherFault = Format(SZtVUBIBANElsewhere, {iban, bankCountry});
+      if (fault == afNone && otherFault.empty()) otherFault = UnknownBankCodeFault(account, IBANCountryOf(account));
     } else if (!ZRLString::IsBlank(target->IBANCode())) {
-      // An IBAN made of a domestic account carries what the account says.
+      // An IBAN made of a domestic account carries what the account says,
+      // its bank code one of the IBAN's country.
       fault = ZtCheckDomesticAccount(account);
+      if (fault == afNone) otherFault = UnknownBankCodeFault(account, IBANCountryOf(target->IBANCode()));
     } else if (bankCountryKnown && ZtIBANCountryIndex(bankCountry) > 0) {
       // Written from the row's country on, the text is checked as the IBAN
       // it was meant to be (a letter O for a zero, a letter too many);
@@ -1298,6 +1323,9 @@ String ReadStatementAccount(StringView account, StringView code, bool own, Integ
       return Format(SZtVUBLineOwnBankCode, {Shown(account), line, String(named), String(code)});
     if (!own && !bankCode.empty() && named != bankCode)
       return Format(SZtVUBLineTwoBankCodes, {Shown(account), line, String(named), Shown(code)});
+    if (!own && !ZtIsKnownBankCode(country, named))
+      return Format(SZtVUBLineUnknownBankCode,
+                    {String(named), Integer(3), line, Format(SZtVUBInCountry, {String(country)})});
     return String();
   }
   StringView named;
@@ -1305,6 +1333,15 @@ String ReadStatementAccount(StringView account, StringView code, bool own, Integ
   if (!named.empty() && !bankCode.empty() && named != bankCode)
     return own ? Format(SZtVUBLineOwnBankCode, {Shown(account), line, Shown(named), String(code)})
                : Format(SZtVUBLineTwoBankCodes, {Shown(account), line, Shown(named), Shown(code)});
+  // A counter-party's code of four digits is one of a bank of Slovakia or
+  // the Czech Republic (a domestic account of a Slovak bank's statement).
+  if (!own) {
+    const StringView given = named.empty() ? bankCode : named;
+    if (given.size() == 4 && std::all_of(given.begin(), given.end(), IsDigitChar) &&
+        !ZtIsKnownBankCode(u"SK", given) && !ZtIsKnownBankCode(u"CZ", given))
+      return Format(SZtVUBLineUnknownBankCode,
+                    {String(given), Integer(named.empty() ? 4 : 3), line, String(SZtVUBInSlovakiaOrCzechia)});
+  }
   return String();
 }
 

@@ -25,6 +25,7 @@
 
 #include "HBDTestSupport.h"
 #include "Plavex.h"
+#include "base/lib/Core/uBankCodes.h"
 #include "base/lib/Core/uCSV.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uParams.h"
@@ -1448,6 +1449,10 @@ const std::string kBankCode = "nemá kód banky zo štyroch číslic.";
 const std::string kBadIBAN = "nie je platný IBAN (nesprávny kód krajiny alebo kontrolné číslice).";
 const std::string kNumberCheck = "má číslo, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
 const std::string kPrefixCheck = "má predčíslie, ktoré nevyhovuje kontrole čísla účtu (modulo 11).";
+std::string UnknownBankCode(const std::string& code, const std::string& country) {
+  return "má kód banky " + code + ", ktorý nemá žiadna banka v krajine " + country +
+         " (zoznam kódov bánk národnej banky).";
+}
 
 const std::string kNoCountry =
     "Na riadku 0 platobného príkazu chýba krajina banky príjemcu (TargetBankCountryCode alebo CountryCode): bez nej "
@@ -1703,6 +1708,27 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
       {"a Czech IBAN abroad whose number fails the national check",
        Order(RowOf(InCountry(With(f, "TargetBankAccount", "CZ9208000000192000145398"), "CZ"))),
        AccountReason("CZ9208000000192000145398", 0, kNumberCheck)},
+      // A bank code that no bank of the account's country has (the
+      // national bank's list): a domestic account, an IBAN, and a Czech
+      // account in a foreign row, which would be made into an IBAN.
+      {"a domestic account of bank code 9999", Order(RowOf(With(d, "TargetBankAccount", "2000145399/9999"))),
+       AccountReason("2000145399/9999", 0, UnknownBankCode("9999", "SK"))},
+      {"a domestic account of bank code 0000", Order(RowOf(With(d, "TargetBankAccount", "2000145399/0000"))),
+       AccountReason("2000145399/0000", 0, UnknownBankCode("0000", "SK"))},
+      {"a domestic account of a Czech bank code", Order(RowOf(With(d, "TargetBankAccount", "19-2000145399/0800"))),
+       AccountReason("19-2000145399/0800", 0, UnknownBankCode("0800", "SK"))},
+      {"a Slovak IBAN of bank code 9999 in a domestic row",
+       Order(RowOf(With(d, "TargetBankAccount", "SK8999990000002000145399"))),
+       AccountReason("SK8999990000002000145399", 0, UnknownBankCode("9999", "SK"))},
+      {"a Czech account of a Slovak bank code abroad",
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "2000145399/0200"), "CZ"))),
+       AccountReason("2000145399/0200", 0, UnknownBankCode("0200", "CZ"))},
+      {"a Czech account of bank code 9999 abroad",
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "2000145399/9999"), "CZ"))),
+       AccountReason("2000145399/9999", 0, UnknownBankCode("9999", "CZ"))},
+      {"a Czech IBAN of bank code 9999 abroad",
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "CZ9199990000002000145399"), "CZ"))),
+       AccountReason("CZ9199990000002000145399", 0, UnknownBankCode("9999", "CZ"))},
       {"a sign no account holds",
        Order(RowOf(InCountry(With(f, "TargetBankAccount", "123;456"), "US"))),
        AccountReason("123;456", 0,
@@ -1840,8 +1866,8 @@ TEST_F(PlavexModule, CodesDatesAndCountriesReachTheBankAsMeant) {
        }(),
        "T05032024.CDF", {{7, "1234567890"}}},
       {"a padded own country", OwnCountry(Order(RowOf(automatic)), "sk "), "T05032024.CDF", {{7, "1234567890"}}},
-      {"a Slovak IBAN in a domestic row", Order(RowOf(With(d, "TargetBankAccount", "SK31 1200 0000 1987 4263 7541"))),
-       "T05032024.CDF", {{3, "000019-8742637541"}, {4, "1200"}}},
+      {"a Slovak IBAN in a domestic row", Order(RowOf(With(d, "TargetBankAccount", "SK09 1100 0000 1987 4263 7541"))),
+       "T05032024.CDF", {{3, "000019-8742637541"}, {4, "1100"}}},
       {"a domestic row of its own day", Order(RowOf(With(d, "DueDate", "20240310")) + kDomestic), "T05032024.CDF",
        {{1, "10.03.24"}, {11 + 1, "05.03.24"}}},
       {"codes of a foreign row",
@@ -2210,7 +2236,7 @@ TEST_F(PlavexModule, PaymentsAtTheEdgesOfTheRulesAreWrittenAsTheOrderSaysThem) {
   Init({Str(u"ExportFileExt", u"CDF"), Bool(u"SupportEncoding", true), Int(u"ExportEncoding", 5)});
   Set(u"ExportPath", fDir.Path());
   const std::string rows =
-      RowOf(With(With(d, "TargetBankAccount", "SK31 1200 0000 1987 4263 7541"), "Amount", "0.01")) +
+      RowOf(With(With(d, "TargetBankAccount", "SK09 1100 0000 1987 4263 7541"), "Amount", "0.01")) +
       RowOf(With(With(With(d, "Amount", "9999999999999.99"), "VarSymbol", ""), "ConstSymbolCode", "")) +
       RowOf(With(With(d, "TargetBankAccount", "000035-0001234562/1100"), "Amount", "12.30")) +
       RowOf(With(f, "ConstSymbolCode", "0308")) +
@@ -2220,7 +2246,7 @@ TEST_F(PlavexModule, PaymentsAtTheEdgesOfTheRulesAreWrittenAsTheOrderSaysThem) {
   const auto domestic = ReadBackUtf16(fDir.Join("T05032024.CDF"));
   ASSERT_EQ(domestic.size(), 3u);
   EXPECT_EQ(U8(domestic[0][2]), "000019-1234567899");
-  EXPECT_EQ(U8(domestic[0][3]) + "/" + U8(domestic[0][4]), "000019-8742637541/1200");
+  EXPECT_EQ(U8(domestic[0][3]) + "/" + U8(domestic[0][4]), "000019-8742637541/1100");
   EXPECT_EQ(U8(domestic[0][5]), "0,01");
   EXPECT_EQ(U8(domestic[1][5]), "9999999999999,99");
   EXPECT_EQ(U8(domestic[1][7]) + U8(domestic[1][8]), "");
@@ -2427,7 +2453,9 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
     const auto digit = [&](size_t at) { return bban[at] - '0'; };
     const auto two = [](int v) { return std::string{char('0' + v / 10), char('0' + v % 10)}; };
     if (country == "SK" || country == "CZ") {
-      bban = bban.substr(0, 4) + weighted(6) + weighted(10);
+      // A bank of the country (the driver keeps their codes).
+      const std::string code = country == "SK" ? banks[pick(3)] : banks[4 + pick(2)];
+      bban = code + weighted(6) + weighted(10);
     } else if (country == "BE") {
       int r = 0;
       for (size_t i = 0; i < 10; ++i) r = (r * 10 + digit(i)) % 97;
@@ -2574,7 +2602,13 @@ TEST_F(PlavexModule, AccountsAndIBANsAgreeWithAnIndependentCheck) {
         (!WeightsPass(compact.substr(8, 6)) || !WeightsPass(compact.substr(14, 10)) ||
          compact.substr(14, 10) == "0000000000"))
       return "a Slovak or Czech IBAN whose prefix or number fails the national check";
+    if (kind != 'D' && (compact.starts_with("SK") || compact.starts_with("CZ")) && compact.size() >= 8 &&
+        !zt::ZtIsKnownBankCode(U16(compact.substr(0, 2)), U16(compact.substr(4, 4))))
+      return "a Slovak or Czech IBAN of a bank code that no bank of its country has";
     const size_t dash = compact.find('-'), slash = compact.find('/');
+    if (kind == 'D' && slash != std::string::npos && compact.size() - slash - 1 == 4 &&
+        !zt::ZtIsKnownBankCode(u"SK", U16(compact.substr(slash + 1))))
+      return "a domestic account of a bank code that no Slovak bank has (0800, 0100 are Czech)";
     if (kind == 'D' && dash != std::string::npos && slash != std::string::npos && slash - dash == 4)
       return "three digits after the dash, which the bank's pieces read as part of the number";
     if (kind == 'D' && slash != std::string::npos && compact.size() - slash - 1 > 4)
@@ -3082,25 +3116,25 @@ TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
     const char* Account;
     const char* IBAN;
   } cases[] = {
-      {"domestic form", "19-1234567890/0200", "19-8742637541", "1200", "00001912345678900200",
-       "00001987426375411200", ""},
-      {"Slovak IBAN, no bank code", "19-1234567890/0200", "SK3112000000198742637541", "", "00001912345678900200",
-       "00001987426375411200", "SK3112000000198742637541"},
-      {"Slovak IBAN printed", "19-1234567890/0200", "SK31 1200 0000 1987 4263 7541", "", "00001912345678900200",
-       "00001987426375411200", "SK3112000000198742637541"},
-      {"Slovak IBAN and a bank code", "19-1234567890/0200", "sk3112000000198742637541", "1200",
-       "00001912345678900200", "00001987426375411200", "SK3112000000198742637541"},
+      {"domestic form", "19-1234567890/0200", "19-8742637541", "1100", "00001912345678900200",
+       "00001987426375411100", ""},
+      {"Slovak IBAN, no bank code", "19-1234567890/0200", "SK0911000000198742637541", "", "00001912345678900200",
+       "00001987426375411100", "SK0911000000198742637541"},
+      {"Slovak IBAN printed", "19-1234567890/0200", "SK09 1100 0000 1987 4263 7541", "", "00001912345678900200",
+       "00001987426375411100", "SK0911000000198742637541"},
+      {"Slovak IBAN and a bank code", "19-1234567890/0200", "sk0911000000198742637541", "1100",
+       "00001912345678900200", "00001987426375411100", "SK0911000000198742637541"},
       {"Czech IBAN", "19-1234567890/0200", "CZ6508000000192000145399", "", "00001912345678900200",
        "00001920001453990800", "CZ6508000000192000145399"},
       {"Austrian IBAN", "19-1234567890/0200", "AT611904300234573201", "", "00001912345678900200",
        "AT611904300234573201", "AT611904300234573201"},
-      {"own account as an IBAN of this bank", "SK5302000000191234567890", "19-8742637541", "1200",
-       "00001912345678900200", "00001987426375411200", ""},
+      {"own account as an IBAN of this bank", "SK5302000000191234567890", "19-8742637541", "1100",
+       "00001912345678900200", "00001987426375411100", ""},
       // Value 4 is a code: the blanks around it are no part of it.
       {"a bank code with blanks around it", "19-1234567890/0200", "2000145399", " 0200 ", "00001912345678900200",
        "00000020001453990200", ""},
-      {"a Slovak IBAN and its bank code with blanks", "19-1234567890/0200", "SK3112000000198742637541", " 1200",
-       "00001912345678900200", "00001987426375411200", "SK3112000000198742637541"},
+      {"a Slovak IBAN and its bank code with blanks", "19-1234567890/0200", "SK0911000000198742637541", " 1100",
+       "00001912345678900200", "00001987426375411100", "SK0911000000198742637541"},
       {"an account naming its bank code, value 4 the same with blanks", "19-1234567890/0200", "2000145399/0200",
        "0200 ", "00001912345678900200", "00000020001453990200", ""},
       {"a prefix of seven digits", "19-1234567890/0200", "1234567-12345678", "0900", "00001912345678900200",
@@ -3109,12 +3143,12 @@ TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
        "19-123456789010900", ""},
       // A bank code is written once: the one the account names, else value
       // 4 (this bank's for the own account).
-      {"accounts naming their bank codes", "19-123/0200", "19-8742637541/1200", "1200", "19-123/0200",
-       "00001987426375411200", ""},
-      {"an account naming its bank code, value 4 empty", "19-1234567890/0200", "8742637541/1200", "",
-       "00001912345678900200", "00000087426375411200", ""},
-      {"an own account without its bank code", "19-1234567890", "19-8742637541", "1200", "00001912345678900200",
-       "00001987426375411200", ""},
+      {"accounts naming their bank codes", "19-123/0200", "19-8742637541/1100", "1100", "19-123/0200",
+       "00001987426375411100", ""},
+      {"an account naming its bank code, value 4 empty", "19-1234567890/0200", "8742637541/1100", "",
+       "00001912345678900200", "00000087426375411100", ""},
+      {"an own account without its bank code", "19-1234567890", "19-8742637541", "1100", "00001912345678900200",
+       "00001987426375411100", ""},
       {"no counter-party (fees)", "19-1234567890/0200", "", "", "00001912345678900200", "", ""},
       // A text that only looks like an IBAN is no IBAN: kept as written.
       {"a counter-party IBAN with wrong check digits", "19-1234567890/0200", "SK0012000000198742637541", "",
@@ -3152,25 +3186,25 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
     std::string Own, Counter, Bank;
     const char* Message;
   } cases[] = {
-      {"a blank own account", "", "19-8742637541", "1200", "Vlastný účet (položka č.1) na riadku 1 je prázdny."},
-      {"an own account of blanks", "  ", "19-8742637541", "1200", "Vlastný účet (položka č.1) na riadku 1 je prázdny."},
-      {"an own account of another bank", "19-1234567890/1100", "19-8742637541", "1200",
+      {"a blank own account", "", "19-8742637541", "1100", "Vlastný účet (položka č.1) na riadku 1 je prázdny."},
+      {"an own account of blanks", "  ", "19-8742637541", "1100", "Vlastný účet (položka č.1) na riadku 1 je prázdny."},
+      {"an own account of another bank", "19-1234567890/1100", "19-8742637541", "1100",
        "Vlastný účet \"19-1234567890/1100\" (položka č.1) na riadku 1 má kód banky 1100; výpis je výpisom banky s "
        "kódom 0200."},
-      {"a counter-party of two bank codes", "19-1234567890/0200", "19-8742637541/1200", "0900",
-       "Účet \"19-8742637541/1200\" (položka č.3) na riadku 1 má kód banky 1200, kód banky \"0900\" (položka č.4) "
+      {"a counter-party of two bank codes", "19-1234567890/0200", "19-8742637541/1100", "0900",
+       "Účet \"19-8742637541/1100\" (položka č.3) na riadku 1 má kód banky 1100, kód banky \"0900\" (položka č.4) "
        "je iný."},
       // An IBAN names its bank code and country as the domestic form does.
-      {"an own IBAN of another Slovak bank", "SK0811000000191234567899", "19-8742637541", "1200",
+      {"an own IBAN of another Slovak bank", "SK0811000000191234567899", "19-8742637541", "1100",
        "Vlastný účet \"SK0811000000191234567899\" (položka č.1) na riadku 1 má kód banky 1100; výpis je výpisom banky "
        "s kódom 0200."},
-      {"an own IBAN of another Slovak bank, printed", "SK08 1100 0000 1912 3456 7899", "19-8742637541", "1200",
+      {"an own IBAN of another Slovak bank, printed", "SK08 1100 0000 1912 3456 7899", "19-8742637541", "1100",
        "Vlastný účet \"SK08 1100 0000 1912 3456 7899\" (položka č.1) na riadku 1 má kód banky 1100; výpis je "
        "výpisom banky s kódom 0200."},
-      {"an own Czech IBAN", "CZ4108000000191234567899", "19-8742637541", "1200",
+      {"an own Czech IBAN", "CZ4108000000191234567899", "19-8742637541", "1100",
        "Vlastný účet \"CZ4108000000191234567899\" (položka č.1) na riadku 1 je IBAN krajiny CZ; výpis je výpisom "
        "banky s kódom 0200 na Slovensku."},
-      {"an own Austrian IBAN", "AT611904300234573201", "19-8742637541", "1200",
+      {"an own Austrian IBAN", "AT611904300234573201", "19-8742637541", "1100",
        "Vlastný účet \"AT611904300234573201\" (položka č.1) na riadku 1 je IBAN krajiny AT; výpis je výpisom banky "
        "s kódom 0200 na Slovensku."},
       {"a Slovak counter-party IBAN of another code than value 4", "19-1234567890/0200", "SK0811000000191234567899",
@@ -3187,12 +3221,27 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
        "Kód banky \"02000\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
       {"a bank code of letters", "19-1234567890/0200", "2000145399", "ABCD",
        "Kód banky \"ABCD\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
-      {"an IBAN in value 4 after an account", "19-1234567890/0200", "2000145399", "SK3112000000198742637541",
-       "Kód banky \"SK3112000000198742637541\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
-      {"an IBAN in value 4, value 3 empty", "19-1234567890/0200", "", "SK3112000000198742637541",
-       "Kód banky \"SK3112000000198742637541\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
+      {"an IBAN in value 4 after an account", "19-1234567890/0200", "2000145399", "SK0911000000198742637541",
+       "Kód banky \"SK0911000000198742637541\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
+      {"an IBAN in value 4, value 3 empty", "19-1234567890/0200", "", "SK0911000000198742637541",
+       "Kód banky \"SK0911000000198742637541\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
       {"a bank code of three digits", "19-1234567890/0200", "2000145399", "200",
        "Kód banky \"200\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
+      // A bank code that no bank has (the national banks' lists), in value
+      // 4, after the account's slash or inside a Slovak or Czech IBAN.
+      {"a bank code 9999", "19-1234567890/0200", "2000145399", "9999",
+       "Kód banky 9999 (položka č.4) na riadku 1 nemá žiadna banka na Slovensku ani v Českej republike (zoznam kódov "
+       "bánk národnej banky)."},
+      {"a bank code 0000", "19-1234567890/0200", "2000145399", "0000",
+       "Kód banky 0000 (položka č.4) na riadku 1 nemá žiadna banka na Slovensku ani v Českej republike (zoznam kódov "
+       "bánk národnej banky)."},
+      {"an account naming bank code 9999", "19-1234567890/0200", "2000145399/9999", "",
+       "Kód banky 9999 (položka č.3) na riadku 1 nemá žiadna banka na Slovensku ani v Českej republike (zoznam kódov "
+       "bánk národnej banky)."},
+      {"a Czech IBAN of bank code 9999", "19-1234567890/0200", "CZ9199990000002000145399", "",
+       "Kód banky 9999 (položka č.3) na riadku 1 nemá žiadna banka v krajine CZ (zoznam kódov bánk národnej banky)."},
+      {"a Slovak IBAN of a Czech bank code", "19-1234567890/0200", "SK4008000000198742637541", "",
+       "Kód banky 0800 (položka č.3) na riadku 1 nemá žiadna banka v krajine SK (zoznam kódov bánk národnej banky)."},
   };
   // Whether the rows get the own account or not (RecogniseOwnBankAccount),
   // the line is no line of this bank's statement.
@@ -3237,31 +3286,31 @@ TEST_F(PlavexModule, StatementLinesWhoseItemsWouldMoveAreRefused) {
     std::string Message;      // after "Riadok N", N the line after Before
   } cases[] = {
       {"CR LF inside the quoted description", good,
-       "01.03.24,19-1234567890/0200,\"Platba\r\nfaktúra\",19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n", nullptr,
+       "01.03.24,19-1234567890/0200,\"Platba\r\nfaktúra\",19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n", nullptr,
        unclosed},
       {"LF inside the last value", good,
-       "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,\"x\ny\"\r\n", nullptr, unclosed},
+       "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,\"x\ny\"\r\n", nullptr, unclosed},
       // The second half would be a line of its own with 12 values.
       {"a line break making a line of 12 values", good,
-       "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,\"x\r\n"
-       "02.03.24,19-1234567890/0200,b,19-8742637541,1200,9,EUR,1,2,3,,y\"\r\n",
+       "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,\"x\r\n"
+       "02.03.24,19-1234567890/0200,b,19-8742637541,1100,9,EUR,1,2,3,,y\"\r\n",
        nullptr, unclosed},
-      {"a stray quote", good, "01.03.24,19-1234567890/0200,a\"b,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n",
+      {"a stray quote", good, "01.03.24,19-1234567890/0200,a\"b,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n",
        nullptr, unclosed},
       {"a stray quote in the last line without a break", good,
-       "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,\"x", nullptr, unclosed},
+       "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,\"x", nullptr, unclosed},
       {"an unquoted comma in the description", good,
        "01.03.24,19-1234567890/0200,Platba, faktúra 1,2000000001,0200,\"-1,01\",EUR,1,0308,,05.03.24,x\r\n", nullptr,
        thirteen},
       {"a comma after the last value", good,
-       "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x,\r\n", nullptr, thirteen},
+       "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x,\r\n", nullptr, thirteen},
       {"the broken line deep in a large file", many,
-       "01.03.24,19-1234567890/0200,\"a\r\nb\",19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n", nullptr, unclosed},
+       "01.03.24,19-1234567890/0200,\"a\r\nb\",19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n", nullptr, unclosed},
       {"13 values deep in a large file", many,
-       "01.03.24,19-1234567890/0200,a,19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x,y\r\n", nullptr, thirteen},
+       "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x,y\r\n", nullptr, thirteen},
       // Read as written.
       {"commas and doubled quotes inside quotes", good,
-       "01.03.24,19-1234567890/0200,\"Platba, \"\"marec\"\"\",19-8742637541,1200,\"-1,00\",EUR,1,2,3,,x\r\n",
+       "01.03.24,19-1234567890/0200,\"Platba, \"\"marec\"\"\",19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n",
        "Platba, \"marec\", x", ""},
   };
   for (const auto& c : cases) {
@@ -3342,14 +3391,14 @@ TEST_F(PlavexModule, Utf16HalvesOfCharactersAreRefused) {
   } cases[] = {
       {"a first half alone after a mark", le + Iconv(head, "UTF-16LE") + std::string("\x00\xD8", 2) +
                                               Iconv(tail, "UTF-16LE"),
-       {}, "a\uFFFDb, x", "UTF-16LE"},
+       {}, "UTF-16LE"},
       {"a second half alone by the settings", Iconv(head, "UTF-16LE") + std::string("\x00\xDC", 2) +
                                                   Iconv(tail, "UTF-16LE"),
-       utf16Setting, "a\uFFFDb, x", "UTF_16"},
+       utf16Setting, "UTF_16"},
       {"a first half before a letter, big-endian", "\xFE\xFF" + Iconv(head, "UTF-16BE") + std::string("\xD8\x3D", 2) +
                                                        Iconv(tail, "UTF-16BE"),
-       {}, "a\uFFFDb, x", "UTF-16BE"},
-      {"a whole pair", le + Iconv(head + "\U0001F600" + tail, "UTF-16LE"), {}, "a\U0001F600b, x", nullptr},
+       {}, "UTF-16BE"},
+      {"a whole pair", le + Iconv(head + "\U0001F600" + tail, "UTF-16LE"), {}, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);

@@ -208,12 +208,12 @@ TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
   }
   // An IBAN gives its own bank code, which must be this bank's for the own
   // account and value 4's for the counter-party.
-  const auto s = Parse("01.03.24,SK5302000000191234567890,a,SK3112000000198742637541,1200,\"1,00\",EUR,1,2,3,,x");
+  const auto s = Parse("01.03.24,SK5302000000191234567890,a,SK0911000000198742637541,1100,\"1,00\",EUR,1,2,3,,x");
   ASSERT_EQ(s->RowCount(), 1);
-  EXPECT_EQ(s->GetRows(0)->BankAccount(), u"00001987426375411200");
+  EXPECT_EQ(s->GetRows(0)->BankAccount(), u"00001987426375411100");
   EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), u"00001912345678900200");
-  EXPECT_THROW(Parse("01.03.24,SK3112000000198742637541,a,1,0200,\"1,00\",EUR,1,2,3,,x"), EConvertError);
-  EXPECT_THROW(Parse("01.03.24,1/0200,a,SK3112000000198742637541,0200,\"1,00\",EUR,1,2,3,,x"), EConvertError);
+  EXPECT_THROW(Parse("01.03.24,SK0911000000198742637541,a,1,0200,\"1,00\",EUR,1,2,3,,x"), EConvertError);
+  EXPECT_THROW(Parse("01.03.24,1/0200,a,SK0911000000198742637541,0200,\"1,00\",EUR,1,2,3,,x"), EConvertError);
 }
 
 // A quoted value is read with each doubled quote as one, wherever the
