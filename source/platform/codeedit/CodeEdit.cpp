@@ -359,6 +359,68 @@ void TCustomSynEdit::RowsReplaced(Integer first, Integer removed, Integer insert
     for (size_t i = size_t(first + inserted); i < fRowStarts.size(); ++i) fRowStarts[i] += delta;
 }
 
+// Keeps, for an edit within a long line, the range at the line's end and the
+// first few points after the edit (moved by what it added), so that the end
+// is found again where the highlighter meets one of them; a few are enough,
+// as the tokens come back in step just after the edited one unless the
+// edit opened or closed a comment or a string.
+void TCustomSynEdit::KeepPointsAfterEdit(TLineStates& states, Integer line, const TLineEdit* edit) {
+  constexpr size_t kKept = 8;
+  const bool known = edit && edit->Within && (states.EndRange >= 0 || (fRangesValid > line + 1 && size_t(line) + 1 < fRanges.size() &&
+                                                                        states.StartRange == fRanges[size_t(line)]));
+  if (!known) {
+    states.EndRange = -1;
+    states.After.clear();
+    return;
+  }
+  if (states.EndRange < 0) states.EndRange = fRanges[size_t(line) + 1];
+  const Integer end = edit->Char + edit->Removed, delta = edit->Inserted - edit->Removed;
+  std::vector<TSynTokenState> after;
+  const auto take = [&](const std::vector<TSynTokenState>& points) {
+    for (const TSynTokenState& t : points) {
+      if (t.TokenPos < end) continue;
+      // A token whose end is still to be found again is no point to meet.
+      if (&points == &states.States && states.EditedFrom >= 0 && t.Run > states.EditedFrom) break;
+      if (!after.empty() && after.back().TokenPos >= t.TokenPos) continue;
+      after.push_back({t.TokenPos + delta, t.Run + delta, t.Range, t.Kind});
+      if (after.size() == kKept) break;
+    }
+  };
+  // The points found since the last edit come first; the older ones after
+  // them still hold where those did not reach.
+  take(states.States);
+  const std::vector<TSynTokenState> older = std::move(states.After);
+  take(older);
+  std::sort(after.begin(), after.end(),
+            [](const TSynTokenState& a, const TSynTokenState& b) { return a.TokenPos < b.TokenPos; });
+  states.After = std::move(after);
+}
+
+Integer TCustomSynEdit::LongLineEndRange(Integer index, Integer startRange) {
+  const String& line = fLines->fLines[size_t(index)];
+  TLineStates& states = LineStatesUpTo(index, startRange, 0);
+  std::vector<TSynTokenState>& v = states.States;
+  fHighlighter->ResumeLine(line, v.back());
+  std::vector<TSynTokenState>& after = states.After;
+  size_t k = 0;
+  while (!fHighlighter->GetEol()) {
+    const TSynTokenState s = fHighlighter->SaveState();
+    while (k < after.size() && after[k].TokenPos < s.TokenPos) ++k;
+    if (states.EndRange >= 0 && k < after.size() && after[k].TokenPos == s.TokenPos && after[k].Run == s.Run &&
+        after[k].Range == s.Range && after[k].Kind == s.Kind) {
+      // The points after this one hold for the next edit as well.
+      after.erase(after.begin(), after.begin() + Integer(k));
+      return states.EndRange;
+    }
+    // The kept points grow along the way, as LineStatesUpTo makes them.
+    while (Integer(v.size()) * kCodeEditStateStep < s.Run) v.push_back(s);
+    fHighlighter->Next();
+  }
+  after.clear();
+  states.EndRange = fHighlighter->GetRange();
+  return states.EndRange;
+}
+
 void TCustomSynEdit::LinesReplaced(Integer first, Integer removed, Integer inserted, const TLineEdit* edit) {
   // The first line keeps what the highlighter found before the edit (its
   // start and its characters up to there stay): the points whose token
@@ -367,6 +429,7 @@ void TCustomSynEdit::LinesReplaced(Integer first, Integer removed, Integer inser
     if (states.Line < first) continue;
     if (states.Line == first && edit && edit->Char >= 0) {
       std::vector<TSynTokenState>& v = states.States;
+      KeepPointsAfterEdit(states, first, removed == 1 && inserted == 1 ? edit : nullptr);
       if (states.EditedFrom >= 0) {
         // An edit before the end was found again: from the earlier one on.
         states.EditedFrom = std::min(states.EditedFrom, edit->Char);
@@ -801,14 +864,13 @@ Integer TCustomSynEdit::RangeAtLine(Integer index) {
     const String& line = fLines->fLines[size_t(prev)];
     if (line.size() >= kCodeEditLongLine) {
       // From the last point kept along it.
-      const TLineStates& states = LineStatesUpTo(prev, fRanges[size_t(prev)], Integer(line.size()) - 1);
-      fHighlighter->ResumeLine(line, states.States.back());
+      fRanges[size_t(fRangesValid)] = LongLineEndRange(prev, fRanges[size_t(prev)]);
     } else {
       fHighlighter->SetRange(fRanges[size_t(prev)]);
       fHighlighter->SetLineView(line);
+      while (!fHighlighter->GetEol()) fHighlighter->Next();
+      fRanges[size_t(fRangesValid)] = fHighlighter->GetRange();
     }
-    while (!fHighlighter->GetEol()) fHighlighter->Next();
-    fRanges[size_t(fRangesValid)] = fHighlighter->GetRange();
     ++fRangesValid;
     ++fScannedLines;
   }
@@ -842,6 +904,8 @@ TCustomSynEdit::TLineStates& TCustomSynEdit::LineStatesUpTo(Integer index, Integ
   if (states->StartRange != startRange) {
     states->States.clear();
     states->StartRange = startRange;
+    states->EndRange = -1;
+    states->After.clear();
   }
   states->LastUse = ++fLineStatesUse;
   const String& line = fLines->fLines[size_t(index)];

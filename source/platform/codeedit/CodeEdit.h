@@ -454,7 +454,16 @@ class TCustomSynEdit : public TCustomControl {
     // before it, going on into it): their token's end is looked for again
     // from EditedFrom before they are used; -1: none.
     Integer EditedFrom = -1;
+    // After an edit within the line: the range at its end before the edit
+    // (-1: not known) and the first points found after the edit then,
+    // moved by what the edit added; where the highlighter meets one of
+    // them again, the rest of the line reads as before and ends in it.
+    Integer EndRange = -1;
+    std::vector<TSynTokenState> After;
   };
+  // The range at the end of a long line (0-based) that starts in `startRange`.
+  Integer LongLineEndRange(Integer index, Integer startRange);
+  void KeepPointsAfterEdit(TLineStates& states, Integer line, const TLineEdit* edit);
   TLineStates& LineStatesUpTo(Integer index, Integer startRange, Integer pos);
   void ForgetLineStates();
   // The tabs of a long line (nil for a short one, whose columns are counted

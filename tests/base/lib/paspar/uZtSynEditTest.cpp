@@ -20,6 +20,7 @@
 #include "platform/codeedit/CodeEditTestSupport.h"
 #include "platform/codeedit/CodeEditHighlighter.h"
 #include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlTypInfo.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -785,6 +786,84 @@ TEST_F(ZtSynEditTest, EditingAHugeLineCostsTheSameAtAnySize) {
         EXPECT_LT(big, kSanitized ? 0.5 : 0.05) << (h ? "SQL" : "script") << ", " << kinds[k].name << " "
                                                  << kPlaces[p];
       }
+}
+
+// A key typed near the start of one line of 5 and of 50 million characters
+// with lines below it, each with its repaint, costs the same at both sizes
+// beside the move of the line's tail: the range at the line's end is found
+// where the highlighter meets again what it found there before the edit,
+// where the whole rest of the line was read again at each key to colour
+// the next line. A key that opens a comment does change the lines below,
+// and taking it back brings them back.
+TEST_F(ZtSynEditTest, KeysOnAHugeLineWithLinesBelowCostTheSameAtAnySize) {
+  Edit->SetCompletionEnabled(false);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const auto belowIsComment = [&] {
+    String token;
+    TSynHighlighterAttributes* attri = nullptr;
+    EXPECT_TRUE(Edit->GetHighlighterAttriAtRowCol(BufferCoord(3, 2), token, attri));
+    return attri == Highlighter->CommentAttribute();
+  };
+  constexpr int kRounds = 5;
+  double perKey[2] = {}, tailMove = 0;
+  for (int large = 0; large < 2; ++large) {
+    const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+    String text = u"x := f(a) + ";
+    text.reserve(length + 1000);
+    while (text.size() < length) text += u"bb + ";
+    text.resize(length);
+    if (large) {
+      String moved = text;
+      moved.reserve(length + 16);
+      const double start = cpu();
+      for (int round = 0; round < kRounds; ++round) {
+        moved.insert(13, 1, u'q');
+        moved.erase(13, 1);
+      }
+      tailMove = (cpu() - start) / kRounds;
+    }
+    for (int i = 0; i < 30; ++i) text += u"\r\n  y := " + rtl::IntToStr(i) + u"; // line";
+    Edit->SetText(text);
+    Edit->SetCaretXY(BufferCoord(14, 1));
+    Form->Repaint();
+    Application->ProcessMessages();
+    ASSERT_FALSE(belowIsComment());
+    const auto keys = [&] {
+      Type(u"q");
+      Form->Repaint();
+      Application->ProcessMessages();
+      Key(VK_BACK);
+      Form->Repaint();
+      Application->ProcessMessages();
+      Type(u" ");
+      Form->Repaint();
+      Application->ProcessMessages();
+      Key(VK_BACK);
+      Form->Repaint();
+      Application->ProcessMessages();
+    };
+    keys();  // once untimed: the line's memory grows once
+    const double start = cpu();
+    for (int round = 0; round < kRounds; ++round) keys();
+    perKey[large] = (cpu() - start) / double(kRounds * 4);
+    EXPECT_FALSE(belowIsComment());
+    Type(u"{");
+    EXPECT_TRUE(belowIsComment()) << "a comment opened on the long line goes on below it";
+    Key(VK_BACK);
+    EXPECT_FALSE(belowIsComment());
+    EXPECT_TRUE(Edit->LineView(1) == std::u16string_view(text).substr(0, length));
+    Edit->SetText(u"");
+  }
+  std::printf("a key on a long line with lines below: %.5f s at 5 MB, %.5f s at 50 MB (tail move %.5f s)\n",
+              perKey[0], perKey[1], tailMove);
+  // Ten times the line, the same cost a key within what a busy machine
+  // adds, besides the move of the tail; a reading of the line a key is ten
+  // times more.
+  EXPECT_LT(perKey[1], 3 * perKey[0] + tailMove + 0.001);
 }
 
 // The editor's published properties go into a component stream when they
