@@ -305,6 +305,21 @@ TZtMultiGrid::~TZtMultiGrid() {
 
 void TZtMultiGrid::Loaded() {
   vcl::TCustomControl::Loaded();
+  // Its columns read with it name fields of the data source it was left
+  // with, or the read is refused before the grid acts on what it read.
+  for (TZtMultiGridCustomColumn* c : fColumns)
+    if (c->ComponentState().Contains(vcl::csLoading)) c->CheckReadField();
+  if (std::exchange(fMarksSourcePending, false)) {
+    if (DataSource() != fMarksSource) {
+      fBookmarks->Clear();
+    } else if (fBookmarks->Count() == 0 && !fMarksAside.empty() && fGridLink->Active()) {
+      // Back on the source they were made in (a refused read).
+      fBookmarks->AddItems(std::move(fMarksAside));
+    }
+    UpdateInfoGridPanel();
+  }
+  fMarksSource = nullptr;
+  fMarksAside.clear();
   if (std::exchange(fSelectionDropPending, false) && !fOptions.Contains(goMultiSelect)) {
     fBookmarks->Clear();
     UpdateInfoGridPanel();
@@ -705,7 +720,23 @@ void TZtMultiGrid::SetDefaultLayout(Integer value) {
 
 void TZtMultiGrid::SetDataSource(vcl::TDataSource* value) {
   if (value == DataSource()) return;
-  fBookmarks->Clear();
+  // A source whose data set lacks a column's field is refused before
+  // anything changes ("Field 'X' not found"); a column being read is
+  // looked up once it is read.
+  if (vcl::TDataSet* ds = value ? value->DataSet() : nullptr; ds && ds->Active())
+    for (TZtMultiGridCustomColumn* c : fColumns)
+      if (!c->FieldName().empty() && !c->ComponentState().Contains(vcl::csLoading)) ds->FieldByName(c->FieldName());
+  // The marks name rows of the source they were made in. While a stream
+  // is read they go once it is read and the grid shows another source: a
+  // refused read leaves them.
+  if (!ComponentState().Contains(vcl::csLoading)) {
+    fBookmarks->Clear();
+  } else if (!fMarksSourcePending) {
+    fMarksSourcePending = true;
+    fMarksSource = DataSource();
+    // The link lets go of them as it leaves the old source.
+    fMarksAside = fBookmarks->Items();
+  }
   fGridLink->SetDataSource(value);
   if (value) value->FreeNotification(this);
   for (TZtMultiGridCustomColumn* c : fColumns) c->BindDataLink();

@@ -262,6 +262,9 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   // --- the operations descendants override ---
   virtual vcl::TAlignment GetAlignment() { return vcl::taLeftJustify; }
   virtual void BindDataLink();
+  // While the column is read: whether the grid's data set (when open) has
+  // its field; raises EComponentReadError naming FieldName if not.
+  void CheckReadField();
   virtual void RefreshText();
   virtual void LinkActiveChanged();
   virtual void LinkUpdateData() {}
@@ -308,6 +311,8 @@ class TZtMultiGridCustomColumn : public vcl::TComponent {
   IPtr<IZtBusinessObject> FieldOwner(const IPtr<IZtBusinessObject>& object);
 
  private:
+  // Refuses the read: "Error reading <name>.FieldName: <why>".
+  [[noreturn]] void RefuseReadField(const String& why);
   void LinkActive(rtl::TObject*) { LinkActiveChanged(); }
   void LinkData(rtl::TObject*) { LinkDataChanged(); }
   void LinkUpdate(rtl::TObject*) { LinkUpdateData(); }
@@ -1251,6 +1256,10 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   Integer fRowIndex = 0;
   // Multi-select went off while a stream was read: the marks go at Loaded.
   bool fSelectionDropPending = false;
+  // A read changed the data source: the source the marks were made in.
+  bool fMarksSourcePending = false;
+  vcl::TDataSource* fMarksSource = nullptr;
+  std::vector<vcl::TBookmark> fMarksAside;
   Integer fGapSize = 12;
   TZtLayoutList fLayouts;
   std::unique_ptr<TZtActiveRows> fActiveRows;

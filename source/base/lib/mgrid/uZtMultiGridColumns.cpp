@@ -10,6 +10,7 @@
 #include "base/lib/cmpl/uObjectDataSet.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
 #include "base/lib/mgrid/uZtMultiGrid.h"
+#include "platform/classes/ClassesFiler.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
@@ -127,7 +128,30 @@ vcl::TComponent* TZtMultiGridCustomColumn::GetParentComponent() const {
 
 void TZtMultiGridCustomColumn::Loaded() {
   vcl::TComponent::Loaded();
+  // The field is looked up in the data source the read left the grid with.
+  try {
+    BindDataLink();
+  } catch (const vcl::EComponentReadError&) {
+    throw;
+  } catch (const rtl::Exception& e) {
+    RefuseReadField(e.Message());
+  }
   fReadOnlyBackup = ReadOnly();
+}
+
+void TZtMultiGridCustomColumn::CheckReadField() {
+  vcl::TDataSet* ds = fGrid && fGrid->DataSource() ? fGrid->DataSource()->DataSet() : nullptr;
+  if (!ds || !ds->Active() || fFieldName.empty()) return;
+  try {
+    ds->FieldByName(fFieldName);
+  } catch (const rtl::Exception& e) {
+    RefuseReadField(e.Message());
+  }
+}
+
+void TZtMultiGridCustomColumn::RefuseReadField(const String& why) {
+  const String where = Name().empty() ? String(ClassName()) : Name();
+  throw vcl::EComponentReadError(rtl::Format(u"Error reading %s.FieldName: %s", {where, why}));
 }
 
 void TZtMultiGridCustomColumn::Changed() {
@@ -220,7 +244,10 @@ void TZtMultiGridCustomColumn::SetHint(StringView value) {
 void TZtMultiGridCustomColumn::SetFieldName(StringView value) {
   if (value == fFieldName) return;
   fFieldName = String(value);
-  if (fColumnLink->Active()) fColumnLink->SetFieldName(fFieldName);
+  // While a stream is read, the grid may yet get another data source:
+  // the name is looked up once it is read (Loaded).
+  if (ComponentState().Contains(vcl::csLoading)) BindDataLink();
+  else if (fColumnLink->Active()) fColumnLink->SetFieldName(fFieldName);
   Changed();
 }
 
@@ -276,6 +303,12 @@ Integer TZtMultiGridCustomColumn::DefaultWidthForField(TField* field) {
 }
 
 void TZtMultiGridCustomColumn::BindDataLink() {
+  if (ComponentState().Contains(vcl::csLoading)) {
+    // Unbound until it is read: neither the name nor the source is sure.
+    fColumnLink->SetFieldName(u"");
+    fColumnLink->SetDataSource(fGrid ? fGrid->DataSource() : nullptr);
+    return;
+  }
   if (fGrid) {
     fColumnLink->SetDataSource(fGrid->DataSource());
     fColumnLink->SetFieldName(fFieldName);
@@ -289,7 +322,8 @@ void TZtMultiGridCustomColumn::RefreshText() {
 }
 
 void TZtMultiGridCustomColumn::LinkActiveChanged() {
-  if (fColumnLink->Active()) fColumnLink->SetFieldName(fFieldName);
+  // A column being read looks its field up once it is read (Loaded).
+  if (fColumnLink->Active() && !ComponentState().Contains(vcl::csLoading)) fColumnLink->SetFieldName(fFieldName);
   if (fColumnLink->Active() && fGrid && fGrid->EditMode() && fGrid->InplaceEdit())
     fGrid->InplaceEdit()->UpdateContents();
 }

@@ -510,7 +510,7 @@ TEST(ZtMultiGridStreaming, HostileFormStreamsAreReadWholeOrRefusedLeavingTheForm
       {"a field the bound data set lacks",
        MgsStream(head + "    GapSize = 20\n    object colB: TZtMultiGridColumn\n      Caption = 'X'\n"
                         "      FieldName = 'NOPE'\n    end\n" + tail),
-       nullptr, "Error reading colB.FieldName at offset", {}},
+       nullptr, "Error reading colB.FieldName: Field 'NOPE' not found", {}},
       {"a data source that is a column",
        MgsStream(head + "    DataSource = colA\n    object colA: TZtMultiGridColumn\n    end\n" + tail),
        "Grid.DataSource at offset", "Grid.DataSource at offset", {}},
@@ -606,12 +606,12 @@ TEST(ZtMultiGridStreaming, RefusedStreamsLeaveEveryComponentAndTheMarksAsTheyWer
        MgsStream("object Root: TForm\n  Caption = 'HACKED'\n"
                  "  component colA: TZtMultiGridColumn\n    Elastic = True\n  end\n"
                  "  component colB: TZtMultiGridColumn\n    FieldName = 'NOPE'\n  end\n" + tail),
-       "Error reading colB.FieldName at offset"},
+       "Error reading colB.FieldName: Field 'NOPE' not found"},
       {"multi-select turned off, then a field the data set lacks",
        MgsStream("object Root: TForm\n  Caption = 'HACKED'\n  object Grid: TZtMultiGrid\n"
                  "    Options = [goHeaders, goRowLines, goColLines]\n"
                  "    object colB: TZtMultiGridColumn\n      FieldName = 'NOPE'\n    end\n  end\n" + tail),
-       "Error reading colB.FieldName at offset"},
+       "Error reading colB.FieldName: Field 'NOPE' not found"},
       {"multi-select turned off, then a gap out of range",
        MgsStream("object Root: TForm\n  object Grid: TZtMultiGrid\n    Options = [goHeaders]\n"
                  "    GapSize = 5000\n  end\n" + tail),
@@ -651,6 +651,79 @@ TEST(ZtMultiGridStreaming, RefusedStreamsLeaveEveryComponentAndTheMarksAsTheyWer
   vcl::ReadComponentIntoRoot(&stream, f.Bound.Form);
   EXPECT_FALSE(f.Bound.Grid->MultiSelect());
   EXPECT_EQ(f.Bound.Grid->SelectedRows()->Count(), 0);
+}
+
+// A stream that moves the grid to another data source together with its
+// columns' fields is read whole into the form: each field is looked up in
+// the source the read leaves the grid with. One that leaves a column on a
+// field the new source lacks is refused, and so is the same move by code,
+// which then changes nothing (neither the source nor the person's marks).
+TEST(ZtMultiGridStreaming, AStreamMovesTheGridToAnotherSourceWithItsColumnsFields) {
+  vcl::UseHeadlessBackend();
+  const struct {
+    const char* What;
+    std::string Stream;
+    const char* Refusal;  // nullptr: read whole
+  } cases[] = {
+      {"both columns to the new source's field",
+       MgsStream("object Root: TForm\n  object Grid: TZtMultiGrid\n    DataSource = Other\n"
+                 "    object colA: TZtMultiGridColumn\n      FieldName = 'X'\n    end\n"
+                 "    object colB: TZtMultiGridColumn\n      FieldName = 'X'\n    end\n  end\nend\n"),
+       nullptr},
+      {"one column left on a field the new source lacks",
+       MgsStream("object Root: TForm\n  object Grid: TZtMultiGrid\n    DataSource = Other\n"
+                 "    object colA: TZtMultiGridColumn\n      FieldName = 'X'\n    end\n  end\nend\n"),
+       "Field 'NAZOV' not found"},
+      {"a column on a field neither source has",
+       MgsStream("object Root: TForm\n  object Grid: TZtMultiGrid\n    DataSource = Other\n"
+                 "    object colA: TZtMultiGridColumn\n      FieldName = 'X'\n    end\n"
+                 "    object colB: TZtMultiGridColumn\n      FieldName = 'Y'\n    end\n  end\nend\n"),
+       "Error reading colB.FieldName: Field 'Y' not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMgsBoundForm f;
+    zt::TZtMemoryDataset other;
+    other.FieldDefs()->Add(u"X", vcl::ftInteger);
+    other.Open();
+    other.AppendRecord({rtl::Variant(42)});
+    auto* otherSource = new vcl::TDataSource(f.Form);
+    otherSource->SetName(u"Other");
+    otherSource->SetDataSet(&other);
+    f.Grid->SetOptions(f.Grid->Options() + TZtMultiGridOptions{goMultiSelect});
+    f.Grid->SelectAll();
+    ASSERT_EQ(f.Grid->SelectedRows()->Count(), 1);
+    vcl::TDataSource* before = f.Grid->DataSource();
+    // The same move by code is refused before anything changes.
+    EXPECT_ANY_THROW(f.Grid->SetDataSource(otherSource));
+    EXPECT_EQ(f.Grid->DataSource(), before);
+    EXPECT_EQ(f.Grid->SelectedRows()->Count(), 1) << "the marks";
+    const String tree = filertest::DescribeTree(f.Form);
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(c.Stream.data(), Integer(c.Stream.size()));
+    stream.SetPosition(0);
+    std::string message;
+    try {
+      vcl::ReadComponentIntoRoot(&stream, f.Form);
+    } catch (const vcl::EComponentReadError& e) {
+      message = rtl::StringToUtf8(e.Message());
+    }
+    if (c.Refusal) {
+      EXPECT_NE(message.find(c.Refusal), std::string::npos) << message;
+      EXPECT_EQ(rtl::StringToUtf8(filertest::DescribeTree(f.Form)), rtl::StringToUtf8(tree));
+      EXPECT_EQ(f.Grid->DataSource(), before);
+      EXPECT_EQ(f.Grid->SelectedRows()->Count(), 1) << "the marks";
+    } else {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(f.Grid->DataSource(), otherSource);
+      for (TZtMultiGridCustomColumn* column : f.Grid->Columns()) {
+        ASSERT_NE(column->Field(), nullptr) << rtl::StringToUtf8(column->Name());
+        EXPECT_EQ(column->Field()->DataSet(), &other);
+        EXPECT_EQ(rtl::StringToUtf8(column->DisplayText()), "42");
+      }
+    }
+    f.Grid->SetDataSource(nullptr);
+  }
 }
 
 // The peak of the memory the process holds (its resident set's high-water
