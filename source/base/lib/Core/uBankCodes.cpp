@@ -11,10 +11,11 @@ namespace {
 // Slovakia: the national bank's list of codes of banks, branches of foreign
 // banks and payment institutions, with the codes of banks that merged or
 // closed whose accounts may still be named (sorted).
-constexpr std::array<std::u16string_view, 33> kSlovak = {
-    u"0200", u"0720", u"0900", u"1100", u"1111", u"3000", u"3100", u"5200", u"5600", u"5900", u"6500", u"7300",
-    u"7500", u"7930", u"8050", u"8100", u"8120", u"8130", u"8160", u"8170", u"8180", u"8191", u"8300", u"8320",
-    u"8330", u"8350", u"8360", u"8370", u"8410", u"8420", u"8430", u"8440", u"9952",
+constexpr std::array<std::u16string_view, 37> kSlovak = {
+    u"0200", u"0720", u"0900", u"1100", u"1111", u"3000", u"3100", u"4900", u"5200", u"5600", u"5900", u"6500",
+    u"7300", u"7500", u"7930", u"8020", u"8050", u"8100", u"8120", u"8130", u"8160", u"8170", u"8180", u"8191",
+    u"8300", u"8320", u"8330", u"8350", u"8360", u"8370", u"8400", u"8410", u"8420", u"8430", u"8440", u"9951",
+    u"9952",
 };
 
 // The Czech Republic: the national bank's list of codes of banks and

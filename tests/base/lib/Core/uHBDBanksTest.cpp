@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/lib/Core/iHBD.h"
+#include "base/lib/Core/uBankCodes.h"
 #include "base/lib/Core/uHBDBanks.h"
 #include "base/lib/Core/uHBDConsts.h"
 #include "base/lib/Core/uXML.h"
@@ -200,3 +201,25 @@ TEST(HBDriverCommon, AutomaticPaymentTypeInTheRows) {
 }
 
 }  // namespace
+
+// Codes that banks still hold, or that accounts of merged banks still name,
+// pass; codes no bank of the country has are refused.
+TEST(BankCodes, KnownCodesOfTheCountry) {
+  struct Case {
+    const char16_t* Country;
+    const char16_t* Code;
+    bool Known;
+  };
+  const Case cases[] = {
+      {u"SK", u"0200", true},  {u"SK", u"8400", true},  {u"SK", u"4900", true},  {u"SK", u"8020", true},
+      {u"SK", u"9951", true},  {u"SK", u"9952", true},  {u"SK", u"0000", false}, {u"SK", u"9999", false},
+      {u"SK", u"0800", false}, {u"SK", u"1200", false}, {u"CZ", u"0800", true},  {u"CZ", u"2010", true},
+      {u"CZ", u"0200", false}, {u"CZ", u"9999", false}, {u"AT", u"0200", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    EXPECT_EQ(zt::ZtIsKnownBankCode(c.Country, c.Code), c.Known);
+  }
+  EXPECT_TRUE(zt::ZtHasBankCodeList(u"SK"));
+  EXPECT_FALSE(zt::ZtHasBankCodeList(u"AT"));
+}
