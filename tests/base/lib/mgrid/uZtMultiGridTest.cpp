@@ -758,7 +758,8 @@ TEST_F(ZtMultiGrid, TheSettingsStringSkipsUnknownNamesAndRefusesOnlyDamagedTexts
 // Applying a text looks each name up at one cost however many columns the
 // grid has: 30,000 and 300,000 columns, every width changed. When each
 // entry walked the column list 30,000 took 9.8 s. Processor time of the
-// applying alone; the bound is generous for the sanitizers.
+// applying alone, the least of three; the bound is generous for the
+// sanitizers.
 TEST_F(ZtMultiGrid, ApplyingTheSettingsStringStaysLinearInTheColumns) {
   const auto applying = [](Integer count) {
     auto* form = rtl::NewObject<vcl::TForm>(nullptr);
@@ -776,11 +777,21 @@ TEST_F(ZtMultiGrid, ApplyingTheSettingsStringStaysLinearInTheColumns) {
       columns.push_back(c);
     }
     g->Loaded();
-    String text;
-    for (Integer i = count - 1; i >= 0; --i) text += u"COL" + rtl::IntToStr(i) + u"=" + rtl::IntToStr(60 + i % 40) + u";";
-    const std::clock_t start = std::clock();
-    ZtApplyMultiGridSetting(g, text);
-    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    // Three applyings, each changing every width; the least time counts, so
+    // that a moment of a busy machine does not pass for the grid's cost.
+    const auto textOf = [count](Integer base) {
+      String text;
+      for (Integer i = count - 1; i >= 0; --i)
+        text += u"COL" + rtl::IntToStr(i) + u"=" + rtl::IntToStr(base + i % 40) + u";";
+      return text;
+    };
+    const String texts[] = {textOf(60), textOf(61), textOf(60)};
+    double seconds = 1e9;
+    for (const String& text : texts) {
+      const std::clock_t start = std::clock();
+      ZtApplyMultiGridSetting(g, text);
+      seconds = std::min(seconds, double(std::clock() - start) / CLOCKS_PER_SEC);
+    }
     for (Integer i : {Integer(0), count / 2, count - 1}) EXPECT_EQ(columns[size_t(i)]->Width(), 60 + i % 40) << i;
     rtl::FreeObject(form);
     return seconds;
