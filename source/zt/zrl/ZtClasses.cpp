@@ -34,7 +34,7 @@ int OpenHandle(const String& path, Word mode, Cardinal rights, int& error) {
     error = ENOENT;
     return -1;
   }
-  const std::string name = StringToUtf8(path);
+  const std::string name = StringToFileName(path);
   int fd;
   do fd = ::open(name.c_str(), flags, rights ? mode_t(rights) : mode_t(0666));
   while (fd < 0 && errno == EINTR);

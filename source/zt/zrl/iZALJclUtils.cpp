@@ -29,7 +29,7 @@ struct TTraceEntry {
 
 bool ReadFolder(const String& folder, std::vector<TTraceEntry>& entries) {
   entries.clear();
-  const std::string dirPath = StringToUtf8(folder.empty() ? String(u".") : folder);
+  const std::string dirPath = StringToFileName(folder.empty() ? String(u".") : folder);
   DIR* d = ::opendir(dirPath.c_str());
   if (!d) return false;
   while (dirent* e = ::readdir(d)) {
@@ -41,7 +41,7 @@ bool ReadFolder(const String& folder, std::vector<TTraceEntry>& entries) {
     const bool link = S_ISLNK(lst.st_mode);
     if (::stat(full.c_str(), &st) != 0) st = lst;  // a dangling link stands as itself
     TTraceEntry entry;
-    entry.Info.Name = Utf8ToString(n);
+    entry.Info.Name = FileNameToString(n);
     Integer attr = 0;
     if (S_ISDIR(st.st_mode)) attr |= faDirectory;
     else if (S_ISREG(st.st_mode)) attr |= faArchive;

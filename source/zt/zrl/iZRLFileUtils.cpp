@@ -41,7 +41,7 @@ std::vector<String> SplitParts(StringView path) {
 String CurrentFolder() {
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) return u"/";
-  return Utf8ToString(buf);
+  return FileNameToString(buf);
 }
 
 // Creates `dir` and every missing folder above it with mode 0700.
@@ -237,13 +237,13 @@ String ZRLFile::TrimPathWithEllipsis(StringView fullPath, Integer count) {
 bool ZRLFile::Exists(StringView name) {
   if (name.empty()) return false;
   struct stat st{};
-  return ::stat(StringToUtf8(ToSystemPath(name)).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(StringToFileName(ToSystemPath(name)).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool ZRLFile::IsRegularFile(StringView name) {
   if (name.empty()) return false;
   struct stat st{};
-  return ::stat(StringToUtf8(ToSystemPath(name)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(StringToFileName(ToSystemPath(name)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 Int64 ZRLFile::FileSize(StringView nameIn) {
@@ -256,14 +256,14 @@ Int64 ZRLFile::FileSize(StringView nameIn) {
     if (::stat(path.c_str(), &st) != 0) return -1;
     return S_ISDIR(st.st_mode) ? 0 : Int64(st.st_size);
   };
-  if (last.find_first_of(u"*?") == String::npos) return sizeOf(StringToUtf8(name));
+  if (last.find_first_of(u"*?") == String::npos) return sizeOf(StringToFileName(name));
 
   const String folder = slash == String::npos ? String(u".") : name.substr(0, slash + 1);
-  DIR* d = ::opendir(StringToUtf8(folder).c_str());
+  DIR* d = ::opendir(StringToFileName(folder).c_str());
   if (!d) return -1;
   std::vector<String> matches;
   while (dirent* e = ::readdir(d)) {
-    const String entry = Utf8ToString(e->d_name);
+    const String entry = FileNameToString(e->d_name);
     if (entry == u"." || entry == u"..") continue;
     if (MatchMask(entry, last, false)) matches.push_back(entry);
   }
@@ -271,7 +271,7 @@ Int64 ZRLFile::FileSize(StringView nameIn) {
   std::sort(matches.begin(), matches.end());
   for (const String& m : matches) {
     const String full = folder.back() == u'/' ? folder + m : folder + u"/" + m;
-    const Int64 size = sizeOf(StringToUtf8(full));
+    const Int64 size = sizeOf(StringToFileName(full));
     if (size >= 0) return size;
   }
   return -1;
@@ -323,7 +323,7 @@ String ZRLFile::GetSpecialFolderLocation(Integer folderKind) {
 String ZRLFile::GetVeltoLocalAppDataDir() {
   const String base = GetSpecialFolderLocation(CSIDL_LOCAL_APPDATA);
   const String dir = (base == u"/" ? base : base + u"/") + u"Velto Software";
-  MakeFolders(StringToUtf8(dir));
+  MakeFolders(StringToFileName(dir));
   return dir + u"/";
 }
 

@@ -47,10 +47,10 @@ void ZRLTempFunc::SetGuidSource(TGuidSource source) { gGuidSource.store(source);
 bool ZRLTempFunc::CreateTempDir(String& path) {
   String temp = ZRLSystem::GetTempDir();
   struct stat st{};
-  if (::stat(StringToUtf8(temp).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (::stat(StringToFileName(temp).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     const String dir = JoinFolder(temp, ZRLGuid::Pack(NewGuid()));
-    if (::mkdir(StringToUtf8(dir).c_str(), 0700) == 0) {
+    if (::mkdir(StringToFileName(dir).c_str(), 0700) == 0) {
       path = dir;
       return true;
     }
@@ -69,7 +69,7 @@ bool ZRLTempFunc::CreateTempFileEx(StringView folderIn, String& fileName) {
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     fileName = JoinFolder(folder, TempFileName(NewGuid()));
     const int fd =
-        ::open(StringToUtf8(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ::open(StringToFileName(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
       return true;

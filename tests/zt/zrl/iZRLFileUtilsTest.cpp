@@ -172,6 +172,32 @@ TEST(ZRLFile, ExistsAndFileSize) {
   EXPECT_EQ(ZRLFile::FileSize(backslashed), 5);
 }
 
+// Names that are no UTF-8 (a folder in Latin-1, a byte 0xFF in a file's
+// name) are looked at under their own bytes, as the folder dialogs and
+// listings hand them over (each such byte a lone surrogate).
+TEST(ZRLFile, NamesThatAreNoUtf8AreTheFileSystemsOwn) {
+  ScratchDir dir;
+  dir.MakeDir("d\xE9");
+  dir.MakeFile("d\xE9/a\xFF.CDF", "12345");
+  dir.MakeDir("d\xE9/sub\xE9");
+  const String folder = FileNameToString(dir.Join("d\xE9"));
+  const String file = folder + u"/" + FileNameToString("a\xFF.CDF");
+  EXPECT_TRUE(ZRLFile::Exists(file));
+  EXPECT_TRUE(ZRLFile::IsRegularFile(file));
+  EXPECT_FALSE(ZRLFile::Exists(folder + u"/" + FileNameToString("sub\xE9")));  // a folder is no file
+  EXPECT_FALSE(ZRLFile::Exists(folder + u"/a\uFFFD.CDF"));  // the replacement character names another file
+  struct Case {
+    const char* Name;
+    Int64 Size;
+  } cases[] = {
+      {"a\xFF.CDF", 5},
+      {"*.CDF", 5},  // found by a mask in the folder
+      {"a?.CDF", 5},
+      {"sub\xE9", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ZRLFile::FileSize(folder + u"/" + FileNameToString(c.Name)), c.Size) << c.Name;
+}
+
 TEST(ZRLFile, SpecialFolders) {
   ScopedEnv home(u"HOME", u"/home/tester");
   ScopedEnv data(u"XDG_DATA_HOME", nullptr);

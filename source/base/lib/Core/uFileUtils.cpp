@@ -81,7 +81,7 @@ bool SameEntry(const std::string& a, const std::string& b) {
 // Refuses names that could leave the folder they are meant for or that the
 // file system cannot hold.
 void CheckName(const String& path) {
-  const std::string bytes = rtl::StringToUtf8(path);
+  const std::string bytes = rtl::StringToFileName(path);
   if (bytes.size() > kPathMax) RaiseNamed(path, SZtTempFileBadName);
   size_t start = 0;
   while (start <= bytes.size()) {
@@ -433,7 +433,7 @@ void CFxDirectory::Create(StringView path) { MakeFolders(path, 0777); }
 
 void CFxDirectory::Delete(StringView path, bool ignoreError) {
   const String folder = Slashed(path);
-  const std::string native = rtl::StringToUtf8(folder);
+  const std::string native = rtl::StringToFileName(folder);
   if (IsLink(native)) {
     CFxFile::Delete(folder, ignoreError);
     return;

@@ -162,14 +162,14 @@ std::string EscapeTrashPath(const std::string& path) {
 bool MoveToTrash(const String& fileName) {
   const String dataHome = rtl::XdgFolder(u"XDG_DATA_HOME", u".local/share");
   if (dataHome.empty()) return false;
-  const std::string trash = StringToUtf8(dataHome) + "/Trash";
+  const std::string trash = rtl::StringToFileName(dataHome) + "/Trash";
   if (!MakeStatementFolders(trash + "/files") || !MakeStatementFolders(trash + "/info")) return false;
   TFd files(::open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   TFd info(::open((trash + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (files.Get() < 0 || info.Get() < 0) return false;
 
-  const std::string source = StringToUtf8(fileName);
-  const std::string original = StringToUtf8(ZRLFile::GetFullPath(fileName, u""));
+  const std::string source = rtl::StringToFileName(fileName);
+  const std::string original = rtl::StringToFileName(ZRLFile::GetFullPath(fileName, u""));
   const std::string base = BareName(source);
   char stamp[32] = "";
   const std::time_t now = std::time(nullptr);
@@ -259,14 +259,14 @@ bool CFxHBDUtil::ManageStatementFileAfterProcesing(const TZtStatementFileAction&
     case ZtStatementFileMove: {
       const String folder = ZRLFile::ToSystemPath(fileAct.StatementMoveFolder);
       if (!ZRLFile::Exists(statement) || folder.empty() || folder[0] != u'/') return false;
-      const std::string folder8 = StringToUtf8(folder);
+      const std::string folder8 = rtl::StringToFileName(folder);
       if (::mkdir(folder8.c_str(), 0700) != 0 && errno != EEXIST) return false;
       TFd dir(::open(folder8.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (dir.Get() < 0) return false;
-      const std::string statement8 = StringToUtf8(statement);
+      const std::string statement8 = rtl::StringToFileName(statement);
       bool ok = Done(MoveIntoFolder(statement8, dir.Get(), BareName(statement8)));
       if (singleFileArchive) {
-        const std::string archive8 = StringToUtf8(archive);
+        const std::string archive8 = rtl::StringToFileName(archive);
         ok = Done(MoveIntoFolder(archive8, dir.Get(), BareName(archive8))) && ok;
       }
       return ok;

@@ -635,7 +635,7 @@ String TZtVUBDriver::ExportFileName(TDateTime dueDate, bool foreign) {
     if (path.empty()) return path;
     // Any entry of that name - a file, a folder, a link - takes the name.
     struct stat st {};
-    if (::lstat(StringToUtf8(ZRLFile::ToSystemPath(path)).c_str(), &st) != 0) return path;
+    if (::lstat(rtl::StringToFileName(ZRLFile::ToSystemPath(path)).c_str(), &st) != 0) return path;
   }
 }
 

@@ -128,6 +128,39 @@ TEST(HBDUtil, ExistsDefaultImportFileName) {
   EXPECT_EQ(variable, unchanged);
 }
 
+// A folder or file whose name is no UTF-8 (Latin-1 "\xE9", a byte "\xFF"),
+// named as the folder browser and the settings hand it over (each such byte
+// a lone surrogate): the default statement file in it is found, and a
+// processed statement is moved into such a folder and out of one.
+TEST(HBDUtil, NamesThatAreNoUtf8AreTheFileSystemsOwn) {
+  ScratchDir dir;
+  dir.MakeDir("d\xE9");
+  dir.MakeFile("d\xE9/a.CDF", "x");
+  dir.MakeFile("d\xE9/s\xFF.CDF", "y");
+  const String folder = FileNameToString(dir.Join("d\xE9"));
+  ASSERT_NE(U8(folder), dir.Join("d\xE9")) << "the name holds a byte that is no UTF-8";
+  for (const char* file : {"a.CDF", "s\xFF.CDF"}) {
+    SCOPED_TRACE(file);
+    auto params = NewParams();
+    params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
+    params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(FileNameToString(file));
+    params->NewFromDataType(dtString, u"ImportPath")->SetAsString(folder);
+    String variable;
+    EXPECT_TRUE(CFxHBDUtil::ExistsDefaultImportFileName(params.get(), u"ImportPath", variable));
+    EXPECT_EQ(StringToFileName(variable), dir.Join(std::string("d\xE9/") + file));
+  }
+  // Moved after processing: into a folder of such a name, made for it, and
+  // from there on into another.
+  TZtStatementFileAction a;
+  a.ProcessedAll = true;
+  a.ActionType = ZtStatementFileMove;
+  a.StatementFileName = folder + u"/" + FileNameToString("s\xFF.CDF");
+  a.StatementMoveFolder = FileNameToString(dir.Join("hotov\xE9"));
+  EXPECT_TRUE(CFxHBDUtil::ManageStatementFileAfterProcesing(a, false));
+  EXPECT_EQ(ReadAll(dir.Join("hotov\xE9/s\xFF.CDF")), "y");
+  EXPECT_FALSE(PathExists(dir.Join("d\xE9/s\xFF.CDF")));
+}
+
 // ---------------------------------------------------------------------------
 // Placeholders
 
