@@ -566,7 +566,12 @@ void TZCLCustComboBox::SetComboText(StringView value, bool force) {
   }
   if (style == csDropDown || style == csSimple) {
     SetText(value);
-    SetItemIndex(value.empty() ? -1 : Items()->IndexOf(String(value)));
+    Integer i = value.empty() ? -1 : Items()->IndexOf(String(value));
+    // With values, an item whose text is the value stands for it only when
+    // the value is also its own: the item "1" whose value is "2" does not
+    // stand for the value "1".
+    if (i >= 0 && EnableValues() && ItemValue(i) != value) i = -1;
+    SetItemIndex(i);
   }
 }
 
@@ -605,12 +610,23 @@ void TZCLCustComboBox::UpdateData() {
   if (!Bound() || !fDataLink->Field()) return;
   const TComboBoxStyle style = Style();
   const bool typed = (style == csDropDown || style == csSimple) && EnableValues() && ItemIndex() < 0;
+  if (!typed) CheckItemValue(ItemIndex());
   fDataLink->Field()->SetText(typed ? TypedValue() : GetComboText());
+}
+
+void TZCLCustComboBox::CheckItemValue(Integer index) {
+  if (!EnableValues() || index < 0 || index >= Items()->Count() || ItemValueIndex(index) >= 0) return;
+  TField* field = Bound() ? fDataLink->Field() : nullptr;
+  throw rtl::Exception(rtl::Format(SZCLComboBoxItemWithoutValue,
+                                   {Items()->Strings(index), field ? field->DisplayName() : String()}));
 }
 
 String TZCLCustComboBox::TypedValue() {
   const String text = Text();
   if (text.empty()) return String();
+  // The field's own value shown as it stands is that value, whatever item
+  // has it as its text.
+  if (TField* field = fDataLink->Field(); field && !field->IsNull() && field->Text() == text) return text;
   for (Integer i = 0; i < Items()->Count(); ++i)
     if (ItemValueIndex(i) >= 0 && rtl::AnsiSameText(Items()->Strings(i), text)) return ItemValue(i);
   // A value shown as it stands (a field's value that names no item).
@@ -722,6 +738,7 @@ bool TZCLCustComboBox::CanSelect(Integer index) {
   if (!field || index < 0 || index >= Items()->Count()) return true;
   // What the field would get: the item's value, or the item itself.
   const String item = Items()->Strings(index);
+  CheckItemValue(index);
   const String written = EnableValues() ? ItemValue(index) : item;
   const Integer capacity = TComponentHelper::FieldTextCapacity(field);
   const bool typed = Style() == csDropDown || Style() == csSimple;
@@ -746,6 +763,9 @@ void TZCLCustComboBox::Click() {
 }
 
 void TZCLCustComboBox::KeyDown(Word& key, vcl::TShiftState shift) {
+  // Esc with the list dropped is the list's: it closes the list (before the
+  // character comes) and takes nothing typed back.
+  fEscClosesList = key == VK_ESCAPE && Style() != csSimple && DroppedDown();
   TCustomComboBox::KeyDown(key, shift);
   if (Bound() && (key == VK_BACK || (key >= 32 && key <= 255)) && !fDataLink->Edit() &&
       (key == VK_UP || key == VK_DOWN))
@@ -880,7 +900,9 @@ void TZCLCustComboBox::KeyPress(rtl::Char& key) {
   } else {
     TCustomComboBox::KeyPress(key);
   }
-  if (bound && key == u'\x1B') {
+  const bool closedList = fEscClosesList;
+  fEscClosesList = false;
+  if (bound && key == u'\x1B' && !closedList) {
     fDataLink->Reset();
     SelectAll();
   }
@@ -959,7 +981,24 @@ void TZCLCustComboBox::ComboWndProc(vcl::TMessage& message, HWND child, const TW
   }
   // A failure after the edit's own work puts back the text it had before.
   const String before = clip ? Text() : String();
-  TCustomComboBox::ComboWndProc(message, child, proc);
+  // The messages the edit gets while it handles one (the platform's
+  // completion setting its text and selection) and while the completion
+  // is looked at or followed are only the edit's: the completion follows
+  // what the person's message did as a whole.
+  if (fFollowingCompletion) {
+    TCustomComboBox::ComboWndProc(message, child, proc);
+  } else {
+    fFollowingCompletion = true;
+    try {
+      const bool stood = CompletionStands();
+      TCustomComboBox::ComboWndProc(message, child, proc);
+      FollowCompletion(stood);
+    } catch (...) {
+      fFollowingCompletion = false;
+      throw;
+    }
+    fFollowingCompletion = false;
+  }
   if (clip && HandleAllocated()) {
     fTextBeforeClipboard = before;
     try {
@@ -969,6 +1008,58 @@ void TZCLCustComboBox::ComboWndProc(vcl::TMessage& message, HWND child, const TW
       throw;
     }
     fTextBeforeClipboard.reset();
+  }
+}
+
+bool TZCLCustComboBox::CompletionStands() {
+  if (fCompletedItem < 0 || fCompletedItem >= Items()->Count() || ItemIndex() != fCompletedItem) return false;
+  const String item = Items()->Strings(fCompletedItem);
+  return Text() == item && SelStart() == Integer(fCompletedTyped.size()) &&
+         SelLength() == Integer(item.size() - fCompletedTyped.size());
+}
+
+void TZCLCustComboBox::FollowCompletion(bool stood) {
+  if (!Bound() || fCorrectCaseByList || (Style() != csDropDown && Style() != csSimple) || !Edit() ||
+      !Edit()->HandleAllocated()) {
+    fCompletedItem = -1;
+    return;
+  }
+  // A message that left the completion as it stood (a paint, a timer).
+  if (stood && CompletionStands()) return;
+  const String item = fCompletedItem >= 0 && fCompletedItem < Items()->Count() ? Items()->Strings(fCompletedItem)
+                                                                               : String();
+  String text = Text();
+  Integer caret = SelStart();
+  const size_t typed = fCompletedTyped.size();
+  // The person typed over the completed part or took it back: the part
+  // they had typed is theirs again, in their own letters.
+  bool restore = stood && text != item && text.size() >= typed && caret >= Integer(typed) &&
+                 StringView(text).substr(0, typed) == StringView(item).substr(0, typed);
+  String own = restore ? fCompletedTyped + text.substr(typed) : text;
+  fCompletedItem = -1;
+  const Integer chosen = ItemIndex();
+  const String listed = chosen >= 0 && chosen < Items()->Count() ? Items()->Strings(chosen) : String();
+  const Integer length = SelLength();
+  // A completion the platform made now: the text holds the typed part and
+  // the rest of the item, the rest selected.
+  const bool completed = chosen >= 0 && length > 0 && caret + length == Integer(text.size()) &&
+                         text.size() == listed.size() && rtl::SameText(text, listed);
+  if (completed) {
+    const String typedNow = (restore ? own : text).substr(0, size_t(caret));
+    if (text != listed) {
+      SetText(listed);
+      SetItemIndex(chosen);
+    }
+    SetSelStart(caret);
+    SetSelLength(Integer(listed.size()) - caret);
+    fCompletedItem = chosen;
+    fCompletedTyped = typedNow;
+    return;
+  }
+  if (restore && own != text) {
+    SetText(own);
+    SetSelStart(caret);
+    SetSelLength(0);
   }
 }
 

@@ -7,7 +7,9 @@
 // Values: while `Values` has entries (`EnableValues`), item i stands for
 // value i. A bound combo box shows the field's text as the item whose value
 // (or, without values, whose text) equals it, and writes that value back;
-// a value that is not among them leaves no item chosen. A field hidden by
+// a value that is not among them leaves no item chosen; a drop-down box
+// with values shows the value itself, an item chosen only when its text
+// and its value are both the value. A field hidden by
 // data protection shows "*****" and makes the control read-only, disabled
 // and no tab stop; a list-style box shows it as a drop-down box meanwhile.
 //
@@ -19,9 +21,16 @@
 // checks see whole values; Esc puts the field's value back. While the box
 // shows a text field's value, it takes no more than the field holds (its
 // size, TextCapacity). A drop-down box with values writes the value of the
-// chosen item, of the item whose text was typed, or a value typed as it
+// chosen item, the field's own value shown as it stands (left so, or typed
+// back), the value of the item whose text was typed, or a value typed as it
 // stands; an empty text clears the field, and any other text is refused
-// (an error naming it when the box is left, the focus staying).
+// (an error naming it when the box is left, the focus staying). An item
+// without a value is refused when chosen (or when a completion chose it
+// and the box is left), with an error naming it. A completion of typed
+// text in a bound box with an edit shows and writes the item as listed;
+// typing over the completed part, or taking it back, leaves the letters as
+// the person typed them. Esc that closes the dropped list only closes it;
+// the next Esc takes the typing back.
 // Cut, paste, undo and clear on a read-only box are dropped; a failing one
 // puts the text back and raises nothing.
 //
@@ -74,6 +83,8 @@ inline constexpr char16_t SZCLComboBoxInCtrlGrid[] = u"Control cannot be used in
 inline constexpr char16_t SZCLComboBoxNotAnItem[] = u"Text „%s“ nie je medzi položkami zoznamu.";
 // An item chosen from the list that the bound field cannot hold whole.
 inline constexpr char16_t SZCLComboBoxItemTooLong[] = u"Položka „%s“ je dlhšia, ako pole „%s“ pojme.";
+// An item of a box with values that has no value of its own.
+inline constexpr char16_t SZCLComboBoxItemWithoutValue[] = u"Položka „%s“ nemá hodnotu, ktorú by pole „%s“ dostalo.";
 
 class TZCLCustComboBox : public vcl::TCustomComboBox,
                          public virtual IZtCorrectDataProtectionAccessible,
@@ -236,6 +247,16 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   // (EAbort) shows the field's value again, and the answer is false.
   bool WriteRecord();
   void CorrectCaseKeyPress(rtl::Char& key);
+  // The item at `index` has a value where the box has values; else an
+  // error naming the item and the field.
+  void CheckItemValue(Integer index);
+  // A completion of typed text stands: the item shown whole in its own
+  // letters, the part the person did not type selected.
+  bool CompletionStands();
+  // After the inner edit's message (see the top): a completion the
+  // platform made shows the item as listed; typing over or taking back
+  // the completed part gives the person's own letters back.
+  void FollowCompletion(bool stood);
   enum class TClip : Byte { Cut, Paste, Undo, Clear };
   // The hooks around a cut, paste, undo or clear the inner edit has done;
   // a failure puts back `before`, the text the edit had.
@@ -268,6 +289,10 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   bool fDataProtectionChangingStyle = false;
   Integer fDroppedWidth = -1;
   bool fCorrectCaseByList = false;
+  bool fEscClosesList = false;   // the Esc being handled closes the dropped list
+  Integer fCompletedItem = -1;   // the completion standing (CompletionStands)
+  String fCompletedTyped;        // what the person typed of it, in their letters
+  bool fFollowingCompletion = false;  // asking or changing the edit for it
   Cardinal fLastTime = 0;
   String fFilter;
 };

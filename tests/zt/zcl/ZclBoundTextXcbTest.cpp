@@ -237,4 +237,120 @@ TEST_F(ZclBoundTextXcb, ComboBoxesShowWhatTheRecordHolds) {
   vcl::Application->OnException = nullptr;
 }
 
+// A bound combo box left by Tab stores what it showed, road by road as a
+// person takes it (a table: the box's style, items and values, the field's
+// value, the keys): a value shown as it stands and typed back is that value
+// also where it is an item's text too; Esc with the list open only closes
+// the list, the next Esc takes the typing back; a completed item is stored
+// as listed; an item without a value is refused with a word. Each road is
+// drawn as PNG before Tab, in both looks.
+TEST_F(ZclBoundTextXcb, AComboBoxLeftStoresWhatItShowed) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  struct TStep {
+    bool Typed;  // typed text (xdotool type), else a key
+    const char* Text;
+  };
+  const struct TRoad {
+    const char* Name;
+    vcl::TComboBoxStyle Style;
+    std::vector<const char16_t*> Items, Values;
+    const char16_t* Held;
+    std::vector<TStep> Steps;
+    const char16_t* Shown;   // before Tab
+    const char16_t* Stored;  // after Tab and Post
+    bool Refused;            // an error message came
+  } roads[] = {
+      {"a value that is another item's text, typed at and taken back", vcl::csDropDown, {u"1", u"2"}, {u"2", u"1"},
+       u"1", {{false, "End"}, {true, "x"}, {false, "BackSpace"}}, u"1", u"1", false},
+      {"a held text that is an item's but not its value", vcl::csDropDown, {u"One", u"Two", u"Three"},
+       {u"1", u"2", u"3"}, u"Two", {{false, "End"}, {true, "x"}, {false, "BackSpace"}}, u"Two", u"Two", false},
+      {"Esc with the list open keeps the typing", vcl::csDropDown, {u"One", u"Two", u"Three"}, {}, u"One",
+       {{false, "End"}, {true, "x"}, {false, "alt+Down"}, {false, "Down"}, {false, "Escape"}}, u"Onex", u"Onex", false},
+      {"the next Esc takes the typing back", vcl::csDropDown, {u"One", u"Two", u"Three"}, {}, u"One",
+       {{false, "End"}, {true, "x"}, {false, "alt+Down"}, {false, "Down"}, {false, "Escape"}, {false, "Escape"}},
+       u"One", u"One", false},
+      {"a completed item as listed", vcl::csDropDown, {u"EUR", u"USD", u"CZK"}, {}, u"USD",
+       {{false, "ctrl+a"}, {true, "eu"}}, u"EUR", u"EUR", false},
+      {"a completed item as listed, with values", vcl::csDropDown, {u"Zeta", u"Alpha", u"Mid"}, {u"Z", u"A", u"M"},
+       u"Z", {{false, "ctrl+a"}, {true, "al"}}, u"Alpha", u"A", false},
+      {"typed on past a completion, in the person's own letters", vcl::csDropDown, {u"EUR", u"USD", u"CZK"}, {},
+       u"USD", {{false, "ctrl+a"}, {true, "eux"}}, u"eux", u"eux", false},
+      {"a completion taken back by BackSpace", vcl::csDropDown, {u"EUR", u"USD", u"CZK"}, {}, u"USD",
+       {{false, "ctrl+a"}, {true, "eu"}, {false, "BackSpace"}}, u"eu", u"eu", false},
+      {"an item without a value, by End", vcl::csDropDownList, {u"One", u"Two", u"Three"}, {u"1", u"2"}, u"1",
+       {{false, "Escape"}, {false, "End"}}, u"One", u"1", true},
+      {"an item without a value, from the list", vcl::csDropDownList, {u"One", u"Two", u"Three"}, {u"1", u"2"}, u"1",
+       {{false, "Escape"}, {false, "alt+Down"}, {false, "End"}, {false, "Return"}}, u"One", u"1", true},
+      {"an item without a value, completed", vcl::csDropDown, {u"One", u"Two", u"Three"}, {u"1", u"2"}, u"1",
+       {{false, "ctrl+a"}, {true, "thr"}}, u"Three", u"1", true},
+  };
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    zcltest::TOwned<vcl::TForm> form = zcltest::Make<vcl::TForm>(nullptr);
+    const std::string title = styled ? "UlozeneStyled" : "Ulozene";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(80, 80, 300, 160);
+    auto* other = Place<vcl::TEdit>(form.get(), 60);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    int n = 0;
+    for (const TRoad& road : roads) {
+      SCOPED_TRACE(road.Name);
+      ++n;
+      errors.clear();
+      vcltest::TRefDataSet data;
+      data.FieldDefs()->Add(u"C", vcl::ftWideString, 20);
+      data.Open();
+      data.AppendRecord({rtl::Variant(road.Held)});
+      data.First();
+      vcl::TDataSource source;
+      source.SetDataSet(&data);
+      auto* combo = Place<TZtComboBox>(form.get(), 12);
+      combo->SetStyle(road.Style);
+      for (const char16_t* item : road.Items) combo->Items()->Add(item);
+      for (const char16_t* value : road.Values) combo->Values()->Add(value);
+      combo->SetDataSource(&source);
+      combo->SetDataField(u"C");
+      ASSERT_TRUE(ClickAt(Middle(combo)));
+      ASSERT_TRUE(Until([&] { return combo->Focused(); }));
+      for (const TStep& step : road.Steps)
+        ASSERT_TRUE(step.Typed ? Xdotool({"type", "--delay", "60", step.Text}) : Keys({step.Text})) << step.Text;
+      ASSERT_TRUE(Until([&] { return !combo->DroppedDown(); }));
+      vcl::Application->ProcessMessages();
+      EXPECT_EQ(combo->Text(), road.Shown) << rtl::StringToUtf8(combo->Text());
+      form->Update();
+      vcl::Application->ProcessMessages();
+      EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
+                                       rtl::Utf8ToString(Png("zcl-combo-stores-" + std::to_string(n) + Look(styled)))));
+      const size_t before = errors.size();
+      ASSERT_TRUE(Keys({"Tab"}));
+      ASSERT_TRUE(Until([&] { return other->Focused() || errors.size() > before; }));
+      if (data.State() != vcl::dsBrowse) {
+        try {
+          data.Post();
+        } catch (const rtl::Exception& e) {
+          errors.push_back(e.Message());
+          data.Cancel();
+        }
+      }
+      EXPECT_EQ(data.FieldByName(u"C")->AsString(), road.Stored)
+          << rtl::StringToUtf8(data.FieldByName(u"C")->AsString());
+      EXPECT_EQ(!errors.empty(), road.Refused) << (errors.empty() ? std::string() : rtl::StringToUtf8(errors[0]));
+      if (road.Refused && !errors.empty())
+        EXPECT_NE(errors[0].find(u"Three"), String::npos) << "the message names the item";
+      delete combo;
+      vcl::Application->ProcessMessages();
+    }
+    form.reset();
+    vcl::Application->ProcessMessages();
+  }
+  vcl::Application->OnException = nullptr;
+}
+
 }  // namespace
