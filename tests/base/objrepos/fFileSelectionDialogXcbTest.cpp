@@ -295,6 +295,50 @@ TEST_F(FileSelectionXcb, AStoredSliverOpensAtTheSizeThatShowsTheListAndTheButton
   }
 }
 
+// Stored at 100,000 x 100,000 pixels (by hand, or from a screen of another
+// size), the dialog opens maximised on the display with its list and its
+// buttons, nothing is reported, and Storno stores a placement on the work
+// area (the size of the work area at most).
+TEST_F(FileSelectionXcb, AStoredGiantSizeOpensOnTheScreenAndIsStoredSane) {
+  vcl::Application->OnException = rtl::MethodOf<&FileSelectionXcb::Report>(this);
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "framework style" : "system look");
+    UseLook(styled);
+    Reported.clear();
+    TZtParameters params;
+    TZtParameters* layout = params.GetOrCreateParam(dtList, SZtFileSelectionLayoutKey)->AsList();
+    layout->GetOrCreateParam(dtInteger, u"Left")->SetAsInteger(10);
+    layout->GetOrCreateParam(dtInteger, u"Top")->SetAsInteger(10);
+    layout->GetOrCreateParam(dtInteger, u"Width")->SetAsInteger(100000);
+    layout->GetOrCreateParam(dtInteger, u"Height")->SetAsInteger(100000);
+    layout->GetOrCreateParam(dtInteger, u"State")->SetAsInteger(1);
+    const vcl::TRect work = vcl::Screen->WorkAreaRect();
+    Pick(&params, [&](TZtFileSelectionDialog* form) {
+      vcl::TRect shown;
+      vcl::GetWindowRect(form->Handle(), shown);
+      EXPECT_LE(shown.Width(), vcl::Screen->Width());
+      EXPECT_LE(shown.Height(), vcl::Screen->Height());
+      EXPECT_GE(shown.Left, -10);
+      EXPECT_GE(shown.Top, -40);
+      EXPECT_GE(form->grdList->ClientHeight(), 4 * form->grdList->DefaultRowHeight());
+      form->Update();
+      vcl::Application->ProcessMessages();
+      EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("file-selection-giant" + Look(styled)))));
+      const vcl::TPoint storno = form->btnCancel->ClientToScreen(
+          vcl::TPoint(form->btnCancel->Width() / 2, form->btnCancel->Height() / 2));
+      return ClickAt(storno);
+    });
+    EXPECT_TRUE(Reported.empty()) << Reported.front();
+    const Integer top = layout->ParamAsInteger(u"Top", -1), left = layout->ParamAsInteger(u"Left", -1);
+    EXPECT_GE(top, work.Top);
+    EXPECT_GE(left, work.Left);
+    EXPECT_LE(top + layout->ParamAsInteger(u"Height", 0), work.Bottom);
+    EXPECT_LE(left + layout->ParamAsInteger(u"Width", 0), work.Right);
+    EXPECT_EQ(layout->ParamAsInteger(u"State", 0), 3) << "kept maximised";
+  }
+  vcl::Application->OnException = nullptr;
+}
+
 // "Hľadať" is enabled only where the grid's find dialog can be made: in a
 // tool without it the button is disabled and a click on it changes
 // nothing; with the host's dialog a click opens it over the list, where a

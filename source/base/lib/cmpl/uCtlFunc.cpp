@@ -59,6 +59,11 @@ void ZtSetFormPlacement(TForm* form, Integer top, Integer left, Integer width, I
   }
   const Integer w = bounds.Width(), h = bounds.Height();
   if (w < width || h < height) state = 3;
+  // A size above the work area's (stored so by hand, or on a larger
+  // screen) is the work area's: the window the maximised form comes back
+  // to stays on the screen whole, and is what is stored again.
+  width = std::min(width, w);
+  height = std::min(height, h);
 
   if (top < bounds.Top - z.Y) top = bounds.Top - z.Y;
   if (top + height > bounds.Bottom - z.Y) top = bounds.Bottom - z.Y - height;

@@ -59,7 +59,10 @@ TEST_F(CtlFunc, PlacementStaysOnTheWorkArea) {
       {"below the bottom", 900, 50, 400, 300, 1, TRect(50, 740, 450, 1040), 1},
       {"above and left", -50, -80, 400, 300, 1, TRect(0, 0, 400, 300), 1},
       {"past the right", 10, 1800, 400, 300, 1, TRect(1520, 10, 1920, 310), 1},
-      {"higher than the work area", 0, 0, 400, 1200, 1, TRect(0, -160, 400, 1040), 3},
+      // Larger than the work area: maximised, coming back to the work area.
+      {"higher than the work area", 0, 0, 400, 1200, 1, TRect(0, 0, 400, 1040), 3},
+      {"a hundred thousand pixels each way", 10, 10, 100000, 100000, 1, TRect(0, 0, 1920, 1040), 3},
+      {"wider than the work area, off it", 500, -3000, 5000, 300, 1, TRect(0, 500, 1920, 800), 3},
       {"stored maximised", 10, 10, 400, 300, 3, TRect(10, 10, 410, 310), 3},
   };
   Form->SetVisible(true);
