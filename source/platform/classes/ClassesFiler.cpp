@@ -6,6 +6,7 @@
 //   [SECTION] Reading components
 //   [SECTION] Entry points
 #include "platform/classes/ClassesFiler.h"
+#include "platform/classes/ClassesReadState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -813,6 +814,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
     } catch (...) {
       RollBack();
       FinishLoading(false);
+      RestoreKeptStates();
       throw;
     }
     if (!fUndoable) {
@@ -832,6 +834,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
       }
       RollBack();
       FinishLoading(false);
+      RestoreKeptStates();
       throw;
     }
     return fRoot;
@@ -1283,6 +1286,9 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   // also undoes what the setters changed on their own.
   void SaveSimpleProperties(TObject* object) {
     if (!FirstChange(object, &kSavedSimple)) return;
+    // What the object keeps of its own (see ClassesReadState.h).
+    if (auto* keeper = dynamic_cast<IReadStateKeeper*>(object))
+      if (std::function<void()> step = keeper->KeepReadState()) fKeptStates.push_back(std::move(step));
     // Kept compactly (a form of many components keeps all of them): per
     // property a kind byte and the value, numbers in their 8 bytes, texts
     // by their length and characters.
@@ -1483,6 +1489,19 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
     }
   }
 
+  // Puts back what the components kept of their own (KeepReadState), in
+  // the order kept, once everything else is back.
+  void RestoreKeptStates() {
+    std::vector<std::function<void()>> steps = std::move(fKeptStates);
+    fKeptStates.clear();
+    for (const auto& step : steps) {
+      try {
+        step();
+      } catch (...) {
+      }
+    }
+  }
+
   // Runs a step of reading; what goes wrong becomes the filer's error at
   // `at` naming `where`, unless it already is one.
   template <class F>
@@ -1505,6 +1524,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
   std::unordered_set<const TComponent*> fCreatedSet;
   bool fUndoable = false;
   std::vector<std::function<void()>> fUndo;
+  std::vector<std::function<void()>> fKeptStates;
   // What changed already, by object and property (or what else of it).
   struct TSavedHash {
     size_t operator()(const std::pair<const void*, const void*>& key) const noexcept {

@@ -225,7 +225,15 @@ void TZCLDBGrid::SetDBOptions(TDBGridOptions value) {
 void TZCLDBGrid::SetMultiSelect(bool value) {
   if (fMultiSelect == value) return;
   fMultiSelect = value;
-  if (!value) SelectedRows()->Clear();
+  // While a stream is read the marks go only once the read is through
+  // (Loaded): a refused stream puts the switch back and keeps them.
+  fSelectionDropPending = false;
+  if (!value) {
+    if (ComponentState().Contains(vcl::csLoading))
+      fSelectionDropPending = true;
+    else
+      SelectedRows()->Clear();
+  }
   Invalidate();
 }
 
@@ -285,6 +293,7 @@ void TZCLDBGrid::ApplySuppressIndicatorColumn() {
 }
 
 void TZCLDBGrid::Loaded() {
+  if (std::exchange(fSelectionDropPending, false) && !fMultiSelect) SelectedRows()->Clear();
   ApplySuppressIndicatorColumn();
   TZCLCustDBGrid::Loaded();
 }

@@ -128,7 +128,8 @@ class TZCLDBGrid : public TZCLCustDBGrid {
   TDBGridOptions DBOptions() const;
   void SetDBOptions(TDBGridOptions value);
   bool MultiSelect() const { return fMultiSelect; }
-  // Switching off clears the selected rows.
+  // Switching off clears the selected rows (while a stream is read, once
+  // the read is through).
   virtual void SetMultiSelect(bool value);
   Integer RowsHeight() const { return DefaultRowHeight(); }
   void SetRowsHeight(Integer value);
@@ -204,6 +205,8 @@ class TZCLDBGrid : public TZCLCustDBGrid {
   bool fTitleButtons = false;
   bool fRowHighlight = true;
   bool fMultiSelect = false;
+  // Multi-select went off while a stream was read: the marks go in Loaded.
+  bool fSelectionDropPending = false;
   TColumn* fPressedCol = nullptr;
   bool fPressed = false;
 

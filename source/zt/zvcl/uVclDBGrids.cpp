@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/lib/Core/iTCPComm.h"
 #include "platform/graphics/GfxBitmap.h"
@@ -953,7 +954,15 @@ void TZVclCustomDBGrid::SetDBOptions(TDBGridOptions value) {
   if (value.Contains(dgTitleClick)) base.Include(goFixedRowClick);
   if (value.Contains(dgTitleHotTrack)) base.Include(goFixedHotTrack);
   SetOptions(base);
-  if (fOptions.Contains(dgMultiSelect) && !value.Contains(dgMultiSelect)) fBookmarks->Clear();
+  // While a stream is read the marks go only once the read is through
+  // (Loaded): a refused stream puts the options back and keeps them.
+  if (fOptions.Contains(dgMultiSelect) != value.Contains(dgMultiSelect)) fSelectionDropPending = false;
+  if (fOptions.Contains(dgMultiSelect) && !value.Contains(dgMultiSelect)) {
+    if (ComponentState().Contains(vcl::csLoading))
+      fSelectionDropPending = true;
+    else
+      fBookmarks->Clear();
+  }
   const TDBGridOptions old = fOptions;
   fOptions = value;
   for (auto o : {dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColLines, dgRowLines, dgRowSelect,
@@ -1504,8 +1513,28 @@ void TZVclCustomDBGrid::Notification(vcl::TComponent* component, vcl::TOperation
   }
 }
 
+std::function<void()> TZVclCustomDBGrid::KeepReadState() {
+  std::vector<bool> stored;
+  stored.reserve(size_t(fColumns->Count()));
+  for (Integer i = 0; i < fColumns->Count(); ++i) stored.push_back(fColumns->GetColumn(i)->Stored());
+  return [this, stored = std::move(stored), selected = SelectedIndex()] {
+    if (fColumns->Count() == Integer(stored.size())) {
+      bool changed = false;
+      for (Integer i = 0; i < fColumns->Count(); ++i) {
+        TColumn* c = fColumns->GetColumn(i);
+        if (c->Stored() == stored[size_t(i)]) continue;
+        c->SetStored(stored[size_t(i)]);
+        changed = true;
+      }
+      if (changed) LayoutChanged();
+    }
+    if (selected >= 0 && selected < fColumns->Count() && SelectedIndex() != selected) SetSelectedIndex(selected);
+  };
+}
+
 void TZVclCustomDBGrid::Loaded() {
   TZVclCustomGrid::Loaded();
+  if (std::exchange(fSelectionDropPending, false) && !fOptions.Contains(dgMultiSelect)) fBookmarks->Clear();
   if (fColumns->Count() > 0) SetColCount(fColumns->Count());
   LayoutChanged();
 }

@@ -27,6 +27,7 @@
 
 #include "base/lib/Core/iDataSet.h"
 #include "platform/classes/ClassesCollection.h"
+#include "platform/classes/ClassesReadState.h"
 #include "platform/db/DbBookmarkList.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/db/DbDataSet.h"
@@ -409,10 +410,15 @@ class TDBGridInplaceEdit : public TZVclInplaceEditList {
   TDataSource* fLookupSource = nullptr;
 };
 
-class TZVclCustomDBGrid : public TZVclCustomGrid {
+class TZVclCustomDBGrid : public TZVclCustomGrid, public vcl::IReadStateKeeper {
   VCL_CLASS(TZVclCustomDBGrid, TZVclCustomGrid)
   explicit TZVclCustomDBGrid(vcl::TComponent* owner = nullptr);
   ~TZVclCustomDBGrid() override;
+
+  // A refused read puts back whether the columns follow the data set's
+  // fields (a stream's Columns make them the form's own; written and read
+  // back, they would stay so) and the current column.
+  std::function<void()> KeepReadState() override;
 
   TDBGridColumns* Columns() const { return fColumns; }
   void SetColumns(TDBGridColumns* value) { fColumns->Assign(value); }
@@ -660,6 +666,8 @@ class TZVclCustomDBGrid : public TZVclCustomGrid {
   TDBGridColumns* fColumns = nullptr;
   std::vector<TColumn*> fVisibleColumns;
   TBookmarkList* fBookmarks = nullptr;
+  // dgMultiSelect went off while a stream was read: the marks go in Loaded.
+  bool fSelectionDropPending = false;
   Integer fVerticalRowPadding = 7;
   bool fUpdateFields = true;
   Integer fSelRow = 0;

@@ -782,8 +782,9 @@ void TZtDBGrid::RefreshInfoGridPanel() {
 }
 
 void TZtDBGrid::SetMultiSelect(bool value) {
-  // Switched off, the selection goes: a large one with its memory.
-  if (!value && MultiSelect()) ClearSelectedRows();
+  // Switched off, the selection goes: a large one with its memory (while
+  // a stream is read, once the read is through).
+  if (!value && MultiSelect() && !ComponentState().Contains(vcl::csLoading)) ClearSelectedRows();
   TZCLDBGrid::SetMultiSelect(value);
   if (fInfoGridPanel) fInfoGridPanel->SetMultiSelect(MultiSelect());
   // A grid designed without multi-selection keeps no texts for its button.
@@ -903,6 +904,7 @@ void TZtDBGrid::DrawImage(vcl::TCanvas* canvas, TRect rect, Integer index, bool 
 }
 
 void TZtDBGrid::Loaded() {
+  if (fSelectionDropPending && !MultiSelect()) ClearSelectedRows();
   TZCLDBGrid::Loaded();
   UpdateGridImageColumn();
   if (!Designing() && fInfoGridPanel) fInfoGridPanel->SetMultiSelect(MultiSelect());

@@ -331,6 +331,15 @@ void TZtMultiGrid::Loaded() {
   if (!ComponentState().Contains(vcl::csDesigning)) fDefaultSetting = ZtMultiGridSettingToText(this);
 }
 
+std::function<void()> TZtMultiGrid::KeepReadState() {
+  return [this, column = SelectedColumn(), editing = fEditMode] {
+    if (column && SelectedColumn() != column && column->Visible())
+      if (const TZtColumnList* layout = GetLayouts(ActiveLayout()); layout && layout->IndexOf(column) >= 0)
+        SetSelectedColumn(column);
+    if (editing && !fEditMode && !fReadOnly) SetEditMode(true);
+  };
+}
+
 void TZtMultiGrid::Notification(vcl::TComponent* component, vcl::TOperation operation) {
   vcl::TCustomControl::Notification(component, operation);
   if (operation != vcl::opRemove) return;

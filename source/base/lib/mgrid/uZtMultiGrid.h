@@ -23,6 +23,7 @@
 #include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtInfoGridPanel.h"
 #include "base/lib/cmpl/uZtPopupMenu.h"
+#include "platform/classes/ClassesReadState.h"
 #include "platform/db/DbDataLinks.h"
 #include "platform/db/DbFields.h"
 #include "platform/graphics/GfxBitmap.h"
@@ -827,11 +828,15 @@ class TZtBookmarkList {
 
 // --- the grid --------------------------------------------------------------------------------
 
-class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkControl {
+class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkControl, public vcl::IReadStateKeeper {
   VCL_CLASS(TZtMultiGrid, vcl::TCustomControl)
   explicit TZtMultiGrid(vcl::TComponent* owner = nullptr);
   ~TZtMultiGrid() override;
   ZT_INTERFACE_TABLE(vcl::TCustomControl, IZtDataLinkControl)
+
+  // A refused read puts back the current column (a column the stream hid,
+  // moved or put before it moved the caret) and the open editor.
+  std::function<void()> KeepReadState() override;
 
   // Columns handed over at once (an array of columns).
   using TColumnList = std::vector<TZtMultiGridCustomColumn*>;
