@@ -531,7 +531,9 @@ String TWideStringField::AsString() const {
 
 void TWideStringField::SetAsString(StringView value) {
   TValueBuffer buffer(DataSize());
-  const size_t n = std::min(value.size(), size_t(Size()));
+  size_t n = std::min(value.size(), size_t(Size()));
+  // Cut between characters: never half of a surrogate pair.
+  if (n < value.size() && n > 0 && value[n - 1] >= 0xD800 && value[n - 1] <= 0xDBFF) --n;
   std::memcpy(buffer.Data(), value.data(), n * 2);
   SetData(buffer.Data());
 }

@@ -2212,7 +2212,12 @@ String TZVclCustomDBGrid::QueryEditMask(Integer col, Integer) {
 
 Integer TZVclCustomDBGrid::QueryEditLimit() {
   TField* f = SelectedField();
-  return f && (f->DataType() == vcl::ftString || f->DataType() == vcl::ftWideString) ? f->Size() : 0;
+  // A text field holds Size characters, fixed-length or not: the editor
+  // takes no more than the field keeps.
+  return f && (f->DataType() == vcl::ftString || f->DataType() == vcl::ftWideString ||
+               f->DataType() == vcl::ftFixedChar || f->DataType() == vcl::ftFixedWideChar)
+             ? f->Size()
+             : 0;
 }
 
 TEditStyle TZVclCustomDBGrid::QueryEditStyle(Integer, Integer) {

@@ -183,6 +183,26 @@ TEST_F(DbFields, NullValuesAndClearing) {
   EXPECT_FALSE(F(u"S")->IsNull()) << "an empty text is a value";
 }
 
+// A text longer than the wide field's size is cut between characters: a
+// character of two UTF-16 units that does not fit whole is left out, never
+// half of it kept (a lone surrogate is no character).
+TEST_F(DbFields, AWideTextCutToTheSizeKeepsWholeCharacters) {
+  const struct {
+    const char16_t* Set;
+    const char16_t* Kept;
+  } cases[] = {
+      {u"abcdefgh", u"abcde"},
+      {u"abcd\U0001F600", u"abcd"},     // the pair would start at the last unit
+      {u"abc\U0001F600x", u"abc\U0001F600"},  // the pair fits whole
+      {u"\U0001F600\U0001F600\U0001F600", u"\U0001F600\U0001F600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Set));
+    F(u"W")->SetAsString(c.Set);
+    EXPECT_EQ(F(u"W")->AsString(), String(c.Kept));
+  }
+}
+
 TEST_F(DbFields, ConversionsThatFailSayWhy) {
   struct TCase {
     const char16_t* field;

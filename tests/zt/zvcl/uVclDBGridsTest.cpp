@@ -376,6 +376,40 @@ TEST(DBGridInput, KeysMoveAppendSelectAndDelete) {
   EXPECT_EQ(g->Col(), 2);
 }
 
+// The editor takes as many characters as the field keeps, a fixed-length
+// text as any other (it took any length, and the field kept the first
+// characters without a word); a number has no such limit.
+TEST(DBGridInput, TheEditorTakesNoMoreThanTheTextFieldKeeps) {
+  const struct {
+    TFieldType Type;
+    Integer Size;
+    Integer Limit;
+  } cases[] = {
+      {ftString, 4, 4}, {ftWideString, 4, 4}, {ftFixedChar, 4, 4}, {ftFixedChar, 12, 12}, {ftInteger, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Type));
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"T", c.Type, c.Size);
+    data.Open();
+    data.Append();
+    data.Post();
+    TDataSource source;
+    source.SetDataSet(&data);
+    UseHeadlessBackend();
+    TForm* form = rtl::NewObject<TForm>(nullptr);
+    auto* g = new TZVclDBGrid(form);
+    g->SetParent(form);
+    g->SetBounds(0, 0, 300, 200);
+    g->SetDataSource(&source);
+    form->Show();
+    Application->ProcessMessages();
+    g->SetSelectedField(data.FieldByName(u"T"));
+    EXPECT_EQ(g->QueryEditLimit(), c.Limit);
+    rtl::FreeObject(form);
+  }
+}
+
 TEST(DBGridInput, EditedTextReachesTheFieldOrIsDropped) {
   TDBGridFixture f(3);
   TZVclDBGrid* g = f.Grid;

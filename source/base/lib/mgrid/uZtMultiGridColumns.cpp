@@ -528,7 +528,11 @@ String TZtMultiGridCustomColumn::GetEditMask() {
 
 Integer TZtMultiGridCustomColumn::GetEditLimit() {
   TField* f = fColumnLink->Active() ? Field() : nullptr;
-  if (f && (f->DataType() == vcl::ftString || f->DataType() == vcl::ftWideString)) return f->Size();
+  // A text field holds Size characters, fixed-length or not: the editor
+  // takes no more than the field keeps.
+  if (f && (f->DataType() == vcl::ftString || f->DataType() == vcl::ftWideString ||
+            f->DataType() == vcl::ftFixedChar || f->DataType() == vcl::ftFixedWideChar))
+    return f->Size();
   return 0;
 }
 

@@ -1053,6 +1053,50 @@ TEST_F(ZtMultiGrid, ANameTypedIntoALookupFieldStoresItsKey) {
   }
 }
 
+// The editor takes as many characters as the text field keeps, a
+// fixed-length text as any other (it took any length, and the field kept
+// the first characters without a word).
+TEST_F(ZtMultiGrid, TheEditorTakesNoMoreThanTheTextFieldKeeps) {
+  const struct {
+    vcl::TFieldType Type;
+    Integer Size;
+    Integer Limit;
+  } cases[] = {{vcl::ftString, 4, 4}, {vcl::ftWideString, 4, 4}, {vcl::ftFixedChar, 4, 4}, {vcl::ftFixedChar, 9, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Type));
+    auto ds = std::make_unique<TZtMemoryDataset>();
+    ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+    ds->FieldDefs()->Add(u"T", c.Type, c.Size);
+    ds->Open();
+    ds->AppendRecord({rtl::Variant(1), rtl::Variant(u"ab")});
+    vcl::TDataSource source;
+    source.SetDataSet(ds.get());
+    vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    auto* grid = new TZtMultiGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 380, 280);
+    auto* number = new TZtMultiGridColumn(form);
+    number->SetFieldName(u"CISLO");
+    auto* text = new TZtMultiGridColumn(form);
+    text->SetFieldName(u"T");
+    text->SetOrder(1);
+    grid->AddColumn(number);
+    grid->AddColumn(text);
+    grid->SetDataSource(&source);
+    grid->SetOptions(grid->Options() + TZtMultiGridOptions{goAllowEdit});
+    form->Show();
+    vcl::Application->ProcessMessages();
+    grid->SetEditMode(true);
+    grid->SetSelectedColumn(text);
+    ASSERT_NE(grid->InplaceEdit(), nullptr);
+    EXPECT_EQ(grid->InplaceEdit()->MaxLength(), c.Limit);
+    grid->SetSelectedColumn(number);
+    EXPECT_EQ(grid->InplaceEdit()->MaxLength(), 0) << "a number has no such limit";
+    rtl::FreeObject(form);
+  }
+}
+
 // ZtDiscardPendingMessage takes one pending message of its number for the
 // window; a quit message taken in its place (a quit comes whatever the
 // numbers asked for) is posted again.
