@@ -913,14 +913,23 @@ void TZtMultiGridLookupColumn::DoSetText(String value) {
   if (OnSetTextEvent) OnSetTextEvent(this, value);
   TField* f = ColumnLink()->Active() ? Field() : nullptr;
   if (!f || !TComponentHelper::DataLinkAccessible(ColumnLink())) return;
-  String stored;
+  const String name = ZtMgTrimSpacesAndTabs(value);
+  // What an empty value shows (the item of the value 0) written back
+  // leaves it empty: a cell only passed through keeps its value.
+  if (f->IsNull() && !name.empty() && rtl::AnsiSameText(name, ZtMgTrimSpacesAndTabs(GetText()))) return;
+  // An empty text clears the value; a name that is not on the list is
+  // refused and the value stays.
+  if (name.empty()) {
+    f->SetText(String());
+    return;
+  }
   if (fValues)
     for (Integer i = 0; i < fValues->Count(); ++i)
-      if (rtl::AnsiSameText(fValues->Names(i), ZtMgTrimSpacesAndTabs(value))) {
-        stored = fValues->ValueFromIndex(i);
-        break;
+      if (rtl::AnsiSameText(fValues->Names(i), name)) {
+        f->SetText(fValues->ValueFromIndex(i));
+        return;
       }
-  f->SetText(stored);
+  ValueRefused(f, SZtMultiGridValueNotAllowed, name);
 }
 
 // --- TZtActiveRow / TZtActiveRows ------------------------------------------------------------

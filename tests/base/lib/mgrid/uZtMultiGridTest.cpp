@@ -470,7 +470,10 @@ TEST_F(ZtMultiGrid, BooleanNumericTimeAndLookupColumnsConvertTheirTexts) {
       {time, u"01:02:60,00", "01:02:03,50", "Táto hodnota nie je povolená: 01:02:60,00"},
       {time, u"00:59:59,99", "00:59:59,99", nullptr},
       {kind, u"a", "A", nullptr},
-      {kind, u"Z", "None", nullptr},
+      // A name not on the list is refused and the value stays (it was
+      // taken and cleared the field without a word).
+      {kind, u"Z", "A", "Táto hodnota nie je povolená: Z"},
+      {kind, u"Be", "A", "Táto hodnota nie je povolená: Be"},
       {ok, u"áNO", "Áno", nullptr},
       {ok, u"možno", "Áno", nullptr},
       {ok, u"nie", "Nie", nullptr},
@@ -496,6 +499,16 @@ TEST_F(ZtMultiGrid, BooleanNumericTimeAndLookupColumnsConvertTheirTexts) {
   time->SetText(u"01:02:03,50");
   ds->FieldByName(u"DRUH")->Clear();
   EXPECT_EQ(U8(kind->Text()), "None") << "an empty integer reads as the value 0";
+  // What an empty value shows, written back as a cell passed through
+  // writes it, leaves it empty (it stored 0).
+  kind->SetText(kind->Text());
+  EXPECT_TRUE(ds->FieldByName(u"DRUH")->IsNull());
+  kind->SetText(u"b");
+  EXPECT_EQ(ds->FieldByName(u"DRUH")->AsInteger(), 2);
+  kind->SetText(u"None");
+  EXPECT_EQ(ds->FieldByName(u"DRUH")->AsInteger(), 0) << "the name of the value 0 typed over another value";
+  kind->SetText(u" ");
+  EXPECT_TRUE(ds->FieldByName(u"DRUH")->IsNull()) << "an emptied cell clears the value";
   ds->FieldByName(u"DRUH")->SetAsInteger(3);
   EXPECT_EQ(U8(kind->Text()), "");
   ds->Cancel();
