@@ -925,8 +925,13 @@ Variant TDataSet::LookupAside(const std::function<bool()>& matches, StringView r
   if (editing && !kept) return Variant::Null();
   const std::vector<TField*> results = GetFieldList(resultFields);
   Variant result = Variant::Null();
+  // Every record, the filter aside, as a lookup value is found while
+  // calculating: a name a lookup cell shows is found again when typed.
+  const bool filtered = fFiltered;
+  fFiltered = false;
   TryFinally([&] { result = WalkAside(TempBuffer(), matches, results); },
              [&] {
+               fFiltered = filtered;
                if (kept) {
                  RestoreCursor(where);
                } else {

@@ -208,7 +208,7 @@ class TDataSet : public TComponent {
                          StringView resultFields);
   // The result fields' values (as Lookup) of the first record for which
   // `matches` answers true, `matches` reading the data set's fields of
-  // each record in turn; Null when none does. Nothing else moves: the
+  // each record in turn, the filter aside (as while calculating); Null when none does. Nothing else moves: the
   // window, the current record and an edit or insert in progress stay as
   // they are (a lookup field into its own data set finds a typed name while
   // its record is edited). Only a data set that can put its cursor back

@@ -1066,6 +1066,90 @@ TEST_F(ZtMultiGrid, ANameTypedIntoALookupFieldStoresItsKey) {
   }
 }
 
+// A lookup field into the grid's own data set, the data set filtered so
+// that the root record is not shown: the name the grid shows as a parent
+// (found among every record) is found again when typed, as a name of a
+// shown record is; a name no record has is refused.
+TEST_F(ZtMultiGrid, ANameALookupCellShowsIsFoundWhenTypedThoughTheRecordIsFilteredOut) {
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  auto* id = new vcl::TIntegerField(ds.get());
+  id->SetFieldName(u"ID");
+  id->SetDataSet(ds.get());
+  auto* name = new vcl::TStringField(ds.get());
+  name->SetFieldName(u"NAME");
+  name->SetSize(30);
+  name->SetDataSet(ds.get());
+  auto* parentId = new vcl::TIntegerField(ds.get());
+  parentId->SetFieldName(u"PARENT_ID");
+  parentId->SetDataSet(ds.get());
+  auto* parent = new vcl::TStringField(ds.get());
+  parent->SetFieldName(u"PARENT");
+  parent->SetSize(30);
+  parent->SetFieldKind(vcl::fkLookup);
+  parent->SetLookupDataSet(ds.get());
+  parent->SetKeyFields(u"PARENT_ID");
+  parent->SetLookupKeyFields(u"ID");
+  parent->SetLookupResultField(u"NAME");
+  parent->SetDataSet(ds.get());
+  ds->Open();
+  ds->AppendRecord({rtl::Variant(1), rtl::Variant(u"Koren"), rtl::Variant::Null()});
+  ds->AppendRecord({rtl::Variant(2), rtl::Variant(u"A"), rtl::Variant(1)});
+  ds->AppendRecord({rtl::Variant(3), rtl::Variant(u"B"), rtl::Variant::Null()});
+  ds->AppendRecord({rtl::Variant(4), rtl::Variant(u"C"), rtl::Variant(2)});
+  struct THidesTheRoot {
+    void Filter(vcl::TDataSet* data, bool& accept) { accept = data->FieldByName(u"ID")->AsInteger() != 1; }
+  } hides;
+  ds->SetOnFilterRecord(rtl::MethodOf<&THidesTheRoot::Filter>(&hides));
+  ds->SetFiltered(true);
+  vcl::TDataSource source;
+  source.SetDataSet(ds.get());
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  auto* grid = new TZtMultiGrid(form);
+  grid->SetParent(form);
+  auto* names = new TZtMultiGridColumn(form);
+  names->SetFieldName(u"NAME");
+  auto* parents = new TZtMultiGridColumn(form);
+  parents->SetFieldName(u"PARENT");
+  parents->SetOrder(1);
+  grid->AddColumn(names);
+  grid->AddColumn(parents);
+  grid->SetDataSource(&source);
+  ds->First();
+  ASSERT_EQ(U8(name->AsString()), "A");
+  ASSERT_EQ(U8(parents->Text()), "Koren");
+  ds->Next();
+  ASSERT_EQ(U8(name->AsString()), "B");
+  std::vector<std::string> told;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    told.push_back(U8(r.Text));
+    return Integer(vcl::mrOk);
+  });
+  const struct {
+    const char16_t* Typed;
+    Integer Key;  // 0: refused, the key stays empty
+  } cases[] = {{u"Koren", 1}, {u"c", 4}, {u"Nikto", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Typed));
+    told.clear();
+    ds->Edit();
+    parentId->Clear();
+    if (c.Key == 0) {
+      EXPECT_THROW(parents->SetText(c.Typed), rtl::EAbort);
+      EXPECT_EQ(told, std::vector<std::string>{"Táto hodnota nie je povolená: Nikto"});
+      EXPECT_TRUE(parentId->IsNull());
+    } else {
+      parents->SetText(c.Typed);
+      EXPECT_TRUE(told.empty());
+      EXPECT_EQ(parentId->AsInteger(), c.Key);
+    }
+    EXPECT_EQ(ds->State(), vcl::dsEdit) << "the record stays in its edit";
+    EXPECT_EQ(U8(name->AsString()), "B");
+    ds->Cancel();
+  }
+  ZtSetMessageBoxHook(nullptr);
+  rtl::FreeObject(form);
+}
+
 // The editor takes as many characters as the text field keeps, a
 // fixed-length text as any other (it took any length, and the field kept
 // the first characters without a word).
