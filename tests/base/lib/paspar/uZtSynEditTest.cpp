@@ -866,6 +866,94 @@ TEST_F(ZtSynEditTest, KeysOnAHugeLineWithLinesBelowCostTheSameAtAnySize) {
   EXPECT_LT(perKey[1], 3 * perKey[0] + tailMove + 0.001);
 }
 
+// Enter typed into one line of 5 and of 50 million characters, near its
+// start, in its middle and before its last character, each with its
+// repaint, and Backspace joining the two lines again. A line is kept in one
+// piece, so a split copies one half out and a join copies one half in: ten
+// times the line costs a key the same beside the same cut and join made on
+// a string of that size alone with its shorter half copied (at 50 MB that
+// half lands in memory the system hands out afresh), where a reading or a
+// copy of the whole line is ten times more. The line reads as it was.
+TEST_F(ZtSynEditTest, SplittingAHugeLineCostsTheSameAtAnySize) {
+  Edit->SetCompletionEnabled(false);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  constexpr int kTries = 3;
+  const char* const kPlaces[] = {"near the start", "in the middle", "before the last character"};
+  // [key][place][size]: least processor seconds of Enter (0) and Backspace (1).
+  double perKey[2][3][2] = {};
+  // [key][place]: the 50 MB string alone cut in two and joined again.
+  double byString[2][3] = {};
+  for (int large = 0; large < 2; ++large) {
+    const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+    String text = u"x := f(a) + ";
+    text.reserve(length);
+    while (text.size() < length) text += u"bb + ";
+    text.resize(length);
+    const Integer places[] = {14, Integer(length / 2), Integer(length)};
+    if (large)
+      for (int p = 0; p < 3; ++p) {
+        const size_t at = size_t(places[p] - 1);
+        const bool headShorter = at < length - at;
+        String line = text;
+        byString[0][p] = byString[1][p] = 1e9;
+        for (int t = 0; t < kTries; ++t) {
+          const double start = cpu();
+          String half = headShorter ? line.substr(0, at) : line.substr(at);
+          line.erase(headShorter ? 0 : at, headShorter ? at : String::npos);
+          const double cut = cpu();
+          if (headShorter) line.insert(0, half);
+          else line.append(half);
+          String().swap(half);  // the joined line's half is given back
+          const double joined = cpu();
+          byString[0][p] = std::min(byString[0][p], cut - start);
+          byString[1][p] = std::min(byString[1][p], joined - cut);
+        }
+        ASSERT_TRUE(line == text);
+      }
+    Edit->SetText(text);
+    for (int p = 0; p < 3; ++p) {
+      Edit->SetCaretXY(BufferCoord(places[p], 1));
+      Form->Repaint();
+      Application->ProcessMessages();
+      perKey[0][p][large] = perKey[1][p][large] = 1e9;
+      for (int t = 0; t < kTries; ++t) {
+        const double start = cpu();
+        Key(VK_RETURN);
+        Form->Repaint();
+        Application->ProcessMessages();
+        const double split = cpu();
+        ASSERT_EQ(Edit->Lines()->Count(), 2) << kPlaces[p];
+        ASSERT_EQ(Edit->CaretXY(), BufferCoord(1, 2)) << kPlaces[p];
+        ASSERT_EQ(Edit->LineView(1).size(), size_t(places[p] - 1)) << kPlaces[p];
+        Key(VK_BACK);
+        Form->Repaint();
+        Application->ProcessMessages();
+        const double end = cpu();
+        perKey[0][p][large] = std::min(perKey[0][p][large], split - start);
+        perKey[1][p][large] = std::min(perKey[1][p][large], end - split);
+        ASSERT_EQ(Edit->CaretXY(), BufferCoord(places[p], 1)) << kPlaces[p];
+      }
+    }
+    ASSERT_EQ(Edit->Lines()->Count(), 1);
+    EXPECT_TRUE(Edit->LineView(1) == text) << "the line after the keys";
+    Edit->SetText(u"");
+  }
+  const char* const kKeys[] = {"Enter", "Backspace"};
+  for (int k = 0; k < 2; ++k)
+    for (int p = 0; p < 3; ++p) {
+      const double small = perKey[k][p][0], big = perKey[k][p][1];
+      std::printf("%s %s: %.4f s at 5 MB, %.4f s at 50 MB (the string alone %.4f s)\n", kKeys[k], kPlaces[p],
+                  small, big, byString[k][p]);
+      // Ten times the line, the same cost a key within what a busy machine
+      // adds, besides what the string alone costs.
+      EXPECT_LT(big, 3 * small + byString[k][p] + 0.001) << kKeys[k] << " " << kPlaces[p];
+    }
+}
+
 // The editor's published properties go into a component stream when they
 // differ from their defaults and come back from it.
 TEST_F(ZtSynEditTest, PublishedPropertiesTravelThroughAComponentStream) {
