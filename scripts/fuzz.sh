@@ -134,10 +134,16 @@ if ! { mkdir -p "$places" && [ -w "$places" ] && [ -O "$places" ]; } 2>/dev/null
 fi
 
 # Runs the target with the fixed environment, in the repository's root.
+# The program's arguments and environment are its stack's first bytes:
+# every path they hold lies in the place, and PATH is a fixed one, so that
+# a caller's TMPDIR, PATH or clone of another length does not move the
+# stack (an input's deepest stack is one of the features counted: with
+# TMPDIR one letter longer, a replay of the data tree's seeds reached one
+# feature less).
 run_fixed() {
   local place=$1
   shift
-  (umask 022 && exec "${fixed[@]}" env -i PATH="$PATH" HOME="$place/home" \
+  (umask 022 && exec "${fixed[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$place/home" \
      TMPDIR="$place/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
      PLAVEX_FIXED_NOW=20260316101500 PLAVEX_EXPORT_TODAY=20260316 VELTO_NET=FUZZ PLAVEX_HELPER_THREADS=0 "$@")
 }
@@ -155,6 +161,9 @@ run_target() {
   flock 8
   rm -rf "$place"/home "$place"/tmp "$place"/new "$place"/merged
   mkdir -p "$place/home" "$place/tmp" "$place/new"
+  # The program and the folder of failing inputs under the place's path.
+  ln -sfn "$bin/$target" "$place/$target"
+  ln -sfn "$artifacts" "$place/artifacts"
   # The target's options, one argument each whatever the paths hold
   # (a TMPDIR or a clone with blanks in its name).
   options=()
@@ -169,15 +178,15 @@ run_target() {
   # the targets run (libFuzzer splits a list at commas, which the path of a
   # clone may hold).
   mapfile -t files < <(if [ -d "$seeds" ]; then find "$seeds" -type f | LC_ALL=C sort; fi)
-  list="$work/$target.seeds"
+  list="$place/seeds"
   if [ "${#files[@]}" -gt 0 ]; then printf '%s\n' "${files[@]}" | paste -sd, - > "$list"; else : > "$list"; fi
   if [ -s "$list" ]; then options+=("-seed_inputs=@$list"); fi
-  common=(-timeout="$TIMEOUT" -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$artifacts/$target-")
+  common=(-timeout="$TIMEOUT" -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$place/artifacts/$target-")
   {
     if [ "$CAMPAIGN" = 1 ]; then
       seed=${FUZZ_SEED:-$(( $(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 4294967295 + 1 ))}
       echo "fuzz: $target for ${SECONDS_EACH}s from seed $seed, inputs up to $max_len bytes (FUZZ_SEED=$seed repeats it)"
-      if ! run_fixed "$place" "$bin/$target" -seed="$seed" -reload=0 -max_total_time="$SECONDS_EACH" \
+      if ! run_fixed "$place" "$place/$target" -seed="$seed" -reload=0 -max_total_time="$SECONDS_EACH" \
            -print_final_stats=1 "${common[@]}" "${options[@]}" "$place/new" > "$work/$target.log" 2>&1; then
         tail -n 60 "$work/$target.log"
         touch "$work/$target.failed"
@@ -187,7 +196,7 @@ run_target() {
       # merged into a copy of the seeds, whose own files are then left out.
       mkdir -p "$place/merged"
       if [ "${#files[@]}" -gt 0 ]; then cp "${files[@]}" "$place/merged/"; fi
-      if run_fixed "$place" "$bin/$target" -merge=1 "${common[@]}" "$place/merged" "$place/new" \
+      if run_fixed "$place" "$place/$target" -merge=1 "${common[@]}" "$place/merged" "$place/new" \
            > "$work/$target.merge.log" 2>&1; then
         mkdir -p "$grown/$name"
         for f in "$place/merged"/*; do
@@ -211,7 +220,7 @@ run_target() {
       verdict=ok
       slowest=""
       if [ "${#files[@]}" -gt 0 ]; then
-        if ! run_fixed "$place" "$bin/$target" "${common[@]}" "${files[@]}" > "$work/$target.times" 2>&1; then
+        if ! run_fixed "$place" "$place/$target" "${common[@]}" "${files[@]}" > "$work/$target.times" 2>&1; then
           tail -n 60 "$work/$target.times"
           verdict=FAILED
         fi
@@ -224,7 +233,7 @@ run_target() {
       # Without libFuzzer's thread that watches the memory (which made the
       # features of one seed differ from run to run): one allocation is
       # bounded alone here, the whole memory by the pass above.
-      if ! run_fixed "$place" "$bin/$target" -seed=1 -runs=0 -shuffle=0 -print_final_stats=1 "${common[@]}" \
+      if ! run_fixed "$place" "$place/$target" -seed=1 -runs=0 -shuffle=0 -print_final_stats=1 "${common[@]}" \
            -rss_limit_mb=0 -malloc_limit_mb=2048 "${options[@]}" "$place/new" > "$work/$target.log" 2>&1; then
         tail -n 60 "$work/$target.log"
         verdict=FAILED
