@@ -894,32 +894,29 @@ TEST_F(ZtSynEditTest, SplittingAHugeLineCostsTheSameAtAnySize) {
     while (text.size() < length) text += u"bb + ";
     text.resize(length);
     const Integer places[] = {14, Integer(length / 2), Integer(length)};
-    if (large)
-      for (int p = 0; p < 3; ++p) {
-        const size_t at = size_t(places[p] - 1);
-        const bool headShorter = at < length - at;
-        String line = text;
-        byString[0][p] = byString[1][p] = 1e9;
-        for (int t = 0; t < kTries; ++t) {
-          const double start = cpu();
-          String half = headShorter ? line.substr(0, at) : line.substr(at);
-          line.erase(headShorter ? 0 : at, headShorter ? at : String::npos);
-          const double cut = cpu();
-          if (headShorter) line.insert(0, half);
-          else line.append(half);
-          String().swap(half);  // the joined line's half is given back
-          const double joined = cpu();
-          byString[0][p] = std::min(byString[0][p], cut - start);
-          byString[1][p] = std::min(byString[1][p], joined - cut);
-        }
-        ASSERT_TRUE(line == text);
-      }
+    // The string alone, cut and joined at a place, between the keys so
+    // that both meet the same load.
+    String line = text;
+    const auto alone = [&](int p) {
+      const size_t at = size_t(places[p] - 1);
+      const bool headShorter = at < length - at;
+      const double start = cpu();
+      String half = headShorter ? line.substr(0, at) : line.substr(at);
+      line.erase(headShorter ? 0 : at, headShorter ? at : String::npos);
+      const double cut = cpu();
+      if (headShorter) line.insert(0, half);
+      else line.append(half);
+      String().swap(half);  // the joined line's half is given back
+      const double joined = cpu();
+      byString[0][p] = std::min(byString[0][p], cut - start);
+      byString[1][p] = std::min(byString[1][p], joined - cut);
+    };
     Edit->SetText(text);
     for (int p = 0; p < 3; ++p) {
       Edit->SetCaretXY(BufferCoord(places[p], 1));
       Form->Repaint();
       Application->ProcessMessages();
-      perKey[0][p][large] = perKey[1][p][large] = 1e9;
+      perKey[0][p][large] = perKey[1][p][large] = byString[0][p] = byString[1][p] = 1e9;
       for (int t = 0; t < kTries; ++t) {
         const double start = cpu();
         Key(VK_RETURN);
@@ -936,8 +933,10 @@ TEST_F(ZtSynEditTest, SplittingAHugeLineCostsTheSameAtAnySize) {
         perKey[0][p][large] = std::min(perKey[0][p][large], split - start);
         perKey[1][p][large] = std::min(perKey[1][p][large], end - split);
         ASSERT_EQ(Edit->CaretXY(), BufferCoord(places[p], 1)) << kPlaces[p];
+        if (large) alone(p);
       }
     }
+    ASSERT_TRUE(line == text);
     ASSERT_EQ(Edit->Lines()->Count(), 1);
     EXPECT_TRUE(Edit->LineView(1) == text) << "the line after the keys";
     Edit->SetText(u"");
@@ -949,8 +948,10 @@ TEST_F(ZtSynEditTest, SplittingAHugeLineCostsTheSameAtAnySize) {
       std::printf("%s %s: %.4f s at 5 MB, %.4f s at 50 MB (the string alone %.4f s)\n", kKeys[k], kPlaces[p],
                   small, big, byString[k][p]);
       // Ten times the line, the same cost a key within what a busy machine
-      // adds, besides what the string alone costs.
-      EXPECT_LT(big, 3 * small + byString[k][p] + 0.001) << kKeys[k] << " " << kPlaces[p];
+      // adds, besides what the string alone costs (memory handed out afresh
+      // costs more or less with the load); a reading or copy of the whole
+      // line is more.
+      EXPECT_LT(big, 3 * small + 1.5 * byString[k][p] + 0.001) << kKeys[k] << " " << kPlaces[p];
     }
 }
 
