@@ -481,22 +481,28 @@ void TZtCustomSynEdit::InsertCompletion(rtl::TObject*, TQDParEntity* AParEntity,
 String TZtCustomSynEdit::CalledName(StringView ALine, Integer ACaretX, Integer& ACommas) {
   ACommas = 0;
   Integer p = std::min<Integer>(ACaretX - 2, Integer(ALine.size()) - 1);
-  while (p >= 0) {
+  // The first character read; one before it that still belongs to what is
+  // read (a bracket's partner, a name) leaves the name unknown.
+  const Integer stop = std::max<Integer>(0, p + 1 - kCalledNameReach);
+  while (p >= stop) {
     const rtl::Char c = ALine[size_t(p)];
     if (c == u',') {
       ++ACommas;
     } else if (c == u')') {
       Integer depth = 0;
-      for (; p >= 0; --p) {
+      for (; p >= stop; --p) {
         if (ALine[size_t(p)] == u')') ++depth;
         else if (ALine[size_t(p)] == u'(' && --depth == 0) break;
       }
-      if (p < 0) break;
+      if (p < stop) break;
     } else if (c == u'(') {
       Integer q = p - 1;
-      while (q >= 0 && !ZtSynEditIsNameChar(ALine[size_t(q)])) --q;
+      while (q >= stop && !ZtSynEditIsNameChar(ALine[size_t(q)])) --q;
+      if (q < stop && stop > 0) break;
       const Integer end = q;
-      while (q >= 0 && ZtSynEditIsNameChar(ALine[size_t(q)])) --q;
+      while (q >= stop && ZtSynEditIsNameChar(ALine[size_t(q)])) --q;
+      // A name that goes on before the characters read is not known.
+      if (q < stop && stop > 0 && ZtSynEditIsNameChar(ALine[size_t(stop - 1)])) break;
       if (end > q) return rtl::AnsiUpperCase(ALine.substr(size_t(q + 1), size_t(end - q)));
     }
     --p;

@@ -121,7 +121,11 @@ class TZtCustomSynEdit : public TZALSynEdit {
   // "obj.Items" for "obj.Items[i].Na".
   static String CollectQualifier(StringView ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char));
   // The called routine's name (upper-cased) and the commas before the
-  // caret inside its call, reading `ALine` back from `ACaretX`.
+  // caret inside its call, reading `ALine` back from `ACaretX`, at most
+  // kCalledNameReach characters: a call opened (or a name begun) further
+  // back gives no name, so a hint on a huge line costs the same as on a
+  // short one.
+  static constexpr Integer kCalledNameReach = 65536;
   static String CalledName(StringView ALine, Integer ACaretX, Integer& ACommas);
 
   void WndProc(vcl::TMessage& message) override;

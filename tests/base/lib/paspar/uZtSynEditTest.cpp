@@ -105,6 +105,31 @@ TEST(ZtSynEditTexts, CalledRoutineAndItsCommas) {
   }
 }
 
+// The called routine is read back from the caret at most a reach of
+// characters: a call opened, a bracket closed or a name begun further back
+// gives no name rather than a part of one; up to the reach it is found.
+TEST(ZtSynEditTexts, TheCalledRoutineIsReadBackAtMostAReach) {
+  const size_t reach = size_t(TZtCustomSynEdit::kCalledNameReach);
+  const String filler(reach - 4, u'a');
+  struct Case {
+    const char* what;
+    String line;
+    const char* name;
+  } cases[] = {
+      {"the call's start the first character read", u"Foo(" + filler, "FOO"},
+      {"a blank before the name", u"x Foo(" + filler, "FOO"},
+      {"the name going on before the reach", u"xFoo(" + filler, ""},
+      {"the call opened before the reach", u"Foo(" + filler + u"a", ""},
+      {"a bracket closed after the reach opened before it", u"Foo(g(" + filler.substr(2) + u")", ""},
+      {"a bracket closed within the reach", u"Foo(" + filler.substr(3) + u"g()", "FOO"},
+  };
+  for (const Case& c : cases) {
+    Integer commas = -1;
+    EXPECT_EQ(rtl::StringToUtf8(TZtCustomSynEdit::CalledName(c.line, Integer(c.line.size()) + 1, commas)), c.name)
+        << c.what;
+  }
+}
+
 // A script with a class, a variable of it and a routine with parameters.
 constexpr char16_t kZtSynTestScript[] =
     u"type\r\n"
@@ -598,6 +623,47 @@ TEST_F(ZtSynEditTest, CompletionKeysAtTheEndOfAHugeLineCostTheSameAtAnySize) {
   std::printf("a key with completion: %.5f s at 5 MB, %.5f s at 50 MB\n", perKey[0], perKey[1]);
   // Ten times the line, the same cost a key within what a busy machine
   // adds; a copy of the line a key is ten times more.
+  EXPECT_LT(perKey[1], 3 * perKey[0] + 0.002);
+}
+
+// The parameter hint asked for (Ctrl+Shift+Space) at the end of one line of
+// 5 and of 50 million characters that opens no call costs the same at both
+// sizes: the called routine is looked for back from the caret a bounded
+// distance, where it was looked for back to the line's start.
+TEST_F(ZtSynEditTest, TheParameterHintOnAHugeLineCostsTheSameAtAnySize) {
+  ParseText = false;
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  constexpr int kTries = 3;
+  double perKey[2] = {};
+  for (int large = 0; large < 2; ++large) {
+    const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+    String text = u"x := f(a) + ";
+    text.reserve(length);
+    while (text.size() < length) text += u"bb + ";
+    text.resize(length);
+    Edit->SetText(text);
+    text = String();
+    Edit->SetCaretXY(BufferCoord(Integer(length) + 1, 1));
+    Application->ProcessMessages();
+    perKey[large] = 1e9;
+    for (int t = 0; t < kTries; ++t) {
+      const double start = cpu();
+      Key(VK_SPACE, {ssCtrl, ssShift});
+      Application->ProcessMessages();
+      perKey[large] = std::min(perKey[large], cpu() - start);
+      EXPECT_FALSE(Edit->ParamProposal()->Active()) << "no call is open";
+      Key(VK_ESCAPE);
+    }
+    EXPECT_EQ(Edit->LineView(1).size(), length);
+    Edit->SetText(u"");
+  }
+  std::printf("the parameter hint: %.5f s at 5 MB, %.5f s at 50 MB\n", perKey[0], perKey[1]);
+  // Ten times the line, the same cost within what a busy machine adds; a
+  // reading of the line is ten times more.
   EXPECT_LT(perKey[1], 3 * perKey[0] + 0.002);
 }
 
