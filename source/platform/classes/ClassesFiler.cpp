@@ -781,7 +781,7 @@ class TComponentReader : public rtl::TReader, public TPropertyFiler {
     SaveDefinedBlock(name, readData, writeData, hasData);
     const std::string bytes = ReadBinary();
     rtl::TMemoryStream block;
-    block.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    block.WriteBytes(bytes.data(), bytes.size());
     block.SetPosition(0);
     readData(block);
   }

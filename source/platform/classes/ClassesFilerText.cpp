@@ -487,7 +487,7 @@ void ComponentStreamToText(rtl::TStream* input, rtl::TStream* output) {
     WalkComponentStream(reader, emitter);
   }
   emitter.Out += '\n';
-  output->WriteBuffer(emitter.Out.data(), Integer(emitter.Out.size()));
+  output->WriteBytes(emitter.Out.data(), emitter.Out.size());
 }
 
 void ComponentTextToStream(rtl::TStream* input, rtl::TStream* output) {
@@ -515,7 +515,7 @@ String ComponentToText(TComponent* root) {
 TComponent* ComponentFromText(StringView text, TComponent* owner) {
   const std::string utf8 = rtl::StringToUtf8(text);
   rtl::TMemoryStream input;
-  input.WriteBuffer(utf8.data(), Integer(utf8.size()));
+  input.WriteBytes(utf8.data(), utf8.size());
   input.SetPosition(0);
   rtl::TMemoryStream binary;
   ComponentTextToStream(&input, &binary);

@@ -154,7 +154,7 @@ void TBitmap::LoadFromStream(rtl::TStream* stream) {
 void TBitmap::SaveToStream(rtl::TStream* stream) {
   if (Empty()) throw EInvalidGraphicOperation(SEmptyGraphic);
   const std::vector<std::uint8_t> bytes = gfxdib::EncodeBmp(fPixels, fPixelFormat == pf32bit);
-  stream->WriteBuffer(bytes.data(), Integer(bytes.size()));
+  stream->WriteBytes(bytes.data(), bytes.size());
 }
 
 bool TBitmap::CanLoadFromData(const Byte* data, size_t size) const {

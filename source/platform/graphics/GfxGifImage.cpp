@@ -106,7 +106,7 @@ void TGIFImage::LoadFromStream(rtl::TStream* stream) {
 void TGIFImage::SaveToStream(rtl::TStream* stream) {
   if (Empty()) throw EInvalidGraphicOperation(SEmptyGraphic);
   if (!fData.empty()) {
-    stream->WriteBuffer(fData.data(), Integer(fData.size()));
+    stream->WriteBytes(fData.data(), fData.size());
     return;
   }
   std::vector<Byte> rgba(fPixels.Data().size() * 4);
@@ -122,7 +122,7 @@ void TGIFImage::SaveToStream(rtl::TStream* stream) {
   params.Height = Height();
   params.Rgba = rgba.data();
   const std::vector<Byte> bytes = gfxgif::Encode(params);
-  stream->WriteBuffer(bytes.data(), Integer(bytes.size()));
+  stream->WriteBytes(bytes.data(), bytes.size());
 }
 
 bool TGIFImage::CanLoadFromData(const Byte* data, size_t size) const {

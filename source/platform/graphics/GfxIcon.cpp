@@ -242,7 +242,7 @@ void TIcon::SaveToStream(rtl::TStream* stream) {
   for (int i = 0; i < 4; ++i) file.push_back(Byte(length >> (8 * i)));
   for (int i = 0; i < 4; ++i) file.push_back(Byte(offset >> (8 * i)));
   file.insert(file.end(), dib.begin(), dib.end());
-  stream->WriteBuffer(file.data(), Integer(file.size()));
+  stream->WriteBytes(file.data(), file.size());
 }
 
 bool TIcon::CanLoadFromData(const Byte* data, size_t size) const {

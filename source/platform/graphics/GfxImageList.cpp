@@ -339,14 +339,14 @@ void TCustomImageList::WriteData(rtl::TStream* stream) {
   for (int i = 0; i < 4; ++i) header.push_back(Byte(Cardinal(fBkColor) >> (8 * i)));
   Put16(header, fMasked ? 1 : 0);
   header.resize(28, 0);
-  stream->WriteBuffer(header.data(), Integer(header.size()));
+  stream->WriteBytes(header.data(), header.size());
   if (count == 0) return;
   TPixelBuffer strip(fWidth * count, fHeight, 0);
   for (Integer i = 0; i < count; ++i)
     for (Integer y = 0; y < fHeight; ++y)
       std::copy_n(fImages[size_t(i)].Row(y), fWidth, strip.Row(y) + i * fWidth);
   const std::vector<Byte> bmp = gfxdib::EncodeBmp(strip, true);
-  stream->WriteBuffer(bmp.data(), Integer(bmp.size()));
+  stream->WriteBytes(bmp.data(), bmp.size());
 }
 
 void TCustomImageList::ReadData(rtl::TStream* stream) {

@@ -78,7 +78,7 @@ void TJPEGImage::LoadFromStream(rtl::TStream* stream) {
 void TJPEGImage::SaveToStream(rtl::TStream* stream) {
   if (Empty()) throw EInvalidGraphicOperation(SEmptyGraphic);
   if (!fData.empty()) {
-    stream->WriteBuffer(fData.data(), Integer(fData.size()));
+    stream->WriteBytes(fData.data(), fData.size());
     return;
   }
   std::vector<Byte> rgb(fPixels.Data().size() * 3);
@@ -95,7 +95,7 @@ void TJPEGImage::SaveToStream(rtl::TStream* stream) {
   params.Quality = fQuality;
   params.Grayscale = fGrayscale;
   const std::vector<Byte> bytes = gfxjpeg::Encode(params);
-  stream->WriteBuffer(bytes.data(), Integer(bytes.size()));
+  stream->WriteBytes(bytes.data(), bytes.size());
 }
 
 bool TJPEGImage::CanLoadFromData(const Byte* data, size_t size) const {

@@ -186,7 +186,7 @@ void TPngImage::SaveToStream(rtl::TStream* stream) {
   params.CompressionLevel = fCompressionLevel;
   params.Rgba = rgba.data();
   const std::vector<Byte> bytes = gfxpng::Encode(params);
-  stream->WriteBuffer(bytes.data(), Integer(bytes.size()));
+  stream->WriteBytes(bytes.data(), bytes.size());
 }
 
 bool TPngImage::CanLoadFromData(const Byte* data, size_t size) const {

@@ -108,6 +108,17 @@ void TStream::WriteBuffer(const void* buffer, Integer count) {
   }
 }
 
+void TStream::WriteBytes(const void* buffer, size_t count) {
+  constexpr size_t kPart = size_t(1) << 30;
+  const auto* p = static_cast<const Byte*>(buffer);
+  while (count > 0) {
+    const size_t part = std::min(count, kPart);
+    WriteBuffer(p, Integer(part));
+    p += part;
+    count -= part;
+  }
+}
+
 void TStream::WriteBuffer(const TBytes& buffer, Integer count) {
   if (count < 0 || size_t(count) > buffer.size()) throw EWriteError(SWriteError);
   WriteBuffer(buffer.data(), count);

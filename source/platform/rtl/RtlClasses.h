@@ -74,7 +74,12 @@ class TStream : public TObject {
   // Writes the first `count` bytes of `buffer` (`count` must not exceed its
   // length: EWriteError otherwise).
   void WriteBuffer(const TBytes& buffer, Integer count);
-  void WriteBuffer(const TBytes& buffer) { WriteBuffer(buffer, Integer(buffer.size())); }
+  // Writes all of `buffer`, of any length (in parts of at most 1 GiB), or
+  // raises EWriteError.
+  void WriteBuffer(const TBytes& buffer) { WriteBytes(buffer.data(), buffer.size()); }
+  // Writes all `count` bytes, of any number (in parts of at most 1 GiB), or
+  // raises EWriteError.
+  void WriteBytes(const void* buffer, size_t count);
 
   // The raw bytes of one trivially copyable value (as the platform's
   // ReadBufferData/WriteBufferData; numbers are little-endian here).

@@ -280,7 +280,7 @@ bool Save(const std::string& path, const TRegStore& store) {
   const std::string bytes = Serialize(store);
   try {
     TReplacingFileStream file(FileNameToString(path), 0600);
-    if (!bytes.empty()) file.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    if (!bytes.empty()) file.WriteBytes(bytes.data(), bytes.size());
     file.Commit();
   } catch (const Exception&) {
     return false;

@@ -77,7 +77,7 @@ void TZRLCustomMemoryStream::SaveToFile(StringView fileName) {
 
 TZRLMemoryStream::TZRLMemoryStream(const TBytes& bytes) {
   if (bytes.size() > size_t(MaxInt)) throw EStreamError(SMemoryStreamError);
-  if (!bytes.empty()) WriteBuffer(bytes.data(), Integer(bytes.size()));
+  if (!bytes.empty()) WriteBytes(bytes.data(), bytes.size());
   FPosition = 0;
 }
 

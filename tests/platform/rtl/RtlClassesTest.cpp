@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -158,6 +159,42 @@ TEST(RtlStream, ReadBufferCollectsPiecesFromPartialReads) {
   TBytes out;
   pipe.ReadBuffer(out, 7);
   EXPECT_EQ(out, B({1, 2, 3, 4, 5, 6, 7}));
+}
+
+// Counts what it is given, bytes and positions, without reading them.
+class TCountingStream : public TStream {
+ public:
+  Integer Read(void*, Integer) override { return 0; }
+  Integer Write(const void* buffer, Integer count) override {
+    if (fNext != nullptr && buffer != fNext) fGap = true;
+    fNext = static_cast<const Byte*>(buffer) + count;
+    fWritten += count;
+    return count;
+  }
+  Int64 Seek(Int64, TSeekOrigin) override { return fWritten; }
+  Int64 fWritten = 0;
+  bool fGap = false;
+
+ private:
+  const Byte* fNext = nullptr;
+};
+
+// Buffers beyond what one Integer counts (2 GiB and 4 GiB, the lengths
+// where a 32-bit count turns negative or wraps to a few bytes) are written
+// whole, in order. The buffer is reserved address space that is never read.
+TEST(RtlStream, WriteBytesWritesBuffersOfAnyLength) {
+  const Int64 sizes[] = {0, 1, Int64(MaxInt), Int64(MaxInt) + 1, (Int64(1) << 32) + 10};
+  const size_t reserved = size_t((Int64(1) << 32) + 10);
+  void* area = ::mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(area, MAP_FAILED);
+  for (const Int64 size : sizes) {
+    SCOPED_TRACE(size);
+    TCountingStream out;
+    out.WriteBytes(area, size_t(size));
+    EXPECT_EQ(out.fWritten, size);
+    EXPECT_FALSE(out.fGap);
+  }
+  ::munmap(area, reserved);
 }
 
 TEST(RtlStream, CopyFromWholeOrCount) {
