@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -494,6 +495,176 @@ void WritePrivateFile(rtl::TPrivateFile& file, rtl::TRemovedOnSignal& removed, S
   }
 }
 
+// How far an order's publishing came, kept in its folder while its files
+// take their names one after another: a run cut off between them (a kill,
+// a power loss) leaves it, and the next export into that folder reads what
+// of that order was published. Its lock (flock) is held by the living run
+// that publishes, so that one left by a cut-off run is told from one in use,
+// and two runs publishing into one folder take turns.
+class TExportJournal {
+ public:
+  struct TEntry {
+    bool Published = false;
+    uint64_t Size = 0;
+    uint64_t Digest = 0;
+    std::string Name;
+  };
+
+  // The bytes' digest (64-bit FNV-1a), continued from `h`.
+  static constexpr uint64_t kDigestStart = 14695981039346656037ull;
+  static uint64_t Digest(uint64_t h, const Byte* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+  }
+
+  const std::string& Folder() const { return fFolder; }
+  const std::string& Path() const { return fPath; }
+
+  // The journal of the folder `folder`, locked; False, errno set, when it
+  // cannot be made.
+  bool Open(const std::string& folder) {
+    fFolder = folder.empty() ? std::string(".") : folder;
+    fPath = fFolder + "/" + kName;
+    for (;;) {
+      bool wait = false;
+      {
+        // A journal this run makes is known to the signal road before a
+        // signal may end the run, so that none is left empty behind it;
+        // one that holds what a cut-off run published never is.
+        const rtl::TTerminatingSignalsHeld held(true);
+        fFd = rtl::TFd(::open(fPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fFd.Valid()) return false;
+        if (::flock(fFd.Get(), LOCK_EX | LOCK_NB) == 0) {
+          // The run before may have removed it meanwhile.
+          struct stat locked {}, named {};
+          if (::fstat(fFd.Get(), &locked) != 0) return false;
+          if (::lstat(fPath.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+              named.st_ino == locked.st_ino) {
+            if (locked.st_size == 0) fRemoved.Set(fPath);
+            return true;
+          }
+        } else if (errno == EWOULDBLOCK || errno == EINTR) {
+          wait = true;
+        } else {
+          return false;
+        }
+      }
+      // Another run publishes into the folder: its turn ends first.
+      if (wait)
+        while (::flock(fFd.Get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+      fFd.Reset();
+    }
+  }
+
+  // What a cut-off run left: the files of its order, each with whether it
+  // took its name (noted, or found under it).
+  std::vector<TEntry> Left() const {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::pread(fFd.Get(), buffer, sizeof buffer, off_t(text.size()));
+      if (n <= 0 || text.size() > (1u << 20)) break;
+      text.append(buffer, size_t(n));
+    }
+    std::vector<TEntry> entries;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) break;
+      const std::string line = text.substr(at, end - at);
+      at = end + 1;
+      TEntry e;
+      char flag = 0;
+      unsigned long long size = 0, digest = 0;
+      int used = 0;
+      if (std::sscanf(line.c_str(), "%c %llx %llx %n", &flag, &size, &digest, &used) != 3 || used <= 0) continue;
+      const std::string hex = line.substr(size_t(used));
+      if (hex.empty() || hex.size() % 2 != 0) continue;
+      bool valid = true;
+      for (size_t i = 0; i < hex.size() && valid; i += 2) {
+        unsigned v = 0;
+        valid = std::sscanf(hex.c_str() + i, "%2x", &v) == 1;
+        e.Name.push_back(char(v));
+      }
+      if (!valid) continue;
+      e.Published = flag == '1';
+      e.Size = size;
+      e.Digest = digest;
+      if (!e.Published) e.Published = Holds(e);
+      entries.push_back(std::move(e));
+    }
+    return entries;
+  }
+
+  // Notes the order's files before any takes its name, on the disk.
+  bool Begin(const std::vector<TEntry>& entries) {
+    std::string text;
+    fFlags.clear();
+    for (const TEntry& e : entries) {
+      fFlags.push_back(off_t(text.size()));
+      char head[64];
+      std::snprintf(head, sizeof head, "%c %016llx %016llx ", e.Published ? '1' : '0',
+                    static_cast<unsigned long long>(e.Size), static_cast<unsigned long long>(e.Digest));
+      text += head;
+      for (const unsigned char c : e.Name) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        text += hex;
+      }
+      text += '\n';
+    }
+    if (::ftruncate(fFd.Get(), 0) != 0 || ::pwrite(fFd.Get(), text.data(), text.size(), 0) != ssize_t(text.size()) ||
+        ::fdatasync(fFd.Get()) != 0)
+      return false;
+    // The journal's name is on the disk before any file's.
+    const rtl::TFd dir(::open(fFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.Valid() && ::fsync(dir.Get()) == 0;
+  }
+
+  // The file `index` took its name.
+  void Published(size_t index) {
+    if (index < fFlags.size()) (void)!::pwrite(fFd.Get(), "1", 1, fFlags[index]);
+  }
+
+  // The order is published whole, or nothing of it: the journal goes.
+  void End() {
+    if (!fFd.Valid()) return;
+    (void)!::ftruncate(fFd.Get(), 0);
+    ::unlink(fPath.c_str());
+    fRemoved.Clear();
+    fFd.Reset();
+  }
+
+  static constexpr const char* kName = ".plavex-export.journal";
+
+ private:
+  // The file of `e` stands under its name.
+  bool Holds(const TEntry& e) const {
+    const rtl::TFd fd(::open((fFolder + "/" + e.Name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != e.Size)
+      return false;
+    uint64_t h = kDigestStart;
+    Byte buffer[65536];
+    uint64_t total = 0;
+    for (;;) {
+      const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      h = Digest(h, buffer, size_t(n));
+      total += uint64_t(n);
+    }
+    return total == e.Size && h == e.Digest;
+  }
+
+  std::string fFolder;
+  std::string fPath;
+  rtl::TFd fFd;
+  rtl::TRemovedOnSignal fRemoved;
+  std::vector<off_t> fFlags;
+};
+
 }  // namespace
 
 void TZtHBDDriver::ReportAfterPublishing(StringView text, TMsgDlgType type) {
@@ -513,6 +684,12 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
     Integer First = 0;
     bool Signed = false;
     String SignMessage;
+    // The bytes written, as the journal notes them.
+    uint64_t Size = 0;
+    uint64_t Digest = 0;
+    // Published by an earlier run of the order that was cut off: this
+    // run's file is not published, the earlier one stands for it.
+    bool Done = false;
     // Before the file: it goes after it.
     rtl::TRemovedOnSignal Removed;
     rtl::TPrivateFile File;
@@ -565,8 +742,12 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
       solveSigned();
       return;
     }
-    for (size_t i = 0; i < files.size(); ++i)
-      WritePrivateFile(staged[i].File, staged[i].Removed, staged[i].Name, EncodeExportText(files[i].Content));
+    for (size_t i = 0; i < files.size(); ++i) {
+      const TBytes bytes = EncodeExportText(files[i].Content);
+      staged[i].Size = bytes.size();
+      staged[i].Digest = TExportJournal::Digest(TExportJournal::kDigestStart, bytes.data(), bytes.size());
+      WritePrivateFile(staged[i].File, staged[i].Removed, staged[i].Name, bytes);
+    }
   } catch (const EZtHBDDriverSign& e) {
     try {
       solveSigned();
@@ -585,6 +766,62 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
     return;
   }
 
+  // A run cut off between the links of its files (a kill, a power loss)
+  // left part of its order published. When this order holds each file it
+  // published, byte for byte, it is that order again: those files stand
+  // for this run's and the rest is published, so that no payment goes to
+  // the bank twice. Another order is refused, naming what was published.
+  const std::string first = SystemPath(staged.front().Name);
+  const size_t slash = first.rfind('/');
+  TExportJournal journal;
+  if (!journal.Open(slash == std::string::npos ? std::string(".") : first.substr(0, slash == 0 ? 1 : slash))) {
+    const int err = errno;
+    failed(Format(u"%s: %s", {FileNameToString(journal.Path()), SysErrorMessage(err)}));
+    return;
+  }
+  String early;
+  {
+    // What the journal holds is read and replaced without a signal between.
+    const rtl::TTerminatingSignalsHeld held;
+    const std::vector<TExportJournal::TEntry> left = journal.Left();
+    std::vector<bool> matched(left.size());
+    for (TStaged& s : staged)
+      for (size_t j = 0; j < left.size(); ++j)
+        if (left[j].Published && !matched[j] && left[j].Size == s.Size && left[j].Digest == s.Digest) {
+          matched[j] = true;
+          s.Done = true;
+          s.Name = FileNameToString(journal.Folder() + "/" + left[j].Name);
+          break;
+        }
+    String published, missing;
+    bool other = false;
+    for (size_t j = 0; j < left.size(); ++j) {
+      String& list = left[j].Published ? published : missing;
+      list += (list.empty() ? u"" : u", ") + FileNameToString(left[j].Name);
+      if (left[j].Published && !matched[j]) other = true;
+    }
+    if (other) {
+      journal.End();
+      early = Format(SZtHBDExportCutOff,
+                     {FileNameToString(journal.Folder()), published, missing.empty() ? String(u"-") : missing});
+    } else {
+      std::vector<TExportJournal::TEntry> noted;
+      for (const TStaged& s : staged) {
+        const std::string path = SystemPath(s.Name);
+        noted.push_back({s.Done, s.Size, s.Digest, path.substr(path.rfind('/') + 1)});
+      }
+      if (!journal.Begin(noted)) {
+        const int err = errno;
+        journal.End();
+        early = Format(u"%s: %s", {FileNameToString(journal.Path()), SysErrorMessage(err)});
+      }
+    }
+  }
+  if (!early.empty()) {
+    failed(early);
+    return;
+  }
+
   // All files are whole: published together, each under the first of its
   // names still free; a name another run took meanwhile is passed over.
   String failure;
@@ -594,6 +831,7 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
     const rtl::TTerminatingSignalsHeld held;
     for (size_t i = 0; i < files.size() && failure.empty(); ++i) {
       TStaged& s = staged[i];
+      if (s.Done) continue;
       for (Integer c = s.First;; ++c) {
         const String path = c == s.First ? s.Name : files[i].Candidate(c);
         if (path.empty()) {
@@ -602,6 +840,7 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
         }
         if (s.File.Publish(SystemPath(path))) {
           s.Name = path;
+          journal.Published(i);
           break;
         }
         if (errno != EEXIST) {
@@ -613,6 +852,7 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
     }
     if (!failure.empty())
       for (TStaged& s : staged) s.File.Unpublish();
+    journal.End();
   }
   if (!failure.empty()) {
     failed(failure);
@@ -623,7 +863,8 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
   const bool signing = fSettings->ParamAsBoolean(u"SupportExportSignature", false);
   for (TStaged& s : staged) {
     s.File.Close();
-    const String message = signing ? u"\r\n\r\n" + s.SignMessage : s.SignMessage;
+    String message = signing ? u"\r\n\r\n" + s.SignMessage : s.SignMessage;
+    if (s.Done) message += u"\r\n" + String(SZtHBDExportWrittenBefore);
     ReportAfterPublishing(Format(SZtHBDExportWritten, {s.Name + message}), mdInformation);
     try {
       AfterExport(s.Name);

@@ -96,6 +96,14 @@ inline constexpr char16_t SZtHBDStatementFailed[] =
     u"Pri spracovaní obsahu výpisu došlo k chybe:\r\n%s";
 inline constexpr char16_t SZtHBDExportWritten[] =
     u"Bol vytvorený súbor s platobnými príkazmi:\r\n%s";
+// A file of the order an earlier run published before it was cut off.
+inline constexpr char16_t SZtHBDExportWrittenBefore[] =
+    u"Súbor zapísal už predchádzajúci export tohto príkazu, ktorý bol prerušený.";
+// An earlier run into the folder was cut off after publishing part of its
+// order, and this order is another one.
+inline constexpr char16_t SZtHBDExportCutOff[] =
+    u"Predchádzajúci export do adresára %s bol prerušený po zapísaní súborov %s; súbory %s zapísané neboli. "
+    u"Tento platobný príkaz sa od neho líši. Skontrolujte súbory v adresári a export zopakujte.";
 inline constexpr char16_t SZtHBDSignFailed[] = u"Chyba pri podpisovaní platobného príkazu. %s";
 inline constexpr char16_t SZtHBDExportFailed[] =
     u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n%s";

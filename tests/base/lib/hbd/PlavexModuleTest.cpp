@@ -3,11 +3,15 @@
 // one driver object for the whole run, so every test first resets the
 // settings and the extra properties it relies on.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <iconv.h>
 #include <malloc.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -709,6 +713,141 @@ TEST_F(PlavexModule, TwoHostsExportingIntoOneFolderNeverTakeEachOthersFiles) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(Entries(folder), names);
+}
+
+namespace {
+
+// Runs `test` of this program in a child traced from here and kills it
+// (SIGKILL) as it enters its `cutAt`-th call that gives a payment file its
+// name in `folder` (linkat, renameat2 or link of a name there beginning
+// with T or Z): the moment a power loss or an OOM kill can hit between the
+// files of an order. True when the child was killed there.
+bool RunCutOffAtLink(const char* test, const std::string& folder, int cutAt) {
+#if defined(__x86_64__)
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::setenv("PLAVEX_CUT_FOLDER", folder.c_str(), 1);
+    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    const std::string filter = std::string("--gtest_filter=") + test;
+    ::execl("/proc/self/exe", "test_hbd", filter.c_str(), "--gtest_brief=1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return false;
+  ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  const std::string mem = "/proc/" + std::to_string(child) + "/mem";
+  bool entering = true;
+  int links = 0;
+  for (int signal = 0;;) {
+    if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(intptr_t(signal))) != 0) return false;
+    if (::waitpid(child, &status, 0) != child) return false;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) return false;
+    signal = 0;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      if (WSTOPSIG(status) != SIGTRAP) signal = WSTOPSIG(status);
+      continue;
+    }
+    const bool entry = entering;
+    entering = !entering;
+    if (!entry) continue;
+    user_regs_struct regs{};
+    if (::ptrace(PTRACE_GETREGS, child, nullptr, &regs) != 0) return false;
+    uint64_t target = 0;
+    if (regs.orig_rax == SYS_linkat || regs.orig_rax == SYS_renameat2)
+      target = regs.r10;
+    else if (regs.orig_rax == SYS_link)
+      target = regs.rsi;
+    else
+      continue;
+    char path[4096] = {};
+    const int fd = ::open(mem.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd >= 0 ? ::pread(fd, path, sizeof path - 1, off_t(target)) : -1;
+    if (fd >= 0) ::close(fd);
+    if (n <= 0) continue;
+    const std::string name(path);
+    if (name.size() <= folder.size() + 1 || name.compare(0, folder.size() + 1, folder + "/") != 0) continue;
+    const char first = name[folder.size() + 1];
+    if ((first != 'T' && first != 'Z') || ++links < cutAt) continue;
+    ::kill(child, SIGKILL);
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+#else
+  (void)test, (void)folder, (void)cutAt;
+  return false;
+#endif
+}
+
+}  // namespace
+
+// An export cut off between the links of its two files (a kill, a power
+// loss) left part of its order published. Exporting that order again
+// publishes the rest and never the published file a second time (its
+// payments would go to the bank twice); another order is refused naming
+// what was published, and the export after that goes through.
+TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
+  if (const char* folder = std::getenv("PLAVEX_CUT_FOLDER")) {
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", folder);
+    Send(SampleOrder());
+    return;
+  }
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the kill at a call is placed by reading x86-64 registers";
+#endif
+  const std::string once = fDir.MakeDir("once");
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", once);
+  ASSERT_EQ(Send(SampleOrder()), 1);
+  const std::string domestic = ReadAll(once + "/T05032024.CDF"), foreign = ReadAll(once + "/Z05032024.CDF");
+  std::string other = SampleOrder();
+  other.replace(other.find("<Amount>1500</Amount>"), 21, "<Amount>1600</Amount>");
+  struct Case {
+    const char* Name;
+    int CutAt;
+    std::vector<std::string> LeftByCut;
+    bool Other;
+  };
+  const Case cases[] = {
+      {"cut at the foreign file, the same order again", 2, {"T05032024.CDF"}, false},
+      {"cut at the domestic file, the same order again", 1, {}, false},
+      {"cut at the foreign file, another order", 2, {"T05032024.CDF"}, true},
+      {"cut at the domestic file, another order", 1, {}, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = fDir.MakeDir("cut" + std::to_string(n++));
+    ASSERT_TRUE(RunCutOffAtLink("PlavexModule.AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice", folder, c.CutAt));
+    std::vector<std::string> left;
+    for (const std::string& e : Entries(folder))
+      if (e[0] != '.') left.push_back(e);
+    ASSERT_EQ(left, c.LeftByCut);
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", folder);
+    const bool refused = c.Other && !c.LeftByCut.empty();
+    EXPECT_EQ(Send(c.Other ? other : SampleOrder()), refused ? 0 : 1);
+    const String messages = Setting(u"ErrorMessage_NV");
+    if (refused) {
+      EXPECT_NE(messages.find(u"bol prerušený po zapísaní súborov T05032024.CDF; súbory Z05032024.CDF zapísané neboli"),
+                String::npos)
+          << U8(messages);
+      EXPECT_EQ(Entries(folder), c.LeftByCut);
+      EXPECT_EQ(ReadAll(folder + "/T05032024.CDF"), domestic);
+      // Told once: the export after that is the person's choice.
+      Init({Str(u"ExportFileExt", u"CDF")});
+      Set(u"ExportPath", folder);
+      EXPECT_EQ(Send(other), 1) << U8(Setting(u"ErrorMessage_NV"));
+      EXPECT_EQ(Entries(folder), (std::vector<std::string>{"T05032024.CDF", "T05032024_001.CDF", "Z05032024.CDF"}));
+      continue;
+    }
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"T05032024.CDF", "Z05032024.CDF"})) << U8(messages);
+    if (!c.Other) {
+      EXPECT_EQ(ReadAll(folder + "/T05032024.CDF"), domestic);
+      EXPECT_EQ(ReadAll(folder + "/Z05032024.CDF"), foreign);
+    }
+    EXPECT_EQ(ReportedFiles(messages), (std::vector<std::string>{folder + "/T05032024.CDF", folder + "/Z05032024.CDF"}));
+  }
 }
 
 // ---------------------------------------------------------------------------
