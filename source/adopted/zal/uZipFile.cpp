@@ -314,6 +314,7 @@ struct TZtZipFile::TImpl {
     // No more bytes than the archive records for the entry.
     const zip_uint64_t recorded = stated && (st.valid & ZIP_STAT_SIZE) != 0 ? st.size : UINT64_MAX;
     bool readOk = false;
+    bool taken = false;
     int writeError = 0;
     if (zip_file_t* in = OpenEntry(index)) {
       if (Buffer.size() < kChunk) Buffer.resize(kChunk);
@@ -339,14 +340,28 @@ struct TZtZipFile::TImpl {
         const struct timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
         ::futimens(out.Get(), times);
       }
-      if (::close(out.Release()) != 0) writeError = errno;
+      // A file replaced keeps its permissions; a link, a folder or any other
+      // entry of the name is neither followed nor replaced.
+      struct stat existing{};
+      if (::fstatat(folder.Get(), target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(existing.st_mode))
+          taken = true;
+        else if (::fchmod(out.Get(), existing.st_mode & 07777) != 0)
+          writeError = errno;
+      }
+      if (::close(out.Release()) != 0 && writeError == 0) writeError = errno;
     }
     out.Reset();
-    if (readOk && writeError == 0 &&
+    if (readOk && writeError == 0 && !taken &&
         ::renameat(folder.Get(), temp.c_str(), folder.Get(), target.c_str()) != 0)
       writeError = errno;
-    if (!readOk || writeError != 0) {
+    if (!readOk || writeError != 0 || taken) {
       ::unlinkat(folder.Get(), temp.c_str(), 0);
+      if (taken) {
+        String shown(folderShown);
+        if (!shown.empty() && shown.back() != u'/') shown += u'/';
+        ExtractError(entry, Format(SZtZipNameTaken, {shown + Utf8ToString(target)}));
+      }
       if (writeError != 0) FolderError(entry, folderShown, writeError);
       ExtractError(entry, SZtZipEntryDamaged);
     }
@@ -675,6 +690,16 @@ void TZtZipFile::ExtractAll(StringView path, bool createSubdirs) {
     for (const TEntryPlan& plan : plans)
       if (!names.insert(plan.FileName).second)
         ExtractError(plan.Name, Format(SZtZipSameBareName, {Utf8ToString(plan.FileName)}));
+  } else {
+    // Two files of one path would silently replace each other as well.
+    std::unordered_set<std::string> paths;
+    for (const TEntryPlan& plan : plans) {
+      if (plan.Kind != TEntryKind::File) continue;
+      std::string key;
+      for (const std::string& folder : plan.Folders) key += folder + "/";
+      key += plan.FileName;
+      if (!paths.insert(key).second) ExtractError(plan.Name, Format(SZtZipSameBareName, {Utf8ToString(key)}));
+    }
   }
   if (plans.empty()) return;
   const TFd base = TImpl::OpenBase(path, createSubdirs, plans.front().Name);

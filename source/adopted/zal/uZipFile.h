@@ -55,6 +55,10 @@ inline constexpr char16_t SZtZipExtractError[] = u"Nie je možné rozbaliť súb
 inline constexpr char16_t SZtZipNameLeaves[] =
     u"Meno súboru je prázdne, absolútne alebo vedie mimo cieľovej zložky.";
 inline constexpr char16_t SZtZipNotAFile[] = u"Položka archívu nie je obyčajný súbor (odkaz alebo iný zvláštny súbor).";
+// An entry's place holds a link, a folder or another entry that is no
+// regular file: it is not replaced.
+inline constexpr char16_t SZtZipNameTaken[] =
+    u"Na mieste %s je odkaz, zložka alebo iný než obyčajný súbor; nebol nahradený.";
 inline constexpr char16_t SZtZipSameBareName[] = u"Archív obsahuje viac súborov s menom %s.";
 inline constexpr char16_t SZtZipFolderNotWritable[] = u"Do zložky %s nie je možné zapisovať: %s.";
 inline constexpr char16_t SZtZipEntryDamaged[] =

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -460,6 +461,67 @@ TEST(ZipFile, ExtractAllWritesEveryEntry) {
   EXPECT_TRUE(Listing(dir.Join("none")).empty());
 }
 
+// What an extraction makes is its owner's alone (0600, folders 0700); a
+// file replaced keeps its own permissions; a link at an entry's name is
+// refused, not replaced, and the file it names stays; two files of one
+// path are refused before anything is written.
+TEST(ZipFile, ExtractAllKeepsPermissionsLinksAndRefusesTwoFilesOfOnePath) {
+  struct TUmask022 {
+    const mode_t Before = ::umask(022);
+    ~TUmask022() { ::umask(Before); }
+  } umask022;
+  Scratch dir;
+  MakeZip(dir.Join("a.zip"), {{"a.txt", "new a"}, {"n.txt", "new n"}, {"d/c.txt", "c"}});
+  dir.MakeDir("out");
+  WriteFile(dir.Join("out/a.txt"), "old a");
+  ::chmod(dir.Join("out/a.txt").c_str(), 0664);
+  OpenZip(dir.Join("a.zip"))->ExtractAll(dir.U("out"), true);
+  struct Case {
+    const char* Path;
+    mode_t Mode;
+    std::string Content;  // "" for a folder
+  };
+  const Case cases[] = {{"out/a.txt", 0664, "new a"}, {"out/n.txt", 0600, "new n"}, {"out/d", 0700, ""},
+                        {"out/d/c.txt", 0600, "c"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.Join(c.Path).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.Mode);
+    if (!c.Content.empty()) EXPECT_EQ(ReadFile(dir.Join(c.Path)), c.Content);
+  }
+
+  dir.MakeDir("else");
+  WriteFile(dir.Join("else/b.txt"), "else b");
+  ASSERT_EQ(::symlink("../else/b.txt", dir.Join("out/b.txt").c_str()), 0);
+  MakeZip(dir.Join("b.zip"), {{"b.txt", "new b"}});
+  try {
+    OpenZip(dir.Join("b.zip"))->ExtractAll(dir.U("out"), true);
+    ADD_FAILURE() << "a link at an entry's name was replaced";
+  } catch (const EExtractZipFile& e) {
+    EXPECT_EQ(e.Message(), Format(SZtZipExtractError, {u"b.txt"}) + u" " +
+                               Format(SZtZipNameTaken, {dir.U("out") + u"/b.txt"}));
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.Join("out/b.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(dir.Join("else/b.txt")), "else b");
+
+  // Two entries of one path (libzip makes none: the second's name is
+  // written over in the archive's bytes, its headers and its directory).
+  MakeZip(dir.Join("dup.zip"), {{"e/x.txt", "first"}, {"e/y.txt", "second"}}, true);
+  std::string bytes = ReadFile(dir.Join("dup.zip"));
+  for (size_t at = 0; (at = bytes.find("e/y.txt", at)) != std::string::npos;) bytes.replace(at, 7, "e/x.txt");
+  WriteFile(dir.Join("dup.zip"), bytes);
+  try {
+    OpenZip(dir.Join("dup.zip"))->ExtractAll(dir.U("dup"), true);
+    ADD_FAILURE() << "two files of one path were extracted";
+  } catch (const EExtractZipFile& e) {
+    EXPECT_EQ(e.Message(), Format(SZtZipExtractError, {u"e/x.txt"}) + u" " + Format(SZtZipSameBareName, {u"e/x.txt"}));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Join("dup/e/x.txt")));
+}
+
 TEST(ZipFile, FlatExtractionTakesTheBareNamesOfFilesInFolders) {
   Scratch dir;
   // What "zip -r" makes of a folder: the folder entry, then its files; a
@@ -588,14 +650,15 @@ TEST(ZipFile, SymbolicLinksInTheTargetAreNeitherFollowedNorWrittenThrough) {
   EXPECT_THROW(OpenZip(dir.Join("a.zip"))->ExtractAll(dir.U("target"), true), EExtractZipFile);
   EXPECT_EQ(Listing(dir.Join("outside")), (std::set<std::string>{"victim.txt"}));
 
-  // A file entry whose name is a link in the target replaces the link.
+  // A file entry whose name is a link in the target is refused: the link
+  // is neither written through nor replaced.
   MakeZip(dir.Join("b.zip"), {{"victim.txt", "new"}});
-  OpenZip(dir.Join("b.zip"))->ExtractAll(dir.U("target"), false);
+  EXPECT_THROW(OpenZip(dir.Join("b.zip"))->ExtractAll(dir.U("target"), false), EExtractZipFile);
   EXPECT_EQ(ReadFile(dir.Join("outside/victim.txt")), "keep");
   struct stat st;
   ASSERT_EQ(::lstat(dir.Join("target/victim.txt").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(ReadFile(dir.Join("target/victim.txt")), "new");
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Listing(dir.Join("target")), (std::set<std::string>{"sub", "victim.txt"}));
 }
 
 TEST(ZipFile, ADamagedEntryLeavesNoFileBehind) {
