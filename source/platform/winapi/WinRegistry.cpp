@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,16 +29,38 @@ namespace {
 // A store file larger than this is not read (it is no file of ours).
 constexpr size_t kMaxStoreSize = 16u << 20;
 
+// What a line of a section is.
+enum class TRegLine {
+  Value,   // a value this store reads
+  Unread,  // a value of a kind or a number this store does not take: never
+           // read, replaced by a write of its name, else kept as it is
+  Other,   // no value: a comment, an empty or a broken line
+};
+
 struct TRegValue {
   String Name;
   bool IsInteger = false;
   String Text;
   Integer Number = 0;
+  TRegLine Line = TRegLine::Value;
+  // The line as the file holds it (without its line feed), written back
+  // byte for byte while the value is not changed.
+  std::optional<std::string> Raw;
 };
 
 struct TRegSection {
   String Key;  // canonical: root name, "\", parts joined by "\"
+  // False for the lines before the first section and for a section of no
+  // known root: never found, written back as they were.
+  bool Known = true;
+  std::optional<std::string> RawHeader;
   std::vector<TRegValue> Values;
+
+  bool HasValues() const {
+    for (const TRegValue& v : Values)
+      if (v.Line == TRegLine::Value) return true;
+    return false;
+  }
 };
 
 using TRegStore = std::vector<TRegSection>;
@@ -129,38 +153,70 @@ String Unescape(StringView text) {
   return out;
 }
 
+// A dword: a 32-bit number, written signed or as the unsigned value of
+// its bits (4294967295 is -1).
+bool ParseDword(StringView text, Integer& value) {
+  if (TryStrToInt(text, value)) return true;
+  Int64 wide = 0;
+  if (text.empty() || text[0] == u'-' || !TryStrToInt64(text, wide) || wide < 0 || wide > Int64(0xFFFFFFFFu))
+    return false;
+  value = Integer(uint32_t(wide));
+  return true;
+}
+
+// The store as the file's bytes hold it; every line is kept as it was
+// (TRegValue::Raw), also those this store does not understand.
 TRegStore Parse(const std::string& bytes) {
   TRegStore store;
   TRegSection* current = nullptr;
-  const String text = Utf8ToString(bytes);
+  const auto keep = [&](const std::string& raw, TRegValue v) {
+    if (current == nullptr) {
+      store.push_back(TRegSection{String(), false, std::nullopt, {}});
+      current = &store.back();
+    }
+    v.Raw = raw;
+    current->Values.push_back(std::move(v));
+  };
   size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(u'\n', start);
-    if (end == String::npos) end = text.size();
-    StringView line(text.data() + start, end - start);
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string raw = bytes.substr(start, end - start);
     start = end + 1;
+    const String text = Utf8ToString(raw);
+    StringView line(text);
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     size_t lead = 0;
     while (lead < line.size() && (line[lead] == u' ' || line[lead] == u'\t')) ++lead;
     line.remove_prefix(lead);
-    if (line.empty() || line[0] == u';' || line[0] == u'#') continue;
+    TRegValue other;
+    other.Line = TRegLine::Other;
+    if (line.empty() || line[0] == u';' || line[0] == u'#') {
+      keep(raw, other);
+      continue;
+    }
     if (line[0] == u'[') {
       StringView inner = line.substr(1);
       while (!inner.empty() && (inner.back() == u' ' || inner.back() == u'\t')) inner.remove_suffix(1);
+      std::optional<String> name;
+      if (!inner.empty() && inner.back() == u']') {
+        inner.remove_suffix(1);
+        name = CanonicalSectionName(inner);
+      }
       current = nullptr;
-      if (inner.empty() || inner.back() != u']') continue;
-      inner.remove_suffix(1);
-      auto name = CanonicalSectionName(inner);
-      if (!name) continue;
-      for (auto& s : store)
-        if (SameText(s.Key, *name)) current = &s;
+      if (name)
+        for (auto& s : store)
+          if (s.Known && SameText(s.Key, *name)) current = &s;
       if (!current) {
-        store.push_back(TRegSection{*name, {}});
+        store.push_back(TRegSection{name.value_or(String()), name.has_value(), raw, {}});
         current = &store.back();
       }
       continue;
     }
-    if (!current) continue;
+    if (!current || !current->Known) {
+      keep(raw, other);
+      continue;
+    }
     // The name runs to the first "=" that is not escaped.
     size_t eq = StringView::npos;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -171,26 +227,28 @@ TRegStore Parse(const std::string& bytes) {
         break;
       }
     }
-    if (eq == StringView::npos) continue;
+    if (eq == StringView::npos) {
+      keep(raw, other);
+      continue;
+    }
     const StringView rawName = line.substr(0, eq);
     const StringView rest = line.substr(eq + 1);
     TRegValue v;
     v.Name = rawName == u"@" ? String() : Unescape(rawName);
+    v.Raw = raw;
     const size_t colon = rest.find(u':');
-    if (colon == StringView::npos) continue;
-    const String kind = LowerCase(rest.substr(0, colon));
-    const StringView data = rest.substr(colon + 1);
+    const String kind = colon == StringView::npos ? String() : LowerCase(rest.substr(0, colon));
+    const StringView data = colon == StringView::npos ? StringView() : rest.substr(colon + 1);
     if (kind == u"sz") {
       v.Text = Unescape(data);
-    } else if (kind == u"dword") {
-      if (!TryStrToInt(Trim(data), v.Number)) continue;
+    } else if (kind == u"dword" && ParseDword(Trim(data), v.Number)) {
       v.IsInteger = true;
     } else {
-      continue;
+      v.Line = TRegLine::Unread;
     }
     bool replaced = false;
     for (auto& old : current->Values)
-      if (SameText(old.Name, v.Name)) {
+      if (old.Line != TRegLine::Other && SameText(old.Name, v.Name)) {
         old = v;
         replaced = true;
       }
@@ -200,22 +258,31 @@ TRegStore Parse(const std::string& bytes) {
 }
 
 std::string Serialize(const TRegStore& store) {
-  String out;
-  bool first = true;
+  std::string out;
   for (const auto& s : store) {
-    if (s.Values.empty()) continue;
-    if (!first) out += u"\n";
-    first = false;
-    out += u"[" + s.Key + u"]\n";
+    // A key made by a write whose values are all gone again goes with
+    // them; one the file held stays with whatever lines it has.
+    if (s.Known && !s.RawHeader && !s.HasValues()) continue;
+    if (s.RawHeader) {
+      out += *s.RawHeader + "\n";
+    } else if (s.Known) {
+      if (!out.empty() && !out.ends_with("\n\n")) out += "\n";
+      out += StringToUtf8(u"[" + s.Key + u"]") + "\n";
+    }
     for (const auto& v : s.Values) {
-      out += v.Name.empty() ? String(u"@") : Escape(v.Name, true);
+      if (v.Raw) {
+        out += *v.Raw + "\n";
+        continue;
+      }
+      String line = v.Name.empty() ? String(u"@") : Escape(v.Name, true);
       if (v.IsInteger)
-        out += u"=dword:" + IntToStr(v.Number) + u"\n";
+        line += u"=dword:" + IntToStr(v.Number);
       else
-        out += u"=sz:" + Escape(v.Text, false) + u"\n";
+        line += u"=sz:" + Escape(v.Text, false);
+      out += StringToUtf8(line) + "\n";
     }
   }
-  return StringToUtf8(out);
+  return out;
 }
 
 // Reads the store file whole: 0, or the errno that says why it cannot be
@@ -290,15 +357,15 @@ bool Save(const std::string& path, const TRegStore& store) {
 
 TRegSection* FindSection(TRegStore& store, const String& key) {
   for (auto& s : store)
-    if (SameText(s.Key, key)) return &s;
+    if (s.Known && SameText(s.Key, key)) return &s;
   return nullptr;
 }
 
 const TRegValue* FindValue(const TRegStore& store, const String& key, StringView name) {
   for (const auto& s : store)
-    if (SameText(s.Key, key))
+    if (s.Known && SameText(s.Key, key))
       for (const auto& v : s.Values)
-        if (SameText(v.Name, name)) return &v;
+        if (v.Line == TRegLine::Value && SameText(v.Name, name)) return &v;
   return nullptr;
 }
 
@@ -333,19 +400,25 @@ bool WriteValue(HKEY root, StringView key, StringView name, const TRegValue& val
   return Modify([&](TRegStore& store, bool& result) {
     TRegSection* s = FindSection(store, *canonical);
     if (!s) {
-      store.push_back(TRegSection{*canonical, {}});
+      store.push_back(TRegSection{*canonical, true, std::nullopt, {}});
       s = &store.back();
     }
     TRegValue v = value;
     v.Name = String(name);
     bool replaced = false;
     for (auto& old : s->Values)
-      if (SameText(old.Name, name)) {
+      if (old.Line != TRegLine::Other && SameText(old.Name, name)) {
         v.Name = old.Name;
         old = v;
         replaced = true;
       }
-    if (!replaced) s->Values.push_back(std::move(v));
+    if (!replaced) {
+      // After the section's last value, before the comments and empty
+      // lines that end it.
+      auto at = s->Values.end();
+      while (at != s->Values.begin() && std::prev(at)->Line == TRegLine::Other) --at;
+      s->Values.insert(at, std::move(v));
+    }
     result = true;
     return true;
   });
@@ -366,7 +439,7 @@ bool RegKeyExists(HKEY root, StringView key) {
   if (!canonical) return false;
   TRegStore store = Load(StringToFileName(RegistryFileName()));
   const TRegSection* s = FindSection(store, *canonical);
-  return s && !s->Values.empty();
+  return s && s->HasValues();
 }
 
 bool RegValueExists(HKEY root, StringView key, StringView name) {
@@ -415,7 +488,7 @@ bool RegDeleteValue(HKEY root, StringView key, StringView name) {
     TRegSection* s = FindSection(store, *canonical);
     if (!s) return false;
     for (auto it = s->Values.begin(); it != s->Values.end(); ++it)
-      if (SameText(it->Name, name)) {
+      if (it->Line == TRegLine::Value && SameText(it->Name, name)) {
         s->Values.erase(it);
         result = true;
         return true;

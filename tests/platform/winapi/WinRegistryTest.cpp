@@ -260,6 +260,53 @@ TEST_F(WinRegistry, ReadsAHandWrittenFile) {
   EXPECT_EQ(s, u"Ján");
 }
 
+// A write of one value leaves every other line of the file as it was, also
+// the lines this store does not understand: comments, kinds of values it
+// does not know, numbers it cannot take, bytes that are no UTF-8, sections
+// of unknown roots. A dword is 32 bits: 4294967295 reads as the Integer of
+// those bits.
+TEST_F(WinRegistry, AWriteKeepsEveryOtherLineAsItWas) {
+  const std::string head =
+      "; settings written by hand\r\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n"
+      "MaxSize=dword:4294967295\n"
+      "Big=qword:5000000000\n"
+      "Name=sz:Ko\xe8ice\n"
+      "Keep=sz:ok\r\n";
+  const std::string tail =
+      "# comment\n"
+      "\n"
+      "[NO_SUCH_ROOT\\Software]\n"
+      "Lost=sz:nowhere\n";
+  WriteFile(head + tail);
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Probe", u"v"));
+  std::string expected = head + "Probe=sz:v\n" + tail;
+  EXPECT_EQ(ReadFile(), expected);
+  Integer n = 0;
+  EXPECT_TRUE(RegReadInteger(HKEY_CURRENT_USER, kKey, u"MaxSize", n));
+  EXPECT_EQ(n, -1);
+  EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"Big"));
+  // A value of a kind not known is replaced, in its place, by a write of
+  // its name.
+  ASSERT_TRUE(RegWriteInteger(HKEY_CURRENT_USER, kKey, u"big", 5));
+  expected.replace(expected.find("Big=qword:5000000000"), 20, "Big=dword:5");
+  EXPECT_EQ(ReadFile(), expected);
+  EXPECT_TRUE(RegDeleteValue(HKEY_CURRENT_USER, kKey, u"Probe"));
+  expected.erase(expected.find("Probe=sz:v\n"), 11);
+  EXPECT_EQ(ReadFile(), expected);
+  // A new key goes after an empty line.
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, u"Software\\Other", u"A", u"1"));
+  expected += "\n[HKEY_CURRENT_USER\\Software\\Other]\nA=sz:1\n";
+  EXPECT_EQ(ReadFile(), expected);
+  // A key holding only values this store does not read stays with them.
+  const std::string unread = "[HKEY_CURRENT_USER\\Software\\Unread]\nWide=qword:1\n";
+  WriteFile(expected + unread);
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, u"Software\\Other", u"B", u"2"));
+  expected.insert(expected.size() - std::string("\n").size(), "\nB=sz:2");
+  EXPECT_EQ(ReadFile(), expected + unread);
+}
+
 // A value of the environment that is no UTF-8 (a path in Latin-1) goes
 // back to the environment as the same bytes.
 TEST(WinEnvironment, AValueComesAndGoesByteForByte) {
