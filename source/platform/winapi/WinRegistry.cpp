@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -369,6 +370,23 @@ const TRegValue* FindValue(const TRegStore& store, const String& key, StringView
   return nullptr;
 }
 
+// The lock of the store at `path`, beside the file its writes replace:
+// the end of a chain of symbolic links, in its folder reached by its own
+// path, so that writers through a link, a linked folder or the file's own
+// name take one lock.
+std::string LockPathOf(const std::string& path) {
+  const std::string final = FinalLinkTarget(path);
+  const size_t slash = final.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : final.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? final : final.substr(slash + 1);
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return final + ".lock";
+  std::string lock = real;
+  std::free(real);
+  if (lock.empty() || lock.back() != '/') lock += '/';
+  return lock + name + ".lock";
+}
+
 // Runs `change` on the loaded store under both locks and saves the result
 // when `change` says so.
 template <class F>
@@ -378,7 +396,7 @@ bool Modify(F change) {
   std::lock_guard lk(WriteLock());
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
-  const std::string lockPath = path + ".lock";
+  const std::string lockPath = LockPathOf(path);
   const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd < 0) return false;
   while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "FileFaults.h"
 #include "platform/rtl/RtlUnicode.h"
@@ -150,7 +152,7 @@ TEST_F(WinRegistry, AStoreBehindALinkStaysALinkAndAFailedWriteKeepsIt) {
   });
   EXPECT_EQ(o.Kind, filefaults::TOutcome::kRaised);
   EXPECT_EQ(filefaults::ReadAll(real), written);
-  EXPECT_EQ(filefaults::Names(fDir + "/kept"), std::set<std::string>{"registry.ini"});
+  EXPECT_EQ(filefaults::Names(fDir + "/kept"), (std::set<std::string>{"registry.ini", "registry.ini.lock"}));
 }
 
 // A store that is there but cannot be read is not written either: a write
@@ -305,6 +307,55 @@ TEST_F(WinRegistry, AWriteKeepsEveryOtherLineAsItWas) {
   ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, u"Software\\Other", u"B", u"2"));
   expected.insert(expected.size() - std::string("\n").size(), "\nB=sz:2");
   EXPECT_EQ(ReadFile(), expected + unread);
+}
+
+// Two programs writing one store at once, one through its own name and the
+// other through a link to it (or through a linked folder), take turns:
+// every value either wrote is there.
+TEST_F(WinRegistry, WritersThroughALinkAndTheOwnNameTakeTurns) {
+  constexpr int kWrites = 40;
+  struct Case {
+    const char* Name;
+    std::string Real;  // the store by its own name
+    std::string Other;  // the name the second writer uses
+    std::function<void()> Make;
+  };
+  const std::string kept = fDir + "/kept";
+  const Case cases[] = {
+      {"a link to the file", kept + "/a.ini", kept + "/link.ini",
+       [&] { ASSERT_EQ(::symlink("a.ini", (kept + "/link.ini").c_str()), 0); }},
+      {"a linked folder", kept + "/b.ini", fDir + "/linked/b.ini",
+       [&] { ASSERT_EQ(::symlink(kept.c_str(), (fDir + "/linked").c_str()), 0); }},
+  };
+  ::mkdir(kept.c_str(), 0700);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Make();
+    std::vector<pid_t> writers;
+    for (const std::string* name : {&c.Real, &c.Other}) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::setenv("PLAVEX_REGISTRY_FILE", name->c_str(), 1);
+        const std::string prefix = name == &c.Real ? "r" : "o";
+        for (int i = 0; i < kWrites; ++i)
+          if (!RegWriteString(HKEY_CURRENT_USER, kKey, Utf8ToString(prefix + std::to_string(i)), u"x")) ::_exit(1);
+        ::_exit(0);
+      }
+      writers.push_back(child);
+    }
+    for (const pid_t child : writers) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", c.Real.c_str(), 1), 0);
+    int missing = 0;
+    for (const char* prefix : {"r", "o"})
+      for (int i = 0; i < kWrites; ++i)
+        missing += RegValueExists(HKEY_CURRENT_USER, kKey, Utf8ToString(prefix + std::to_string(i))) ? 0 : 1;
+    EXPECT_EQ(missing, 0);
+  }
 }
 
 // A value of the environment that is no UTF-8 (a path in Latin-1) goes
