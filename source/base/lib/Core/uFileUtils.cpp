@@ -308,6 +308,27 @@ IPtr<IZtTempFile> TZtTempFile::CreateWithFileNameWithSubdir(StringView fileName,
 
 namespace {
 
+// Raises EOSError of `error` whose text names the files `names` and the
+// reason (`text`: the names, then the reason).
+[[noreturn]] void RaiseNaming(StringView text, std::initializer_list<StringView> names, int error) {
+  EOSError e = CreateOSError(error);
+  std::vector<String> parts(names.begin(), names.end());
+  parts.push_back(SysErrorMessage(error));
+  std::vector<TVarRec> args(parts.begin(), parts.end());
+  e.SetMessage(Format(text, args));
+  throw e;
+}
+
+// Runs `body`; an EOSError it raises is raised again naming the files.
+template <class Body>
+void Naming(StringView text, std::initializer_list<StringView> names, Body body) {
+  try {
+    body();
+  } catch (const EOSError& e) {
+    RaiseNaming(text, names, int(e.ErrorCode));
+  }
+}
+
 // Copies the bytes of `from` as the file `target` with `mode`: written
 // under a private name beside the target and put in its place only when
 // whole and on the disk, so that a copy that fails or is killed midway
@@ -328,7 +349,9 @@ void CopyWhole(int from, mode_t mode, const std::string& target, bool replace) {
 
 }  // namespace
 
-void CFxFile::Copy(StringView sourceFile, StringView targetFile, bool canOverwrite) {
+namespace {
+
+void CopyFile(StringView sourceFile, StringView targetFile, bool canOverwrite) {
   const std::string source = Native(sourceFile);
   const std::string target = Native(targetFile);
   TClosingFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -346,8 +369,10 @@ void CFxFile::Copy(StringView sourceFile, StringView targetFile, bool canOverwri
   CopyWhole(from.Get(), mode, target, canOverwrite);
 }
 
+}  // namespace
+
 void CFxFile::Delete(StringView fileName, bool ignoreError) {
-  if (::unlink(Native(fileName).c_str()) != 0 && !ignoreError) RaiseErrno();
+  if (::unlink(Native(fileName).c_str()) != 0 && !ignoreError) RaiseNaming(SFxFileDeleteError, {fileName}, errno);
 }
 
 String CFxFile::ExtractFileNameWithoutExt(StringView name) {
@@ -357,7 +382,9 @@ String CFxFile::ExtractFileNameWithoutExt(StringView name) {
   return file;
 }
 
-void CFxFile::Move(StringView srcFileName, StringView destFileName) {
+namespace {
+
+void MoveFile(StringView srcFileName, StringView destFileName) {
   const std::string source = Native(srcFileName);
   const std::string dest = Native(destFileName);
   // Everything that can refuse the move is asked before the target is
@@ -371,7 +398,7 @@ void CFxFile::Move(StringView srcFileName, StringView destFileName) {
       // One file under both names: a move onto its own name changes nothing;
       // from another link of it, only the source's name goes.
       if (SameEntry(source, dest)) return;
-      Delete(srcFileName, false);
+      CFxFile::Delete(srcFileName, false);
       return;
     }
   }
@@ -387,8 +414,10 @@ void CFxFile::Move(StringView srcFileName, StringView destFileName) {
   TClosingFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (from.Get() < 0) RaiseErrno();
   CopyWhole(from.Get(), src.st_mode & 0777, dest, true);
-  Delete(srcFileName, false);
+  CFxFile::Delete(srcFileName, false);
 }
+
+}  // namespace
 
 String CFxFile::ReplaceNotAllowedChars(StringView fileName, StringView replacement) {
   static constexpr Char kNotAllowed[] = {u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>', u'|'};
@@ -407,7 +436,9 @@ String CFxFile::ReplaceNotAllowedChars(StringView fileName, StringView replaceme
   return result;
 }
 
-void CFxFile::Rename(StringView oldName, StringView newName) {
+namespace {
+
+void RenameFile(StringView oldName, StringView newName) {
   const std::string from = Native(oldName);
   const std::string to = Native(newName);
   // As the platform's move: an existing target is not replaced.
@@ -422,8 +453,22 @@ void CFxFile::Rename(StringView oldName, StringView newName) {
   // Another file system: a file is copied, then its source deleted.
   struct stat st;
   if (!LStat(from, st) || !S_ISREG(st.st_mode)) RaiseLastOSError(EXDEV);
-  Copy(oldName, newName, false);
-  Delete(oldName, false);
+  CopyFile(oldName, newName, false);
+  CFxFile::Delete(oldName, false);
+}
+
+}  // namespace
+
+void CFxFile::Copy(StringView sourceFile, StringView targetFile, bool canOverwrite) {
+  Naming(SFxFileCopyError, {sourceFile, targetFile}, [&] { CopyFile(sourceFile, targetFile, canOverwrite); });
+}
+
+void CFxFile::Move(StringView srcFileName, StringView destFileName) {
+  Naming(SFxFileMoveError, {srcFileName, destFileName}, [&] { MoveFile(srcFileName, destFileName); });
+}
+
+void CFxFile::Rename(StringView oldName, StringView newName) {
+  Naming(SFxFileRenameError, {oldName, newName}, [&] { RenameFile(oldName, newName); });
 }
 
 // ---------------------------------------------------------------------------

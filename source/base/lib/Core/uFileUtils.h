@@ -22,6 +22,11 @@ namespace zt {
 
 RTL_DECLARE_EXCEPTION(EZtTempFile, Exception)
 
+// A file operation that failed: the files, then the system's reason.
+inline constexpr char16_t SFxFileCopyError[] = u"Cannot copy file \"%s\" to \"%s\". %s";
+inline constexpr char16_t SFxFileMoveError[] = u"Cannot move file \"%s\" to \"%s\". %s";
+inline constexpr char16_t SFxFileRenameError[] = u"Cannot rename file \"%s\" to \"%s\". %s";
+inline constexpr char16_t SFxFileDeleteError[] = u"Cannot delete file \"%s\". %s";
 inline constexpr char16_t SZtTempFileCreateError[] = u"Nepodarilo sa vytvoriť dočasný súbor:\r\n%s";
 inline constexpr char16_t SZtTempFileMaxAttempts[] =
     u"Bpl dosiahnutý maximálny počet pokusov o vytvorenie dočasného súboru";

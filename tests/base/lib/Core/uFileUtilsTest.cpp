@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "FileFaults.h"
+#include "platform/rtl/RtlFormat.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/ZrlScratch.h"
 #include "TestSupport.h"
@@ -280,6 +281,47 @@ TEST(FileHelpers, NamesThatAreNoUtf8AreKeptByteForByte) {
   }
 }
 
+// A copy, move, rename or delete that fails names its files and the
+// reason (a name that is no UTF-8 as the caller gave it), and keeps the
+// system's error code: it read "System Error.  Code: 2." and no name.
+TEST(FileHelpers, AFailureNamesItsFilesAndTheReason) {
+  ScratchDir dir;
+  Write(dir.Join("s\xff"), "src");
+  Write(dir.Join("taken"), "taken");
+  const String src = rtl::FileNameToString(dir.Join("s\xff")), missing = dir.U("missing"), taken = dir.U("taken");
+  struct Case {
+    const char* Name;
+    std::function<void()> Do;
+    String Message;
+    int Code;
+  };
+  const String gone = rtl::SysErrorMessage(ENOENT), exists = rtl::SysErrorMessage(EEXIST);
+  const Case cases[] = {
+      {"copy of a missing file", [&] { CFxFile::Copy(missing, taken, true); },
+       rtl::Format(SFxFileCopyError, {missing, taken, gone}), ENOENT},
+      {"copy onto a file kept", [&] { CFxFile::Copy(src, taken, false); },
+       rtl::Format(SFxFileCopyError, {src, taken, exists}), EEXIST},
+      {"move of a missing file", [&] { CFxFile::Move(missing, taken); },
+       rtl::Format(SFxFileMoveError, {missing, taken, gone}), ENOENT},
+      {"rename onto a file kept", [&] { CFxFile::Rename(src, taken); },
+       rtl::Format(SFxFileRenameError, {src, taken, exists}), EEXIST},
+      {"delete of a missing file", [&] { CFxFile::Delete(missing, false); },
+       rtl::Format(SFxFileDeleteError, {missing, gone}), ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      c.Do();
+      ADD_FAILURE() << "no failure";
+    } catch (const EOSError& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+      EXPECT_EQ(e.ErrorCode, Cardinal(c.Code));
+    }
+  }
+  EXPECT_EQ(Read(dir.Join("taken")), "taken");
+  EXPECT_EQ(Read(dir.Join("s\xff")), "src");
+}
+
 // A move either puts the source in the target's place or leaves both files
 // as they were; it never loses the target before it knows it can move.
 TEST(FileHelpers, AMoveThatCannotBeDoneLosesNoFile) {
@@ -370,7 +412,8 @@ TEST(FileHelpers, AMoveToAnotherFileSystemIsWholeOrNothing) {
       EXPECT_FALSE(Exists(dir.Join("src")));
     } else {
       EXPECT_EQ(o.Kind, filefaults::TOutcome::kRaised);
-      EXPECT_EQ(o.Message, "System Error.  Code: 28.\nNo space left on device");
+      EXPECT_EQ(o.Message, U8(rtl::Format(SFxFileMoveError, {dir.U("src"), rtl::Utf8ToString(target),
+                                                       rtl::SysErrorMessage(ENOSPC)})));
       EXPECT_EQ(o.After, "old target");
       EXPECT_EQ(Read(dir.Join("src")), source);
     }
