@@ -851,21 +851,38 @@ int Edit(const Module& m, const Options& o) {
   } else if (!o.Png.empty()) {
     script += "cancel\n";
   }
+  // The script is a file without a name, read through its descriptor's
+  // entry in /proc, so that a run killed meanwhile leaves nothing behind;
+  // where /proc is not there, a named file in /tmp, removed at the end.
   char path[] = "/tmp/plavex-script-XXXXXX";
   struct TRemove {
     const char* Path = nullptr;
+    int Fd = -1;
     ~TRemove() {
       if (Path) ::unlink(Path);
+      if (Fd >= 0) ::close(Fd);
     }
   } remove;
   if (!script.empty()) {
-    const int fd = ::mkstemp(path);
-    if (fd < 0) Fail("cannot make a temporary file for the script");
-    remove.Path = path;
+    std::string named;
+    int fd = ::memfd_create("plavex-script", MFD_CLOEXEC);
+    if (fd >= 0) {
+      named = "/proc/self/fd/" + std::to_string(fd);
+      if (::access(named.c_str(), R_OK) != 0) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    if (fd < 0) {
+      fd = ::mkstemp(path);
+      if (fd < 0) Fail("cannot make a temporary file for the script");
+      remove.Path = path;
+      named = path;
+    }
+    remove.Fd = fd;
     const bool written = ::write(fd, script.data(), script.size()) == ssize_t(script.size());
-    ::close(fd);
     if (!written) Fail("cannot write the script");
-    ::setenv("PLAVEX_RESPONDER_SCRIPT", path, 1);
+    ::setenv("PLAVEX_RESPONDER_SCRIPT", named.c_str(), 1);
   } else {
     // A person answers: no script of an outer run may stand in.
     ::unsetenv("PLAVEX_RESPONDER_SCRIPT");
