@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/iBusinessKeysTyped.h"
@@ -183,6 +185,32 @@ void TZtBookmarkList::InvertItems(std::vector<TBookmark> items) {
   MergeItems(std::move(items), [](auto... args) { std::set_symmetric_difference(args...); });
 }
 
+void TZtBookmarkList::KeepUnflagged(const std::vector<char>& gone) {
+  size_t kept = 0;
+  for (size_t i = 0; i < fList.size(); ++i) {
+    if (i < gone.size() && gone[i]) continue;
+    if (kept != i) fList[kept] = std::move(fList[i]);
+    ++kept;
+  }
+  fList.resize(kept);
+}
+
+void TZtBookmarkList::DropItems(const std::vector<TBookmark>& items) {
+  if (items.empty() || fList.empty()) return;
+  std::unordered_set<std::string_view> bytes;
+  bytes.reserve(items.size());
+  const auto view = [](const TBookmark& b) {
+    return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+  };
+  for (const TBookmark& b : items)
+    if (!b.empty()) bytes.insert(view(b));
+  std::vector<char> gone(fList.size());
+  bool any = false;
+  for (size_t i = 0; i < fList.size(); ++i)
+    if (bytes.count(view(fList[i])) != 0) gone[i] = any = true;
+  if (any) KeepUnflagged(gone);
+}
+
 void TZtBookmarkList::InvertItem(const TBookmark& item) {
   if (item.empty()) return;
   Integer i = 0;
@@ -221,18 +249,20 @@ bool TZtBookmarkList::Refresh() {
   TDataSet* ds = DataSet();
   if (!ds) return false;
   bool removed = false;
+  // The marks that went leave the list in one pass, also when a test fails
+  // midway (those found by then go).
+  std::vector<char> gone(fList.size());
   try {
     ds->CheckBrowseMode();
     for (Integer i = Count() - 1; i >= 0; --i)
-      if (!ds->BookmarkValid(fList[size_t(i)])) {
-        DeleteBookmarkAt(i);
-        removed = true;
-      }
+      if (!ds->BookmarkValid(fList[size_t(i)])) gone[size_t(i)] = removed = true;
   } catch (...) {
+    if (removed) KeepUnflagged(gone);
     ds->UpdateCursorPos();
     if (removed) fGrid->Invalidate();
     throw;
   }
+  if (removed) KeepUnflagged(gone);
   ds->UpdateCursorPos();
   if (removed) fGrid->Invalidate();
   return removed;
@@ -242,12 +272,21 @@ void TZtBookmarkList::Delete() {
   TDataSet* ds = DataSet();
   if (!ds) return;
   TZtGridDisabledControls off(ds);
-  for (Integer i = Count() - 1; i >= 0; --i) {
-    const TBookmark b = fList[size_t(i)];
-    ds->GotoBookmark(b);
-    ds->Delete();
-    DeleteItem(b);
+  // The marks of the records deleted leave the list at the end, in one
+  // pass; a delete that fails keeps its record's mark and those before it.
+  std::vector<char> gone(fList.size());
+  try {
+    for (Integer i = Count() - 1; i >= 0; --i) {
+      if (size_t(i) >= fList.size()) continue;
+      ds->GotoBookmark(fList[size_t(i)]);
+      ds->Delete();
+      gone[size_t(i)] = true;
+    }
+  } catch (...) {
+    KeepUnflagged(gone);
+    throw;
   }
+  KeepUnflagged(gone);
 }
 
 void TZtBookmarkList::SetLinkActive(bool value) {
@@ -3169,6 +3208,13 @@ void TZtMultiGrid::DoDelete() {
     TZtMgValidateHook hook;
     hook.Fn = [this](TDataSet* d, StringView m, bool& p) { ConfirmDeleteRecord(d, m, p); };
     Integer deleted = 0;
+    // The marks of the records deleted (or gone) leave the selection in one
+    // pass when the walk ends, however it ends.
+    std::vector<TBookmark> gone;
+    const auto dropGone = [&] {
+      fBookmarks->DropItems(gone);
+      gone.clear();
+    };
     ds->DisableControls();
     // The data set's own handler stands aside for the walk and is put back
     // afterwards.
@@ -3210,7 +3256,7 @@ void TZtMultiGrid::DoDelete() {
             const auto* database = dynamic_cast<const EZtDatabaseError*>(&e);
             if ((navigator && navigator->ErrorCode() == ZtErrBookmarkNotFound) ||
                 (database && database->ErrorCode == ZtErrBookmarkNotFound) || !ds->BookmarkValid(b)) {
-              fBookmarks->DeleteItem(b);
+              gone.push_back(b);
               ++deleted;
               continue;
             }
@@ -3221,16 +3267,18 @@ void TZtMultiGrid::DoDelete() {
           }
           try {
             ds->Delete();
-            fBookmarks->DeleteItem(b);
+            gone.push_back(b);
             ++deleted;
           } catch (const rtl::Exception& e) {
             fDeleteAutoConfirmation->AddConvertedError(e, fActualConfirmationObjectName);
             if (fCancelDeleteSelected) break;
           }
         }
+        dropGone();
         fDeleteAutoConfirmation->ShowResultDialog(parent, SZtMgDeleteResultCaption,
                                                   rtl::Format(SZtGridDeleteResultText, {rtl::IntToStr(deleted)}));
       } catch (...) {
+        dropGone();
         fDeleteDlgIdent = rtl::TGUID{};
         fDeleteAutoConfirmation->Stop();
         throw;

@@ -798,6 +798,9 @@ class TZtBookmarkList {
   void AddItems(std::vector<vcl::TBookmark> items);
   void DeleteItems(std::vector<vcl::TBookmark> items);
   void InvertItems(std::vector<vcl::TBookmark> items);
+  // Takes out the marks whose bytes are those of `items` (records deleted,
+  // whose bookmarks the data set may no longer compare), in one pass.
+  void DropItems(const std::vector<vcl::TBookmark>& items);
   const vcl::TBookmark& GetItem(Integer index) const { return fList.at(size_t(index)); }
   Integer Count() const { return Integer(fList.size()); }
   const std::vector<vcl::TBookmark>& Items() const { return fList; }
@@ -821,6 +824,8 @@ class TZtBookmarkList {
   vcl::TBookmark CurrentRowBookmark();
   void InsertBookmarkAt(Integer index, const vcl::TBookmark& item);
   void DeleteBookmarkAt(Integer index);
+  // Keeps the marks whose flag in `gone` (one per mark, in order) is clear.
+  void KeepUnflagged(const std::vector<char>& gone);
   TZtMultiGrid* fGrid;
   std::vector<vcl::TBookmark> fList;
   bool fLinkActive = false;

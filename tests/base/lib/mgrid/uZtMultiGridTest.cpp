@@ -1735,6 +1735,86 @@ TEST_F(ZtMultiGrid, BulkDeleteAsksOnceAndLeavesTheRestSelectedOnFailure) {
   EXPECT_TRUE(asked.empty());
 }
 
+template <class F>
+double MgCpuSeconds(F&& step) {
+  const std::clock_t start = std::clock();
+  step();
+  return double(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// Taking the marks of many deleted rows out of the selection costs the
+// same for each row at 10,000 and 100,000 marked rows, on each road that
+// deletes them: the grid's delete, the selection's own delete, and the
+// selection's refresh after a program deleted the first half of them
+// itself (the marks of the second half stay). Every thousandth row is left
+// unmarked; the rows not deleted stay in their order. When each mark was
+// erased from the list one at a time, the grid's delete of 100,000 rows
+// took 4.9 s and of 200,000 19.5 s. Processor time of the delete (or the
+// refresh) alone, the least of three; the bound is generous for the
+// sanitizers.
+TEST_F(ZtMultiGrid, DeletingManyMarkedRowsStaysLinear) {
+  ZtSetMessageBoxHook([](const TZtMessageBoxRequest&) { return Integer(vcl::mrYes); });
+  ZtSetShowModalHook([](TObject*, TObject*) { return Integer(vcl::mrOk); });
+  const auto marked = [](Integer number) { return number % 1000 != 0; };
+  const struct {
+    const char* Road;
+    // Deletes rows; the processor seconds of what is measured.
+    std::function<double(TMgForm&, Integer)> Delete;
+    // Whether the row of that number goes, of so many.
+    std::function<bool(Integer, Integer)> Goes;
+  } roads[] = {
+      {"the grid's delete", [](TMgForm& f, Integer) { return MgCpuSeconds([&] { f.Grid->DoDelete(); }); },
+       [&](Integer number, Integer) { return marked(number); }},
+      {"the selection's delete",
+       [](TMgForm& f, Integer) { return MgCpuSeconds([&] { f.Grid->SelectedRows()->Delete(); }); },
+       [&](Integer number, Integer) { return marked(number); }},
+      {"the selection's refresh",
+       [&](TMgForm& f, Integer count) {
+         f.Data->DisableControls();
+         f.Data->First();
+         while (!f.Data->Eof()) {
+           const Integer number = f.Data->FieldByName(u"CISLO")->AsInteger();
+           if (marked(number) && number <= count / 2)
+             f.Data->Delete();
+           else
+             f.Data->Next();
+         }
+         f.Data->EnableControls();
+         return MgCpuSeconds([&] { EXPECT_TRUE(f.Grid->SelectedRows()->Refresh()); });
+       },
+       [&](Integer number, Integer count) { return marked(number) && number <= count / 2; }},
+  };
+  for (const auto& road : roads) {
+    const auto deleting = [&](Integer count) {
+      double seconds = 1e9;
+      for (Integer run = 0; run < 3; ++run) {
+        TMgForm f(count);
+        f.Grid->SelectAll();
+        for (f.Data->First(); !f.Data->Eof(); f.Data->Next())
+          if (!marked(f.Data->FieldByName(u"CISLO")->AsInteger()))
+            f.Grid->SelectedRows()->SetCurrentRowSelected(false);
+        seconds = std::min(seconds, road.Delete(f, count));
+        std::vector<Integer> left, kept;
+        Integer stillMarked = 0;
+        for (Integer i = 1; i <= count; ++i)
+          if (!road.Goes(i, count)) {
+            kept.push_back(i);
+            if (marked(i)) ++stillMarked;
+          }
+        for (f.Data->First(); !f.Data->Eof(); f.Data->Next()) left.push_back(f.Data->FieldByName(u"CISLO")->AsInteger());
+        EXPECT_EQ(left, kept) << road.Road;
+        EXPECT_EQ(f.Grid->SelectedRows()->Count(), stillMarked) << road.Road;
+      }
+      return seconds;
+    };
+    const double small = deleting(10000);
+    const double large = deleting(100000);
+    EXPECT_LT(large, 20 * small + 0.5) << road.Road << ": 10,000 rows " << small << " s, 100,000 rows " << large << " s";
+  }
+  ZtSetMessageBoxHook(nullptr);
+  ZtSetShowModalHook(nullptr);
+}
+
 // A bulk delete of a document's rows refreshes the header's fields once,
 // after the walk, instead of after every row; a refresh switched off
 // stays off.
