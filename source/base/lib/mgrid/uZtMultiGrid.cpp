@@ -485,7 +485,8 @@ void TZtMultiGrid::EndLayout() {
 void TZtMultiGrid::AttachColumn(TZtMultiGridCustomColumn* column) {
   if (!column) throw EMultiGrid(u"Assertion failure");
   fColumns.Add(column);
-  UpdateLayouts();
+  // Between BeginLayout and EndLayout the layouts are made once, at the end.
+  if (fLayoutSupressCount == 0) UpdateLayouts();
 }
 
 void TZtMultiGrid::DetachColumn(TZtMultiGridCustomColumn* column) {
@@ -500,7 +501,7 @@ void TZtMultiGrid::DetachColumn(TZtMultiGridCustomColumn* column) {
   fColumns.Remove(column);
   TakeBack(column);
   for (TZtColumnList& l : fLayouts) l.Remove(column);
-  UpdateLayouts();
+  if (fLayoutSupressCount == 0) UpdateLayouts();
 }
 
 void TZtMultiGrid::ColumnChanged(TZtMultiGridCustomColumn*) {
@@ -554,13 +555,23 @@ void TZtMultiGrid::RemoveColumn(TZtMultiGridCustomColumn* column) {
 void TZtMultiGrid::ClearColums() {
   fLastSelectedColumn = nullptr;
   fSelectedColumn = nullptr;
-  while (!fColumns.empty()) {
-    TZtMultiGridCustomColumn* c = fColumns.back();
-    rtl::FreeObject(c);
-    // A column that did not leave by itself is taken off here.
-    fColumns.Remove(c);
+  // The layouts are made once, when every column has gone (or when a
+  // column's destruction fails, for those still there).
+  ++fLayoutSupressCount;
+  try {
+    while (!fColumns.empty()) {
+      TZtMultiGridCustomColumn* c = fColumns.back();
+      rtl::FreeObject(c);
+      // A column that did not leave by itself is taken off here.
+      fColumns.Remove(c);
+    }
+  } catch (...) {
+    fLayoutSupressCount = std::max(0, fLayoutSupressCount - 1);
+    if (!IsDestroying() && fLayoutSupressCount == 0) UpdateLayouts();
+    throw;
   }
-  if (!IsDestroying()) UpdateLayouts();
+  fLayoutSupressCount = std::max(0, fLayoutSupressCount - 1);
+  if (!IsDestroying() && fLayoutSupressCount == 0) UpdateLayouts();
 }
 
 void TZtMultiGrid::RelocateColumns(const TColumnList& columns, Integer newLine, Integer newOrder, Integer newWidth,
@@ -661,7 +672,9 @@ void TZtMultiGrid::SetVisibleLine(Integer value) {
     fVisibleLine = value;
     fLayoutSupressCount = std::max(0, fLayoutSupressCount - 1);
   } catch (...) {
+    fLayoutSupressCount = std::max(0, fLayoutSupressCount - 1);
     fEnableCalculateRowCount = true;
+    if (fLayoutSupressCount == 0) UpdateLayouts();
     throw;
   }
   fEnableCalculateRowCount = true;

@@ -61,6 +61,14 @@ using namespace zt::mg;
 using mgtest::TMgForm;
 using mgtest::TMgRights;
 
+// The processor seconds a step takes.
+template <class F>
+double MgCpuSeconds(F&& step) {
+  const std::clock_t start = std::clock();
+  step();
+  return double(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
 struct TMgCounter : rtl::TObject {
   Integer Changed = 0, Change = 0;
   void OnChanged(rtl::TObject*) { ++Changed; }
@@ -766,6 +774,75 @@ TEST_F(ZtMultiGrid, TheSettingsStringSkipsUnknownNamesAndRefusesOnlyDamagedTexts
     EXPECT_EQ(f.Number->Width(), c.Number);
     EXPECT_EQ(f.Name->Width(), c.Name);
   }
+}
+
+// The roads by which code builds and changes a grid of many columns lay the
+// layouts out once, not once for each column: columns added between
+// BeginLayout and EndLayout, one line shown and the whole row shown again
+// (the person's line toggle), the columns cleared. At 1,000 and 10,000
+// columns each road stays within 20 times; when every column joining or
+// leaving laid the layouts out, adding 10,000 took 11.8 s, showing a line
+// 8.5 s and clearing 6.0 s. Processor time of the road alone, the least of
+// three; the bound is generous for the sanitizers.
+TEST_F(ZtMultiGrid, ManyColumnsAreAddedShownByLineAndClearedLinearly) {
+  constexpr Integer kPerLine = ZtMultiGridMaxPlace + 1;
+  const char* const roads[] = {"added", "one line shown", "the whole row shown again", "cleared"};
+  const auto timing = [&](Integer count) {
+    std::vector<double> seconds(std::size(roads), 1e9);
+    for (Integer run = 0; run < 3; ++run) {
+      auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+      auto* g = new TZtMultiGrid(form);
+      g->SetParent(form);
+      g->SetBounds(0, 0, 600, 400);
+      TMgCounter laidOut;
+      g->OnLayoutsChanged = rtl::MethodOf<&TMgCounter::OnChanged>(&laidOut);
+      std::vector<TZtMultiGridColumn*> columns;
+      for (Integer i = 0; i < count; ++i) {
+        auto* c = new TZtMultiGridColumn(form);
+        c->SetLine(i / kPerLine);
+        c->SetOrder(i % kPerLine);
+        columns.push_back(c);
+      }
+      const auto step = [&](size_t road, const std::function<void()>& what) {
+        laidOut.Changed = 0;
+        seconds[road] = std::min(seconds[road], MgCpuSeconds(what));
+        EXPECT_EQ(laidOut.Changed, 1) << roads[road] << ": laid out once";
+      };
+      step(0, [&] {
+        g->BeginLayout();
+        for (TZtMultiGridColumn* c : columns) g->AddColumn(c);
+        g->EndLayout();
+      });
+      const auto shown = [&] {
+        const auto* layout = g->GetLayouts(0);
+        return layout ? layout->size() : size_t(0);
+      };
+      const auto first = [&] {
+        const auto* layout = g->GetLayouts(0);
+        return layout && layout->size() > 0 ? (*layout)[0] : nullptr;
+      };
+      EXPECT_EQ(g->ColumnCount(), count);
+      EXPECT_EQ(shown(), size_t(count));
+      step(1, [&] { g->SetVisibleLine(1); });
+      EXPECT_EQ(g->ColumnCount(), kPerLine);
+      EXPECT_EQ(shown(), size_t(kPerLine));
+      EXPECT_EQ(first(), columns[size_t(kPerLine)]);
+      step(2, [&] { g->SetVisibleLine(-1); });
+      EXPECT_EQ(g->ColumnCount(), count);
+      EXPECT_EQ(shown(), size_t(count));
+      EXPECT_EQ(first(), columns[0]);
+      step(3, [&] { g->ClearColums(); });
+      EXPECT_EQ(g->ColumnCount(), 0);
+      EXPECT_EQ(shown(), 0u);
+      rtl::FreeObject(form);
+    }
+    return seconds;
+  };
+  const std::vector<double> small = timing(1000);
+  const std::vector<double> large = timing(10000);
+  for (size_t road = 0; road < std::size(roads); ++road)
+    EXPECT_LT(large[road], 20 * small[road] + 0.3)
+        << roads[road] << ": 1,000 columns " << small[road] << " s, 10,000 columns " << large[road] << " s";
 }
 
 // Applying a text looks each name up at one cost however many columns the
@@ -1733,13 +1810,6 @@ TEST_F(ZtMultiGrid, BulkDeleteAsksOnceAndLeavesTheRestSelectedOnFailure) {
   asked.clear();
   g->DoDelete();
   EXPECT_TRUE(asked.empty());
-}
-
-template <class F>
-double MgCpuSeconds(F&& step) {
-  const std::clock_t start = std::clock();
-  step();
-  return double(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 // Taking the marks of many deleted rows out of the selection costs the
