@@ -22,6 +22,7 @@ inline constexpr char16_t SFieldTypeMismatch[] =
     u"Type mismatch for field '%s', expecting: %s actual: %s";
 inline constexpr char16_t SFieldSizeMismatch[] =
     u"Size mismatch for field '%s', expecting: %d actual: %d";
+inline constexpr char16_t SFieldCharacterLost[] = u"Field '%s' cannot hold the character '%s'";
 inline constexpr char16_t SFieldRequired[] = u"Field '%s' must have a value";
 inline constexpr char16_t SDataSetMissing[] = u"Field '%s' has no dataset";
 inline constexpr char16_t SInvalidCalcType[] = u"Field '%s' cannot be a calculated or lookup field";

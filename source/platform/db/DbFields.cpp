@@ -8,6 +8,7 @@
 #include "platform/db/DbConsts.h"
 #include "platform/db/DbDataSet.h"
 #include "platform/rtl/RtlAnsiString.h"
+#include "platform/rtl/RtlCharacter.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
@@ -489,6 +490,34 @@ TDateTime TStringField::AsDateTime() const { return rtl::StrToDateTime(AsString(
 void TStringField::SetAsDateTime(TDateTime value) { SetAsString(rtl::DateTimeToStr(value)); }
 
 void TStringField::GetText(String& text, bool) const { text = AsString(); }
+
+namespace {
+
+// The text comes back from the 8-bit code page as it went in.
+bool AnsiKeeps(StringView text) {
+  return rtl::AnsiString(rtl::AnsiString::FromString(text).Bytes()).ToString() == text;
+}
+
+}  // namespace
+
+bool TStringField::IsValidChar(Char c) const {
+  if (!TField::IsValidChar(c)) return false;
+  if (DataType() != ftString && DataType() != ftFixedChar) return true;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  return AnsiKeeps(StringView(&c, 1));
+}
+
+void TStringField::DoSetText(const String& value) {
+  if ((DataType() == ftString || DataType() == ftFixedChar) && !AnsiKeeps(value)) {
+    // The first whole character the code page would change.
+    for (size_t i = 0, end = 0; i < value.size(); i = end) {
+      end = rtl::ClusterEndAfter(value, i);
+      const StringView cluster = StringView(value).substr(i, end - i);
+      if (!AnsiKeeps(cluster)) DatabaseErrorFmt(SFieldCharacterLost, {DisplayName(), String(cluster)});
+    }
+  }
+  TField::DoSetText(value);
+}
 
 Variant TStringField::GetAsVariantValue() const {
   if (IsNull()) return Variant::Null();

@@ -300,8 +300,16 @@ class TStringField : public TField {
   TDateTime AsDateTime() const override;
   void SetAsDateTime(TDateTime value) override;
   void GetText(String& text, bool displayText) const override;
+  // An 8-bit field takes only the characters its code page holds as they
+  // are (one it would store as another character or as "?" is no valid
+  // character); a wide field takes every character.
+  bool IsValidChar(Char c) const override;
 
  protected:
+  // A text a person gave: in an 8-bit field a character its code page does
+  // not hold as it is raises EDatabaseError naming the field and the
+  // character, and the field keeps its value.
+  void DoSetText(const String& value) override;
   void SetFieldType(TFieldType value) override;
   Integer DefaultWidth() const override { return Size(); }
   void CheckTypeSize(Integer value) const override;

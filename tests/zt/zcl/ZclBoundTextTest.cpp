@@ -61,8 +61,10 @@ class ZclBoundText : public ::testing::Test, protected vcltest::TKeyTyping {
     Data.FieldDefs()->Add(u"SHORT", vcl::ftWideString, 4);
     Data.FieldDefs()->Add(u"NUM", vcl::ftInteger);
     Data.FieldDefs()->Add(u"CODE", vcl::ftWideString, 10);
+    Data.FieldDefs()->Add(u"LATIN", vcl::ftString, 10);  // 8-bit, code page 1250
     Data.Open();
-    Data.AppendRecord({rtl::Variant(u"Name 1"), rtl::Variant(u""), rtl::Variant(15), rtl::Variant(u"")});
+    Data.AppendRecord(
+        {rtl::Variant(u"Name 1"), rtl::Variant(u""), rtl::Variant(15), rtl::Variant(u""), rtl::Variant(u"abc")});
     Data.First();
     Source.SetDataSet(&Data);
     Form = Make<vcl::TForm>(nullptr);
@@ -81,12 +83,13 @@ class ZclBoundText : public ::testing::Test, protected vcltest::TKeyTyping {
   // The control of the kind on the form, with MaxLength `maxLength` (0:
   // none), bound to `field`. The masked edit's fields have edit masks of
   // places for any character: 30 for NAME, 6 for SHORT (which holds 4
-  // units) and CODE (10); the other kinds' fields have none.
+  // units) and CODE (10), 10 for LATIN; the other kinds' fields have none.
   vcl::TWinControl* MakeControl(TTextKind kind, const char16_t* field, Integer maxLength = 0) {
     const bool masked = kind == TTextKind::MaskedEdit;
     Data.FieldByName(u"NAME")->SetEditMask(masked ? String(30, u'c') + u";0;_" : String());
     Data.FieldByName(u"SHORT")->SetEditMask(masked ? u"cccccc;0;_" : u"");
     Data.FieldByName(u"CODE")->SetEditMask(masked ? u"cccccc;0;_" : u"");
+    Data.FieldByName(u"LATIN")->SetEditMask(masked ? u"cccccccccc;0;_" : u"");
     vcl::TWinControl* c = nullptr;
     switch (kind) {
       case TTextKind::Edit:
@@ -229,6 +232,63 @@ TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
       rtl::FreeObject(control);
     }
   }
+}
+
+// An 8-bit text field holds only what its code page holds: a character it
+// lacks (an emoji, a flag, a lone combining mark) is refused when typed,
+// with a beep, and a pasted text holding one is refused when written, with
+// a message naming the character; the field keeps its value and the
+// control keeps the focus. It never stores "?" or another letter.
+TEST_F(ZclBoundText, AnEightBitFieldKeepsOnlyWhatItsCodePageHolds) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+    const char16_t* Stored;
+    const char16_t* Refused = nullptr;  // the character the message names
+  };
+  const TCase cases[] = {
+      {"typed: an emoji and a lone mark are refused", {T(u"x😀ž́é")}, u"abcxžé"},
+      {"a flag typed", {T(u"🇸🇰")}, u"abc"},
+      {"letters of the code page pasted", {P(u"ťžé")}, u"abcťžé"},
+      {"an emoji pasted", {P(u"x😀")}, u"abc", u"😀"},
+      {"a letter with its mark pasted", {P(u"dé")}, u"abc", u"é"},
+      {"a flag pasted", {P(u"🇸🇰")}, u"abc", u"🇸🇰"},
+  };
+  for (const TTextKind kind : kTextKinds) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(KindName(kind)) + ": " + c.Name);
+      Store(u"LATIN", u"abc");
+      errors.clear();
+      vcl::TWinControl* control = MakeControl(kind, u"LATIN");
+      Enter(control);
+      const Cardinal beeps = vcl::MessageBeepCount();
+      Do(c.Steps);
+      if (!c.Refused) {
+        EXPECT_EQ(control->Text(), c.Stored) << "what was typed is shown";
+        EXPECT_EQ(vcl::MessageBeepCount() > beeps, String(c.Stored) == u"abc" || c.Steps[0].Typed != nullptr);
+      }
+      Key(vcl::VK_TAB);
+      if (c.Refused) {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(String(u"'") + c.Refused + u"'"), String::npos) << rtl::StringToUtf8(errors[0]);
+        EXPECT_TRUE(control->Focused());
+        Data.Cancel();
+      } else {
+        EXPECT_TRUE(errors.empty());
+        if (Data.State() != vcl::dsBrowse) Data.Post();
+      }
+      EXPECT_EQ(Data.FieldByName(u"LATIN")->AsString(), c.Stored) << rtl::StringToUtf8(Data.FieldByName(u"LATIN")->AsString());
+      Leave();
+      rtl::FreeObject(control);
+    }
+  }
+  vcl::Application->OnException = nullptr;
 }
 
 // Enter writes the record before the form's default button acts, in the
