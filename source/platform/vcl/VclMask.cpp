@@ -303,9 +303,18 @@ void TCustomMaskEdit::DefaultHandler(TMessage& message) {
       case WM_SETTEXT: {
         const auto* text = reinterpret_cast<const rtl::Char*>(message.LParam);
         const String formatted = Format(text ? StringView(text) : StringView());
+        // The text shown again as it stands (a bound edit's record going
+        // into edit mode at the first key) keeps the caret where the person
+        // put it: the key lands there.
+        const bool same = formatted == fText;
+        const Integer anchor = fAnchor, caret = fCaret;
         TMessage m{WM_SETTEXT, message.WParam, LPARAM(formatted.c_str()), 0};
         TCustomEdit::DefaultHandler(m);
         fOldText = fText;
+        if (same) {
+          fAnchor = anchor;
+          fCaret = caret;
+        }
         message.Result = m.Result;
         return;
       }
@@ -339,11 +348,21 @@ void TCustomMaskEdit::BlankRange(Integer from, Integer to) {
   SetMaskedText(cells, from, true);
 }
 
+Integer TCustomMaskEdit::AfterLastFilled(const TCells& cells) const {
+  Integer last = -1;
+  for (Integer i = 0; i < Integer(fPositions.size()) && i < Integer(cells.size()); ++i)
+    if (Editable(i) && cells[size_t(i)] != fBlank) last = i;
+  return NextEditable(last + 1);
+}
+
 bool TCustomMaskEdit::TypeChar(char32_t c) {
-  Integer at = IndexOfUnit(SelStart());
-  const Integer selFrom = at, selTo = IndexOfUnit(SelStart() + SelLength());
   TCells cells = Cells();
   const Integer n = Integer(fPositions.size());
+  // A caret past the last place (a click right of the text, End) types at
+  // the place after the last one filled: a key is never lost there.
+  if (SelLength() == 0 && IndexOfUnit(SelStart()) >= n) SetSelStart(UnitOfIndex(cells, AfterLastFilled(cells)));
+  Integer at = IndexOfUnit(SelStart());
+  const Integer selFrom = at, selTo = IndexOfUnit(SelStart() + SelLength());
   // A typed literal moves past that literal.
   if (at < n && !Editable(at) && fPositions[size_t(at)].Literal == c) {
     SetSelStart(UnitOfIndex(cells, NextEditable(at + 1)));
@@ -389,6 +408,14 @@ void TCustomMaskEdit::PasteThroughMask(StringView text) {
       break;
     }
   }
+}
+
+void TCustomMaskEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  // A click right of the last place puts the caret where the next key
+  // goes: after the last place filled.
+  if (IsMasked() && button == mbLeft && SelLength() == 0 && IndexOfUnit(SelStart()) >= Integer(fPositions.size()))
+    SetSelStart(UnitOfIndex(Cells(), AfterLastFilled(Cells())));
+  TCustomEdit::MouseDown(button, shift, x, y);
 }
 
 void TCustomMaskEdit::CheckCursor() {

@@ -81,6 +81,7 @@ class TCustomMaskEdit : public TCustomEdit {
   void WMClear(TMessage& m);
   void CMEnter(TMessage& m);
   void CMExit(TMessage& m);
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   // A middle click's text goes in as a paste does: through the mask.
   void InsertPasted(StringView text) override;
 
@@ -117,6 +118,9 @@ class TCustomMaskEdit : public TCustomEdit {
   void BlankRange(Integer from, Integer to);
   // Blanks the editable positions that the units [from, to) show.
   void BlankUnits(Integer from, Integer to) { BlankRange(IndexOfUnit(from), IndexOfUnit(to)); }
+  // The editable place after the last one filled (the first when none is,
+  // Count when the last place is filled).
+  Integer AfterLastFilled(const TCells& cells) const;
   // Types one whole character at the caret; false when it does not fit.
   bool TypeChar(char32_t c);
   // Pastes text as typed; what does not fit ends it.
