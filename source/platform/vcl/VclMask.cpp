@@ -51,6 +51,17 @@ std::vector<char32_t> CharsOf(StringView text) {
   return chars;
 }
 
+// The whole characters (grapheme clusters: a letter with its marks, a flag,
+// an emoji sequence) of a text, a lone half of a surrogate pair as one.
+std::vector<String> MaskClustersOf(StringView text) {
+  std::vector<String> clusters;
+  for (size_t i = 0, end = 0; i < text.size(); i = end) {
+    end = std::max(rtl::ClusterEndAfter(text, i), i + 1);
+    clusters.emplace_back(text.substr(i, end - i));
+  }
+  return clusters;
+}
+
 // A case mapping that keeps the character whole: one that would make it
 // more than one character keeps it as it is.
 char32_t Cased(char32_t c, bool upper) {
@@ -64,27 +75,29 @@ char32_t Cased(char32_t c, bool upper) {
 
 TCustomMaskEdit::TCustomMaskEdit(TComponent* owner) : TCustomEdit(owner) {}
 
-TCustomMaskEdit::TCells TCustomMaskEdit::Cells() const { return CharsOf(fText); }
+TCustomMaskEdit::TCells TCustomMaskEdit::Cells() const { return MaskClustersOf(fText); }
 
 String TCustomMaskEdit::Joined(const TCells& cells) {
   String s;
   s.reserve(cells.size());
-  for (const char32_t c : cells) AppendChar(s, c);
+  for (const String& c : cells) s += c;
   return s;
 }
 
 Integer TCustomMaskEdit::IndexOfUnit(Integer unit) const {
   const size_t end = size_t(std::clamp(unit, 0, Integer(fText.size())));
   Integer index = 0;
-  for (size_t i = 0; i < end; i = rtl::CharEndAfter(fText, i)) ++index;
+  for (size_t i = 0; i < end; i = std::max(rtl::ClusterEndAfter(fText, i), i + 1)) ++index;
   return index;
 }
 
 Integer TCustomMaskEdit::UnitOfIndex(const TCells& cells, Integer index) {
   Integer unit = 0;
-  for (Integer i = 0; i < index && i < Integer(cells.size()); ++i) unit += cells[size_t(i)] >= 0x10000 ? 2 : 1;
+  for (Integer i = 0; i < index && i < Integer(cells.size()); ++i) unit += Integer(cells[size_t(i)].size());
   return unit;
 }
+
+String TCustomMaskEdit::LiteralAt(Integer index) const { return CharString(fPositions[size_t(index)].Literal); }
 
 void TCustomMaskEdit::Parse() {
   fPositions.clear();
@@ -157,21 +170,27 @@ bool TCustomMaskEdit::Editable(Integer index) const {
   return index >= 0 && index < Integer(fPositions.size()) && fPositions[size_t(index)].Kind != TKind::Literal;
 }
 
-char32_t TCustomMaskEdit::Accept(Integer index, char32_t c) const {
-  if (!Editable(index) || IsHalf(c)) return 0;
+String TCustomMaskEdit::Accept(Integer index, StringView cluster) const {
+  if (!Editable(index) || cluster.empty()) return String();
+  size_t units = 0;
+  const char32_t c = rtl::CodePointAt(cluster, 0, &units);
+  if (IsHalf(c)) return String();
+  // A digit or a sign with marks is no digit: those places take one
+  // character alone; a letter keeps its marks.
+  const bool alone = units == cluster.size();
   const TPosition& p = fPositions[size_t(index)];
   bool fits = false;
   switch (p.Kind) {
     case TKind::Letter: fits = IsLetterChar(c); break;
     case TKind::AlphaNum: fits = IsLetterChar(c) || IsDigitChar(c); break;
     case TKind::AnyChar: fits = c >= 0x20 && c != 0x7F; break;
-    case TKind::Digit: fits = IsDigitChar(c); break;
-    case TKind::DigitSign: fits = IsDigitChar(c) || c == u'+' || c == u'-'; break;
+    case TKind::Digit: fits = alone && IsDigitChar(c); break;
+    case TKind::DigitSign: fits = alone && (IsDigitChar(c) || c == u'+' || c == u'-'); break;
     default: break;
   }
-  if (!fits) return 0;
-  if (p.Case != TCase::None) return Cased(c, p.Case == TCase::Upper);
-  return c;
+  if (!fits) return String();
+  if (p.Case == TCase::None) return String(cluster);
+  return CharString(Cased(c, p.Case == TCase::Upper)) + String(cluster.substr(units));
 }
 
 Integer TCustomMaskEdit::NextEditable(Integer index) const {
@@ -191,15 +210,16 @@ String TCustomMaskEdit::Format(StringView value) const {
   const Integer n = Integer(fPositions.size());
   TCells cells;
   cells.reserve(size_t(n));
-  for (const TPosition& p : fPositions) cells.push_back(p.Kind == TKind::Literal ? p.Literal : char32_t(fBlank));
-  const std::vector<char32_t> chars = CharsOf(value);
+  for (const TPosition& p : fPositions) cells.push_back(p.Kind == TKind::Literal ? CharString(p.Literal) : Blank());
+  const TCells chars = MaskClustersOf(value);
+  auto blank = [&](const String& c) { return c == u" " || c == Blank(); };
   if (fSaveLiterals) {
     // The value holds the literals too: position for position.
     for (Integer i = 0; i < n && i < Integer(chars.size()); ++i) {
       if (!Editable(i)) continue;
-      const char32_t c = chars[size_t(i)];
-      if (c == u' ' || c == fBlank) continue;
-      if (const char32_t a = Accept(i, c)) cells[size_t(i)] = a;
+      const String& c = chars[size_t(i)];
+      if (blank(c)) continue;
+      if (String a = Accept(i, c); !a.empty()) cells[size_t(i)] = std::move(a);
     }
     return Joined(cells);
   }
@@ -212,9 +232,9 @@ String TCustomMaskEdit::Format(StringView value) const {
   const size_t offset = fLeadingBlanks ? slots.size() - count : 0;
   for (size_t k = 0; k < count; ++k) {
     const Integer i = slots[offset + k];
-    const char32_t c = chars[k];
-    if (c == u' ' || c == fBlank) continue;
-    if (const char32_t a = Accept(i, c)) cells[size_t(i)] = a;
+    const String& c = chars[k];
+    if (blank(c)) continue;
+    if (String a = Accept(i, c); !a.empty()) cells[size_t(i)] = std::move(a);
   }
   return Joined(cells);
 }
@@ -223,8 +243,8 @@ String TCustomMaskEdit::PlainOf(const TCells& cells) const {
   String result;
   for (Integer i = 0; i < Integer(cells.size()) && i < Integer(fPositions.size()); ++i) {
     if (!fSaveLiterals && !Editable(i)) continue;
-    const char32_t c = cells[size_t(i)];
-    AppendChar(result, (Editable(i) && c == fBlank) ? char32_t(u' ') : c);
+    const String& c = cells[size_t(i)];
+    result += (Editable(i) && c == Blank()) ? String(u" ") : c;
   }
   if (!fSaveLiterals) {
     if (fLeadingBlanks) result.erase(0, result.find_first_not_of(u' ') == String::npos ? result.size() : result.find_first_not_of(u' '));
@@ -255,25 +275,25 @@ void TCustomMaskEdit::SetEditText(StringView value) {
     SetText(value);
     return;
   }
-  TCells cells = CharsOf(value);
+  TCells cells = MaskClustersOf(value);
   // A value whose literal places hold other characters is no shown text but
   // the typed characters alone (a field of a mask that saves no literals,
   // "123456" for "000-000"): they fill the editable places in order, where
   // laid place by place a literal would cover one of them.
   bool typedOnly = false;
   for (Integer i = 0; i < Integer(cells.size()) && i < Integer(fPositions.size()); ++i)
-    if (!Editable(i) && cells[size_t(i)] != fPositions[size_t(i)].Literal) typedOnly = true;
+    if (!Editable(i) && cells[size_t(i)] != LiteralAt(i)) typedOnly = true;
   if (typedOnly) {
     TCells placed;
     size_t next = 0;
     for (Integer i = 0; i < Integer(fPositions.size()) && next < cells.size(); ++i)
-      placed.push_back(Editable(i) ? cells[next++] : fPositions[size_t(i)].Literal);
+      placed.push_back(Editable(i) ? cells[next++] : LiteralAt(i));
     cells = std::move(placed);
   }
   cells.resize(std::min(cells.size(), fPositions.size()));
   for (Integer i = 0; i < Integer(fPositions.size()); ++i) {
-    if (i >= Integer(cells.size())) cells.push_back(Editable(i) ? char32_t(fBlank) : fPositions[size_t(i)].Literal);
-    else if (!Editable(i)) cells[size_t(i)] = fPositions[size_t(i)].Literal;
+    if (i >= Integer(cells.size())) cells.push_back(Editable(i) ? Blank() : LiteralAt(i));
+    else if (!Editable(i)) cells[size_t(i)] = LiteralAt(i);
   }
   const String text = Joined(cells);
   TMessage m{WM_SETTEXT, 0, LPARAM(text.c_str()), 0};
@@ -344,18 +364,18 @@ void TCustomMaskEdit::SetMaskedText(const TCells& cells, Integer caret, bool use
 void TCustomMaskEdit::BlankRange(Integer from, Integer to) {
   TCells cells = Cells();
   for (Integer i = std::max(0, from); i < to && i < Integer(cells.size()); ++i)
-    if (Editable(i)) cells[size_t(i)] = fBlank;
+    if (Editable(i)) cells[size_t(i)] = Blank();
   SetMaskedText(cells, from, true);
 }
 
 Integer TCustomMaskEdit::AfterLastFilled(const TCells& cells) const {
   Integer last = -1;
   for (Integer i = 0; i < Integer(fPositions.size()) && i < Integer(cells.size()); ++i)
-    if (Editable(i) && cells[size_t(i)] != fBlank) last = i;
+    if (Editable(i) && cells[size_t(i)] != Blank()) last = i;
   return NextEditable(last + 1);
 }
 
-bool TCustomMaskEdit::TypeChar(char32_t c) {
+bool TCustomMaskEdit::TypeChar(StringView typed) {
   TCells cells = Cells();
   const Integer n = Integer(fPositions.size());
   // A caret past the last place (a click right of the text, End) types at
@@ -363,17 +383,44 @@ bool TCustomMaskEdit::TypeChar(char32_t c) {
   if (SelLength() == 0 && IndexOfUnit(SelStart()) >= n) SetSelStart(UnitOfIndex(cells, AfterLastFilled(cells)));
   Integer at = IndexOfUnit(SelStart());
   const Integer selFrom = at, selTo = IndexOfUnit(SelStart() + SelLength());
+  const String before = PlainOf(cells);
+  // The text never grows past what the field holds.
+  auto fits = [&](const TCells& changed) {
+    if (TextCapacity() <= 0) return true;
+    const size_t units = PlainOf(changed).size();
+    return units <= size_t(TextCapacity()) || units <= before.size();
+  };
+  // What a person sees as one character takes one place: a character that
+  // goes on the character before the caret (a mark, the second half of a
+  // flag, typed key by key) joins it in its place, or is refused whole.
+  if (SelLength() == 0 && at > 0 && at <= Integer(cells.size()) && Editable(at - 1) &&
+      cells[size_t(at - 1)] != Blank() && MaskClustersOf(cells[size_t(at - 1)] + String(typed)).size() == 1) {
+    const String alone = cells[size_t(at - 1)];
+    String joined = Accept(at - 1, alone + String(typed));
+    if (joined.empty()) return false;
+    cells[size_t(at - 1)] = std::move(joined);
+    if (!fits(cells)) {
+      // A flag's second half that does not fit takes its lone first half
+      // back: half a flag is never left.
+      size_t units = 0;
+      const char32_t first = rtl::CodePointAt(alone, 0, &units);
+      if (units == alone.size() && first >= 0x1F1E6 && first <= 0x1F1FF) BlankRange(at - 1, at);
+      return false;
+    }
+    SetMaskedText(cells, at, true);
+    return true;
+  }
   // A typed literal moves past that literal.
-  if (at < n && !Editable(at) && fPositions[size_t(at)].Literal == c) {
+  if (at < n && !Editable(at) && LiteralAt(at) == typed) {
     SetSelStart(UnitOfIndex(cells, NextEditable(at + 1)));
     return true;
   }
   at = NextEditable(at);
-  const char32_t accepted = Accept(at, c);
-  if (!accepted) {
+  String accepted = Accept(at, typed);
+  if (accepted.empty()) {
     // A literal typed just after the caret skipped it, or one further on:
     // the caret moves past it.
-    auto literalAt = [&](Integer i) { return i >= 0 && i < n && !Editable(i) && fPositions[size_t(i)].Literal == c; };
+    auto literalAt = [&](Integer i) { return i >= 0 && i < n && !Editable(i) && LiteralAt(i) == typed; };
     if (literalAt(at - 1)) return true;
     for (Integer q = at; q < n; ++q)
       if (literalAt(q)) {
@@ -382,28 +429,28 @@ bool TCustomMaskEdit::TypeChar(char32_t c) {
       }
     return false;
   }
-  const String before = PlainOf(cells);
   for (Integer i = selFrom; i < selTo && i < Integer(cells.size()); ++i)
-    if (Editable(i)) cells[size_t(i)] = fBlank;
+    if (Editable(i)) cells[size_t(i)] = Blank();
   if (at >= Integer(cells.size())) return false;
-  cells[size_t(at)] = accepted;
-  // The text never grows past what the field holds.
-  if (TextCapacity() > 0) {
-    const size_t units = PlainOf(cells).size();
-    if (units > size_t(TextCapacity()) && units > before.size()) return false;
-  }
+  cells[size_t(at)] = std::move(accepted);
+  if (!fits(cells)) return false;
+  // A character that would run together with its neighbour into one (a
+  // mark after a literal) has no place of its own.
+  if (MaskClustersOf(Joined(cells)).size() != cells.size()) return false;
   SetMaskedText(cells, NextEditable(at + 1), true);
   return true;
 }
 
 void TCustomMaskEdit::PasteThroughMask(StringView text) {
-  // Character by character, as typed; what does not fit ends the paste. A
-  // lone half of a surrogate pair is dropped, as typing drops it.
-  for (size_t i = 0, units = 0; i < text.size(); i += units) {
-    const char32_t c = rtl::CodePointAt(text, i, &units);
-    if (c == u'\r' || c == u'\n') break;
-    if (IsHalf(c)) continue;
-    if (!TypeChar(c)) {
+  // Whole character by whole character (a letter with its marks, a flag),
+  // as typed; what does not fit ends the paste. A lone half of a surrogate
+  // pair is dropped, as typing drops it.
+  String kept;
+  for (size_t i = 0, units = 0; i < text.size(); i += units)
+    if (const char32_t c = rtl::CodePointAt(text, i, &units); !IsHalf(c)) kept.append(text.substr(i, units));
+  for (const String& cluster : MaskClustersOf(kept)) {
+    if (cluster[0] == u'\r' || cluster[0] == u'\n') break;
+    if (!TypeChar(cluster)) {
       MessageBeep(0);
       break;
     }
@@ -431,7 +478,7 @@ void TCustomMaskEdit::ValidateEdit() {
   for (Integer i = 0; i < Integer(fPositions.size()); ++i) {
     const TPosition& p = fPositions[size_t(i)];
     if (p.Kind == TKind::Literal || !p.Required) continue;
-    if (i < Integer(cells.size()) && cells[size_t(i)] != fBlank && Accept(i, cells[size_t(i)])) continue;
+    if (i < Integer(cells.size()) && cells[size_t(i)] != Blank() && !Accept(i, cells[size_t(i)]).empty()) continue;
     if (!ComponentState().Contains(csDesigning) && CanFocus() && !Focused()) SetFocus();
     SetSelStart(UnitOfIndex(cells, i));
     throw EDBEditError(String(SMaskEditErr));
@@ -441,7 +488,7 @@ void TCustomMaskEdit::ValidateEdit() {
 void TCustomMaskEdit::Reset() {
   if (!IsMasked()) return;
   if (!Modified()) return;
-  SetMaskedText(CharsOf(fOldText), 0, false);
+  SetMaskedText(MaskClustersOf(fOldText), 0, false);
   SetModified(false);
   CheckCursor();
 }
@@ -539,7 +586,7 @@ void TCustomMaskEdit::KeyPress(rtl::Char& key) {
     BlankRange(from, prev + 1);
     return;
   }
-  if (!TypeChar(c)) MessageBeep(0);
+  if (!TypeChar(CharString(c))) MessageBeep(0);
 }
 
 void TCustomMaskEdit::WMCut(TMessage& m) {

@@ -22,11 +22,12 @@
 // does not keep literals, the typed positions alone, trimmed. Typing
 // writes over the position at the caret (skipping literals) when the
 // character fits it, and beeps otherwise; Backspace and Delete blank
-// positions; cut, paste and clear keep the mask. A position holds a whole
-// character: a character beyond the basic plane (a surrogate pair) takes
-// one position, and half of one is never typed, pasted or kept; Backspace
-// and Delete blank what a person sees as one character (a letter with its
-// marks) whole. Typing and pasting never make `Text` longer in UTF-16
+// positions; cut, paste and clear keep the mask. A position holds what a
+// person sees as one character (a grapheme cluster: a letter with its
+// marks, a flag, a surrogate pair), typed, pasted, kept and blanked whole;
+// a mark or a flag's second half typed after the character it goes on
+// joins that character's position; half of a pair is never typed, pasted
+// or kept; a digit position takes a digit alone. Typing and pasting never make `Text` longer in UTF-16
 // units than TextCapacity allows. Esc undoes the changes
 // since the edit was entered (`Reset`). Leaving a changed edit whose
 // required positions are not all typed raises EDBEditError and keeps the
@@ -94,9 +95,10 @@ class TCustomMaskEdit : public TCustomEdit {
     TCase Case = TCase::None;
     char32_t Literal = 0;
   };
-  // The shown text as one character a position, and back. Positions count
-  // characters; the caret and the selection count UTF-16 units.
-  using TCells = std::vector<char32_t>;
+  // The shown text as one whole character (grapheme cluster) a position,
+  // and back. Positions count whole characters; the caret and the
+  // selection count UTF-16 units.
+  using TCells = std::vector<String>;
   TCells Cells() const;
   static String Joined(const TCells& cells);
   // The position the unit lies in (the number of characters before it),
@@ -105,8 +107,12 @@ class TCustomMaskEdit : public TCustomEdit {
   static Integer UnitOfIndex(const TCells& cells, Integer index);
   void Parse();
   bool Editable(Integer index) const;
-  // The character as the position takes it (cased), or 0 when it does not fit.
-  char32_t Accept(Integer index, char32_t c) const;
+  // The whole character as the position takes it (cased), or empty when it
+  // does not fit.
+  String Accept(Integer index, StringView cluster) const;
+  // The literal of a place, and the blank, as a cell.
+  String LiteralAt(Integer index) const;
+  String Blank() const { return String(1, fBlank); }
   // The next editable position from `index` on (Count when none).
   Integer NextEditable(Integer index) const;
   Integer PrevEditable(Integer index) const;
@@ -122,7 +128,7 @@ class TCustomMaskEdit : public TCustomEdit {
   // Count when the last place is filled).
   Integer AfterLastFilled(const TCells& cells) const;
   // Types one whole character at the caret; false when it does not fit.
-  bool TypeChar(char32_t c);
+  bool TypeChar(StringView typed);
   // Pastes text as typed; what does not fit ends it.
   void PasteThroughMask(StringView text);
   // The shown text becomes the cells, the caret before position `caret`.

@@ -142,6 +142,48 @@ TEST_F(MaskEditTest, BackspaceDeleteAndTheClipboardKeepTheMask) {
   EXPECT_EQ(Mask->EditText(), u"___-___");
 }
 
+// A place takes what a person sees as one character, typed or pasted: a
+// flag, a letter with its marks (a mark typed after its letter joins the
+// letter's place); a digit place takes a digit alone, and a mark that
+// fits no place ends the paste instead of taking a place of its own.
+TEST_F(MaskEditTest, APlaceTakesAWholeCharacterTypedOrPasted) {
+  struct TCase {
+    const char* Name;
+    const char16_t* EditMask;
+    const char16_t* Typed;
+    const char16_t* Pasted;
+    const char16_t* EditText;
+    Cardinal Beeps;
+  };
+  const TCase cases[] = {
+      {"a flag pasted into the last place", u"cccccc;0;_", nullptr, u"abcde\U0001F1F8\U0001F1F0",
+       u"abcde\U0001F1F8\U0001F1F0", 0},
+      {"a flag typed key by key", u"cccc;0;_", u"\U0001F1F8\U0001F1F0x", nullptr, u"\U0001F1F8\U0001F1F0x__", 0},
+      {"a letter with its mark pasted", u"LLL;0;_", nullptr, u"e\u0301a", u"e\u0301a_", 0},
+      {"a mark typed after its letter", u"LLL;0;_", u"e\u0301a", nullptr, u"e\u0301a_", 0},
+      {"two marks on one letter", u"LL;0;_", nullptr, u"a\u0323\u0301b", u"a\u0323\u0301b", 0},
+      {"a mark on a digit", u"000;0;_", u"1\u0301", nullptr, u"1__", 1},
+      {"a digit with a mark pasted", u"000;0;_", nullptr, u"1\u03012", u"___", 1},
+      {"a mark after a literal", u"\\-cc;0;_", u"\u0301", nullptr, u"-__", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Mask->SetEditMask(u"");
+    Mask->SetText(u"");
+    Mask->SetEditMask(c.EditMask);
+    Mask->SetFocus();
+    Mask->SetSelStart(0);
+    const Cardinal beeps = MessageBeepCount();
+    if (c.Typed) Type(c.Typed);
+    if (c.Pasted) {
+      Clipboard()->SetAsText(c.Pasted);
+      Key('V', {ssCtrl});
+    }
+    EXPECT_EQ(U8(Mask->EditText()), U8(c.EditText));
+    EXPECT_EQ(MessageBeepCount() - beeps, c.Beeps);
+  }
+}
+
 // Delete pressed again and again clears the text after the caret place by
 // place, over the literals, as Backspace does from the end.
 TEST_F(MaskEditTest, RepeatedDeleteClearsPlaceAfterPlace) {

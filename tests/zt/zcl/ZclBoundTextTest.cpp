@@ -210,6 +210,10 @@ TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
       {"a pair typed past the last place", u"CODE", u"", 0, {T(u"abcdef\U0001F600")}, u"abcdef\U0001F600",
        u"abcdef"},
       {"a lone half in a paste is dropped", u"CODE", u"", 0, {P(u"a\xD83D" u"b\xDE00" u"c")}, u"abc"},
+      {"a flag pasted after five letters", u"CODE", u"", 0, {P(u"abcde\U0001F1F8\U0001F1F0")},
+       u"abcde\U0001F1F8\U0001F1F0"},
+      {"a letter with its mark pasted, a letter after", u"CODE", u"", 0, {P(u"e\u0301a")}, u"e\u0301a"},
+      {"a flag typed key by key", u"CODE", u"", 0, {T(u"\U0001F1F8\U0001F1F0z")}, u"\U0001F1F8\U0001F1F0z"},
       // The field holds 4 UTF-16 units.
       {"typed past the field's size", u"SHORT", u"", 0, {T(u"abc\U0001F600")}, u"abc"},
       {"pasted past the field's size", u"SHORT", u"", 0, {P(u"ab\U0001F600cd")}, u"ab\U0001F600"},
