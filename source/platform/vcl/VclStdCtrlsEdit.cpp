@@ -138,10 +138,22 @@ void TCustomEdit::Remember() {
   fCanUndo = true;
 }
 
+namespace {
+
+// One regional indicator alone: half of a flag.
+bool IsLoneFlagHalf(StringView text) {
+  size_t units = 0;
+  const char32_t c = text.empty() ? 0 : rtl::CodePointAt(text, 0, &units);
+  return units == text.size() && c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+}  // namespace
+
 void TCustomEdit::Replace(StringView text, bool canUndo) {
   String insert(text);
   if (fCharCase == ecUpperCase) insert = rtl::AnsiUpperCase(insert);
   else if (fCharCase == ecLowerCase) insert = rtl::AnsiLowerCase(insert);
+  Integer takeBackFrom = -1;
   if (fMaxLength > 0 || fTextCapacity > 0) {
     // What fits of the new text in whole clusters: the characters left
     // under MaxLength, the units left under TextCapacity.
@@ -157,10 +169,25 @@ void TCustomEdit::Replace(StringView text, bool canUndo) {
       const size_t units = kept.size() - selLength;
       fit = std::min(fit, size_t(fTextCapacity) > units ? size_t(fTextCapacity) - units : 0);
     }
-    if (fit < insert.size()) insert.resize(rtl::ClusterBoundaryAtOrBefore(insert, fit));
+    if (fit < insert.size()) {
+      const size_t cut = rtl::ClusterBoundaryAtOrBefore(insert, fit);
+      // A flag's second half that does not fit after its first half takes
+      // that lone half back: half a flag is never left.
+      if (cut == 0 && selStart > 0) {
+        const size_t from = rtl::ClusterStartBefore(kept, selStart);
+        const StringView last = kept.substr(from, selStart - from);
+        if (IsLoneFlagHalf(last) && rtl::ClusterEndAfter(String(last) + insert, 0) > last.size())
+          takeBackFrom = Integer(from);
+      }
+      insert.resize(cut);
+    }
   }
-  if (insert.empty() && SelLength() == 0) return;
+  if (insert.empty() && SelLength() == 0 && takeBackFrom < 0) return;
   if (canUndo) Remember();
+  if (takeBackFrom >= 0) {
+    fCaret = std::max(fAnchor, fCaret);
+    fAnchor = takeBackFrom;
+  }
   const Integer start = SelStart();
   fText.replace(size_t(start), size_t(SelLength()), insert);
   TextMeasuresChanged();

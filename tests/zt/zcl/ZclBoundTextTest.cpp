@@ -214,6 +214,8 @@ TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
        u"abcde\U0001F1F8\U0001F1F0"},
       {"a letter with its mark pasted, a letter after", u"CODE", u"", 0, {P(u"e\u0301a")}, u"e\u0301a"},
       {"a flag typed key by key", u"CODE", u"", 0, {T(u"\U0001F1F8\U0001F1F0z")}, u"\U0001F1F8\U0001F1F0z"},
+      {"a flag typed key by key whose second half does not fit", u"SHORT", u"", 0, {T(u"ab\U0001F1F8\U0001F1F0")},
+       u"ab"},
       // The field holds 4 UTF-16 units.
       {"typed past the field's size", u"SHORT", u"", 0, {T(u"abc\U0001F600")}, u"abc"},
       {"pasted past the field's size", u"SHORT", u"", 0, {P(u"ab\U0001F600cd")}, u"ab\U0001F600"},
