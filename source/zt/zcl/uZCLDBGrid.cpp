@@ -293,7 +293,7 @@ void TZCLDBGrid::ApplySuppressIndicatorColumn() {
 }
 
 void TZCLDBGrid::Loaded() {
-  if (std::exchange(fSelectionDropPending, false) && !fMultiSelect) SelectedRows()->Clear();
+  if (std::exchange(fSelectionDropPending, false) && !fMultiSelect) DropMarksAfterRead();
   ApplySuppressIndicatorColumn();
   TZCLCustDBGrid::Loaded();
 }

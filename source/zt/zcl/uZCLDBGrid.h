@@ -201,6 +201,7 @@ class TZCLDBGrid : public TZCLCustDBGrid {
   // Draws glyph `index` of the indicator images centred in the rectangle.
   void DrawIndicatorGlyph(const TRect& rect, Integer index);
   void Paint() override;
+  bool MarksRows() const override { return fMultiSelect; }
 
   bool fTitleButtons = false;
   bool fRowHighlight = true;

@@ -1517,7 +1517,9 @@ std::function<void()> TZVclCustomDBGrid::KeepReadState() {
   std::vector<bool> stored;
   stored.reserve(size_t(fColumns->Count()));
   for (Integer i = 0; i < fColumns->Count(); ++i) stored.push_back(fColumns->GetColumn(i)->Stored());
-  return [this, stored = std::move(stored), selected = SelectedIndex()] {
+  auto aside = std::make_shared<vcl::TBookmarkList>(nullptr);
+  fMarksAside = aside;
+  return [this, stored = std::move(stored), selected = SelectedIndex(), aside] {
     if (fColumns->Count() == Integer(stored.size())) {
       bool changed = false;
       for (Integer i = 0; i < fColumns->Count(); ++i) {
@@ -1529,12 +1531,23 @@ std::function<void()> TZVclCustomDBGrid::KeepReadState() {
       if (changed) LayoutChanged();
     }
     if (selected >= 0 && selected < fColumns->Count() && SelectedIndex() != selected) SetSelectedIndex(selected);
+    if (aside->Count() > 0 && fBookmarks->Count() == 0 && MarksRows()) fBookmarks->Swap(*aside);
   };
+}
+
+void TZVclCustomDBGrid::DropMarksAfterRead() {
+  if (std::shared_ptr<vcl::TBookmarkList> aside = fMarksAside.lock(); aside && aside->Count() == 0) {
+    fBookmarks->Swap(*aside);
+    return;
+  }
+  // The members go with an empty list's, memory and all.
+  vcl::TBookmarkList released(nullptr);
+  fBookmarks->Swap(released);
 }
 
 void TZVclCustomDBGrid::Loaded() {
   TZVclCustomGrid::Loaded();
-  if (std::exchange(fSelectionDropPending, false) && !fOptions.Contains(dgMultiSelect)) fBookmarks->Clear();
+  if (std::exchange(fSelectionDropPending, false) && !fOptions.Contains(dgMultiSelect)) DropMarksAfterRead();
   if (fColumns->Count() > 0) SetColCount(fColumns->Count());
   LayoutChanged();
 }

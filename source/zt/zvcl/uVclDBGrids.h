@@ -417,7 +417,8 @@ class TZVclCustomDBGrid : public TZVclCustomGrid, public vcl::IReadStateKeeper {
 
   // A refused read puts back whether the columns follow the data set's
   // fields (a stream's Columns make them the form's own; written and read
-  // back, they would stay so) and the current column.
+  // back, they would stay so), the current column and the marks the read
+  // dropped when it turned multi-selection off.
   std::function<void()> KeepReadState() override;
 
   TDBGridColumns* Columns() const { return fColumns; }
@@ -578,6 +579,12 @@ class TZVclCustomDBGrid : public TZVclCustomGrid, public vcl::IReadStateKeeper {
   void ColumnMoved(Integer from, Integer to) override;
   virtual void BuildFieldMap();
   virtual Integer GetFixedColumnCount() { return fIndicatorOffset; }
+  // Whether the person can mark rows (a layer with a switch of its own
+  // answers by it).
+  virtual bool MarksRows() const { return fOptions.Contains(dgMultiSelect); }
+  // Drops the marks once a read turned multi-selection off; while the read
+  // can still be refused they are kept aside (no copy) for it to put back.
+  void DropMarksAfterRead();
   virtual Integer GetMinTitleRowHeight() { return 0; }
   virtual Integer GetMinDataRowHeight() { return DefaultRowHeight(); }
   virtual bool ActiveRowSelected() { return false; }
@@ -668,6 +675,8 @@ class TZVclCustomDBGrid : public TZVclCustomGrid, public vcl::IReadStateKeeper {
   TBookmarkList* fBookmarks = nullptr;
   // dgMultiSelect went off while a stream was read: the marks go in Loaded.
   bool fSelectionDropPending = false;
+  // Where a read in progress keeps the marks it dropped (KeepReadState).
+  std::weak_ptr<vcl::TBookmarkList> fMarksAside;
   Integer fVerticalRowPadding = 7;
   bool fUpdateFields = true;
   Integer fSelRow = 0;

@@ -904,7 +904,7 @@ void TZtDBGrid::DrawImage(vcl::TCanvas* canvas, TRect rect, Integer index, bool 
 }
 
 void TZtDBGrid::Loaded() {
-  if (fSelectionDropPending && !MultiSelect()) ClearSelectedRows();
+  if (fSelectionDropPending && !MultiSelect()) DropMarksAfterRead();
   TZCLDBGrid::Loaded();
   UpdateGridImageColumn();
   if (!Designing() && fInfoGridPanel) fInfoGridPanel->SetMultiSelect(MultiSelect());

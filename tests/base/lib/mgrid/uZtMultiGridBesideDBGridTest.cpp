@@ -136,7 +136,7 @@ TEST(ZtMultiGridBesideDBGrid, ARefusedStreamLeavesTheGridsMarksColumnsAndCaret) 
       message = rtl::StringToUtf8(e.Message());
     }
     vcl::Application->ProcessMessages();
-    EXPECT_NE(message.find("Error reading colA.FieldName at offset"), std::string::npos) << message;
+    EXPECT_EQ(message, "Error reading colA.FieldName: Field 'NOPE' not found");
     EXPECT_EQ(rtl::StringToUtf8(filertest::DescribeTree(f.Form)), rtl::StringToUtf8(before));
     EXPECT_TRUE(f.Db->MultiSelect());
     EXPECT_EQ(f.Db->SelectedRows()->Count(), 5) << "the DB grid's marks";
