@@ -697,6 +697,134 @@ fsize=$?
 { [ $fsize -ne 0 ] && [ $fsize -lt 128 ]; } || fail "import past a file size limit: exit $fsize"
 cat "$WORK/out" "$WORK/err" > "$WORK/both"
 contains "$WORK/both" "File too large" "import past a file size limit"
+# A run whose turn at the folder another run holds (a run stopped, frozen in
+# a debugger, hung on a dead file server) waits a bounded time and then is
+# refused naming the run it waited for; ended while it waits (SIGTERM,
+# Ctrl+C), it ends at once with nothing written, also once the other run is
+# gone.
+rm -rf "$WORK/turn" && mkdir -p "$WORK/turn"
+"$PYTHON" - "$TOOL" "$WORK/examples.blob" "$EXAMPLES/order.xml" "$WORK/turn" > "$WORK/turn.txt" <<'PY'
+import fcntl, os, signal, subprocess, sys, time
+tool, blob, order, folder = sys.argv[1:5]
+def defaults():  # a test run in the background ignores SIGINT: the tool must not
+    for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        signal.signal(s, signal.SIG_DFL)
+journal = os.open(folder + "/.plavex-export.journal", os.O_RDWR | os.O_CREAT, 0o644)
+fcntl.flock(journal, fcntl.LOCK_EX)
+for sig in ("SIGTERM", "SIGINT", "none"):
+    start = time.monotonic()
+    p = subprocess.Popen([tool, "--settings", blob, "export", order, folder], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, preexec_fn=defaults)
+    if sig != "none":
+        time.sleep(1)
+        p.send_signal(getattr(signal, sig))
+    try:
+        err = p.communicate(timeout=60)[1].decode()
+    except subprocess.TimeoutExpired:
+        p.kill()
+        err = p.communicate()[1].decode()
+    took = time.monotonic() - start
+    files = sorted(n for n in os.listdir(folder) if n[0] != ".")
+    if files:
+        print("%s: files written while another run held the folder: %s" % (sig, files))
+    if sig != "none":
+        if p.returncode != 1 or took > 8:
+            print("%s while waiting: exit %s after %.1f s: %s" % (sig, p.returncode, took, err))
+        elif "no file of the order was written" not in err:
+            print("%s while waiting: %s" % (sig, err))
+    elif p.returncode != 1 or not 9 < took < 40:
+        print("a run waiting without end: exit %s after %.1f s: %s" % (p.returncode, took, err))
+    elif "(proces %d)" % os.getpid() not in err or "drží súbor %s/.plavex-export.journal" % folder not in err:
+        print("a run waiting without end is not told whose turn it waited for: %s" % err)
+fcntl.flock(journal, fcntl.LOCK_UN)
+p = subprocess.run([tool, "--settings", blob, "export", order, folder], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+if p.returncode != 0 or sorted(n for n in os.listdir(folder) if n[0] != ".") != ["T05032024.CDF", "Z05032024.CDF"]:
+    print("the export after the other run's turn: exit %d, %s" % (p.returncode, sorted(os.listdir(folder))))
+PY
+while IFS= read -r line; do fail "$line"; done < "$WORK/turn.txt"
+
+# Two users sharing an export folder (its group's, setgid) take turns at it:
+# the second user's export waits while the first one's publishes (here
+# stopped as it holds the folder's journal) and then publishes its own
+# files. An export of the first user that was killed there leaves a record
+# the second may not write (umask 022): it is refused saying whose it is.
+# As root only, running the tool as two other users.
+if [ "$(id -u)" = 0 ]; then
+  SHARE=$(mktemp -d /tmp/plavex-share.XXXXXX)
+  chmod 755 "$SHARE"
+  cp "$WORK/examples.blob" "$EXAMPLES/order.xml" "$SHARE/"
+  chmod 644 "$SHARE/examples.blob" "$SHARE/order.xml"
+  mkdir "$SHARE/out" && chgrp 4000 "$SHARE/out" && chmod 2775 "$SHARE/out"
+  "$PYTHON" - "$TOOL" "$SHARE" > "$WORK/share.txt" <<'PY'
+import os, signal, subprocess, sys, time
+tool, share = sys.argv[1:3]
+folder = share + "/out"
+def user(uid):
+    def become():
+        for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            signal.signal(s, signal.SIG_DFL)
+        os.setgroups([4000])
+        os.setgid(uid)
+        os.setuid(uid)
+        os.umask(0o022)
+    return become
+def export(uid):
+    return subprocess.Popen([tool, "--settings", share + "/examples.blob", "export", share + "/order.xml", folder],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=user(uid))
+probe = subprocess.run([tool, "info"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=user(12345))
+if probe.returncode != 0:
+    sys.exit(0)  # the tool cannot be run by another user here
+def stopped_at_journal(uid):
+    """An export of `uid` stopped while it holds the journal (None: missed)."""
+    for attempt in range(40):
+        for name in os.listdir(folder):
+            os.unlink(os.path.join(folder, name))
+        p = export(uid)
+        fds = "/proc/%d/fd" % p.pid
+        while p.poll() is None:
+            try:
+                names = os.listdir(fds)
+            except OSError:
+                continue
+            held = False
+            for name in names:
+                try:
+                    held = os.readlink(os.path.join(fds, name)) == folder + "/.plavex-export.journal"
+                except OSError:
+                    pass
+                if held:
+                    break
+            if held:
+                os.kill(p.pid, signal.SIGSTOP)
+                return p
+        p.communicate()
+    return None
+first = stopped_at_journal(12345)
+if first is not None:
+    second = export(65534)
+    time.sleep(1)
+    os.kill(first.pid, signal.SIGCONT)
+    first.communicate()
+    err = second.communicate(timeout=60)[1].decode()
+    files = sorted(n for n in os.listdir(folder) if n[0] != ".")
+    if first.returncode != 0 or second.returncode != 0 or files != ["T05032024.CDF", "T05032024_001.CDF", "Z05032024.CDF", "Z05032024_001.CDF"]:
+        print("two users exporting into a shared folder: exit %s and %s, %s: %s" % (first.returncode, second.returncode, files, err))
+first = stopped_at_journal(12345)
+if first is not None:
+    os.kill(first.pid, signal.SIGKILL)
+    first.communicate()
+    journal = folder + "/.plavex-export.journal"
+    if os.path.exists(journal):
+        before = sorted(os.listdir(folder))
+        second = export(65534)
+        err = second.communicate(timeout=60)[1].decode()
+        if second.returncode != 1 or "(používateľ s číslom 12345)" not in err or sorted(os.listdir(folder)) != before:
+            print("another user's record of a killed export: exit %s, %s: %s" % (second.returncode, sorted(os.listdir(folder)), err))
+PY
+  while IFS= read -r line; do fail "$line"; done < "$WORK/share.txt"
+  rm -rf "$SHARE"
+fi
+
 # Every output the tool writes is checked before the module runs: a
 # settings blob or an import output in a folder that is not there costs no
 # export or import.

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -504,7 +506,9 @@ void WritePrivateFile(rtl::TPrivateFile& file, rtl::TRemovedOnSignal& removed, S
 class TExportJournal {
  public:
   struct TEntry {
+    // Noted as published, or found under its name; `Present`: found.
     bool Published = false;
+    bool Present = false;
     uint64_t Size = 0;
     uint64_t Digest = 0;
     std::string Name;
@@ -520,11 +524,19 @@ class TExportJournal {
   const std::string& Folder() const { return fFolder; }
   const std::string& Path() const { return fPath; }
 
+  // How long a run waits for another that publishes into the folder.
+  static constexpr int kWaitSeconds = 10;
+
   // The journal of the folder `folder`, locked; False, errno set, when it
-  // cannot be made.
+  // cannot be made. While another run holds it, this one waits its turn:
+  // at most kWaitSeconds (then errno EWOULDBLOCK, and Holder() names the
+  // run that holds it), and no longer than until a signal by which people
+  // and systems end a program comes (then errno EINTR; the signal does
+  // what it does once the wait is left).
   bool Open(const std::string& folder) {
     fFolder = folder.empty() ? std::string(".") : folder;
     fPath = fFolder + "/" + kName;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
     for (;;) {
       bool wait = false;
       {
@@ -532,7 +544,15 @@ class TExportJournal {
         // signal may end the run, so that none is left empty behind it;
         // one that holds what a cut-off run published never is.
         const rtl::TTerminatingSignalsHeld held(true);
-        fFd = rtl::TFd(::open(fPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        // Made as the order's files are (0666 less the umask), so that the
+        // users who share the folder take turns at it; one that another
+        // user made and keeps to himself is opened to wait and read.
+        fReadOnly = false;
+        fFd = rtl::TFd(::open(fPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fFd.Valid() && errno == EACCES) {
+          fReadOnly = true;
+          fFd = rtl::TFd(::open(fPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        }
         if (!fFd.Valid()) return false;
         if (::flock(fFd.Get(), LOCK_EX | LOCK_NB) == 0) {
           // The run before may have removed it meanwhile.
@@ -540,7 +560,8 @@ class TExportJournal {
           if (::fstat(fFd.Get(), &locked) != 0) return false;
           if (::lstat(fPath.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
               named.st_ino == locked.st_ino) {
-            if (locked.st_size == 0) fRemoved.Set(fPath);
+            if (locked.st_size == 0 && !fReadOnly) fRemoved.Set(fPath);
+            fOwner = locked.st_uid;
             return true;
           }
         } else if (errno == EWOULDBLOCK || errno == EINTR) {
@@ -550,12 +571,35 @@ class TExportJournal {
         }
       }
       // Another run publishes into the folder: its turn ends first.
-      if (wait)
-        while (::flock(fFd.Get(), LOCK_EX) != 0 && errno == EINTR) {
+      if (wait) {
+        const rtl::TTerminatingSignalsHeld held(true);
+        while (::flock(fFd.Get(), LOCK_EX | LOCK_NB) != 0) {
+          if (errno != EWOULDBLOCK && errno != EINTR) return false;
+          if (rtl::TTerminatingSignalsHeld::Came() != 0) {
+            fFd.Reset();
+            errno = EINTR;
+            return false;
+          }
+          if (std::chrono::steady_clock::now() >= until) {
+            fHolder = HolderOf(fFd.Get());
+            fFd.Reset();
+            errno = EWOULDBLOCK;
+            return false;
+          }
+          const struct timespec pause {0, 20 * 1000 * 1000};
+          ::nanosleep(&pause, nullptr);
         }
+      }
       fFd.Reset();
     }
   }
+
+  // Another user's journal that this one may read but not write.
+  bool ReadOnly() const { return fReadOnly; }
+  uid_t Owner() const { return fOwner; }
+
+  // The process that held the journal when the wait ended; 0: unknown.
+  pid_t Holder() const { return fHolder; }
 
   // What a cut-off run left: the files of its order, each with whether it
   // took its name (noted, or found under it).
@@ -588,16 +632,19 @@ class TExportJournal {
         e.Name.push_back(char(v));
       }
       if (!valid) continue;
-      e.Published = flag == '1';
       e.Size = size;
       e.Digest = digest;
-      if (!e.Published) e.Published = Holds(e);
+      e.Present = Holds(e);
+      e.Published = flag == '1' || e.Present;
       entries.push_back(std::move(e));
     }
     return entries;
   }
 
-  // Notes the order's files before any takes its name, on the disk.
+  // Notes the order's files before any takes its name, on the disk; again
+  // with the name a file is to take when its first is taken meanwhile.
+  // What was noted is written over, never emptied first, so that a cut at
+  // any moment leaves the old notes or the new ones (names only grow).
   bool Begin(const std::vector<TEntry>& entries) {
     std::string text;
     fFlags.clear();
@@ -614,8 +661,8 @@ class TExportJournal {
       }
       text += '\n';
     }
-    if (::ftruncate(fFd.Get(), 0) != 0 || ::pwrite(fFd.Get(), text.data(), text.size(), 0) != ssize_t(text.size()) ||
-        ::fdatasync(fFd.Get()) != 0)
+    if (::pwrite(fFd.Get(), text.data(), text.size(), 0) != ssize_t(text.size()) ||
+        ::ftruncate(fFd.Get(), off_t(text.size())) != 0 || ::fdatasync(fFd.Get()) != 0)
       return false;
     // The journal's name is on the disk before any file's.
     const rtl::TFd dir(::open(fFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -623,13 +670,19 @@ class TExportJournal {
   }
 
   // The file `index` took its name.
-  void Published(size_t index) {
-    if (index < fFlags.size()) (void)!::pwrite(fFd.Get(), "1", 1, fFlags[index]);
+  bool Published(size_t index) {
+    return index < fFlags.size() && ::pwrite(fFd.Get(), "1", 1, fFlags[index]) == 1;
   }
 
-  // The order is published whole, or nothing of it: the journal goes.
+  // The order is published whole, or nothing of it: the journal goes. A
+  // journal that holds what a cut-off run published stays for that order
+  // (or the person) to end whatever another run meets.
   void End() {
     if (!fFd.Valid()) return;
+    if (fReadOnly) {
+      fFd.Reset();
+      return;
+    }
     (void)!::ftruncate(fFd.Get(), 0);
     ::unlink(fPath.c_str());
     fRemoved.Clear();
@@ -658,8 +711,32 @@ class TExportJournal {
     return total == e.Size && h == e.Digest;
   }
 
+  // The process holding the lock on the file `fd` (from /proc/locks).
+  static pid_t HolderOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return 0;
+    FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) return 0;
+    pid_t holder = 0;
+    char line[256];
+    while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+      int pid = 0;
+      unsigned major_ = 0, minor_ = 0;
+      unsigned long long inode = 0;
+      if (std::strstr(line, "->") == nullptr &&
+          std::sscanf(line, "%*d: FLOCK %*s %*s %d %x:%x:%llu", &pid, &major_, &minor_, &inode) == 4 &&
+          inode == uint64_t(st.st_ino) && major_ == major(st.st_dev) && minor_ == minor(st.st_dev))
+        holder = pid_t(pid);
+    }
+    std::fclose(locks);
+    return holder;
+  }
+
   std::string fFolder;
   std::string fPath;
+  pid_t fHolder = 0;
+  bool fReadOnly = false;
+  uid_t fOwner = 0;
   rtl::TFd fFd;
   rtl::TRemovedOnSignal fRemoved;
   std::vector<off_t> fFlags;
@@ -776,10 +853,21 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
   TExportJournal journal;
   if (!journal.Open(slash == std::string::npos ? std::string(".") : first.substr(0, slash == 0 ? 1 : slash))) {
     const int err = errno;
-    failed(Format(u"%s: %s", {FileNameToString(journal.Path()), SysErrorMessage(err)}));
+    const String folder = FileNameToString(journal.Folder());
+    if (err == EINTR) {
+      failed(Format(SZtHBDExportWaitInterrupted, {folder}));
+    } else if (err == EWOULDBLOCK) {
+      const String holder = journal.Holder() != 0 ? Format(SZtHBDExportProcess, {ZRLString::IntToStr(Integer(journal.Holder()))})
+                                                  : String(SZtHBDExportAnotherRun);
+      failed(Format(SZtHBDExportBusy, {folder, holder, ZRLString::IntToStr(Integer(TExportJournal::kWaitSeconds)),
+                                       FileNameToString(journal.Path())}));
+    } else {
+      failed(Format(u"%s: %s", {FileNameToString(journal.Path()), SysErrorMessage(err)}));
+    }
     return;
   }
   String early;
+  std::vector<TExportJournal::TEntry> noted;
   {
     // What the journal holds is read and replaced without a signal between.
     const rtl::TTerminatingSignalsHeld held;
@@ -787,28 +875,38 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
     std::vector<bool> matched(left.size());
     for (TStaged& s : staged)
       for (size_t j = 0; j < left.size(); ++j)
-        if (left[j].Published && !matched[j] && left[j].Size == s.Size && left[j].Digest == s.Digest) {
+        if (left[j].Present && !matched[j] && left[j].Size == s.Size && left[j].Digest == s.Digest) {
           matched[j] = true;
           s.Done = true;
           s.Name = FileNameToString(journal.Folder() + "/" + left[j].Name);
           break;
         }
-    String published, missing;
+    String published, missing, gone;
     bool other = false;
     for (size_t j = 0; j < left.size(); ++j) {
       String& list = left[j].Published ? published : missing;
       list += (list.empty() ? u"" : u", ") + FileNameToString(left[j].Name);
       if (left[j].Published && !matched[j]) other = true;
+      // Published, and no longer there as it was written: it may be at
+      // the bank, and is never reported as this run's.
+      if (left[j].Published && !left[j].Present)
+        gone += (gone.empty() ? u"" : u", ") + FileNameToString(left[j].Name);
     }
-    if (other) {
-      journal.End();
-      early = Format(SZtHBDExportCutOff,
-                     {FileNameToString(journal.Folder()), published, missing.empty() ? String(u"-") : missing});
+    // The journal stays in either case: only that order's completion, or
+    // the person, ends it.
+    if (!gone.empty()) {
+      early = Format(SZtHBDExportCutOffGone, {FileNameToString(journal.Folder()), published, gone,
+                                              FileNameToString(journal.Path())});
+    } else if (other) {
+      early = Format(SZtHBDExportCutOff, {FileNameToString(journal.Folder()), published,
+                                          missing.empty() ? String(u"-") : missing, FileNameToString(journal.Path())});
+    } else if (journal.ReadOnly()) {
+      early = Format(SZtHBDExportJournalForeign, {FileNameToString(journal.Path()),
+                                                  ZRLString::IntToStr(Integer(journal.Owner()))});
     } else {
-      std::vector<TExportJournal::TEntry> noted;
       for (const TStaged& s : staged) {
         const std::string path = SystemPath(s.Name);
-        noted.push_back({s.Done, s.Size, s.Digest, path.substr(path.rfind('/') + 1)});
+        noted.push_back({s.Done, s.Done, s.Size, s.Digest, path.substr(path.rfind('/') + 1)});
       }
       if (!journal.Begin(noted)) {
         const int err = errno;
@@ -838,9 +936,23 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
           failure = Format(SZtHBDBadExportFileName, {s.Name});
           break;
         }
+        if (c != s.First) {
+          // The name it is to take is noted before it takes it.
+          const std::string system = SystemPath(path);
+          noted[i].Name = system.substr(system.rfind('/') + 1);
+          if (!journal.Begin(noted)) {
+            const int err = errno;
+            failure = Format(u"%s: %s", {FileNameToString(journal.Path()), SysErrorMessage(err)});
+            break;
+          }
+        }
         if (s.File.Publish(SystemPath(path))) {
           s.Name = path;
-          journal.Published(i);
+          noted[i].Published = true;
+          if (!journal.Published(i)) {
+            const int err = errno;
+            failure = Format(u"%s: %s", {FileNameToString(journal.Path()), SysErrorMessage(err)});
+          }
           break;
         }
         if (errno != EEXIST) {

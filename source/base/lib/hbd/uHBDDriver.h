@@ -103,7 +103,27 @@ inline constexpr char16_t SZtHBDExportWrittenBefore[] =
 // order, and this order is another one.
 inline constexpr char16_t SZtHBDExportCutOff[] =
     u"Predchádzajúci export do adresára %s bol prerušený po zapísaní súborov %s; súbory %s zapísané neboli. "
-    u"Tento platobný príkaz sa od neho líši. Skontrolujte súbory v adresári a export zopakujte.";
+    u"Tento platobný príkaz sa od neho líši. Dokončite najprv export toho príkazu, alebo skontrolujte súbory "
+    u"v adresári, zmažte súbor %s a export zopakujte.";
+// A file an earlier, cut-off run published is no longer in the folder as
+// it was written.
+inline constexpr char16_t SZtHBDExportCutOffGone[] =
+    u"Predchádzajúci export do adresára %s bol prerušený po zapísaní súborov %s; súbor %s tam už nie je "
+    u"alebo bol zmenený a mohol byť už odoslaný do banky. Skontrolujte súbory v adresári, zmažte súbor %s "
+    u"a export zopakujte.";
+// Another run published into the folder for longer than this one waits.
+inline constexpr char16_t SZtHBDExportBusy[] =
+    u"Do adresára %s práve zapisuje iný export (%s) a ani po %s s nedokončil zápis (drží súbor %s). "
+    u"Export zopakujte, keď skončí.";
+inline constexpr char16_t SZtHBDExportProcess[] = u"proces %s";
+inline constexpr char16_t SZtHBDExportAnotherRun[] = u"iný proces";
+// The folder's journal belongs to another user and this one may not write it.
+inline constexpr char16_t SZtHBDExportJournalForeign[] =
+    u"Do súboru %s, v ktorom sa zaznamenáva zápis platobných príkazov do adresára, môže zapisovať len jeho "
+    u"vlastník (používateľ s číslom %s). Požiadajte ho o export alebo o povolenie zápisu do tohto súboru.";
+// The program was ended while it waited for another run's turn.
+inline constexpr char16_t SZtHBDExportWaitInterrupted[] =
+    u"Export bol prerušený, kým čakal, kým iný export dokončí zápis do adresára %s.";
 inline constexpr char16_t SZtHBDSignFailed[] = u"Chyba pri podpisovaní platobného príkazu. %s";
 inline constexpr char16_t SZtHBDExportFailed[] =
     u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n%s";

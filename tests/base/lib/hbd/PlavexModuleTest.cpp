@@ -721,8 +721,12 @@ namespace {
 // (SIGKILL) as it enters its `cutAt`-th call that gives a payment file its
 // name in `folder` (linkat, renameat2 or link of a name there beginning
 // with T or Z): the moment a power loss or an OOM kill can hit between the
-// files of an order. True when the child was killed there.
-bool RunCutOffAtLink(const char* test, const std::string& folder, int cutAt) {
+// files of an order. As the child enters its first such call, `takenMeanwhile`
+// (when not empty) is written in the folder: another host's file that took
+// that name after the child had chosen it. True when the child was killed
+// there.
+bool RunCutOffAtLink(const char* test, const std::string& folder, int cutAt,
+                     const std::string& takenMeanwhile = std::string()) {
 #if defined(__x86_64__)
   const pid_t child = ::fork();
   if (child < 0) return false;
@@ -768,12 +772,16 @@ bool RunCutOffAtLink(const char* test, const std::string& folder, int cutAt) {
     const std::string name(path);
     if (name.size() <= folder.size() + 1 || name.compare(0, folder.size() + 1, folder + "/") != 0) continue;
     const char first = name[folder.size() + 1];
-    if ((first != 'T' && first != 'Z') || ++links < cutAt) continue;
+    if (first != 'T' && first != 'Z') continue;
+    if (++links == 1 && !takenMeanwhile.empty()) {
+      std::ofstream(folder + "/" + takenMeanwhile, std::ios::binary) << "another host's file\n";
+    }
+    if (links < cutAt) continue;
     ::kill(child, SIGKILL);
     return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   }
 #else
-  (void)test, (void)folder, (void)cutAt;
+  (void)test, (void)folder, (void)cutAt, (void)takenMeanwhile;
   return false;
 #endif
 }
@@ -783,8 +791,11 @@ bool RunCutOffAtLink(const char* test, const std::string& folder, int cutAt) {
 // An export cut off between the links of its two files (a kill, a power
 // loss) left part of its order published. Exporting that order again
 // publishes the rest and never the published file a second time (its
-// payments would go to the bank twice); another order is refused naming
-// what was published, and the export after that goes through.
+// payments would go to the bank twice), also when its first name was taken
+// by another host's file meanwhile; another order is refused naming what
+// was published, as is any order while a file the cut-off run published is
+// gone, and the record stays until that order is completed or the person
+// removes it.
 TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
   if (const char* folder = std::getenv("PLAVEX_CUT_FOLDER")) {
     Init({Str(u"ExportFileExt", u"CDF")});
@@ -802,51 +813,108 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
   const std::string domestic = ReadAll(once + "/T05032024.CDF"), foreign = ReadAll(once + "/Z05032024.CDF");
   std::string other = SampleOrder();
   other.replace(other.find("<Amount>1500</Amount>"), 21, "<Amount>1600</Amount>");
+  using Names = std::vector<std::string>;
+  const std::string kJournal = ".plavex-export.journal";
+  const auto shown = [](const std::string& folder) {
+    Names names;
+    for (const std::string& e : Entries(folder))
+      if (e[0] != '.') names.push_back(e);
+    return names;
+  };
+  // Then: what the export after the cut-off one does.
+  enum Then { kCompleted, kRefusedUntilCompleted, kRefusedUntilRemoved };
   struct Case {
     const char* Name;
     int CutAt;
-    std::vector<std::string> LeftByCut;
+    const char* TakenMeanwhile;
+    Names LeftByCut;
     bool Other;
+    bool PublishedRemoved;
+    Then After;
+    // kCompleted: the files there then, and those reported (the order's).
+    Names Published, Reported;
+    const char* Told;
   };
+  const char* const kCutOffTold = "bol prerušený po zapísaní súborov T05032024.CDF; súbory Z05032024.CDF zapísané neboli";
+  const char* const kGoneTold = "súborov T05032024.CDF; súbor T05032024.CDF tam už nie je alebo bol zmenený";
   const Case cases[] = {
-      {"cut at the foreign file, the same order again", 2, {"T05032024.CDF"}, false},
-      {"cut at the domestic file, the same order again", 1, {}, false},
-      {"cut at the foreign file, another order", 2, {"T05032024.CDF"}, true},
-      {"cut at the domestic file, another order", 1, {}, true},
+      {"cut at the foreign file, the same order again", 2, "", {"T05032024.CDF"}, false, false, kCompleted,
+       {"T05032024.CDF", "Z05032024.CDF"}, {"T05032024.CDF", "Z05032024.CDF"}, ""},
+      {"cut at the domestic file, the same order again", 1, "", {}, false, false, kCompleted,
+       {"T05032024.CDF", "Z05032024.CDF"}, {"T05032024.CDF", "Z05032024.CDF"}, ""},
+      {"cut at the foreign file, another order", 2, "", {"T05032024.CDF"}, true, false, kRefusedUntilCompleted, {}, {},
+       kCutOffTold},
+      {"cut at the domestic file, another order", 1, "", {}, true, false, kCompleted,
+       {"T05032024.CDF", "Z05032024.CDF"}, {"T05032024.CDF", "Z05032024.CDF"}, ""},
+      {"domestic name taken meanwhile, cut at the foreign file", 3, "T05032024.CDF",
+       {"T05032024.CDF", "T05032024_001.CDF"}, false, false, kCompleted,
+       {"T05032024.CDF", "T05032024_001.CDF", "Z05032024.CDF"}, {"T05032024_001.CDF", "Z05032024.CDF"}, ""},
+      {"domestic name taken meanwhile, cut at its next name", 2, "T05032024.CDF", {"T05032024.CDF"}, false, false,
+       kCompleted, {"T05032024.CDF", "T05032024_001.CDF", "Z05032024.CDF"}, {"T05032024_001.CDF", "Z05032024.CDF"},
+       ""},
+      {"published half removed, the same order again", 2, "", {"T05032024.CDF"}, false, true, kRefusedUntilRemoved,
+       {}, {}, kGoneTold},
+      {"published half removed, another order", 2, "", {"T05032024.CDF"}, true, true, kRefusedUntilRemoved, {}, {},
+       kGoneTold},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string folder = fDir.MakeDir("cut" + std::to_string(n++));
-    ASSERT_TRUE(RunCutOffAtLink("PlavexModule.AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice", folder, c.CutAt));
-    std::vector<std::string> left;
-    for (const std::string& e : Entries(folder))
-      if (e[0] != '.') left.push_back(e);
-    ASSERT_EQ(left, c.LeftByCut);
-    Init({Str(u"ExportFileExt", u"CDF")});
-    Set(u"ExportPath", folder);
-    const bool refused = c.Other && !c.LeftByCut.empty();
-    EXPECT_EQ(Send(c.Other ? other : SampleOrder()), refused ? 0 : 1);
-    const String messages = Setting(u"ErrorMessage_NV");
-    if (refused) {
-      EXPECT_NE(messages.find(u"bol prerušený po zapísaní súborov T05032024.CDF; súbory Z05032024.CDF zapísané neboli"),
-                String::npos)
-          << U8(messages);
-      EXPECT_EQ(Entries(folder), c.LeftByCut);
-      EXPECT_EQ(ReadAll(folder + "/T05032024.CDF"), domestic);
-      // Told once: the export after that is the person's choice.
+    ASSERT_TRUE(RunCutOffAtLink("PlavexModule.AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice", folder, c.CutAt,
+                                c.TakenMeanwhile));
+    ASSERT_EQ(shown(folder), c.LeftByCut);
+    if (c.PublishedRemoved) ASSERT_EQ(::unlink((folder + "/T05032024.CDF").c_str()), 0);
+    const Names before = shown(folder);
+    const auto send = [&](const std::string& order) {
       Init({Str(u"ExportFileExt", u"CDF")});
       Set(u"ExportPath", folder);
-      EXPECT_EQ(Send(other), 1) << U8(Setting(u"ErrorMessage_NV"));
-      EXPECT_EQ(Entries(folder), (std::vector<std::string>{"T05032024.CDF", "T05032024_001.CDF", "Z05032024.CDF"}));
+      return Send(order);
+    };
+    const auto expectPublished = [&](const Names& published, const Names& reported) {
+      const String messages = Setting(u"ErrorMessage_NV");
+      EXPECT_EQ(shown(folder), published) << U8(messages);
+      Names paths;
+      for (const std::string& name : reported) {
+        paths.push_back(folder + "/" + name);
+        EXPECT_EQ(ReadAll(folder + "/" + name), name[0] == 'T' ? domestic : foreign) << name;
+      }
+      EXPECT_EQ(ReportedFiles(messages), paths);
+    };
+    if (c.After == kCompleted) {
+      EXPECT_EQ(send(c.Other ? other : SampleOrder()), 1);
+      if (c.Other) {
+        EXPECT_EQ(shown(folder), c.Published) << U8(Setting(u"ErrorMessage_NV"));
+      } else {
+        expectPublished(c.Published, c.Reported);
+      }
+      if (std::string(c.TakenMeanwhile) != "") EXPECT_EQ(ReadAll(folder + "/" + c.TakenMeanwhile), "another host's file\n");
+      EXPECT_EQ(Entries(folder), shown(folder)) << "a completed order leaves no record";
       continue;
     }
-    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"T05032024.CDF", "Z05032024.CDF"})) << U8(messages);
-    if (!c.Other) {
-      EXPECT_EQ(ReadAll(folder + "/T05032024.CDF"), domestic);
-      EXPECT_EQ(ReadAll(folder + "/Z05032024.CDF"), foreign);
+    // Refused, nothing written, told why, and refused again: another
+    // order's run does not end the record of the cut-off one.
+    for (int again = 0; again < 2; ++again) {
+      SCOPED_TRACE(again);
+      EXPECT_EQ(send(c.Other ? other : SampleOrder()), 0);
+      const String messages = Setting(u"ErrorMessage_NV");
+      EXPECT_NE(messages.find(U16(c.Told)), String::npos) << U8(messages);
+      EXPECT_EQ(ReportedFiles(messages), Names{});
+      EXPECT_EQ(shown(folder), before);
+      EXPECT_EQ(Entries(folder).size(), before.size() + 1) << "the record of the cut-off order stays";
+      if (!before.empty()) EXPECT_EQ(ReadAll(folder + "/T05032024.CDF"), domestic);
     }
-    EXPECT_EQ(ReportedFiles(messages), (std::vector<std::string>{folder + "/T05032024.CDF", folder + "/Z05032024.CDF"}));
+    if (c.After == kRefusedUntilCompleted) {
+      // The cut-off order completed publishes the rest alone.
+      EXPECT_EQ(send(SampleOrder()), 1);
+      expectPublished({"T05032024.CDF", "Z05032024.CDF"}, {"T05032024.CDF", "Z05032024.CDF"});
+    } else {
+      // The person removes the record once the files are checked.
+      ASSERT_EQ(::unlink((folder + "/" + kJournal).c_str()), 0);
+    }
+    EXPECT_EQ(Entries(folder), shown(folder));
+    EXPECT_EQ(send(other), 1) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(shown(folder).size(), before.size() + (c.After == kRefusedUntilCompleted ? 3 : 2));
   }
 }
 
