@@ -873,14 +873,31 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
     const rtl::TTerminatingSignalsHeld held;
     const std::vector<TExportJournal::TEntry> left = journal.Left();
     std::vector<bool> matched(left.size());
-    for (TStaged& s : staged)
+    // A published file that this run would not have named so (other
+    // settings: another extension): the order would stand under two.
+    String renamed;
+    for (size_t i = 0; i < staged.size(); ++i) {
+      TStaged& s = staged[i];
       for (size_t j = 0; j < left.size(); ++j)
         if (left[j].Present && !matched[j] && left[j].Size == s.Size && left[j].Digest == s.Digest) {
           matched[j] = true;
+          bool named = false;
+          for (Integer c = 0; !named; ++c) {
+            const String candidate = files[i].Candidate(c);
+            if (candidate.empty()) break;
+            const std::string path = SystemPath(candidate);
+            named = path.substr(path.rfind('/') + 1) == left[j].Name;
+          }
+          if (!named) {
+            const std::string path = SystemPath(s.Name);
+            renamed += (renamed.empty() ? u"" : u", ") + FileNameToString(left[j].Name) + u" (" +
+                       FileNameToString(path.substr(path.rfind('/') + 1)) + u")";
+          }
           s.Done = true;
           s.Name = FileNameToString(journal.Folder() + "/" + left[j].Name);
           break;
         }
+    }
     String published, missing, gone;
     bool other = false;
     for (size_t j = 0; j < left.size(); ++j) {
@@ -900,6 +917,9 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
     } else if (other) {
       early = Format(SZtHBDExportCutOff, {FileNameToString(journal.Folder()), published,
                                           missing.empty() ? String(u"-") : missing, FileNameToString(journal.Path())});
+    } else if (!renamed.empty()) {
+      early = Format(SZtHBDExportCutOffRenamed, {FileNameToString(journal.Folder()), renamed,
+                                                 FileNameToString(journal.Path())});
     } else if (journal.ReadOnly()) {
       early = Format(SZtHBDExportJournalForeign, {FileNameToString(journal.Path()),
                                                   ZRLString::IntToStr(Integer(journal.Owner()))});

@@ -105,6 +105,12 @@ inline constexpr char16_t SZtHBDExportCutOff[] =
     u"Predchádzajúci export do adresára %s bol prerušený po zapísaní súborov %s; súbory %s zapísané neboli. "
     u"Tento platobný príkaz sa od neho líši. Dokončite najprv export toho príkazu, alebo skontrolujte súbory "
     u"v adresári, zmažte súbor %s a export zopakujte.";
+// The same order's earlier, cut-off run published files under names this
+// run would not give them (other settings).
+inline constexpr char16_t SZtHBDExportCutOffRenamed[] =
+    u"Predchádzajúci export tohto príkazu do adresára %s bol prerušený po zapísaní súborov %s; tento export by "
+    u"ich pomenoval inak (v zátvorke). Dokončite export s nastaveniami toho exportu, alebo skontrolujte súbory "
+    u"v adresári, zmažte súbor %s a export zopakujte.";
 // A file an earlier, cut-off run published is no longer in the folder as
 // it was written.
 inline constexpr char16_t SZtHBDExportCutOffGone[] =

@@ -831,6 +831,8 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
     bool Other;
     bool PublishedRemoved;
     Then After;
+    // The extension of the runs after the cut.
+    const char16_t* Ext;
     // kCompleted: the files there then, and those reported (the order's).
     Names Published, Reported;
     const char* Told;
@@ -838,24 +840,26 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
   const char* const kCutOffTold = "bol prerušený po zapísaní súborov T05032024.CDF; súbory Z05032024.CDF zapísané neboli";
   const char* const kGoneTold = "súborov T05032024.CDF; súbor T05032024.CDF tam už nie je alebo bol zmenený";
   const Case cases[] = {
-      {"cut at the foreign file, the same order again", 2, "", {"T05032024.CDF"}, false, false, kCompleted,
+      {"cut at the foreign file, the same order again", 2, "", {"T05032024.CDF"}, false, false, kCompleted, u"CDF",
        {"T05032024.CDF", "Z05032024.CDF"}, {"T05032024.CDF", "Z05032024.CDF"}, ""},
-      {"cut at the domestic file, the same order again", 1, "", {}, false, false, kCompleted,
+      {"cut at the domestic file, the same order again", 1, "", {}, false, false, kCompleted, u"CDF",
        {"T05032024.CDF", "Z05032024.CDF"}, {"T05032024.CDF", "Z05032024.CDF"}, ""},
-      {"cut at the foreign file, another order", 2, "", {"T05032024.CDF"}, true, false, kRefusedUntilCompleted, {}, {},
-       kCutOffTold},
-      {"cut at the domestic file, another order", 1, "", {}, true, false, kCompleted,
+      {"cut at the foreign file, another order", 2, "", {"T05032024.CDF"}, true, false, kRefusedUntilCompleted, u"CDF",
+       {}, {}, kCutOffTold},
+      {"cut at the foreign file, the same order under another extension", 2, "", {"T05032024.CDF"}, false, false,
+       kRefusedUntilCompleted, u"TXT", {}, {}, "súborov T05032024.CDF (T05032024.TXT); tento export by ich pomenoval inak"},
+      {"cut at the domestic file, another order", 1, "", {}, true, false, kCompleted, u"CDF",
        {"T05032024.CDF", "Z05032024.CDF"}, {"T05032024.CDF", "Z05032024.CDF"}, ""},
       {"domestic name taken meanwhile, cut at the foreign file", 3, "T05032024.CDF",
-       {"T05032024.CDF", "T05032024_001.CDF"}, false, false, kCompleted,
+       {"T05032024.CDF", "T05032024_001.CDF"}, false, false, kCompleted, u"CDF",
        {"T05032024.CDF", "T05032024_001.CDF", "Z05032024.CDF"}, {"T05032024_001.CDF", "Z05032024.CDF"}, ""},
       {"domestic name taken meanwhile, cut at its next name", 2, "T05032024.CDF", {"T05032024.CDF"}, false, false,
-       kCompleted, {"T05032024.CDF", "T05032024_001.CDF", "Z05032024.CDF"}, {"T05032024_001.CDF", "Z05032024.CDF"},
+       kCompleted, u"CDF", {"T05032024.CDF", "T05032024_001.CDF", "Z05032024.CDF"}, {"T05032024_001.CDF", "Z05032024.CDF"},
        ""},
       {"published half removed, the same order again", 2, "", {"T05032024.CDF"}, false, true, kRefusedUntilRemoved,
+       u"CDF", {}, {}, kGoneTold},
+      {"published half removed, another order", 2, "", {"T05032024.CDF"}, true, true, kRefusedUntilRemoved, u"CDF",
        {}, {}, kGoneTold},
-      {"published half removed, another order", 2, "", {"T05032024.CDF"}, true, true, kRefusedUntilRemoved, {}, {},
-       kGoneTold},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -866,8 +870,8 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
     ASSERT_EQ(shown(folder), c.LeftByCut);
     if (c.PublishedRemoved) ASSERT_EQ(::unlink((folder + "/T05032024.CDF").c_str()), 0);
     const Names before = shown(folder);
-    const auto send = [&](const std::string& order) {
-      Init({Str(u"ExportFileExt", u"CDF")});
+    const auto send = [&](const std::string& order, const char16_t* ext) {
+      Init({Str(u"ExportFileExt", ext)});
       Set(u"ExportPath", folder);
       return Send(order);
     };
@@ -882,7 +886,7 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
       EXPECT_EQ(ReportedFiles(messages), paths);
     };
     if (c.After == kCompleted) {
-      EXPECT_EQ(send(c.Other ? other : SampleOrder()), 1);
+      EXPECT_EQ(send(c.Other ? other : SampleOrder(), c.Ext), 1);
       if (c.Other) {
         EXPECT_EQ(shown(folder), c.Published) << U8(Setting(u"ErrorMessage_NV"));
       } else {
@@ -896,7 +900,7 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
     // order's run does not end the record of the cut-off one.
     for (int again = 0; again < 2; ++again) {
       SCOPED_TRACE(again);
-      EXPECT_EQ(send(c.Other ? other : SampleOrder()), 0);
+      EXPECT_EQ(send(c.Other ? other : SampleOrder(), c.Ext), 0);
       const String messages = Setting(u"ErrorMessage_NV");
       EXPECT_NE(messages.find(U16(c.Told)), String::npos) << U8(messages);
       EXPECT_EQ(ReportedFiles(messages), Names{});
@@ -906,14 +910,14 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
     }
     if (c.After == kRefusedUntilCompleted) {
       // The cut-off order completed publishes the rest alone.
-      EXPECT_EQ(send(SampleOrder()), 1);
+      EXPECT_EQ(send(SampleOrder(), u"CDF"), 1);
       expectPublished({"T05032024.CDF", "Z05032024.CDF"}, {"T05032024.CDF", "Z05032024.CDF"});
     } else {
       // The person removes the record once the files are checked.
       ASSERT_EQ(::unlink((folder + "/" + kJournal).c_str()), 0);
     }
     EXPECT_EQ(Entries(folder), shown(folder));
-    EXPECT_EQ(send(other), 1) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_EQ(send(other, u"CDF"), 1) << U8(Setting(u"ErrorMessage_NV"));
     EXPECT_EQ(shown(folder).size(), before.size() + (c.After == kRefusedUntilCompleted ? 3 : 2));
   }
 }
