@@ -554,6 +554,15 @@ class TExportJournal {
           fFd = rtl::TFd(::open(fPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         }
         if (!fFd.Valid()) return false;
+        // Whatever else stands under the name (a FIFO, a device, a file of
+        // another name linked to it) is left as it is, never emptied.
+        struct stat opened {};
+        if (::fstat(fFd.Get(), &opened) != 0) return false;
+        if (!S_ISREG(opened.st_mode) || opened.st_nlink > 1) {
+          fFd.Reset();
+          fForeign = true;
+          return false;
+        }
         if (::flock(fFd.Get(), LOCK_EX | LOCK_NB) == 0) {
           // The run before may have removed it meanwhile.
           struct stat locked {}, named {};
@@ -593,6 +602,9 @@ class TExportJournal {
       fFd.Reset();
     }
   }
+
+  // What stands under the journal's name is no journal.
+  bool Foreign() const { return fForeign; }
 
   // Another user's journal that this one may read but not write.
   bool ReadOnly() const { return fReadOnly; }
@@ -736,6 +748,7 @@ class TExportJournal {
   std::string fPath;
   pid_t fHolder = 0;
   bool fReadOnly = false;
+  bool fForeign = false;
   uid_t fOwner = 0;
   rtl::TFd fFd;
   rtl::TRemovedOnSignal fRemoved;
@@ -854,7 +867,9 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
   if (!journal.Open(slash == std::string::npos ? std::string(".") : first.substr(0, slash == 0 ? 1 : slash))) {
     const int err = errno;
     const String folder = FileNameToString(journal.Folder());
-    if (err == EINTR) {
+    if (journal.Foreign()) {
+      failed(Format(SZtHBDExportJournalNoFile, {FileNameToString(journal.Path())}));
+    } else if (err == EINTR) {
       failed(Format(SZtHBDExportWaitInterrupted, {folder}));
     } else if (err == EWOULDBLOCK) {
       const String holder = journal.Holder() != 0 ? Format(SZtHBDExportProcess, {ZRLString::IntToStr(Integer(journal.Holder()))})

@@ -127,6 +127,10 @@ inline constexpr char16_t SZtHBDExportAnotherRun[] = u"iný proces";
 inline constexpr char16_t SZtHBDExportJournalForeign[] =
     u"Do súboru %s, v ktorom sa zaznamenáva zápis platobných príkazov do adresára, môže zapisovať len jeho "
     u"vlastník (používateľ s číslom %s). Požiadajte ho o export alebo o povolenie zápisu do tohto súboru.";
+// Under the journal's name stands something else: left as it is.
+inline constexpr char16_t SZtHBDExportJournalNoFile[] =
+    u"%s nie je súbor, do ktorého export zaznamenáva zápis platobných príkazov (nie je to obyčajný súbor "
+    u"s jediným menom), a zostal nezmenený. Premiestnite ho alebo exportujte do iného adresára.";
 // The program was ended while it waited for another run's turn.
 inline constexpr char16_t SZtHBDExportWaitInterrupted[] =
     u"Export bol prerušený, kým čakal, kým iný export dokončí zápis do adresára %s.";

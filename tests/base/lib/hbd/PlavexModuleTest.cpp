@@ -922,6 +922,45 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
   }
 }
 
+// Whatever stands under the name of the export folder's record that is no
+// record of its own (a file of another name linked to it, a FIFO) is
+// refused naming it and left as it is: never emptied, never removed.
+TEST_F(PlavexModule, SomethingElseUnderTheExportRecordsNameIsLeftAsItIs) {
+  struct Case {
+    const char* Name;
+    std::function<void(const std::string& record)> Make;
+  };
+  const Case cases[] = {
+      {"a file's second name",
+       [](const std::string& record) {
+         WriteAll(record + ".victim", "precious data\n");
+         ASSERT_EQ(::link((record + ".victim").c_str(), record.c_str()), 0);
+       }},
+      {"a FIFO", [](const std::string& record) { ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = fDir.MakeDir("record" + std::to_string(n++));
+    const std::string record = folder + "/.plavex-export.journal";
+    c.Make(record);
+    const std::vector<std::string> before = Entries(folder);
+    struct stat made {};
+    ASSERT_EQ(::lstat(record.c_str(), &made), 0);
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", folder);
+    EXPECT_EQ(Send(SampleOrder()), 0);
+    const String messages = Setting(u"ErrorMessage_NV");
+    EXPECT_NE(messages.find(U16(record + " nie je súbor, do ktorého export zaznamenáva")), String::npos) << U8(messages);
+    EXPECT_EQ(Entries(folder), before);
+    struct stat kept {};
+    ASSERT_EQ(::lstat(record.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, made.st_ino);
+    EXPECT_EQ(kept.st_mode, made.st_mode);
+    if (S_ISREG(kept.st_mode)) EXPECT_EQ(ReadAll(record), "precious data\n");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Statements
 
