@@ -39,6 +39,7 @@
 //   TZRLXmlDocument
 //   ZRLCustomXmlFunc
 #include "base/lib/Core/uZRLXml.h"
+#include "base/lib/Core/uUtf8Latin.h"
 
 #include <libxml/entities.h>
 #include <libxml/SAX2.h>
@@ -46,6 +47,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
@@ -1092,34 +1094,22 @@ bool DeclaresOneByteEncoding(const std::string& declared) {
   return true;
 }
 
-// The line (from 1) of the first character of several bytes when all
-// `size` bytes are well-formed UTF-8 holding at least one such character;
-// 0 otherwise (plain ASCII, or a byte that UTF-8 does not allow there).
-int LineOfUtf8BeyondAscii(const unsigned char* data, size_t size) {
-  int line = 1, first = 0;
-  for (size_t i = 0; i < size;) {
-    const unsigned char b = data[i];
-    if (b < 0x80) {
-      if (b == '\n') ++line;
-      ++i;
-      continue;
-    }
-    size_t need;
-    unsigned min, cp;
-    if (b >= 0xC2 && b <= 0xDF) need = 1, min = 0x80, cp = b & 0x1F;
-    else if (b >= 0xE0 && b <= 0xEF) need = 2, min = 0x800, cp = b & 0x0F;
-    else if (b >= 0xF0 && b <= 0xF4) need = 3, min = 0x10000, cp = b & 0x07;
-    else return 0;
-    if (size - i <= need) return 0;
-    for (size_t k = 1; k <= need; ++k) {
-      if ((data[i + k] & 0xC0) != 0x80) return 0;
-      cp = cp << 6 | (data[i + k] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    if (!first) first = line;
-    i += need + 1;
-  }
-  return first;
+// The first UTF-8 sequence of a Latin letter or sign (TUtf8LatinFinder)
+// among `size` bytes: its line (from 1), bytes and character; line 0 when
+// there is none.
+struct TUtf8Latin {
+  int Line = 0;
+  std::string Bytes, Character;
+};
+TUtf8Latin FirstUtf8Latin(const unsigned char* data, size_t size) {
+  TUtf8LatinFinder finder;
+  finder.Feed(data, size);
+  TUtf8Latin found;
+  if (!finder.Found()) return found;
+  found.Line = 1 + int(std::count(data, data + finder.Offset(), '\n'));
+  found.Bytes = finder.Bytes();
+  found.Character = finder.Character();
+  return found;
 }
 
 // Parses `size` bytes; the encoding comes from the byte-order mark or the
@@ -1155,16 +1145,20 @@ xmlDocPtr ParseSafely(const char* data, size_t size, const char* encoding, bool 
     }
     // A file saved as UTF-8 whose declaration still names a code page: read
     // by the declaration, each of its letters beyond ASCII would become two
-    // or three other characters ("Ĺ¤" for "Ť"). Text in a code page is
-    // almost never also well-formed UTF-8, so such a document is refused.
+    // or three other characters ("Ĺ¤" for "Ť"). Refused where any of its
+    // sequences of several bytes reads in UTF-8 as a Latin letter or sign,
+    // also beside code-page bytes elsewhere (rows pasted into a template);
+    // code-page text pairing into letters of other scripts is taken.
     if (mark.empty() && DeclaresOneByteEncoding(declared)) {
-      if (const int line = LineOfUtf8BeyondAscii(reinterpret_cast<const unsigned char*>(data), size)) {
+      if (const TUtf8Latin found = FirstUtf8Latin(reinterpret_cast<const unsigned char*>(data), size);
+          found.Line) {
         TParseFailure f;
         f.HaveError = f.HaveFatal = true;
         f.Message = "The XML declaration says encoding=\"" + declared +
                     "\", but the document is written in UTF-8 (its first letter of several bytes is on line " +
-                    std::to_string(line) + ")";
-        f.Line = line;
+                    std::to_string(found.Line) + ": bytes " + found.Bytes + ", in UTF-8 \"" + found.Character +
+                    "\")";
+        f.Line = found.Line;
         RaiseParseError(f);
       }
     }

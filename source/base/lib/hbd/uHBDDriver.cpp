@@ -26,6 +26,7 @@
 #include "base/lib/Core/uCoreFunc.h"
 #include "base/lib/Core/uMixFunc.h"
 #include "base/lib/Core/uMixFuncHBD.h"
+#include "base/lib/Core/uUtf8Latin.h"
 #include "base/lib/hbd/fHBPropertiesDialog.h"
 #include "base/objrepos/fFileSelectionDialog.h"
 #include "platform/rtl/RtlPages.h"
@@ -1104,10 +1105,9 @@ bool TZtHBDDriver::CheckExportFolder() {
 
 namespace {
 
-// Tells whether bytes fed piece by piece are well-formed UTF-8 holding at
-// least one character beyond ASCII (a statement in UTF-8 read with an 8-bit
-// code page). Stops looking at the first byte that is no UTF-8, so text in
-// an 8-bit code page costs next to nothing.
+// Tells where bytes fed piece by piece stop being well-formed UTF-8 (a
+// statement read as UTF-8). Stops looking at the first byte that is no
+// UTF-8.
 class TUtf8Probe {
  public:
   void Feed(const Byte* p, size_t n) {
@@ -1124,7 +1124,6 @@ class TUtf8Probe {
         if (i >= n) break;
         const Byte b = p[i++];
         if (b < 0x80) continue;
-        fNonAscii = true;
         fLow = 0x80;
         fHigh = 0xBF;
         if (b >= 0xC2 && b <= 0xDF) {
@@ -1153,9 +1152,6 @@ class TUtf8Probe {
     }
     fFed += n;
   }
-  bool LooksLikeUtf8() const { return fValid && fNonAscii && fNeed == 0; }
-  // More bytes could still change the finding.
-  bool Undecided() const { return fValid; }
   // Where the bytes fed stop being UTF-8 (a sequence cut off at the end
   // counts at the end); npos when they are UTF-8.
   size_t FirstInvalid() const { return fValid ? (fNeed == 0 ? size_t(-1) : fFed) : fInvalidAt; }
@@ -1169,7 +1165,6 @@ class TUtf8Probe {
   size_t fFed = 0;
   size_t fInvalidAt = 0;
   bool fValid = true;
-  bool fNonAscii = false;
   int fNeed = 0;
   Byte fLow = 0x80, fHigh = 0xBF;
 };
@@ -1233,6 +1228,16 @@ Integer LineOfByte(const TBytes& bytes, size_t offset) {
 // end of the bytes when the last character is cut): where a character was
 // begun and not finished (0xDA before "h", 0xE2 0x82 before the end), the
 // byte that began it. Gives its line (from 0) and the byte as "0xDA".
+// Records a UTF-8 Latin letter found in bytes read with a code page, on
+// line `line` (from 0).
+void NoteUtf8Latin(const TUtf8LatinFinder& latin, Integer line, auto& info) {
+  info.LooksLikeUtf8 = true;
+  info.Utf8LatinLine = line;
+  const std::string bytes = latin.Bytes();
+  info.Utf8LatinBytes = String(bytes.begin(), bytes.end());
+  info.Utf8LatinCharacter = Utf8ToString(latin.Character());
+}
+
 void NoteNotUtf8(const TBytes& bytes, size_t at, Integer& line, String& byte) {
   at = std::min(at, bytes.size());
   size_t k = at;
@@ -1439,15 +1444,16 @@ class TZtHBDDriver::TFileText : public TZtStatementText {
   // Reads what the parse left unread when the byte check still needs it,
   // and records its finding.
   void Finish() {
-    if (!fStreaming) return;
-    std::vector<Byte> bytes(fLeft > 0 && fProbe.Undecided() ? kPiece : 0);
-    while (fLeft > 0 && fProbe.Undecided()) {
+    if (!fStreaming || fNoText) return;
+    std::vector<Byte> bytes(fLeft > 0 && !fLatin.Found() ? kPiece : 0);
+    while (fLeft > 0 && !fLatin.Found()) {
       const size_t n = std::min(fLeft, kPiece);
       ReadExactly(fFd.Get(), bytes.data(), n, fFileName);
-      fProbe.Feed(bytes.data(), n);
+      fLatin.Feed(bytes.data(), n);
       fLeft -= n;
     }
-    fInfo->LooksLikeUtf8 = fLeft == 0 && fProbe.LooksLikeUtf8();
+    if (fLatin.Found())
+      NoteUtf8Latin(fLatin, LineOfFileOffset(fFd.Get(), fLatin.Offset(), fFileName), *fInfo);
   }
 
  private:
@@ -1474,10 +1480,11 @@ class TZtHBDDriver::TFileText : public TZtStatementText {
     // A byte 0 is no text of a one-byte code page: UTF-16 without a mark.
     if (const void* nul = std::memchr(fBytes.data(), 0, n)) {
       const size_t offset = fSize - fLeft + size_t(static_cast<const Byte*>(nul) - fBytes.data());
+      fNoText = true;
       throw NulInStatement(fFileName, LineOfFileOffset(fFd.Get(), offset, fFileName), fInfo->Encoding, offset);
     }
     fLeft -= n;
-    fProbe.Feed(fBytes.data(), n);
+    fLatin.Feed(fBytes.data(), n);
     if (fCapacity < fUsed + n) {
       // Doubled, but never beyond the file's size (a character a byte),
       // and not filled before it is written.
@@ -1527,7 +1534,9 @@ class TZtHBDDriver::TFileText : public TZtStatementText {
   TStatementRead* fInfo = nullptr;
   Char fTable[256] = {};
   bool fAsciiSame = false;
-  TUtf8Probe fProbe;
+  TUtf8LatinFinder fLatin;
+  // A byte 0 was met: no text of the code page nor of UTF-8.
+  bool fNoText = false;
   std::vector<Byte> fBytes;
   // Decoded characters: [0, fUsed) held, [0, fCut) handed out last time,
   // [0, fScanned) known to hold no line break that ends a piece.
@@ -1638,15 +1647,20 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
       throw NulInStatement(fileName, LineOfByte(raw, offset), info.Encoding, offset);
     }
   if (oneByte) {
-    TUtf8Probe probe;
-    probe.Feed(raw.data(), raw.size());
-    info.LooksLikeUtf8 = probe.LooksLikeUtf8();
+    TUtf8LatinFinder latin;
+    latin.Feed(raw.data(), raw.size());
+    if (latin.Found()) NoteUtf8Latin(latin, LineOfByte(raw, latin.Offset()), info);
   } else if (utf8) {
     // Bytes that are no UTF-8 would come through as replacement characters.
     TUtf8Probe probe;
     probe.Feed(raw.data(), raw.size());
-    if (const size_t at = probe.FirstInvalid(); at != size_t(-1))
+    if (const size_t at = probe.FirstInvalid(); at != size_t(-1)) {
       NoteNotUtf8(raw, at, info.NotUtf8Line, info.NotUtf8Byte);
+      // Beside UTF-8 letters, the stray byte is no sign of a code page.
+      TUtf8LatinFinder latin;
+      latin.Feed(raw.data(), raw.size());
+      info.NotUtf8BesideUtf8 = latin.Found();
+    }
   } else if (raw.size() % 2 != 0) {
     // UTF-16 (the one import encoding of two bytes a character): half a
     // character at the end would be dropped with the last value's end.
@@ -2036,9 +2050,14 @@ bool TZtHBDDriver::RunImportSteps(std::unique_ptr<TZtHBDBankStatement>& statemen
     info.LooksLikeUtf8 = false;
   }
   text.reset();
-  if (info.LooksLikeUtf8) Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding}), mdError, true, prefix);
+  if (info.LooksLikeUtf8)
+    Report(Format(SZtHBDLooksLikeUtf8, {file, info.Encoding, info.Utf8LatinLine, info.Utf8LatinBytes,
+                                        info.Utf8LatinCharacter}),
+           mdError, true, prefix);
   if (info.NotUtf8Line >= 0)
-    Report(Format(SZtHBDNotUtf8, {file, info.NotUtf8Byte, info.NotUtf8Line}), mdError, true, prefix);
+    Report(Format(info.NotUtf8BesideUtf8 ? SZtHBDNotUtf8BesideUtf8 : SZtHBDNotUtf8,
+                  {file, info.NotUtf8Byte, info.NotUtf8Line}),
+           mdError, true, prefix);
   if (info.NotUtf16Line >= 0)
     Report(Format(SZtHBDNotUtf16, {file, info.Utf16Name, info.NotUtf16Line}), mdError, true, prefix);
   // What the parse read by rules of its own, when it read the whole file.

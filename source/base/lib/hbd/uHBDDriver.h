@@ -186,6 +186,11 @@ inline constexpr char16_t SZtHBDNotUtf8[] =
     u"Súbor výpisu %s nie je platný text v kódovaní UTF-8 (prvý chybný bajt, %s, je na riadku %d): texty "
     u"výpisu by neboli tie, ktoré zapísala banka. Import bude ukončený. Súbor je zrejme v kódovaní "
     u"WINDOWS_1250; skontrolujte kódovanie vstupného súboru (ImportEncoding).";
+// The same, where the file's other letters of several bytes are UTF-8 (a
+// character the bank cut in two at a field's width).
+inline constexpr char16_t SZtHBDNotUtf8BesideUtf8[] =
+    u"Súbor výpisu %s je v kódovaní UTF-8, ale obsahuje bajt, ktorý v UTF-8 nie je (%s, na riadku %d; zrejme "
+    u"znak rozdelený na hranici poľa): texty výpisu by neboli tie, ktoré zapísala banka. Import bude ukončený.";
 // A statement read as UTF-16 holds half of a character written as two
 // units without its other half: read on, the statement would show U+FFFD
 // in its place, so the import fails naming the line.
@@ -226,7 +231,8 @@ inline constexpr char16_t SZtHBDStatementNoRows[] = u"Upozornenie: súbor výpis
 // A statement to be read with an 8-bit code page is well-formed UTF-8: its
 // letters would reach the statement as other characters, so it is refused.
 inline constexpr char16_t SZtHBDLooksLikeUtf8[] =
-    u"Súbor výpisu %s je zrejme v kódovaní UTF-8, ale mal by sa čítať v kódovaní %s: texty výpisu by neboli "
+    u"Súbor výpisu %s je zrejme v kódovaní UTF-8, ale mal by sa čítať v kódovaní %s (na riadku %d sú bajty %s, "
+    u"v UTF-8 znak „%s“): texty výpisu by neboli "
     u"tie, ktoré zapísala banka. Import bude ukončený. Nastavte kódovanie vstupného súboru (SupportEncoding=1, "
     u"ImportEncoding=1 pre UTF-8).";
 // The export folder exists but no file can be made in it.
@@ -537,11 +543,17 @@ class TZtHBDDriver : public TObject {
     // Read with an 8-bit code page, the bytes are well-formed UTF-8 with
     // characters beyond ASCII.
     bool LooksLikeUtf8 = false;
+    // Then the line (from 0) of the first such letter, its bytes ("C3 AD")
+    // and the letter.
+    Integer Utf8LatinLine = -1;
+    String Utf8LatinBytes, Utf8LatinCharacter;
     // Read as UTF-8, the line (from 0) of the first byte that is no UTF-8;
     // -1 when all are.
     Integer NotUtf8Line = -1;
     // That byte, as "0xE8".
     String NotUtf8Byte;
+    // Letters of several bytes elsewhere in the file are UTF-8.
+    bool NotUtf8BesideUtf8 = false;
     // Read as UTF-16, the line (from 0) of the first half of a character
     // that has no other half, and the encoding's name; -1 when none.
     Integer NotUtf16Line = -1;

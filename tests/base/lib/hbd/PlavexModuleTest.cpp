@@ -2935,7 +2935,7 @@ TEST_F(PlavexModule, OrdersWhoseTextsCannotBeKnownAreRefused) {
   const auto written = [](const std::string& encoding, int line) {
     return "The XML declaration says encoding=\"" + encoding +
            "\", but the document is written in UTF-8 (its first letter of several bytes is on line " +
-           std::to_string(line) + ")";
+           std::to_string(line) + ": bytes C3 AD, in UTF-8 \"\u00ED\")";
   };
   struct Case {
     const char* What;
@@ -2998,6 +2998,112 @@ TEST_F(PlavexModule, OrdersWhoseTextsCannotBeKnownAreRefused) {
     EXPECT_NE(file.find(Iconv(text, "CP1250")), std::string::npos) << file;
     EXPECT_NE(file.find(c.Amount), std::string::npos) << file;
     std::filesystem::remove(fDir.Join("T05032024.CDF"));
+  }
+}
+
+// Whether the bytes under a one-byte declaration are UTF-8 is told by what
+// they read as in UTF-8: a Latin letter or sign ("\xC3\xAD" for "í") is
+// UTF-8 written under the wrong label, wherever it stands (beside code-page
+// bytes, beside a character cut in two); code-page capitals that pair into
+// letters of other scripts ("ÝŠ" as U+074A) are the code page's own text.
+TEST_F(PlavexModule, CodePageTextPairingIntoUtf8IsNoUtf8) {
+  const auto declared = [](const std::string& encoding) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n";
+  };
+  const auto written = [](const std::string& encoding, const std::string& bytes, const std::string& letter) {
+    return "The XML declaration says encoding=\"" + encoding +
+           "\", but the document is written in UTF-8 (its first letter of several bytes is on line 2: bytes " +
+           bytes + ", in UTF-8 \"" + letter + "\")";
+  };
+  const auto order = [](const std::string& company, const std::string& description) {
+    std::string o = Order(RowOf(With(DomesticFields(), "Description", "D")));
+    o.replace(o.find("<CompanyName>Firma<"), 19, "<CompanyName>" + company + "<");
+    return o.replace(o.find("<Description>D<"), 15, "<Description>" + description + "<");
+  };
+  const std::string hornad = Iconv("Drevov\u00FDroba Horn\u00E1d", "CP1250");
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::string Reason;    // empty: exported
+    std::string Expected;  // then this description, in the UTF-8 the test writes
+  } cases[] = {
+      {"windows-1250 capitals ÝŠ (U+074A)", declared("windows-1250") + order("Firma", Iconv("V\u00DD\u0160KA s.r.o.", "CP1250")),
+       "", "V\u00DD\u0160KA s.r.o."},
+      {"windows-1250 Úž (U+069E)", declared("windows-1250") + order("Firma", Iconv("\u00DA\u017Eitok 03/2024", "CP1250")),
+       "", "\u00DA\u017Eitok 03/2024"},
+      {"ISO-8859-2 Úž", declared("ISO-8859-2") + order("Firma", Iconv("\u00DA\u017Eina s.r.o.", "ISO-8859-2")), "",
+       "\u00DA\u017Eina s.r.o."},
+      {"CP852 ěž (U+0627)", declared("CP852") + order("Firma", Iconv("T\u011B\u017Eba Kolin", "CP852")), "",
+       "T\u011B\u017Eba Kolin"},
+      {"UTF-8 row beside a windows-1250 company",
+       declared("windows-1250") + order(hornad, "P\u00EDla \u0164a\u017Eba"),
+       written("windows-1250", "C3 AD", "\u00ED")},
+      {"UTF-8 with a character cut in two", declared("windows-1250") + order("Firma", "\u0164a\u017Eba \xC4"),
+       written("windows-1250", "C5 A4", "\u0164")},
+      {"a UTF-8 dash beside code-page letters",
+       declared("windows-1250") + order(hornad, "Platba \u2013 marec"), written("windows-1250", "E2 80 93", "\u2013")},
+  };
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", fDir.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const int32_t result = Send(c.Bytes);
+    const std::string messages = U8(Setting(u"ErrorMessage_NV"));
+    if (!c.Reason.empty()) {
+      EXPECT_EQ(result, 0);
+      EXPECT_NE(messages.find(c.Reason), std::string::npos) << messages;
+      EXPECT_TRUE(Entries(fDir.Path()).empty());
+      continue;
+    }
+    ASSERT_EQ(result, 1) << messages;
+    const std::string file = ReadAll(fDir.Join("T05032024.CDF"));
+    EXPECT_NE(file.find(Iconv(c.Expected, "CP1250")), std::string::npos) << file;
+    std::filesystem::remove(fDir.Join("T05032024.CDF"));
+  }
+
+  // The same rule for statements, read with a one-byte code page or as
+  // UTF-8.
+  const auto line = [](const std::string& text) {
+    return "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24," + text + "\r\n";
+  };
+  const auto codePage = [&](const std::string& utf8, const char* iconvName) { return line(Iconv(utf8, iconvName)); };
+  struct StatementCase {
+    const char* What;
+    std::vector<TSetting> Settings;
+    std::string Bytes;
+    std::string Reason;    // empty: imported
+    std::string Expected;  // then this description
+  } statements[] = {
+      {"windows-1250 capitals ÝŠ", {}, codePage("V\u00DD\u0160KA s.r.o.", "CP1250"), "",
+       "Platba, V\u00DD\u0160KA s.r.o."},
+      {"CP852 ěž", {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 3)},
+       codePage("T\u011B\u017Eba Kolin", "CP852"), "", "Platba, T\u011B\u017Eba Kolin"},
+      {"UTF-8 with a character cut in two, read with windows-1250", {},
+       line("\u00DAhrada fakt\u00FAry") + line("marec \xC4"),
+       "je zrejme v k\u00F3dovan\u00ED UTF-8, ale mal by sa \u010D\u00EDta\u0165 v k\u00F3dovan\u00ED "
+       "WINDOWS_1250 (na riadku 0 s\u00FA bajty C3 9A, v UTF-8 znak \u201E\u00DA\u201C)"},
+      {"a UTF-8 line beside a windows-1250 line", {},
+       line(Iconv("Drevov\u00FDroba", "CP1250")) + line("P\u00EDla"),
+       "(na riadku 1 s\u00FA bajty C3 AD, v UTF-8 znak \u201E\u00ED\u201C)"},
+      {"UTF-8 with a character cut in two, read as UTF-8",
+       {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)}, line("\u00DAhrada") + line("marec \xC4"),
+       "je v k\u00F3dovan\u00ED UTF-8, ale obsahuje bajt, ktor\u00FD v UTF-8 nie je (0xC4, na riadku 1;"},
+  };
+  for (const StatementCase& c : statements) {
+    SCOPED_TRACE(c.What);
+    Init(c.Settings);
+    WriteAll(fDir.Join("s.csv"), c.Bytes);
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    const std::string messages = U8(Setting(u"ErrorMessage_NV"));
+    if (!c.Reason.empty()) {
+      EXPECT_EQ(size, 0);
+      EXPECT_NE(messages.find(c.Reason), std::string::npos) << messages;
+      EXPECT_EQ(messages.find("WINDOWS_1250; skontrolujte"), std::string::npos) << messages;
+      continue;
+    }
+    ASSERT_GT(size, 0) << messages;
+    EXPECT_NE(Received(size).find(Utf16Bytes(U16("<Description>" + c.Expected + "</Description>"))), std::string::npos);
   }
 }
 
@@ -3988,7 +4094,7 @@ TEST_F(PlavexModule, Utf8ReadWithACodePageIsRefused) {
     EXPECT_EQ(M.ReceiveBankStatement(), 0);
     EXPECT_EQ(Setting(u"ErrorMessage_NV"),
               u"VUB: Súbor výpisu " + fDir.U("s.csv") + u" je zrejme v kódovaní UTF-8, ale mal by sa čítať v kódovaní " +
-                  c.Encoding +
+                  c.Encoding + u" (na riadku 0 sú bajty C3 BA, v UTF-8 znak „ú“)" +
                   u": texty výpisu by neboli tie, ktoré zapísala banka. Import bude ukončený. Nastavte kódovanie "
                   u"vstupného súboru (SupportEncoding=1, ImportEncoding=1 pre UTF-8).");
     EXPECT_EQ(Setting(u"Result_State"), u"N");

@@ -699,7 +699,7 @@ TEST_F(Driver, MutatedInputsFailCleanly) {
 TEST_F(Driver, StatementFilesReadInPiecesParseAsTheWholeText) {
   constexpr size_t kPiece = size_t(1) << 18;
   const std::string line = "01.03.24,19-1234567890/0200,\"Platba \xE8\x3B \"\"x\"\"\",123456789,1100,\"-125,50\",EUR,"
-                           "0001234,0308,,05.03.24,Dodávateľ";  // code page 1250 bytes
+                           "0001234,0308,,05.03.24,Dod\xE1vate\xBE";  // code page 1250 bytes
   // Lines up to `size` bytes, then `tail`; the last line break before the
   // tail lands at `breakAt` when that is set.
   const auto fill = [&](size_t size, const std::string& breakText) {
