@@ -20,10 +20,10 @@ constexpr std::array<std::u16string_view, 37> kSlovak = {
 
 // The Czech Republic: the national bank's list of codes of banks and
 // savings associations (sorted).
-constexpr std::array<std::u16string_view, 57> kCzech = {
+constexpr std::array<std::u16string_view, 58> kCzech = {
     u"0100", u"0300", u"0600", u"0710", u"0800", u"2010", u"2020", u"2060", u"2070", u"2100", u"2200", u"2220",
     u"2250", u"2260", u"2275", u"2600", u"2700", u"3030", u"3050", u"3060", u"3500", u"4000", u"4300", u"5500",
-    u"5800", u"6000", u"6100", u"6200", u"6210", u"6300", u"6700", u"6800", u"7910", u"7950", u"7960", u"7970",
+    u"5800", u"6000", u"6100", u"6200", u"6210", u"6300", u"6363", u"6700", u"6800", u"7910", u"7950", u"7960", u"7970",
     u"7990", u"8030", u"8040", u"8060", u"8090", u"8150", u"8190", u"8198", u"8199", u"8200", u"8220", u"8230",
     u"8240", u"8250", u"8255", u"8265", u"8270", u"8280", u"8293", u"8299", u"8500",
 };

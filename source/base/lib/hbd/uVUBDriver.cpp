@@ -62,12 +62,8 @@ constexpr char16_t SZtVUBLineOwnIBANCountry[] =
     u"Slovensku.";
 constexpr char16_t SZtVUBLineBadBankCode[] =
     u"Kód banky \"%s\" (položka č.4) na riadku %d nie je kód banky zo štyroch číslic.";
-// A counter-party's bank code (value 4, or named by the account of value
-// 3) that no bank has.
-constexpr char16_t SZtVUBLineUnknownBankCode[] =
-    u"Kód banky %s (položka č.%d) na riadku %d nemá žiadna banka %s (zoznam kódov bánk národnej banky).";
-constexpr char16_t SZtVUBInSlovakiaOrCzechia[] = u"na Slovensku ani v Českej republike";
-constexpr char16_t SZtVUBInCountry[] = u"v krajine %s";
+constexpr char16_t SZtVUBLineBadAccountBankCode[] =
+    u"Kód banky \"%s\" za lomkou účtu \"%s\" (položka č.3) na riadku %d nie je kód banky zo štyroch číslic.";
 constexpr char16_t SZtVUBBadDate[] =
     u"Dátum \"%s\" (položka č.%d) na riadku %d nie je platný dátum v tvare DD.MM.RR alebo DD.MM.RRRR.";
 // A line whose quotes are not closed on it (a line break inside a quoted
@@ -1323,9 +1319,6 @@ String ReadStatementAccount(StringView account, StringView code, bool own, Integ
       return Format(SZtVUBLineOwnBankCode, {Shown(account), line, String(named), String(code)});
     if (!own && !bankCode.empty() && named != bankCode)
       return Format(SZtVUBLineTwoBankCodes, {Shown(account), line, String(named), Shown(code)});
-    if (!own && !ZtIsKnownBankCode(country, named))
-      return Format(SZtVUBLineUnknownBankCode,
-                    {String(named), Integer(3), line, Format(SZtVUBInCountry, {String(country)})});
     return String();
   }
   StringView named;
@@ -1333,15 +1326,12 @@ String ReadStatementAccount(StringView account, StringView code, bool own, Integ
   if (!named.empty() && !bankCode.empty() && named != bankCode)
     return own ? Format(SZtVUBLineOwnBankCode, {Shown(account), line, Shown(named), String(code)})
                : Format(SZtVUBLineTwoBankCodes, {Shown(account), line, Shown(named), Shown(code)});
-  // A counter-party's code of four digits is one of a bank of Slovakia or
-  // the Czech Republic (a domestic account of a Slovak bank's statement).
-  if (!own) {
-    const StringView given = named.empty() ? bankCode : named;
-    if (given.size() == 4 && std::all_of(given.begin(), given.end(), IsDigitChar) &&
-        !ZtIsKnownBankCode(u"SK", given) && !ZtIsKnownBankCode(u"CZ", given))
-      return Format(SZtVUBLineUnknownBankCode,
-                    {String(given), Integer(named.empty() ? 4 : 3), line, String(SZtVUBInSlovakiaOrCzechia)});
-  }
+  // The code of digits after the counter-party account's slash is a bank
+  // code as value 4 is: four digits, else it would be glued to the padded
+  // account at another length. The statement is the bank's own data: its
+  // codes are checked for their form, never against a list of banks.
+  if (!own && !named.empty() && std::all_of(named.begin(), named.end(), IsDigitChar) && named.size() != 4)
+    return Format(SZtVUBLineBadAccountBankCode, {Shown(named), Shown(account), line});
   return String();
 }
 

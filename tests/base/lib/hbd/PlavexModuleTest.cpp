@@ -1976,6 +1976,10 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
       {"a Czech account of bank code 9999 abroad",
        Order(RowOf(InCountry(With(f, "TargetBankAccount", "2000145399/9999"), "CZ"))),
        AccountReason("2000145399/9999", 0, UnknownBankCode("9999", "CZ"))},
+      {"a Czech account of bank code 9999 abroad, beside one of 6363 taken",
+       Order(RowOf(InCountry(With(f, "TargetBankAccount", "2000145399/6363"), "CZ")) +
+             RowOf(InCountry(With(f, "TargetBankAccount", "2000145399/9999"), "CZ"))),
+       AccountReason("2000145399/9999", 1, UnknownBankCode("9999", "CZ"))},
       {"a Czech IBAN of bank code 9999 abroad",
        Order(RowOf(InCountry(With(f, "TargetBankAccount", "CZ9199990000002000145399"), "CZ"))),
        AccountReason("CZ9199990000002000145399", 0, UnknownBankCode("9999", "CZ"))},
@@ -3583,21 +3587,16 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
        "Kód banky \"SK0911000000198742637541\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
       {"a bank code of three digits", "19-1234567890/0200", "2000145399", "200",
        "Kód banky \"200\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
-      // A bank code that no bank has (the national banks' lists), in value
-      // 4, after the account's slash or inside a Slovak or Czech IBAN.
-      {"a bank code 9999", "19-1234567890/0200", "2000145399", "9999",
-       "Kód banky 9999 (položka č.4) na riadku 1 nemá žiadna banka na Slovensku ani v Českej republike (zoznam kódov "
-       "bánk národnej banky)."},
-      {"a bank code 0000", "19-1234567890/0200", "2000145399", "0000",
-       "Kód banky 0000 (položka č.4) na riadku 1 nemá žiadna banka na Slovensku ani v Českej republike (zoznam kódov "
-       "bánk národnej banky)."},
-      {"an account naming bank code 9999", "19-1234567890/0200", "2000145399/9999", "",
-       "Kód banky 9999 (položka č.3) na riadku 1 nemá žiadna banka na Slovensku ani v Českej republike (zoznam kódov "
-       "bánk národnej banky)."},
-      {"a Czech IBAN of bank code 9999", "19-1234567890/0200", "CZ9199990000002000145399", "",
-       "Kód banky 9999 (položka č.3) na riadku 1 nemá žiadna banka v krajine CZ (zoznam kódov bánk národnej banky)."},
-      {"a Slovak IBAN of a Czech bank code", "19-1234567890/0200", "SK4008000000198742637541", "",
-       "Kód banky 0800 (položka č.3) na riadku 1 nemá žiadna banka v krajine SK (zoznam kódov bánk národnej banky)."},
+      // The code after the account's slash is a bank code as value 4 is.
+      {"an account naming a code of five digits", "19-1234567890/0200", "2000145399/99999", "",
+       "Kód banky \"99999\" za lomkou účtu \"2000145399/99999\" (položka č.3) na riadku 1 nie je kód banky zo "
+       "štyroch číslic."},
+      {"an account naming a code of five digits, value 4 the same", "19-1234567890/0200", "2000145399/02000", "",
+       "Kód banky \"02000\" za lomkou účtu \"2000145399/02000\" (položka č.3) na riadku 1 nie je kód banky zo "
+       "štyroch číslic."},
+      {"an account naming a code of three digits", "19-1234567890/0200", "2000145399/020", "",
+       "Kód banky \"020\" za lomkou účtu \"2000145399/020\" (položka č.3) na riadku 1 nie je kód banky zo "
+       "štyroch číslic."},
   };
   // Whether the rows get the own account or not (RecogniseOwnBankAccount),
   // the line is no line of this bank's statement.
@@ -3615,6 +3614,37 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
           << U8(Setting(u"ErrorMessage_NV"));
       EXPECT_EQ(Setting(u"Result_State"), u"N");
     }
+  }
+}
+
+// A statement is the bank's own data: a counter-party's bank code of four
+// digits is taken as the bank wrote it, also one that no list of this
+// module holds (a code assigned after the list was made), in value 4, after
+// the account's slash or inside an IBAN.
+TEST_F(PlavexModule, StatementBankCodesAreCheckedForTheirFormOnly) {
+  struct Case {
+    const char* Counter;
+    const char* Bank;
+    const char* Account;  // <BankAccount> as imported
+  } cases[] = {
+      {"2000145399", "6363", "00000020001453996363"},
+      {"2000145399", "8390", "00000020001453998390"},
+      {"2000145399", "9999", "00000020001453999999"},
+      {"2000145399", "0000", "00000020001453990000"},
+      {"2000145399/9950", "", "00000020001453999950"},
+      {"CZ9199990000002000145399", "", "00000020001453999999"},
+      {"SK4008000000198742637541", "", "00001987426375410800"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Counter) + " " + c.Bank);
+    Init({});
+    WriteAll(fDir.Join("s.csv"), "01.03.24,19-1234567890/0200,a,\"" + std::string(c.Counter) + "\"," + c.Bank +
+                                     ",\"-1,00\",EUR,1,2,3,,x\r\n");
+    Set(u"ImportFile", fDir.Join("s.csv"));
+    const int32_t size = M.ReceiveBankStatement();
+    ASSERT_GT(size, 0) << U8(Setting(u"ErrorMessage_NV"));
+    EXPECT_NE(Received(size).find(Utf16Bytes(U16("<BankAccount>" + std::string(c.Account) + "</BankAccount>"))),
+              std::string::npos);
   }
 }
 
