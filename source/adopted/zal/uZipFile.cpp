@@ -104,7 +104,8 @@ struct TEntryPlan {
 
 // Splits a stored name into safe parts ("/" and "\\" both separate them);
 // False when the name is refused: empty, absolute (a leading delimiter or a
-// drive "X:"), holding "..", or with an empty or "." part.
+// drive "X:"), holding a part "..", or a file of no name ("./"). Parts "."
+// and empty ones ("./s1.CDF", "vypis//s1.CDF") are dropped.
 bool SplitName(const std::string& stored, bool isDirectory, std::vector<std::string>& folders,
                std::string& fileName) {
   folders.clear();
@@ -130,14 +131,16 @@ bool SplitName(const std::string& stored, bool isDirectory, std::vector<std::str
     const std::string part =
         name.substr(start, p == std::string::npos ? std::string::npos : p - start);
     // Only a whole part ".." leads out; "..s1.CDF" is a name like any other.
-    if (part.empty() || part == "." || part == "..") return false;
-    parts.push_back(part);
+    // A part "." or an empty one (two slashes) stays where it is.
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") parts.push_back(part);
     if (p == std::string::npos) break;
     start = p + 1;
   }
   if (isDirectory || trailing) {
     folders = std::move(parts);
   } else {
+    if (parts.empty()) return false;  // "." names no file
     fileName = parts.back();
     parts.pop_back();
     folders = std::move(parts);

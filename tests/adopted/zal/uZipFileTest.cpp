@@ -574,18 +574,18 @@ TEST(ZipFile, HostileEntriesAreRefusedAndNothingIsWritten) {
       {"parent folder", {"../evil.txt", "x"}, true},
       {"parent folder, flat", {"../evil.txt", "x"}, false},
       {"deeper parent", {"sub/../../evil.txt", "x"}, true},
+      {"parent behind a dot part", {"./../evil.txt", "x"}, true},
+      {"parent behind an empty part", {"sub//../../evil.txt", "x"}, true},
+      {"a dot alone names no file", {"./.", "x"}, true},
       {"backslash parent", {"..\\evil.txt", "x"}, true},
       {"absolute", {absolute, "x"}, true},
       {"absolute with backslash", {"\\evil.txt", "x"}, true},
       {"drive", {"C:/evil.txt", "x"}, true},
-      {"dot part", {"./evil.txt", "x"}, true},
-      {"empty part", {"sub//evil.txt", "x"}, true},
       {"symbolic link", {"link", "/etc/passwd", Entry::Symlink}, true, SZtZipNotAFile},
       {"symbolic link, flat", {"link", "../../outside", Entry::Symlink}, false, SZtZipNotAFile},
       {"special file", {"fifo", "", Entry::Fifo}, true, SZtZipNotAFile},
       {"parent folder inside a path, flat", {"sub/../evil.txt", "x"}, false},
       {"absolute, flat", {absolute, "x"}, false},
-      {"empty part, flat", {"sub//evil.txt", "x"}, false},
       {"a bare name taken twice, flat", {"sub/fine.txt", "other"}, false, Format(SZtZipSameBareName, {u"fine.txt"})},
   };
   for (const auto& c : cases) {
@@ -635,6 +635,23 @@ TEST(ZipFile, NamesWithTwoPointsInsideArePlainNames) {
   EXPECT_EQ(ReadFile(dir.Join("tree/x../y..")), "c");
   OpenZip(dir.Join("p.zip"))->ExtractAll(dir.U("flat"), false);
   EXPECT_EQ(Listing(dir.Join("flat")), (std::set<std::string>{"..s1.CDF", "c..txt", "y.."}));
+}
+
+// A part "." or an empty part between two slashes stays in the folder:
+// archivers that store the path as given write "./s1.CDF". Such names are
+// extracted under the name without them, in their folders and flat.
+TEST(ZipFile, DotAndEmptyPartsStayInTheFolder) {
+  Scratch dir;
+  MakeZip(dir.Join("d.zip"), {{"./s1.CDF", "a"}, {"./vypis/s2.CDF", "b"}, {"vypis//s3.CDF", "c"}, {"x/./y/s4.CDF", "d"}});
+  dir.MakeDir("tree");
+  dir.MakeDir("flat");
+  OpenZip(dir.Join("d.zip"))->ExtractAll(dir.U("tree"), true);
+  EXPECT_EQ(ReadFile(dir.Join("tree/s1.CDF")), "a");
+  EXPECT_EQ(ReadFile(dir.Join("tree/vypis/s2.CDF")), "b");
+  EXPECT_EQ(ReadFile(dir.Join("tree/vypis/s3.CDF")), "c");
+  EXPECT_EQ(ReadFile(dir.Join("tree/x/y/s4.CDF")), "d");
+  OpenZip(dir.Join("d.zip"))->ExtractAll(dir.U("flat"), false);
+  EXPECT_EQ(Listing(dir.Join("flat")), (std::set<std::string>{"s1.CDF", "s2.CDF", "s3.CDF", "s4.CDF"}));
 }
 
 TEST(ZipFile, SymbolicLinksInTheTargetAreNeitherFollowedNorWrittenThrough) {
