@@ -47,6 +47,15 @@ std::atomic<int> gSignalCame{0};
 // handler may use), not only volatile.
 std::atomic<int> gSignalNoted[NSIG];
 static_assert(std::atomic<int>::is_always_lock_free);
+// Handlers deciding now whether a signal ends the process, and whether one
+// decided it does. A hold or a path that begins on another thread while a
+// handler decides waits for the decision: a hold that the handler did not
+// see must not go on into work that the signal would cut in two, and a path
+// registered after the handler's walk would stay. Each side announces
+// itself before it looks at the other (both sequentially consistent), so
+// that one of them always sees the other.
+std::atomic<int> gSignalDeciding{0};
+std::atomic<bool> gSignalEnding{false};
 
 std::mutex gSignalLock;  // installing, the counts below, adding chunks
 int gSignalHoldCount = 0;
@@ -77,15 +86,22 @@ void RemoveSignalPaths() noexcept {
 }
 
 void OnTerminatingSignal(int signal, siginfo_t* info, void* context) {
-  if (gSignalHolds[signal].load() > 0) {
+  gSignalDeciding.fetch_add(1);
+  // A process that a signal ends may have had this handler put back by a
+  // hold that began meanwhile (which waits for the end): the signal raised
+  // again ends it all the same.
+  if (gSignalHolds[signal].load() > 0 && !gSignalEnding.load()) {
     gSignalNoted[signal] = 1;
     int none = 0;
     gSignalCame.compare_exchange_strong(none, signal);
+    gSignalDeciding.fetch_sub(1);
     return;
   }
   const struct sigaction& own = gSignalSaved[signal];
-  if (IsDefaultAction(own)) {
-    // The process ends by the signal as it would have.
+  if (IsDefaultAction(own) || gSignalEnding.load()) {
+    // The process ends by the signal as it would have; a hold or a path that
+    // begins from now on waits for the end.
+    gSignalEnding.store(true);
     RemoveSignalPaths();
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -94,6 +110,7 @@ void OnTerminatingSignal(int signal, siginfo_t* info, void* context) {
     ::raise(signal);  // blocked in here: taken when the handler returns
     return;
   }
+  gSignalDeciding.fetch_sub(1);
   if (IsIgnoredAction(own)) return;
   const struct sigaction called = own;
   // A handler of one delivery: the default stands for the next.
@@ -111,6 +128,22 @@ void OnTerminatingSignal(int signal, siginfo_t* info, void* context) {
   if (::sigaction(signal, nullptr, &now) == 0 && IsDefaultAction(now) && ::sigpending(&pending) == 0 &&
       ::sigismember(&pending, signal))
     RemoveSignalPaths();
+}
+
+// After announcing a hold or a path, or ending a hold: waits while a handler
+// on another thread decides whether its signal ends the process (or notes it
+// for a hold it saw). Where it ends it, the thread waits for the end, having
+// removed `path` (which the handler's walk may have missed) first.
+void AwaitSignalDecision(const char* path = nullptr, bool folder = false) noexcept {
+  while (gSignalDeciding.load() > 0 && !gSignalEnding.load()) ::sched_yield();
+  if (!gSignalEnding.load()) return;
+  if (path != nullptr) {
+    if (folder)
+      ::rmdir(path);
+    else
+      ::unlink(path);
+  }
+  for (;;) ::pause();
 }
 
 bool IsTerminatingHandler(const struct sigaction& a) {
@@ -169,13 +202,16 @@ struct TSignalPathsAtExit {
 }  // namespace
 
 TTerminatingSignalsHeld::TTerminatingSignalsHeld(bool endingOnly) : fEndingOnly(endingOnly) {
-  std::lock_guard lock(gSignalLock);
-  if (gSignalHoldCount++ == 0) {
-    gSignalCame.store(0);
-    if (gSignalPathCount == 0) InstallSignalHandlerLocked();
+  {
+    std::lock_guard lock(gSignalLock);
+    if (gSignalHoldCount++ == 0) {
+      gSignalCame.store(0);
+      if (gSignalPathCount == 0) InstallSignalHandlerLocked();
+    }
+    for (int s = 1; s < NSIG; ++s)
+      if (IsHeld(s) && gSignalHolds[s].fetch_add(1) == 0) gSignalNoted[s] = 0;
   }
-  for (int s = 1; s < NSIG; ++s)
-    if (IsHeld(s) && gSignalHolds[s].fetch_add(1) == 0) gSignalNoted[s] = 0;
+  AwaitSignalDecision();
 }
 
 bool TTerminatingSignalsHeld::IsHeld(int signal) const {
@@ -206,8 +242,15 @@ TTerminatingSignalsHeld::~TTerminatingSignalsHeld() {
   bool noted[NSIG] = {};
   {
     std::lock_guard lock(gSignalLock);
+    bool last[NSIG] = {};
     for (int s = 1; s < NSIG; ++s)
-      if (IsHeld(s) && gSignalHolds[s].fetch_sub(1) == 1) noted[s] = gSignalNoted[s] != 0;
+      if (IsHeld(s) && gSignalHolds[s].fetch_sub(1) == 1) last[s] = true;
+    // A handler that saw this hold before it ended notes its signal before
+    // it is read (under the lock, which a new hold that clears the notes
+    // waits for).
+    AwaitSignalDecision();
+    for (int s = 1; s < NSIG; ++s)
+      if (last[s]) noted[s] = gSignalNoted[s] != 0;
     if (--gSignalHoldCount == 0 && gSignalPathCount == 0) UninstallSignalHandlerLocked();
   }
   // Raised again as they came: each then does what the process's
@@ -245,19 +288,22 @@ void TRemovedOnSignal::Set(const std::string& path, bool folder) {
   if (entry == nullptr) throw std::bad_alloc();
   entry->Folder = folder;
   std::memcpy(entry->Path, path.c_str(), path.size() + 1);
-  std::lock_guard lock(gSignalLock);
-  TSignalPathChunk* chunk = &gSignalPaths;
-  for (;;) {
-    for (std::atomic<TSignalPathEntry*>& slot : chunk->Slots)
-      if (slot.load() == nullptr) {
-        slot.store(entry);
-        fEntry = entry;
-        if (gSignalPathCount++ == 0 && gSignalHoldCount == 0) InstallSignalHandlerLocked();
-        return;
-      }
-    if (chunk->Next.load() == nullptr) chunk->Next.store(new TSignalPathChunk);
-    chunk = chunk->Next.load();
+  {
+    std::lock_guard lock(gSignalLock);
+    for (TSignalPathChunk* chunk = &gSignalPaths; fEntry == nullptr;) {
+      for (std::atomic<TSignalPathEntry*>& slot : chunk->Slots)
+        if (slot.load() == nullptr) {
+          slot.store(entry);
+          fEntry = entry;
+          if (gSignalPathCount++ == 0 && gSignalHoldCount == 0) InstallSignalHandlerLocked();
+          break;
+        }
+      if (fEntry != nullptr) break;
+      if (chunk->Next.load() == nullptr) chunk->Next.store(new TSignalPathChunk);
+      chunk = chunk->Next.load();
+    }
   }
+  AwaitSignalDecision(entry->Path, entry->Folder);
 }
 
 void TRemovedOnSignal::Clear() {
