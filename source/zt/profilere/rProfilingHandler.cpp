@@ -11,6 +11,7 @@
 #include "base/lib/profilerw/rProfilerArea.h"
 #include "platform/graphics/GfxImageList.h"
 #include "platform/rtl/RtlConvert.h"
+#include "platform/rtl/RtlLocale.h"
 #include "platform/vcl/VclActnList.h"
 #include "platform/vcl/VclClipboard.h"
 #include "platform/vcl/VclExtCtrls.h"
@@ -111,14 +112,34 @@ std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView
   std::vector<Integer> positions;
   Integer undecided = 0;
   String reason;
+  // A name is also kept when it shows the pattern's text as typed: a name
+  // shown with a byte that is no UTF-8 (M\xFF) or with a backslash of its own
+  // (M\\xFF) is found by typing what the list shows, which the expression
+  // alone reads as another text (the letter U+00FF, or M\xFF). Only a pattern
+  // with a sign the expression reads otherwise can differ.
+  const bool literalToo = aPattern.find_first_of(u"\\^$.|?*+()[]{}") != StringView::npos;
+  const String typed = literalToo ? rtl::AnsiUpperCase(aPattern) : String();
+  const auto showsTyped = [&](const String& shown) {
+    return literalToo && rtl::AnsiUpperCase(shown).find(typed) != String::npos;
+  };
   const Integer count = aList->GetCount();
   for (Integer i = 0; i < count; ++i) {
-    regex.SetSubject(aList->GetItem(i)->GetDisplayMethod());
+    const String shown = aList->GetItem(i)->GetDisplayMethod();
+    regex.SetSubject(shown);
+    bool keep = false;
+    bool gaveUp = false;
+    String why;
     try {
-      if (regex.Match()) positions.push_back(i);
+      keep = regex.Match();
     } catch (const EZtRegex& e) {
-      if (undecided++ == 0) reason = e.Message();
+      gaveUp = true;
+      why = e.Message();
     }
+    if (!keep) keep = showsTyped(shown);
+    if (keep)
+      positions.push_back(i);
+    else if (gaveUp && undecided++ == 0)
+      reason = std::move(why);
   }
   if (aUndecided) *aUndecided = undecided;
   if (aReason) *aReason = std::move(reason);

@@ -89,18 +89,30 @@ IPtr<IZtMethodStatisticsInternals> Internals(IZtMethodStatistics* entry) {
 // A byte of a method text that was no UTF-8 in the profile file is kept as
 // the lone surrogate U+DC80..U+DCFF; it is shown as \xHH, so that two names
 // differing only in such bytes read apart (a surrogate half drawn is one
-// replacement sign whatever its value).
+// replacement sign whatever its value). A backslash the name really holds is
+// shown as \\ where it would otherwise read as the start of such a form or of
+// \\ (before an x, an X or a backslash shown), so that a name holding the text \xFF
+// (shown \\xFF) never reads as one holding the byte 0xFF; a backslash before
+// anything else (C:\Temp) is shown as it is.
 void ShowKeptBytes(String& aText) {
   const auto kept = [&aText](size_t i) {
     const Char c = aText[i];
     return c >= 0xDC80 && c <= 0xDCFF && (i == 0 || aText[i - 1] < 0xD800 || aText[i - 1] > 0xDBFF);
   };
+  // Whether the character at i is shown starting with a backslash or an x.
+  const auto shownLikeAnEscape = [&](size_t i) {
+    return i < aText.size() && (aText[i] == u'x' || aText[i] == u'X' || aText[i] == u'\\' || kept(i));
+  };
   size_t i = 0;
-  while (i < aText.size() && !kept(i)) ++i;
+  while (i < aText.size() && !kept(i) && !(aText[i] == u'\\' && shownLikeAnEscape(i + 1))) ++i;
   if (i == aText.size()) return;
   String shown(aText, 0, i);
   static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   for (; i < aText.size(); ++i) {
+    if (aText[i] == u'\\' && shownLikeAnEscape(i + 1)) {
+      shown += u"\\\\";
+      continue;
+    }
     if (!kept(i)) {
       shown.push_back(aText[i]);
       continue;

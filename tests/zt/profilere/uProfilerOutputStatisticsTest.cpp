@@ -10,6 +10,8 @@
 
 #include "ProfilerTestSupport.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlConvert.h"
+#include "zt/profilere/rProfilingHandler.h"
 
 namespace {
 
@@ -222,7 +224,8 @@ TEST_F(ProfileFile, TextsWithLoneSurrogatesAreOneMethodAndTheSavedFileReadsBack)
 
 // A profile from elsewhere may hold method names that are no UTF-8. Names
 // that differ only in such bytes are methods of their own: each is listed
-// with its bytes shown as \xHH, and the file saves back byte for byte.
+// with its bytes shown as \xHH (a backslash of the name's own that would
+// read as one shown as \\), and the file saves back byte for byte.
 TEST_F(ProfileFile, NamesDifferingOnlyInBytesThatAreNoUtf8StayApart) {
   struct Case {
     const char* what;
@@ -237,6 +240,13 @@ TEST_F(ProfileFile, NamesDifferingOnlyInBytesThatAreNoUtf8StayApart) {
       {"cut sequences and a valid one",
        {"M\xC3", "M\xE2\x82", "M\xC3\xA9"},
        {u"BO.TC.M\\xC3", u"BO.TC.M\\xE2\\x82", u"BO.TC.M\u00E9"}},
+      // A name holding the text \xFF reads apart from the byte 0xFF, and a
+      // backslash before a byte from the byte alone; a backslash before
+      // anything else stays as it is.
+      {"a byte and its shown form as text",
+       {"M\xFF", "M\\xFF", "M\\XFF", "\xFF", "\\xFF", "M\\\xFF", "M\\\\xFF", "C:\\Temp\\", "C:\\\\"},
+       {u"BO.TC.C:\\Temp\\", u"BO.TC.C:\\\\\\", u"BO.TC.M\\\\XFF", u"BO.TC.M\\\\\\\\xFF",
+        u"BO.TC.M\\\\\\xFF", u"BO.TC.M\\\\xFF", u"BO.TC.M\\xFF", u"BO.TC.\\\\xFF", u"BO.TC.\\xFF"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -261,6 +271,36 @@ TEST_F(ProfileFile, NamesDifferingOnlyInBytesThatAreNoUtf8StayApart) {
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(calls, Integer(2 * c.methods.size()));
     EXPECT_EQ(Write(), bytes);
+  }
+}
+
+// The methods list's filter finds a name typed as the list shows it: a
+// byte that is no UTF-8 (shown \xFF), a backslash of the name's own before
+// an x (shown \\xFF), and either as an expression.
+TEST_F(ProfileFile, AFilterTypedAsShownFindsTheName) {
+  const TBytes bytes = MakeProfile([&](ByteWriter& w) {
+    w.U8(2).I64(1000).U8(1).I32(4);
+    for (const char* m : {"M\xFF", "M\\xFF", "M\xC3\xBF", "Copy\\All"}) PutEntry(w, m, 1, 2);
+  });
+  ASSERT_EQ(Read(bytes), "");
+  const struct {
+    const char16_t* Pattern;
+    std::vector<String> Kept;  // sorted
+  } cases[] = {
+      {u"M\\xFF", {u"BO.TC.M\\xFF", u"BO.TC.M\u00FF"}},         // as shown, and the letter it reads as
+      {u"m\\xff", {u"BO.TC.M\\xFF", u"BO.TC.M\u00FF"}},         // either case
+      {u"M\\\\xFF", {u"BO.TC.M\\\\xFF", u"BO.TC.M\\xFF"}},    // the text shown, and the expression's M\xFF
+      {u"M\\\\\\\\xFF", {u"BO.TC.M\\\\xFF"}},                  // the expression of the text shown
+      {u"^BO.TC.M\\\\xFF$", {u"BO.TC.M\\xFF"}},               // the expression of the byte shown
+      {u"Copy\\All", {u"BO.TC.Copy\\All"}},                     // \A is no text to the expression
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.Pattern));
+    std::vector<String> kept;
+    for (Integer i : ZtProfilerFilterPositions(&Block(0), c.Pattern))
+      kept.push_back(Block(0).GetItem(i)->GetDisplayMethod());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, c.Kept);
   }
 }
 
