@@ -13,6 +13,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -69,6 +70,13 @@ const unsigned char kEmptyArchive[22] = {'P', 'K', 5, 6};
 }
 [[noreturn]] void FolderError(StringView name, StringView folder, int error) {
   ExtractError(name, Format(SZtZipFolderNotWritable, {folder, SysErrorMessage(error)}));
+}
+// `shown` joined with `part` by one "/".
+String JoinShown(StringView shown, StringView part) {
+  String out(shown);
+  if (!out.empty() && out.back() != u'/') out += u'/';
+  out += part;
+  return out;
 }
 
 std::string ZipSystemPath(StringView path) { return StringToUtf8(ZRLFile::ToSystemPath(path)); }
@@ -148,6 +156,29 @@ bool SplitName(const std::string& stored, bool isDirectory, std::vector<std::str
   return true;
 }
 
+// The path an entry takes below the target: its folders and file name
+// joined by "/".
+std::string PathKey(const std::vector<std::string>& folders, const std::string& fileName) {
+  std::string key;
+  for (const std::string& folder : folders) key += folder + "/";
+  if (fileName.empty()) {
+    if (!key.empty()) key.pop_back();
+  } else {
+    key += fileName;
+  }
+  return key;
+}
+
+// Every folder the path `folders` passes: "a", "a/b", ...
+void AddFolderKeys(const std::vector<std::string>& folders, std::unordered_set<std::string>& keys) {
+  std::string key;
+  for (const std::string& folder : folders) {
+    if (!key.empty()) key += '/';
+    key += folder;
+    keys.insert(key);
+  }
+}
+
 // The 32-bit DOS date-time of a local time; 0 before 1980.
 Integer DosDateTime(time_t value) {
   struct tm t;
@@ -181,6 +212,12 @@ struct TZtZipFile::TImpl {
   bool MustWrite = false;
   bool Changed = false;
   std::vector<char> Buffer;
+  // The paths of the archive's entries, made for the first entry extracted
+  // alone and dropped when entries change: how many files take each path,
+  // and every folder on the entries' paths.
+  bool Indexed = false;
+  std::unordered_map<std::string, size_t> FileKeys;
+  std::unordered_set<std::string> FolderKeys;
 
   ~TImpl() {
     if (Archive) Zip().zip_discard(Archive);
@@ -191,6 +228,23 @@ struct TZtZipFile::TImpl {
     if (!Archive) return;
     const std::string p = StringToUtf8(Password);
     Zip().zip_set_default_password(Archive, p.empty() ? nullptr : p.c_str());
+  }
+
+  void IndexPaths() {
+    if (Indexed) return;
+    FileKeys.clear();
+    FolderKeys.clear();
+    const zip_int64_t count = Archive ? Zip().zip_get_num_entries(Archive, 0) : 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const String name = EntryName(zip_uint64_t(i));
+      const bool isDirectory = KindOf(zip_uint64_t(i), name) == TEntryKind::Directory;
+      std::vector<std::string> folders;
+      std::string fileName;
+      if (!SplitName(StringToUtf8(name), isDirectory, folders, fileName)) continue;
+      AddFolderKeys(folders, FolderKeys);
+      if (!isDirectory) ++FileKeys[PathKey(folders, fileName)];
+    }
+    Indexed = true;
   }
 
   bool InRange(Integer index) const {
@@ -263,25 +317,66 @@ struct TZtZipFile::TImpl {
   }
 
   // The folders below `base`, each created when `create` and entered
-  // without following a symbolic link.
-  // `shown` is the base's path for messages; it becomes the path of the
-  // innermost folder.
+  // without following a symbolic link; a link or a file in a folder's place
+  // is refused naming it. `shown` is the base's path for messages; it
+  // becomes the path of the innermost folder. With `missing`, a folder that
+  // is not there (and not created) ends the walk: *missing is set and an
+  // invalid descriptor returned.
   static TFd OpenFolders(const TFd& base, const std::vector<std::string>& folders, bool create,
-                         StringView entry, String& shown) {
+                         StringView entry, String& shown, bool* missing = nullptr) {
     TFd current(::dup(base.Get()));
     if (!current.Valid()) FolderError(entry, shown, errno);
     for (const std::string& folder : folders) {
       const String parent = shown;
-      if (!shown.empty() && shown.back() != u'/') shown += u'/';
-      shown += Utf8ToString(folder);
+      shown = JoinShown(shown, Utf8ToString(folder));
       if (create && ::mkdirat(current.Get(), folder.c_str(), 0700) != 0 && errno != EEXIST)
         FolderError(entry, parent, errno);
       TFd next(
           ::openat(current.Get(), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (!next.Valid()) FolderError(entry, shown, errno);
+      if (!next.Valid()) {
+        const int error = errno;
+        struct stat st{};
+        if (::fstatat(current.Get(), folder.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          if (S_ISLNK(st.st_mode)) ExtractError(entry, Format(SZtZipFolderIsLink, {shown}));
+          if (!S_ISDIR(st.st_mode)) ExtractError(entry, Format(SZtZipFolderIsFile, {shown}));
+        } else if (missing != nullptr && errno == ENOENT) {
+          *missing = true;
+          return TFd();
+        }
+        FolderError(entry, shown, error);
+      }
       current = std::move(next);
     }
     return current;
+  }
+
+  // What stands at the place `target` of the folder: nothing, or a regular
+  // file this process may write; anything else is refused naming it.
+  static void CheckPlace(const TFd& folder, StringView folderShown, const std::string& target, StringView entry) {
+    struct stat existing{};
+    if (::fstatat(folder.Get(), target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return;
+    const String shown = JoinShown(folderShown, Utf8ToString(target));
+    if (!S_ISREG(existing.st_mode)) ExtractError(entry, Format(SZtZipNameTaken, {shown}));
+    if (::faccessat(folder.Get(), target.c_str(), W_OK, 0) != 0)
+      ExtractError(entry, Format(SZtZipFileNotWritable, {shown, SysErrorMessage(errno)}));
+  }
+
+  // What the target folder holds in the places of the entries: a link or a
+  // file where a folder goes, a link, a folder or another special file
+  // where a file goes, or a file that may not be written, refused before
+  // anything is written. A folder that is not there yet holds nothing.
+  static void CheckPlaces(StringView basePath, const std::vector<const TEntryPlan*>& plans,
+                          const std::vector<std::string>& targets) {
+    const std::string baseSystem = ZipSystemPath(basePath.empty() ? StringView(u".") : basePath);
+    const TFd base(::open(baseSystem.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!base.Valid()) return;  // made, or refused, by OpenBase
+    for (size_t i = 0; i < plans.size(); ++i) {
+      const TEntryPlan& plan = *plans[i];
+      String shown(basePath.empty() ? StringView(u".") : basePath);
+      bool missing = false;
+      const TFd folder = OpenFolders(base, plan.Folders, false, plan.Name, shown, &missing);
+      if (!missing && plan.Kind == TEntryKind::File) CheckPlace(folder, shown, targets[i], plan.Name);
+    }
   }
 
   // The entry streamed into a new temporary file in `folder`, renamed to
@@ -318,6 +413,7 @@ struct TZtZipFile::TImpl {
     const zip_uint64_t recorded = stated && (st.valid & ZIP_STAT_SIZE) != 0 ? st.size : UINT64_MAX;
     bool readOk = false;
     bool taken = false;
+    int notWritable = 0;
     int writeError = 0;
     if (zip_file_t* in = OpenEntry(index)) {
       if (Buffer.size() < kChunk) Buffer.resize(kChunk);
@@ -343,28 +439,38 @@ struct TZtZipFile::TImpl {
         const struct timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
         ::futimens(out.Get(), times);
       }
-      // A file replaced keeps its permissions; a link, a folder or any other
-      // entry of the name is neither followed nor replaced.
+      // A file replaced keeps what every replacing writer keeps (its
+      // permissions, access list, notes and owner) and one that may not be
+      // written is not replaced; a link, a folder or any other entry of the
+      // name is neither followed nor replaced.
       struct stat existing{};
       if (::fstatat(folder.Get(), target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(existing.st_mode))
+        if (!S_ISREG(existing.st_mode)) {
           taken = true;
-        else if (::fchmod(out.Get(), existing.st_mode & 07777) != 0)
-          writeError = errno;
+        } else if (::faccessat(folder.Get(), target.c_str(), W_OK, 0) != 0) {
+          notWritable = errno;
+        } else {
+          const TFd old(::openat(folder.Get(), target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+          if (!old.Valid())
+            writeError = errno;
+          else if (const int error = rtl::KeepReplacedFileAttributes(
+                       ::access("/proc/self/fd", X_OK) == 0 ? "/proc/self/fd/" + std::to_string(old.Get())
+                                                            : tempPath + target,
+                       existing, out.Get()))
+            writeError = error;
+        }
       }
       if (::close(out.Release()) != 0 && writeError == 0) writeError = errno;
     }
     out.Reset();
-    if (readOk && writeError == 0 && !taken &&
+    if (readOk && writeError == 0 && !taken && notWritable == 0 &&
         ::renameat(folder.Get(), temp.c_str(), folder.Get(), target.c_str()) != 0)
       writeError = errno;
-    if (!readOk || writeError != 0 || taken) {
+    if (!readOk || writeError != 0 || taken || notWritable != 0) {
       ::unlinkat(folder.Get(), temp.c_str(), 0);
-      if (taken) {
-        String shown(folderShown);
-        if (!shown.empty() && shown.back() != u'/') shown += u'/';
-        ExtractError(entry, Format(SZtZipNameTaken, {shown + Utf8ToString(target)}));
-      }
+      const String shown = JoinShown(folderShown, Utf8ToString(target));
+      if (taken) ExtractError(entry, Format(SZtZipNameTaken, {shown}));
+      if (notWritable != 0) ExtractError(entry, Format(SZtZipFileNotWritable, {shown, SysErrorMessage(notWritable)}));
       if (writeError != 0) FolderError(entry, folderShown, writeError);
       ExtractError(entry, SZtZipEntryDamaged);
     }
@@ -523,6 +629,7 @@ void TZtZipFile::Close() {
   const bool changed = std::exchange(impl.Changed, false);
   std::unique_ptr<TBytesStream> owned = std::move(impl.Owned);
   const bool mustWrite = std::exchange(impl.MustWrite, false);
+  impl.Indexed = false;
   const bool saved = Zip().zip_close(archive) == 0;
   if (!saved) Zip().zip_discard(archive);
   // The memory source goes with this call, also when the stream fails.
@@ -609,6 +716,7 @@ void TZtZipFile::Add(StringView fileName, StringView archiveFileName) {
     ProcessError(entry);
   }
   fImpl->Changed = true;
+  fImpl->Indexed = false;
 }
 
 void TZtZipFile::Add(TStream* data, StringView archiveFileName) {
@@ -633,6 +741,7 @@ void TZtZipFile::Add(TStream* data, StringView archiveFileName) {
     ProcessError(entry);
   }
   fImpl->Changed = true;
+  fImpl->Indexed = false;
 }
 
 Integer TZtZipFile::IndexOf(StringView fileName) {
@@ -664,6 +773,25 @@ void TZtZipFile::Extract(StringView fileName, StringView path, bool createSubdir
   if (index < 0) return;
   TImpl& impl = *fImpl;
   TEntryPlan plan = impl.Plan(zip_uint64_t(index), false);
+  // The entry is refused as ExtractAll refuses it: another file of its
+  // path makes the one meant unknown, and with the folders a file whose
+  // path is a folder of the other (or the other way round) too.
+  if (plan.Kind == TEntryKind::File) {
+    impl.IndexPaths();
+    const std::string key = PathKey(plan.Folders, plan.FileName);
+    if (const auto at = impl.FileKeys.find(key); at != impl.FileKeys.end() && at->second > 1)
+      ExtractError(plan.Name, Format(SZtZipSameBareName, {Utf8ToString(key)}));
+    if (createSubdirs) {
+      if (impl.FolderKeys.count(key) != 0) ExtractError(plan.Name, Format(SZtZipFileAndFolder, {Utf8ToString(key)}));
+      std::string folder;
+      for (const std::string& part : plan.Folders) {
+        if (!folder.empty()) folder += '/';
+        folder += part;
+        if (impl.FileKeys.count(folder) != 0)
+          ExtractError(plan.Name, Format(SZtZipFileAndFolder, {Utf8ToString(folder)}));
+      }
+    }
+  }
   std::string target = plan.FileName;
   if (!createSubdirs) {
     // Flat: the bare name of the name asked for, directly in the folder.
@@ -673,6 +801,7 @@ void TZtZipFile::Extract(StringView fileName, StringView path, bool createSubdir
     if (!SplitName(bare, false, folders, target) || !folders.empty()) ExtractError(plan.Name, SZtZipNameLeaves);
     plan.Folders.clear();
   }
+  TImpl::CheckPlaces(path, {&plan}, {target});
   const TFd base = TImpl::OpenBase(path, createSubdirs, plan.Name);
   impl.Extract(plan, base, path, createSubdirs, target);
 }
@@ -694,17 +823,34 @@ void TZtZipFile::ExtractAll(StringView path, bool createSubdirs) {
       if (!names.insert(plan.FileName).second)
         ExtractError(plan.Name, Format(SZtZipSameBareName, {Utf8ToString(plan.FileName)}));
   } else {
-    // Two files of one path would silently replace each other as well.
+    // Two files of one path would silently replace each other as well, and
+    // a file whose path is another entry's folder would be written and
+    // then stop the extraction of the other.
     std::unordered_set<std::string> paths;
+    std::unordered_set<std::string> folders;
     for (const TEntryPlan& plan : plans) {
+      AddFolderKeys(plan.Folders, folders);
       if (plan.Kind != TEntryKind::File) continue;
-      std::string key;
-      for (const std::string& folder : plan.Folders) key += folder + "/";
-      key += plan.FileName;
+      const std::string key = PathKey(plan.Folders, plan.FileName);
       if (!paths.insert(key).second) ExtractError(plan.Name, Format(SZtZipSameBareName, {Utf8ToString(key)}));
     }
+    for (const TEntryPlan& plan : plans)
+      if (plan.Kind == TEntryKind::File)
+        if (const std::string key = PathKey(plan.Folders, plan.FileName); folders.count(key) != 0)
+          ExtractError(plan.Name, Format(SZtZipFileAndFolder, {Utf8ToString(key)}));
   }
   if (plans.empty()) return;
+  {
+    std::vector<const TEntryPlan*> all;
+    std::vector<std::string> targets;
+    all.reserve(plans.size());
+    targets.reserve(plans.size());
+    for (const TEntryPlan& plan : plans) {
+      all.push_back(&plan);
+      targets.push_back(plan.FileName);
+    }
+    TImpl::CheckPlaces(path, all, targets);
+  }
   const TFd base = TImpl::OpenBase(path, createSubdirs, plans.front().Name);
   for (const TEntryPlan& plan : plans) impl.Extract(plan, base, path, createSubdirs, plan.FileName);
 }

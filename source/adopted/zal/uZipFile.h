@@ -17,7 +17,11 @@
 // written only as a plain file inside the target folder. An entry whose
 // name is empty, absolute (also "C:..." or a leading "\"), holds "..", has
 // an empty or "." part, or is a symbolic link or another special file, is
-// refused with EExtractZipFile before anything of the call is written.
+// refused with EExtractZipFile before anything of the call is written; so
+// are two files of one path, a file whose path is the folder of another
+// entry, and a place of the target that holds a link or a file where a
+// folder goes, or a link, a folder, a special file or a file this process
+// may not write where a file goes.
 // Where entries go flat into the folder, "/" and "\" both separate folders
 // in a stored name: a file goes under its bare name, a folder entry writes
 // nothing, and two files of one bare name are refused. Sub-folders
@@ -27,7 +31,9 @@
 // file of that name) only when complete (a signal that ends the process
 // meanwhile takes the temporary file along); the sizes an archive claims are
 // never used to reserve memory, and an entry that yields more bytes than
-// its recorded size is refused before more is written.
+// its recorded size is refused before more is written. A file replaced
+// keeps its permissions, access list, extended attributes and, where this
+// process may give them, its owner and group (rtl::TFileReplacement's rule).
 //
 // Limits: entries are read with the archive's password, but added entries
 // are not encrypted. An archive opened from a stream is held in memory and
@@ -60,6 +66,13 @@ inline constexpr char16_t SZtZipNotAFile[] = u"Položka archívu nie je obyčajn
 inline constexpr char16_t SZtZipNameTaken[] =
     u"Na mieste %s je odkaz, zložka alebo iný než obyčajný súbor; nebol nahradený.";
 inline constexpr char16_t SZtZipSameBareName[] = u"Archív obsahuje viac súborov s menom %s.";
+// A file of the archive whose path is the folder of another entry.
+inline constexpr char16_t SZtZipFileAndFolder[] = u"Archív obsahuje súbor %s aj zložku toho mena.";
+// A folder of an entry's path is, in the target, a link or a file.
+inline constexpr char16_t SZtZipFolderIsLink[] = u"Na mieste zložky %s je odkaz; nebol nasledovaný ani nahradený.";
+inline constexpr char16_t SZtZipFolderIsFile[] = u"Na mieste zložky %s je súbor; nebol nahradený.";
+// A file of the target that this process may not write is not replaced.
+inline constexpr char16_t SZtZipFileNotWritable[] = u"Súbor %s nie je možné prepísať: %s.";
 inline constexpr char16_t SZtZipFolderNotWritable[] = u"Do zložky %s nie je možné zapisovať: %s.";
 inline constexpr char16_t SZtZipEntryDamaged[] =
     u"Obsah súboru v archíve je poškodený, zašifrovaný alebo dlhší, ako archív uvádza.";
@@ -125,7 +138,9 @@ struct IZtZipFile : virtual IInterface {
   // The entry IndexOf finds, written into the folder `path`: under its
   // stored path with `createSubdirs` (folders made as needed), else under
   // the bare file name of `fileName`. Nothing happens when there is no
-  // such entry.
+  // such entry. Refused as ExtractAll refuses it: another file of the
+  // entry's path, and with `createSubdirs` a file of the archive in the
+  // place of one of its folders, or a folder in its place.
   virtual void Extract(StringView fileName, StringView path, bool createSubdirs) = 0;
   // Every entry written into `path`: under its stored path, folders made
   // with `createSubdirs`; without it every file under its bare name (folder

@@ -196,6 +196,17 @@ bool CopyAttributes(const std::string& from, int to) {
 
 }  // namespace
 
+int KeepReplacedFileAttributes(const std::string& from, const struct stat& old, int to) {
+  // The list first, while the new file is still this process's own.
+  if (!CopyAttributes(from, to)) return errno;
+  (void)::fchmod(to, old.st_mode & 07777);
+  struct stat now {};
+  if (::fstat(to, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      ::fchown(to, old.st_uid, old.st_gid) == 0)
+    (void)::fchmod(to, old.st_mode & 07777);  // a new owner takes the set-id bits
+  return 0;
+}
+
 std::string FinalLinkTarget(const std::string& path, int* refused) {
   if (refused != nullptr) *refused = 0;
   std::string current = path;
@@ -454,20 +465,10 @@ int TFileReplacement::Open(const std::string& path, unsigned rights) {
   if (exists && ::access(fTarget.c_str(), W_OK) != 0) return errno;
   if (!fFile.Create(fTarget, exists ? unsigned(old.st_mode & 07777) : rights ? rights : 0666u)) return errno;
   if (exists) {
-    // The access list and notes, the permissions and, where this process
-    // may give it, the owner of the file replaced, whatever the umask. The
-    // list first, while the new file is still this process's own.
-    const int fd = fFile.Fd();
-    if (!CopyAttributes(fTarget, fd)) {
-      const int error = errno;
+    if (const int error = KeepReplacedFileAttributes(fTarget, old, fFile.Fd())) {
       fFile.Close();
       return error;
     }
-    (void)::fchmod(fd, old.st_mode & 07777);
-    struct stat now {};
-    if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-        ::fchown(fd, old.st_uid, old.st_gid) == 0)
-      (void)::fchmod(fd, old.st_mode & 07777);  // a new owner takes the set-id bits
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 // that does not stop half-way, and files published whole or not at all.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
@@ -50,6 +52,14 @@ std::string FinalLinkTarget(const std::string& path, int* refused = nullptr);
 // another program's ".NAME.XXXXXX" or "NAME.tmp1234_5" stay. Never fails;
 // what cannot be removed stays.
 void RemoveStalePrivateFiles(const std::string& path);
+
+// Gives the new file `to` what a replacement keeps of the file `from`
+// (whose status is `old`): its access list and the notes programs keep on
+// it (extended attributes), its permission bits whatever the umask and,
+// where this process may give them, its owner and group. 0, or the errno
+// when the access list cannot be given: the new file must then not take
+// the old one's place, which would change who may use it.
+int KeepReplacedFileAttributes(const std::string& from, const struct stat& old, int to);
 
 // Writes all `size` bytes, retrying after signals; False on an error (errno
 // tells which; EIO when a write made no progress).

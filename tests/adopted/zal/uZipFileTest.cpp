@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <signal.h>
 #include <unistd.h>
 #include <zip.h>
@@ -520,6 +521,208 @@ TEST(ZipFile, ExtractAllKeepsPermissionsLinksAndRefusesTwoFilesOfOnePath) {
     EXPECT_EQ(e.Message(), Format(SZtZipExtractError, {u"e/x.txt"}) + u" " + Format(SZtZipSameBareName, {u"e/x.txt"}));
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Join("dup/e/x.txt")));
+}
+
+// The archive at `path` with the names of its entries overwritten in its
+// bytes (headers and directory): libzip makes no two entries of one name.
+void RenameInBytes(const std::string& path, const std::string& from, const std::string& to) {
+  ASSERT_EQ(from.size(), to.size());
+  std::string bytes = ReadFile(path);
+  for (size_t at = 0; (at = bytes.find(from, at)) != std::string::npos;) bytes.replace(at, from.size(), to);
+  WriteFile(path, bytes);
+}
+
+// An archive whose entries contradict each other - two files of one path,
+// or a file whose path is another entry's folder - is refused before
+// anything is written, on the road of every entry and of the one entry
+// asked for: a file "d" was written and then "d/c.txt" stopped on it, and
+// the one entry asked for took the first of two files of its path.
+TEST(ZipFile, EntriesThatContradictEachOtherAreRefusedBeforeAnythingIsWritten) {
+  Scratch dir;
+  struct Case {
+    const char* Note;
+    std::vector<Entry> Entries;  // "e/y.txt" is renamed to "e/x.txt" in the bytes
+    const char* Asked;           // the entry Extract is asked for; nullptr: ExtractAll
+    bool CreateSubdirs;
+    const char* Refused;         // the entry named
+    String Reason;
+  };
+  const String fileAndFolderD = Format(SZtZipFileAndFolder, {u"d"});
+  const String twoX = Format(SZtZipSameBareName, {u"e/x.txt"});
+  const Case cases[] = {
+      {"a file, then files in its folder", {{"a.txt", "a"}, {"d", "file d"}, {"d/c.txt", "c"}}, nullptr, true, "d",
+       fileAndFolderD},
+      {"files in a folder, then a file of its name", {{"a.txt", "a"}, {"d/c.txt", "c"}, {"d", "file d"}}, nullptr,
+       true, "d", fileAndFolderD},
+      {"a deeper folder", {{"a.txt", "a"}, {"d", "file d"}, {"d/e/c.txt", "c"}}, nullptr, true, "d", fileAndFolderD},
+      {"a folder entry and a file", {{"a.txt", "a"}, {"d/", "", Entry::Dir}, {"d", "file d"}}, nullptr, true, "d",
+       fileAndFolderD},
+      {"two files of one path", {{"a.txt", "a"}, {"e/x.txt", "first"}, {"e/y.txt", "second"}}, nullptr, true,
+       "e/x.txt", twoX},
+      {"one asked: the file", {{"d", "file d"}, {"d/c.txt", "c"}}, "d", true, "d", fileAndFolderD},
+      {"one asked: the file in the folder", {{"d", "file d"}, {"d/c.txt", "c"}}, "d/c.txt", true, "d/c.txt",
+       fileAndFolderD},
+      {"one asked: the file, a folder entry", {{"d/", "", Entry::Dir}, {"d", "file d"}}, "d", true, "d",
+       fileAndFolderD},
+      {"one asked of two of its path", {{"e/x.txt", "first"}, {"e/y.txt", "second"}}, "e/x.txt", true, "e/x.txt",
+       twoX},
+      {"one asked of two of its path, with \\", {{"e/x.txt", "first"}, {"e/y.txt", "second"}}, "e\\x.txt", true,
+       "e/x.txt", twoX},
+      {"one asked of two of its path, flat", {{"e/x.txt", "first"}, {"e/y.txt", "second"}}, "e/x.txt", false,
+       "e/x.txt", twoX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Note);
+    const std::string root = dir.Join("case");
+    std::system(("rm -rf '" + root + "'").c_str());
+    ::mkdir(root.c_str(), 0755);
+    ::mkdir((root + "/target").c_str(), 0755);
+    MakeZip(root + "/c.zip", c.Entries, true);
+    RenameInBytes(root + "/c.zip", "e/y.txt", "e/x.txt");
+    try {
+      auto zip = OpenZip(root + "/c.zip");
+      if (c.Asked == nullptr)
+        zip->ExtractAll(Utf8ToString(root + "/target"), c.CreateSubdirs);
+      else
+        zip->Extract(Utf8ToString(c.Asked), Utf8ToString(root + "/target"), c.CreateSubdirs);
+      ADD_FAILURE() << "extracted";
+    } catch (const EExtractZipFile& e) {
+      EXPECT_EQ(e.Message(), Format(SZtZipExtractError, {Utf8ToString(c.Refused)}) + u" " + c.Reason);
+    }
+    EXPECT_TRUE(Listing(root + "/target").empty());
+    EXPECT_EQ(Listing(root), (std::set<std::string>{"c.zip", "target"}));
+  }
+  // Where nothing contradicts the entry asked for, it is extracted: a file
+  // "d" flat beside files of a folder "d", and a file of another folder.
+  MakeZip(dir.Join("fd.zip"), {{"d", "file d"}, {"d/c.txt", "c"}, {"f/g.txt", "g"}});
+  auto zip = OpenZip(dir.Join("fd.zip"));
+  dir.MakeDir("flat");
+  zip->Extract(u"d", dir.U("flat"), false);
+  zip->Extract(u"d/c.txt", dir.U("flat"), false);
+  zip->Extract(u"f/g.txt", dir.U("tree"), true);
+  EXPECT_EQ(Listing(dir.Join("flat")), (std::set<std::string>{"c.txt", "d"}));
+  EXPECT_EQ(ReadFile(dir.Join("tree/f/g.txt")), "g");
+  dir.MakeDir("flatall");
+  OpenZip(dir.Join("fd.zip"))->ExtractAll(dir.U("flatall"), false);
+  EXPECT_EQ(Listing(dir.Join("flatall")), (std::set<std::string>{"c.txt", "d", "g.txt"}));
+}
+
+// What the target holds where an entry goes is checked before anything is
+// written: a file there that its user made read-only was replaced (every
+// other writer refuses it), and a file or a link where a folder goes
+// stopped the extraction midway with "Not a directory". Root may write
+// a read-only file, as every writer may, so that case runs as another user.
+TEST(ZipFile, PlacesTheTargetHoldsAreCheckedBeforeAnythingIsWritten) {
+  Scratch dir;
+  struct Case {
+    const char* Note;
+    const char* Entry;
+    bool CreateSubdirs;
+    const char* Place;  // the place refused, in the target
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {"a read-only file", "ro.txt", true, "ro.txt", "Súbor TARGET/ro.txt nie je možné prepísať: Permission denied."},
+      {"a read-only file, flat", "sub/ro.txt", false, "ro.txt",
+       "Súbor TARGET/ro.txt nie je možné prepísať: Permission denied."},
+      {"a file where a folder goes", "file/c.txt", true, "file", "Na mieste zložky TARGET/file je súbor; nebol nahradený."},
+      {"a link where a folder goes", "link/c.txt", true, "link",
+       "Na mieste zložky TARGET/link je odkaz; nebol nasledovaný ani nahradený."},
+      {"a folder where a file goes", "folder", true, "folder",
+       "Na mieste TARGET/folder je odkaz, zložka alebo iný než obyčajný súbor; nebol nahradený."},
+  };
+  ::chmod(dir.Join("").c_str(), 0755);  // the other user passes through
+  const std::string root = dir.Join("case");
+  ::mkdir(root.c_str(), 0777);
+  ::chmod(root.c_str(), 0777);
+  const std::string target = root + "/target";
+  for (const Case& c : cases) {
+    for (const bool one : {false, true}) {
+      SCOPED_TRACE(std::string(c.Note) + (one ? ", one entry" : ", every entry"));
+      std::system(("rm -rf '" + target + "' '" + root + "/else'").c_str());
+      ::mkdir(target.c_str(), 0777);
+      ::mkdir((root + "/else").c_str(), 0777);
+      ::chmod(target.c_str(), 0777);
+      WriteFile(target + "/ro.txt", "kept");
+      ::chmod((target + "/ro.txt").c_str(), 0444);
+      WriteFile(target + "/file", "kept");
+      ::symlink("../else", (target + "/link").c_str());
+      ::mkdir((target + "/folder").c_str(), 0777);
+      MakeZip(root + "/p.zip", {{"a.txt", "a"}, {c.Entry, "new"}});
+      ::chmod((root + "/p.zip").c_str(), 0644);
+      const filefaults::TOutcome o = filefaults::detail::InChild([&](filefaults::TOutcome& out) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+          out.Kind = filefaults::TOutcome::kSkipped;
+          return;
+        }
+        filefaults::detail::Run(
+            [&] {
+              auto zip = OpenZip(root + "/p.zip");
+              if (one)
+                zip->Extract(Utf8ToString(c.Entry), Utf8ToString(target), c.CreateSubdirs);
+              else
+                zip->ExtractAll(Utf8ToString(target), c.CreateSubdirs);
+            },
+            out);
+      });
+      if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+      std::string reason = c.Reason;
+      reason.replace(reason.find("TARGET"), 6, target);
+      EXPECT_EQ(o.Message, "Nie je možné rozbaliť súbor " + std::string(c.Entry) + ". " + reason);
+      EXPECT_EQ(Listing(target), (std::set<std::string>{"file", "folder", "link", "ro.txt"}));
+      EXPECT_EQ(ReadFile(target + "/ro.txt"), "kept");
+      EXPECT_EQ(ReadFile(target + "/file"), "kept");
+      EXPECT_TRUE(Listing(root + "/else").empty());
+      EXPECT_TRUE(Listing(target + "/folder").empty());
+    }
+  }
+}
+
+// A file replaced keeps what every replacing writer of the framework keeps:
+// its owner and group (where the extracting process may give them), its
+// access list and the notes programs keep on it. Extracted by root over a
+// user's folder, a.txt became root's and lost its notes.
+TEST(ZipFile, AReplacedFileKeepsItsOwnerAccessListAndNotes) {
+  Scratch dir;
+  dir.MakeDir("out");
+  const std::string file = dir.Join("out/a.txt");
+  WriteFile(file, "old");
+  ::chmod(file.c_str(), 0640);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  }
+  // user::rw-, user:12345:rw-, group::r--, mask::rw-, other::---
+  const auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+    std::string e(8, '\0');
+    std::memcpy(e.data(), &tag, 2);
+    std::memcpy(e.data() + 2, &perm, 2);
+    std::memcpy(e.data() + 4, &id, 4);
+    return e;
+  };
+  std::string acl("\x02\0\0\0", 4);
+  acl += entry(0x01, 6, ~0u) + entry(0x02, 6, 12345) + entry(0x04, 4, ~0u) + entry(0x10, 6, ~0u) + entry(0x20, 0, ~0u);
+  if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+  ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "bank", 4, 0), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  MakeZip(dir.Join("a.zip"), {{"a.txt", "new"}});
+  OpenZip(dir.Join("a.zip"))->ExtractAll(dir.U("out"), true);
+  EXPECT_EQ(ReadFile(file), "new");
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  for (const auto& [name, value] : {std::pair<const char*, std::string>{"system.posix_acl_access", acl},
+                                    std::pair<const char*, std::string>{"user.origin", "bank"}}) {
+    std::string got(256, '\0');
+    const ssize_t n = ::getxattr(file.c_str(), name, got.data(), got.size());
+    got.resize(n > 0 ? size_t(n) : 0);
+    EXPECT_EQ(got, value) << name;
+  }
 }
 
 TEST(ZipFile, FlatExtractionTakesTheBareNamesOfFilesInFolders) {
