@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/RtlClasses.h"
@@ -122,6 +123,11 @@ std::optional<String> CanonicalSectionName(StringView text) {
 String Escape(StringView text, bool isName) {
   String out;
   if (isName && text == u"@") return u"\\@";
+  // A name that would begin the line as a comment, a section or a blank
+  // the reader skips begins with "\\", which reads back as nothing.
+  if (isName && !text.empty() &&
+      (text[0] == u'#' || text[0] == u';' || text[0] == u'[' || text[0] == u' ' || text[0] == u'\t'))
+    out += u'\\';
   for (Char c : text) {
     switch (c) {
       case u'\\': out += u"\\\\"; break;
@@ -165,9 +171,31 @@ bool ParseDword(StringView text, Integer& value) {
   return true;
 }
 
+TRegStore ParseLines(const std::string& bytes);
+
 // The store as the file's bytes hold it; every line is kept as it was
 // (TRegValue::Raw), also those this store does not understand.
 TRegStore Parse(const std::string& bytes) {
+  // A byte-order mark that an editor put before the first line is no part
+  // of it; it is written back before the first line as it was.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  const bool bom = bytes.starts_with(kBom);
+  TRegStore store = ParseLines(bom ? bytes.substr(kBom.size()) : bytes);
+  if (bom) {
+    if (store.empty()) store.push_back(TRegSection{String(), false, std::nullopt, {}});
+    TRegSection& first = store.front();
+    if (first.RawHeader)
+      first.RawHeader->insert(0, kBom);
+    else if (!first.Values.empty() && first.Values.front().Raw)
+      first.Values.front().Raw->insert(0, kBom);
+    else
+      first.RawHeader = std::string(kBom);
+  }
+  return store;
+}
+
+// The lines of a store without a byte-order mark.
+TRegStore ParseLines(const std::string& bytes) {
   TRegStore store;
   TRegSection* current = nullptr;
   const auto keep = [&](const std::string& raw, TRegValue v) {
@@ -387,6 +415,55 @@ std::string LockPathOf(const std::string& path) {
   return lock + name + ".lock";
 }
 
+// The writers' lock of the store at `path` (LockPathOf), taken for as long
+// as the object lives. Every writer that may write the store may take it:
+// the lock file's permissions follow the store's (0600 while there is no
+// store, as a new store is private), each writer that owns the lock file
+// gives it the store's permissions again (a store shared with a group
+// after its first write), and the file is opened for reading where it may
+// not be written (flock needs no more). Writers also lock the store's
+// folder, so that a writer who may not open a lock file another user made
+// private still takes turns with every other. False when neither can be
+// taken.
+class TStoreLock {
+ public:
+  explicit TStoreLock(const std::string& path) {
+    const std::string lockPath = LockPathOf(path);
+    const size_t slash = lockPath.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : lockPath.substr(0, slash == 0 ? 1 : slash);
+    fFolder = TFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fFolder.Valid()) Take(fFolder.Get());
+    struct stat store{};
+    const mode_t mode =
+        ::stat(FinalLinkTarget(path).c_str(), &store) == 0 && S_ISREG(store.st_mode) ? (store.st_mode & 0666) : 0600;
+    fFile = TFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fFile.Valid() && errno == EACCES) fFile = TFd(::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fFile.Valid()) {
+      Take(fFile.Get());
+      struct stat lock{};
+      if (::fstat(fFile.Get(), &lock) == 0 && lock.st_uid == ::geteuid() && (lock.st_mode & 07777) != mode)
+        (void)::fchmod(fFile.Get(), mode);
+    }
+  }
+  ~TStoreLock() {
+    // The lock file first: the folder is the outer lock.
+    if (fFile.Valid()) ::flock(fFile.Get(), LOCK_UN);
+    if (fFolder.Valid()) ::flock(fFolder.Get(), LOCK_UN);
+  }
+  TStoreLock(const TStoreLock&) = delete;
+  TStoreLock& operator=(const TStoreLock&) = delete;
+  bool Held() const { return fFolder.Valid() || fFile.Valid(); }
+
+ private:
+  static void Take(int fd) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  TFd fFolder;
+  TFd fFile;
+};
+
 // Runs `change` on the loaded store under both locks and saves the result
 // when `change` says so.
 template <class F>
@@ -396,19 +473,14 @@ bool Modify(F change) {
   std::lock_guard lk(WriteLock());
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
-  const std::string lockPath = LockPathOf(path);
-  const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd < 0) return false;
-  while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  const TStoreLock lock(path);
+  if (!lock.Held()) return false;
   // A store that is there but cannot be read (too large, no right to
   // read it, a failing disk) is not written over with what a change of
   // nothing would make of it.
   TRegStore store;
   bool result = false;
   if (Load(path, store) && change(store, result) && !Save(path, store)) result = false;
-  ::flock(lockFd, LOCK_UN);
-  ::close(lockFd);
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/winapi/WinRegistry.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -356,6 +357,100 @@ TEST_F(WinRegistry, WritersThroughALinkAndTheOwnNameTakeTurns) {
         missing += RegValueExists(HKEY_CURRENT_USER, kKey, Utf8ToString(prefix + std::to_string(i))) ? 0 : 1;
     EXPECT_EQ(missing, 0);
   }
+}
+
+// A name that begins as a comment, a section or a blank the reader skips
+// reads back: such values were written (success) and never found, and each
+// write added another line. Ordinary names are written as before.
+TEST_F(WinRegistry, EveryNameReadsBack) {
+  struct Case {
+    const char16_t* Name;
+    const char* Line;  // as the file holds it
+  };
+  const Case cases[] = {
+      {u"#", "\\#=sz:V"},     {u";x", "\\;x=sz:V"},     {u"[Amount]", "\\[Amount]=sz:V"},
+      {u" lead", "\\ lead=sz:V"}, {u"\tlead", "\\\tlead=sz:V"}, {u"trail ", "trail =sz:V"},
+      {u"a#b", "a#b=sz:V"},  {u"Plain", "Plain=sz:V"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Name));
+    std::remove(fFile.c_str());
+    for (const char16_t* value : {u"1", u"2", u"V"}) ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, c.Name, value));
+    String s;
+    EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, c.Name, s));
+    EXPECT_EQ(s, u"V");
+    EXPECT_EQ(ReadFile(), "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n" + std::string(c.Line) + "\n");
+    EXPECT_TRUE(RegDeleteValue(HKEY_CURRENT_USER, kKey, c.Name));
+    EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, c.Name));
+  }
+}
+
+// A store that an editor saved with a byte-order mark: its first key was
+// never read, and a write added a second section of that key. The mark is
+// skipped and written back as it was.
+TEST_F(WinRegistry, AByteOrderMarkBeforeTheFirstLineIsSkippedAndKept) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string head = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\nA=sz:1\n";
+  struct Case {
+    const char* Note;
+    std::string Before;
+    std::string After;  // once B is written
+  };
+  const Case cases[] = {
+      {"a section first", bom + head, bom + head + "B=sz:2\n"},
+      {"a comment first", bom + "; settings\n" + head, bom + "; settings\n" + head + "B=sz:2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Note);
+    WriteFile(c.Before);
+    String s;
+    EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"A", s));
+    EXPECT_EQ(s, u"1");
+    ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"B", u"2"));
+    EXPECT_EQ(ReadFile(), c.After);
+  }
+}
+
+// A store that its owner shares with a group (a folder of the group, the
+// store made group-writable after its first write) is written by the
+// group: the lock file the first writer made was its own alone (0600), so
+// that another member could not take the lock and every write of it
+// failed without a word. The lock's permissions follow the store's. The
+// writers are children running as two users of one group; root is needed.
+TEST_F(WinRegistry, AStoreSharedWithAGroupIsWrittenByTheGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  const std::string shared = fDir + "/shared", store = shared + "/s.ini";
+  ::chmod(fDir.c_str(), 0755);
+  ASSERT_EQ(::mkdir(shared.c_str(), 0775), 0);
+  ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+  const auto writeAs = [&](uid_t user, const char16_t* name) {
+    const filefaults::TOutcome o = filefaults::detail::InChild([&](filefaults::TOutcome& out) {
+      const gid_t groups[] = {kGroup};
+      if (::setgroups(1, groups) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+        out.Kind = filefaults::TOutcome::kSkipped;
+        return;
+      }
+      ::umask(022);
+      ::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1);
+      out.Kind = filefaults::TOutcome::kReturned;
+      out.Message = RegWriteString(HKEY_CURRENT_USER, kKey, name, u"x") ? "written" : "refused";
+    });
+    return o;
+  };
+  filefaults::TOutcome o = writeAs(12345, u"A");
+  if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+  EXPECT_EQ(o.Message, "written");
+  ASSERT_EQ(::chmod(store.c_str(), 0664), 0);  // the owner shares it
+  EXPECT_EQ(writeAs(65534, u"B").Message, "written");
+  EXPECT_EQ(writeAs(12345, u"C").Message, "written");
+  EXPECT_EQ(writeAs(65534, u"D").Message, "written");
+  ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
+  for (const char16_t* name : {u"A", u"B", u"C", u"D"}) EXPECT_TRUE(RegValueExists(HKEY_CURRENT_USER, kKey, name));
+  struct stat st{};
+  ASSERT_EQ(::stat((store + ".lock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 // A value of the environment that is no UTF-8 (a path in Latin-1) goes
