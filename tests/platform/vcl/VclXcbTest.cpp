@@ -596,6 +596,16 @@ TEST_F(VclXcb, TheSelectionOfTheMomentIsSharedWithOtherPrograms) {
   // it there.
   files.WriteIn("č. 17");
   ASSERT_TRUE(Run({xclip, "-selection", "primary", "-i", in}));
+  // xclip takes the selection only after it went into the background: the
+  // click waits until it holds it (on a busy machine the edit's own
+  // selection was pasted first).
+  bool taken = false;
+  for (int i = 0; i < 200 && !taken; ++i) {
+    taken = vcltest::RunOnDisplay({xclip, "-selection", "primary", "-o"}, Server.Display, 20000, out) &&
+            files.ReadOut() == "č. 17";
+    if (!taken) Application->ProcessMessagesUntil([] { return false; }, 50);
+  }
+  ASSERT_TRUE(taken) << "xclip did not take the selection";
   const TPoint end = edit->ClientToScreen(TPoint(edit->ClientWidth() - 4, edit->Height() / 2));
   ASSERT_TRUE(ClickAt(end, 2));
   EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return edit->Text() != u"Účet 1234"; }, 20000));
