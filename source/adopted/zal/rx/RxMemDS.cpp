@@ -231,190 +231,260 @@ namespace {
 
 inline Integer RxLowBit(Integer i) { return i & -i; }
 
-// Small lists are kept without holes: squeezing them costs nothing.
-constexpr Integer kRxHolesKeptFrom = 64;
+// A block left with fewer records than this joins a neighbour when the two
+// then hold at most kRxJoinedMost: no two neighbouring blocks are both
+// this small, and a joined block has room for inserts before it splits.
+constexpr Integer kRxBlockFew = TRxRecordList::kBlockMost / 4;
+constexpr Integer kRxJoinedMost = TRxRecordList::kBlockMost * 3 / 4;
+// Blocks' identifiers fit above a record's place in its 31 bits.
+constexpr Integer kRxMostBlocks = Integer(1) << (31 - TRxRecordList::kPlaceBits);
 
 }  // namespace
 
-TMemoryRecord* TRxRecordList::At(Integer position) const {
-  if (position < 0 || position >= Count()) ZtRaiseArgumentOutOfRange();
-  return fSlots[size_t(SlotAt(position))];
+TRxRecordList::TRxRecordList() = default;
+
+TRxRecordList::~TRxRecordList() { Clear(); }
+
+void TRxRecordList::Stamp(TBlock* block, Integer from) {
+  const Integer base = block->Id << kPlaceBits;
+  const Integer n = Integer(block->Items.size());
+  for (Integer i = from; i < n; ++i) block->Items[size_t(i)]->fPos = base | i;
 }
 
-Integer TRxRecordList::SlotAt(Integer position) const {
-  if (fHoles == 0) return position;
-  Integer slot = -1;
-  // A neighbour of the last position read is a few slots away, unless a
-  // run of holes lies between them: past a few steps the tree answers, so
-  // that no read walks over the holes earlier removals left (a data set
-  // emptied from its first record would walk them all at every record).
-  constexpr Integer kSteps = 32;
-  if (fLastPosition >= 0 && position == fLastPosition) {
-    slot = fLastSlot;
-  } else if (fLastPosition >= 0 && position == fLastPosition + 1) {
-    const Integer end = std::min(Integer(fSlots.size()), fLastSlot + 1 + kSteps);
-    for (Integer s = fLastSlot + 1; s < end; ++s)
-      if (fSlots[size_t(s)]) {
-        slot = s;
-        break;
-      }
-  } else if (fLastPosition > 0 && position == fLastPosition - 1) {
-    const Integer end = std::max<Integer>(-1, fLastSlot - 1 - kSteps);
-    for (Integer s = fLastSlot - 1; s > end; --s)
-      if (fSlots[size_t(s)]) {
-        slot = s;
-        break;
-      }
-  }
-  if (slot < 0) {
-    // Down the tree: the slot before which `position` + 1 records lie.
-    const Integer n = Integer(fSlots.size());
-    Integer at = 0;
-    Integer wanted = position + 1;
-    Integer step = 1;
-    while (step * 2 <= n) step *= 2;
-    for (; step > 0; step /= 2) {
-      const Integer next = at + step;
-      if (next <= n) {
-        const Integer records = step - fTree[size_t(next)];
-        if (records < wanted) {
-          at = next;
-          wanted -= records;
-        }
-      }
+Integer TRxRecordList::StartOf(Integer rank) const {
+  if (rank == fLastRank) return fLastStart;
+  Integer records = 0;
+  for (Integer i = rank; i > 0; i -= RxLowBit(i)) records += fTree[size_t(i)];
+  return records;
+}
+
+void TRxRecordList::TreeAdd(Integer rank, Integer delta) {
+  for (Integer i = rank + 1; i < Integer(fTree.size()); i += RxLowBit(i)) fTree[size_t(i)] += delta;
+}
+
+void TRxRecordList::Locate(Integer position, Integer& rank, Integer& start) const {
+  // A neighbour of the block last read: no search.
+  if (fLastRank >= 0) {
+    const Integer size = Integer(fOrder[size_t(fLastRank)]->Items.size());
+    if (position >= fLastStart && position < fLastStart + size) {
+      rank = fLastRank;
+      start = fLastStart;
+      return;
     }
-    slot = at;
+    if (position == fLastStart + size && fLastRank + 1 < Integer(fOrder.size())) {
+      rank = ++fLastRank;
+      start = fLastStart += size;
+      return;
+    }
+    if (position < fLastStart && fLastRank > 0 &&
+        position >= fLastStart - Integer(fOrder[size_t(fLastRank - 1)]->Items.size())) {
+      rank = --fLastRank;
+      start = fLastStart -= Integer(fOrder[size_t(fLastRank)]->Items.size());
+      return;
+    }
   }
-  fLastPosition = position;
-  fLastSlot = slot;
-  return slot;
+  // Down the tree: the most ranks whose records all lie before `position`.
+  const Integer n = Integer(fOrder.size());
+  Integer at = 0;
+  Integer left = position;
+  Integer step = 1;
+  while (step * 2 <= n) step *= 2;
+  for (; step > 0; step /= 2) {
+    const Integer next = at + step;
+    if (next <= n && fTree[size_t(next)] <= left) {
+      at = next;
+      left -= fTree[size_t(next)];
+    }
+  }
+  rank = fLastRank = at;
+  start = fLastStart = position - left;
 }
 
-Integer TRxRecordList::HolesBefore(Integer slot) const {
-  Integer holes = 0;
-  for (Integer i = slot; i > 0; i -= RxLowBit(i)) holes += fTree[size_t(i)];
-  return holes;
+void TRxRecordList::Renumber(Integer fromRank) {
+  const Integer n = Integer(fOrder.size());
+  for (Integer r = std::max<Integer>(fromRank, 0); r < n; ++r) fOrder[size_t(r)]->Rank = r;
+  fTree.assign(size_t(n) + 1, 0);
+  for (Integer i = 1; i <= n; ++i) {
+    fTree[size_t(i)] += Integer(fOrder[size_t(i - 1)]->Items.size());
+    const Integer up = i + RxLowBit(i);
+    if (up <= n) fTree[size_t(up)] += fTree[size_t(i)];
+  }
+  ForgetLast();
+}
+
+TRxRecordList::TBlock* TRxRecordList::NewBlock(Integer rank) {
+  Integer id;
+  if (!fFreeIds.empty()) {
+    id = fFreeIds.back();
+  } else {
+    if (Integer(fBlocks.size()) >= kRxMostBlocks) throw ERxMemDS(SRxMemDSIdentifiersExhausted);
+    id = Integer(fBlocks.size());
+  }
+  auto block = std::make_unique<TBlock>();
+  block->Id = id;
+  block->Rank = rank;
+  if (id == Integer(fBlocks.size())) fBlocks.push_back(nullptr);
+  else fFreeIds.pop_back();
+  fOrder.insert(fOrder.begin() + rank, block.get());
+  fBlocks[size_t(id)] = block.release();
+  return fOrder[size_t(rank)];
+}
+
+void TRxRecordList::DropBlock(TBlock* block) {
+  fOrder.erase(fOrder.begin() + block->Rank);
+  fBlocks[size_t(block->Id)] = nullptr;
+  fFreeIds.push_back(block->Id);
+  delete block;
+}
+
+TMemoryRecord* TRxRecordList::At(Integer position) const {
+  if (position < 0 || position >= fCount) ZtRaiseArgumentOutOfRange();
+  Integer rank = 0, start = 0;
+  Locate(position, rank, start);
+  return fOrder[size_t(rank)]->Items[size_t(position - start)];
 }
 
 Integer TRxRecordList::PositionOf(const TMemoryRecord* record) const {
-  const Integer hint = record->fPos;
-  if (hint == TMemoryRecord::kDetached) return -1;
-  const Integer n = Integer(fSlots.size());
-  const auto positionOfSlot = [&](Integer slot) { return fHoles == 0 ? slot : slot - HolesBefore(slot); };
-  if (hint >= 0 && hint < fHintsValid && hint < n && fSlots[size_t(hint)] == record) return positionOfSlot(hint);
-  // Number the slots from where the hints went stale: each record is
-  // numbered once per change of the slots before it. (A hint before that
-  // point that misses would be a slip of the bookkeeping: all are numbered.)
-  if (hint >= 0 && hint < fHintsValid) fHintsValid = 0;
-  for (Integer i = std::clamp<Integer>(fHintsValid, 0, n); i < n; ++i)
-    if (TMemoryRecord* r = fSlots[size_t(i)]) r->fPos = i;
-  fHintsValid = n;
-  const Integer at = record->fPos;
-  return at >= 0 && at < n && fSlots[size_t(at)] == record ? positionOfSlot(at) : -1;
+  const Integer pos = record->fPos;
+  if (pos < 0) return -1;
+  const Integer id = pos >> kPlaceBits;
+  const Integer place = pos & (kBlockMost - 1);
+  if (id >= Integer(fBlocks.size())) return -1;
+  const TBlock* block = fBlocks[size_t(id)];
+  if (!block || place >= Integer(block->Items.size()) || block->Items[size_t(place)] != record) return -1;
+  return StartOf(block->Rank) + place;
 }
 
 void TRxRecordList::Append(TMemoryRecord* record) {
-  const Integer slot = Integer(fSlots.size());
-  fSlots.push_back(record);
-  if (!fTree.empty()) {
-    // The new entry counts the holes of the slots it covers besides its own.
-    const Integer node = slot + 1;
-    fTree.push_back(fHoles == 0 ? 0 : HolesBefore(node - 1) - HolesBefore(node - RxLowBit(node)));
+  if (fOrder.empty() || Integer(fOrder.back()->Items.size()) >= kBlockMost) {
+    const Integer rank = Integer(fOrder.size());
+    NewBlock(rank);
+    // The new entry counts the records of the ranks it covers besides its
+    // own (none yet).
+    const Integer node = rank + 1;
+    Integer covered = 0;
+    for (Integer i = node - 1; i > node - RxLowBit(node); i -= RxLowBit(i)) covered += fTree[size_t(i)];
+    if (fTree.empty()) fTree.push_back(0);
+    fTree.push_back(covered);
   }
-  record->fPos = slot;
-  if (fHintsValid == slot) fHintsValid = slot + 1;
+  TBlock* block = fOrder.back();
+  block->Items.push_back(record);
+  record->fPos = (block->Id << kPlaceBits) | Integer(block->Items.size() - 1);
+  TreeAdd(block->Rank, 1);
+  ++fCount;
+}
+
+void TRxRecordList::InsertAt(Integer position, TMemoryRecord* record) {
+  if (position >= fCount) {
+    Append(record);
+    return;
+  }
+  Integer rank = 0, start = 0;
+  Locate(position, rank, start);
+  TBlock* block = fOrder[size_t(rank)];
+  Integer place = position - start;
+  if (Integer(block->Items.size()) >= kBlockMost) {
+    // A full block gives its second half to a new one behind it.
+    TBlock* next = NewBlock(rank + 1);
+    const size_t half = block->Items.size() / 2;
+    next->Items.assign(block->Items.begin() + std::ptrdiff_t(half), block->Items.end());
+    block->Items.resize(half);
+    Stamp(next, 0);
+    Renumber(rank + 1);
+    if (place > Integer(half)) {
+      block = next;
+      place -= Integer(half);
+    }
+  }
+  block->Items.insert(block->Items.begin() + place, record);
+  Stamp(block, place);
+  TreeAdd(block->Rank, 1);
+  ++fCount;
+  if (fLastRank > block->Rank) ForgetLast();
+}
+
+TMemoryRecord* TRxRecordList::TakeAt(Integer position) {
+  Integer rank = 0, start = 0;
+  Locate(position, rank, start);
+  TBlock* block = fOrder[size_t(rank)];
+  const Integer place = position - start;
+  TMemoryRecord* record = block->Items[size_t(place)];
+  block->Items.erase(block->Items.begin() + place);
+  Stamp(block, place);
+  TreeAdd(rank, -1);
+  --fCount;
+  if (fLastRank > rank) ForgetLast();
+  const Integer size = Integer(block->Items.size());
+  if (size == 0) {
+    DropBlock(block);
+    Renumber(rank);
+  } else if (size < kRxBlockFew) {
+    // Joins a neighbour that has room for it (the later block's records
+    // go to the earlier one).
+    TBlock* into = nullptr;
+    TBlock* from = nullptr;
+    if (rank + 1 < Integer(fOrder.size()) && size + Integer(fOrder[size_t(rank + 1)]->Items.size()) <= kRxJoinedMost) {
+      into = block;
+      from = fOrder[size_t(rank + 1)];
+    } else if (rank > 0 && size + Integer(fOrder[size_t(rank - 1)]->Items.size()) <= kRxJoinedMost) {
+      into = fOrder[size_t(rank - 1)];
+      from = block;
+    }
+    if (into) {
+      const Integer at = Integer(into->Items.size());
+      into->Items.insert(into->Items.end(), from->Items.begin(), from->Items.end());
+      Stamp(into, at);
+      const Integer fromRank = from->Rank;
+      DropBlock(from);
+      Renumber(fromRank);
+    }
+  }
+  if (fCount == 0) Clear();
+  return record;
 }
 
 void TRxRecordList::Remove(Integer position) {
-  const Integer slot = SlotAt(position);
-  fSlots[size_t(slot)]->fPos = TMemoryRecord::kDetached;
-  fSlots[size_t(slot)] = nullptr;
-  if (slot + 1 < Integer(fSlots.size())) {
-    // A hole; the tree is made with the first one.
-    if (fTree.empty()) fTree.assign(fSlots.size() + 1, 0);
-    ++fHoles;
-    for (Integer i = slot + 1; i < Integer(fTree.size()); i += RxLowBit(i)) ++fTree[size_t(i)];
-  } else {
-    // The last slot goes with its entry, and the holes before it with
-    // theirs (an entry covers no slot after its own, so the others stay
-    // right; with the last hole gone they are all zero).
-    fSlots.pop_back();
-    if (!fTree.empty()) fTree.pop_back();
-    while (!fSlots.empty() && !fSlots.back()) {
-      fSlots.pop_back();
-      fTree.pop_back();
-      --fHoles;
-    }
-  }
-  fLastPosition = fLastSlot = -1;
-  if (fHoles > 0 && (fSlots.size() < size_t(kRxHolesKeptFrom) || size_t(fHoles) * 2 > fSlots.size())) Compact();
-}
-
-void TRxRecordList::Compact() {
-  if (fHoles > 0) {
-    size_t to = 0;
-    for (TMemoryRecord* r : fSlots)
-      if (r) {
-        r->fPos = Integer(to);
-        fSlots[to++] = r;
-      }
-    fSlots.resize(to);
-    fHoles = 0;
-    fHintsValid = Integer(fSlots.size());
-  }
-  DropTree();
-  fLastPosition = fLastSlot = -1;
+  if (position < 0 || position >= fCount) ZtRaiseArgumentOutOfRange();
+  TakeAt(position)->fPos = TMemoryRecord::kDetached;
 }
 
 void TRxRecordList::Move(Integer from, Integer to) {
   if (from == to) return;
-  if (from < 0 || from >= Count() || to < 0 || to >= Count()) ZtRaiseArgumentOutOfRange();
-  Compact();
-  TMemoryRecord* record = fSlots[size_t(from)];
-  if (from < to)
-    std::move(fSlots.begin() + from + 1, fSlots.begin() + to + 1, fSlots.begin() + from);
-  else
-    std::move_backward(fSlots.begin() + to, fSlots.begin() + from, fSlots.begin() + from + 1);
-  fSlots[size_t(to)] = record;
-  SlotsChangedFrom(std::min(from, to));
+  if (from < 0 || from >= fCount || to < 0 || to >= fCount) ZtRaiseArgumentOutOfRange();
+  InsertAt(to, TakeAt(from));
 }
 
 void TRxRecordList::Exchange(Integer position1, Integer position2) {
-  if (position1 < 0 || position1 >= Count() || position2 < 0 || position2 >= Count()) ZtRaiseArgumentOutOfRange();
-  const Integer slot1 = SlotAt(position1);
-  const Integer slot2 = SlotAt(position2);
-  std::swap(fSlots[size_t(slot1)], fSlots[size_t(slot2)]);
-  // Both hints stay right (or both stale, when the slots before them changed).
-  fSlots[size_t(slot1)]->fPos = slot1;
-  fSlots[size_t(slot2)]->fPos = slot2;
-  fLastPosition = fLastSlot = -1;
+  if (position1 < 0 || position1 >= fCount || position2 < 0 || position2 >= fCount) ZtRaiseArgumentOutOfRange();
+  if (position1 == position2) return;
+  Integer rank1 = 0, start1 = 0, rank2 = 0, start2 = 0;
+  Locate(position1, rank1, start1);
+  Locate(position2, rank2, start2);
+  TMemoryRecord*& a = fOrder[size_t(rank1)]->Items[size_t(position1 - start1)];
+  TMemoryRecord*& b = fOrder[size_t(rank2)]->Items[size_t(position2 - start2)];
+  std::swap(a, b);
+  std::swap(a->fPos, b->fPos);
 }
 
 void TRxRecordList::Reorder(const std::vector<TMemoryRecord*>& records) {
-  fSlots = records;
-  for (size_t i = 0; i < fSlots.size(); ++i) fSlots[i]->fPos = Integer(i);
-  fHoles = 0;
-  DropTree();
-  fHintsValid = Integer(fSlots.size());
-  fLastPosition = fLastSlot = -1;
-}
-
-void TRxRecordList::DropTree() {
-  fTree.clear();
-  fTree.shrink_to_fit();
+  Clear();
+  for (TMemoryRecord* r : records) Append(r);
 }
 
 void TRxRecordList::Clear() {
-  fSlots.clear();
-  DropTree();
-  fHoles = 0;
-  fHintsValid = 0;
-  fLastPosition = fLastSlot = -1;
+  for (TBlock* b : fBlocks) delete b;
+  fBlocks.clear();
+  fFreeIds.clear();
+  fOrder.clear();
+  fTree.clear();
+  fCount = 0;
+  ForgetLast();
 }
 
 void TRxRecordList::Reserve(Integer count) {
   if (count <= 0) return;
-  fSlots.reserve(size_t(count));
+  fReserved = count;
+  fOrder.reserve(size_t(count / kBlockMost + 1));
 }
 
 TRxBlob* TMemoryRecord::Blobs() const {

@@ -3,7 +3,7 @@
 // sorts and shows.
 //
 // Records are `TMemoryRecord` objects in a list of their own, in table order
-// (`TRxRecordList`: a record taken out leaves a hole, so that deleting a
+// (`TRxRecordList`: blocks of records, so that inserting or deleting a
 // record costs the same at any table size).
 // A record keeps its stored part (for every field definition of a stored
 // type, in the order of the flat definition list: one presence byte, then
@@ -26,9 +26,8 @@
 // scrolling over large blobs copies none. A bookmark is the record's identifier: identifiers are
 // given out in creation order and never reused while the data set holds
 // records (they start again once it is empty). The data set finds a record
-// by its identifier through an index and knows each record's position from
-// a hint that inserting and deleting invalidate only from the place they
-// change, so moving to a bookmark costs the same at any table size.
+// by its identifier through an index and each record's position through
+// its list, so moving to a bookmark costs the same at any table size.
 //
 // Sorting (`SortOnFields`) orders the records once by a list of fields;
 // records posted later are not placed by it. Each record's sort key is made
@@ -61,59 +60,78 @@ namespace zt {
 class TRxMemoryData;
 class TMemoryRecord;
 
-// The records of a memory data set in table order, each knowing its slot.
-// Taking a record out leaves a hole in its slot instead of moving the
-// records behind it; a tree of the holes' counts turns slots into positions
-// and positions into slots, and walking the positions one by one steps over
-// the holes. The holes are squeezed out once they outnumber the records,
-// and before a record is inserted or moved inside the list, so a removal
-// costs the same at any size (over a run of removals) and a list without
-// holes reads as a plain array.
+// The records of a memory data set in table order, each knowing where it
+// stands. The list is a row of blocks of at most kBlockMost records; a
+// tree of the blocks' counts turns a block into the position of its first
+// record and a position into its block, and each record keeps its block
+// and its place there. Inserting, taking out or moving a record shifts
+// only the records of its block (a full block is split in two, a block
+// left nearly empty joins a neighbour), so each costs the same at any
+// table size; walking the positions one by one reads block after block.
 class TRxRecordList {
  public:
-  Integer Count() const { return Integer(fSlots.size()) - fHoles; }
+  TRxRecordList();
+  ~TRxRecordList();
+  TRxRecordList(const TRxRecordList&) = delete;
+  TRxRecordList& operator=(const TRxRecordList&) = delete;
+
+  Integer Count() const { return fCount; }
   TMemoryRecord* At(Integer position) const;
   // The record's position; -1 for a record not in the list.
   Integer PositionOf(const TMemoryRecord* record) const;
-  // Appends the record (its hint is its slot).
+  // Appends the record.
   void Append(TMemoryRecord* record);
-  // Takes the record at `position` out; its hint says so.
+  // Takes the record at `position` out; the record says so.
   void Remove(Integer position);
   // Moves the record at `from` to `to`, the records between shifting.
   void Move(Integer from, Integer to);
   void Exchange(Integer position1, Integer position2);
   // Puts the records in this order (a permutation of the list's records).
   void Reorder(const std::vector<TMemoryRecord*>& records);
-  // Empties the list (the records' hints are left as they are).
+  // Empties the list (the records are left as they are).
   void Clear();
-  Integer Capacity() const { return Integer(fSlots.capacity()); }
+  Integer Capacity() const { return std::max(fCount, fReserved); }
   void Reserve(Integer count);
 
- private:
-  // Squeezes the holes out; every hint is right afterwards.
-  void Compact();
-  void DropTree();
-  // The slot of the record at `position`.
-  Integer SlotAt(Integer position) const;
-  // The holes in the slots before `slot`.
-  Integer HolesBefore(Integer slot) const;
-  // Hints of slots from `slot` on are no longer sure.
-  void SlotsChangedFrom(Integer slot) { fHintsValid = std::min(fHintsValid, slot); }
+  // The most records of a block, and the bits of a record's place in it.
+  static constexpr Integer kPlaceBits = 8;
+  static constexpr Integer kBlockMost = Integer(1) << kPlaceBits;
 
-  std::vector<TMemoryRecord*> fSlots;  // nil: a hole
-  Integer fHoles = 0;
-  // The holes' counts as a binary indexed tree over the slots (1-based:
-  // entry i counts the holes of slots i - (i & -i) .. i - 1): made with the
-  // first hole and dropped when the holes are squeezed out, so that a list
-  // that never had holes costs nothing for it; kept (all zero) when the
-  // holes left from the end, so that deletes there do not make it anew.
+ private:
+  struct TBlock {
+    std::vector<TMemoryRecord*> Items;
+    Integer Rank = 0;  // its place in fOrder
+    Integer Id = 0;    // its place in fBlocks
+  };
+  // The block of rank `rank` and its first record's position, for the
+  // record at `position` (0 <= position < Count()).
+  void Locate(Integer position, Integer& rank, Integer& start) const;
+  // The records before the block of rank `rank`.
+  Integer StartOf(Integer rank) const;
+  void TreeAdd(Integer rank, Integer delta);
+  // The ranks and the tree made again after blocks came or went.
+  void Renumber(Integer fromRank);
+  // Writes the records' block and places from `from` on.
+  static void Stamp(TBlock* block, Integer from);
+  TBlock* NewBlock(Integer rank);
+  void DropBlock(TBlock* block);
+  void InsertAt(Integer position, TMemoryRecord* record);
+  TMemoryRecord* TakeAt(Integer position);
+  void ForgetLast() const { fLastRank = -1; }
+
+  // The blocks by identifier (nil: free) and in table order.
+  std::vector<TBlock*> fBlocks;
+  std::vector<Integer> fFreeIds;
+  std::vector<TBlock*> fOrder;
+  // The blocks' counts as a binary indexed tree over the ranks (1-based:
+  // entry i counts the records of ranks i - (i & -i) .. i - 1).
   std::vector<Integer> fTree;
-  // The slots before this one have right hints.
-  mutable Integer fHintsValid = 0;
-  // The last position read and its slot (-1: none), so that a walk over
-  // neighbouring positions steps over the holes instead of searching.
-  mutable Integer fLastPosition = -1;
-  mutable Integer fLastSlot = -1;
+  Integer fCount = 0;
+  Integer fReserved = 0;
+  // The block last read and its first record's position (-1: none), so
+  // that a walk over neighbouring positions asks the tree nothing.
+  mutable Integer fLastRank = -1;
+  mutable Integer fLastStart = 0;
 };
 
 // A value as the records and bookmarks store it: at any alignment, in the
@@ -162,7 +180,7 @@ class TMemoryRecord final : public vcl::TPersistent {
   explicit TMemoryRecord(Integer id) : fID(id), fPos(kDetached) {}
 
   Integer fID;
-  // The record's slot in its data set's list when last seen there (see
+  // The record's block and place in its data set's list (see
   // TRxRecordList); kDetached once taken out.
   mutable Integer fPos;
   static constexpr Integer kDetached = -2;

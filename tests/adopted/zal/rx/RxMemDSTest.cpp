@@ -881,6 +881,76 @@ TEST(RxMemDS, DeletingRecordsAtTheEndCostsTheSameAtAnySize) {
                                      << " s in one of ten thousand more";
 }
 
+// Inserting records at the cursor (Insert + Post, as the grid's Insert key
+// and a paste at the cursor do) costs the same at any table size, at the
+// top as in the middle: when each insert moved every record behind it and
+// renumbered them, 100,000 inserts at the top of as many records took 21 s
+// and the same at a million records about 270 s. The records inserted
+// stand where they went, in the order they went, the others behind them.
+TEST(RxMemDS, InsertingAtTheCursorCostsTheSameAtAnySize) {
+  constexpr int kInserts = 20000;
+  struct TCase {
+    const char* Name;
+    bool Middle;  // the cursor in the middle of the table, else at the top
+  };
+  const TCase cases[] = {{"at the top", false}, {"in the middle", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Processor time, which a busy machine does not stretch as it does the
+    // clock on the wall; the best of two runs.
+    const auto insert = [&](int records) {
+      double best = 1e9;
+      for (int run = 0; run < 2; ++run) {
+        TRxMemoryData ds;
+        ds.FieldDefs()->Add(u"SEQ", ftInteger);
+        ds.Open();
+        ds.DisableControls();
+        for (int i = 0; i < records; ++i) ds.AppendRecord({Variant(i)});
+        const int at = c.Middle ? records / 2 : 0;
+        ds.SetRecNo(at + 1);
+        const std::clock_t started = std::clock();
+        for (int i = 0; i < kInserts; ++i) {
+          // Each goes before the one inserted last (the cursor stays on it).
+          ds.Insert();
+          ds.FieldByName(u"SEQ")->SetAsInteger(-1 - i);
+          ds.Post();
+        }
+        best = std::min(best, double(std::clock() - started) / CLOCKS_PER_SEC);
+        EXPECT_EQ(ds.RecordCount(), records + kInserts);
+        EXPECT_EQ(ds.RecNo(), at + 1);
+        // The inserted run reads backwards from the last one inserted, the
+        // table's own records around it.
+        ds.SetRecNo(at + 1);
+        EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), -kInserts);
+        const TBookmark lastInserted = ds.GetBookmark();
+        ds.SetRecNo(at + kInserts);
+        EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), -1);
+        ds.Next();
+        EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), at);
+        if (at > 0) {
+          ds.SetRecNo(at);
+          EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), at - 1);
+        }
+        ds.Last();
+        EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), records - 1);
+        ds.GotoBookmark(lastInserted);
+        EXPECT_EQ(ds.RecNo(), at + 1);
+        int inOrder = 0;
+        for (int expect = -kInserts; expect <= -1 && !ds.Eof(); ++expect, ds.Next())
+          inOrder += ds.FieldByName(u"SEQ")->AsInteger() == expect;
+        EXPECT_EQ(inOrder, kInserts);
+        ds.EnableControls();
+      }
+      return best;
+    };
+    const double small = insert(10000);
+    const double large = insert(1000000);
+    EXPECT_LT(large, 4 * small + 0.05) << "inserting " << kInserts << " records " << c.Name << " took " << large
+                                       << " s in a table of a million records, " << small
+                                       << " s in one of ten thousand";
+  }
+}
+
 // However large a record is (thousands to a block, two to a block, or
 // longer than a block), deleting runs of records and holes, appending
 // again, deleting a record object itself and emptying the table keep every
