@@ -961,6 +961,24 @@ bool TCustomSynEdit::GetHighlighterAttriAtRowCol(TBufferCoord pos, String& token
   return false;
 }
 
+std::vector<std::pair<Integer, Integer>> TCustomSynEdit::TextSpans(Integer line, Integer from, Integer to) {
+  std::vector<std::pair<Integer, Integer>> spans;
+  if (!fHighlighter || line < 1 || line > fLines->GetCount()) return spans;
+  const String& text = fLines->fLines[size_t(line - 1)];
+  from = std::max<Integer>(from, 0);
+  to = std::min<Integer>(to, Integer(text.size()));
+  if (from >= to) return spans;
+  HighlighterAt(line - 1, from);
+  for (; !fHighlighter->GetEol(); fHighlighter->Next()) {
+    const Integer start = fHighlighter->GetTokenPos();
+    if (start >= to) break;
+    const Integer end = start + fHighlighter->GetTokenLength();
+    const TSynTokenKind kind = fHighlighter->GetTokenKind();
+    if (end > from && (kind == TSynTokenKind::String || kind == TSynTokenKind::Comment)) spans.emplace_back(start, end);
+  }
+  return spans;
+}
+
 TBufferCoord TCustomSynEdit::GetMatchingBracketEx(TBufferCoord pos) {
   static constexpr char16_t kBrackets[] = u"()[]{}<>";
   ++fBracketSearches;

@@ -53,6 +53,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/ClassesCollection.h"
@@ -292,6 +293,12 @@ class TCustomSynEdit : public TCustomControl {
   // The highlighter's token and attribute at a position (false without a
   // highlighter or outside the text).
   bool GetHighlighterAttriAtRowCol(TBufferCoord pos, String& token, TSynHighlighterAttributes*& attri);
+  // The 0-based spans [start, end) of the string and comment tokens of the
+  // 1-based `line` that meet its 0-based characters [from, to): where a
+  // bracket, a comma or a name is text and no code. None without a
+  // highlighter or outside the text. Reads the line from the kept point
+  // before `from` (a long line's) to `to`.
+  std::vector<std::pair<Integer, Integer>> TextSpans(Integer line, Integer from, Integer to);
 
   // --- commands ------------------------------------------------------------------
   void CommandProcessor(TSynEditorCommand command, rtl::Char ch = 0, const String* data = nullptr);

@@ -1,7 +1,9 @@
 // The script editor.
 #include "base/lib/paspar/uZtSynEdit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -478,32 +480,44 @@ void TZtCustomSynEdit::InsertCompletion(rtl::TObject*, TQDParEntity* AParEntity,
   CommandProcessor(ecImeStr, 0, &text);
 }
 
-String TZtCustomSynEdit::CalledName(StringView ALine, Integer ACaretX, Integer& ACommas) {
+String TZtCustomSynEdit::CalledName(StringView ALine, Integer ACaretX, Integer& ACommas,
+                                    const std::vector<std::pair<Integer, Integer>>& AText) {
   ACommas = 0;
   Integer p = std::min<Integer>(ACaretX - 2, Integer(ALine.size()) - 1);
   // The first character read; one before it that still belongs to what is
   // read (a bracket's partner, a name) leaves the name unknown.
   const Integer stop = std::max<Integer>(0, p + 1 - kCalledNameReach);
+  // Whether the character at i stands in a string or a comment.
+  const auto inText = [&AText](Integer i) {
+    const auto after = std::upper_bound(AText.begin(), AText.end(), i,
+                                        [](Integer at, const std::pair<Integer, Integer>& s) { return at < s.first; });
+    return after != AText.begin() && i < std::prev(after)->second;
+  };
+  const auto code = [&](Integer i, rtl::Char c) { return ALine[size_t(i)] == c && !inText(i); };
   while (p >= stop) {
-    const rtl::Char c = ALine[size_t(p)];
-    if (c == u',') {
+    if (code(p, u',')) {
       ++ACommas;
-    } else if (c == u')') {
+    } else if (code(p, u')')) {
       Integer depth = 0;
       for (; p >= stop; --p) {
-        if (ALine[size_t(p)] == u')') ++depth;
-        else if (ALine[size_t(p)] == u'(' && --depth == 0) break;
+        if (code(p, u')')) ++depth;
+        else if (code(p, u'(') && --depth == 0) break;
       }
       if (p < stop) break;
-    } else if (c == u'(') {
+    } else if (code(p, u'(')) {
+      // A call: its routine's name, with nothing but blanks before the
+      // bracket. A bracket after anything else (an operator, a string, the
+      // line's start) opens an expression, in which no routine's
+      // parameters are filled.
       Integer q = p - 1;
-      while (q >= stop && !ZtSynEditIsNameChar(ALine[size_t(q)])) --q;
+      while (q >= stop && (code(q, u' ') || code(q, u'\t'))) --q;
       if (q < stop && stop > 0) break;
+      if (q < stop || inText(q) || !ZtSynEditIsNameChar(ALine[size_t(q)])) break;
       const Integer end = q;
-      while (q >= stop && ZtSynEditIsNameChar(ALine[size_t(q)])) --q;
+      while (q >= stop && ZtSynEditIsNameChar(ALine[size_t(q)]) && !inText(q)) --q;
       // A name that goes on before the characters read is not known.
-      if (q < stop && stop > 0 && ZtSynEditIsNameChar(ALine[size_t(stop - 1)])) break;
-      if (end > q) return rtl::AnsiUpperCase(ALine.substr(size_t(q + 1), size_t(end - q)));
+      if (q < stop && stop > 0 && ZtSynEditIsNameChar(ALine[size_t(stop - 1)]) && !inText(stop - 1)) break;
+      return rtl::AnsiUpperCase(ALine.substr(size_t(q + 1), size_t(end - q)));
     }
     --p;
   }
@@ -516,7 +530,13 @@ void TZtCustomSynEdit::ParamHint(SynCompletionType, rtl::TObject* Sender, String
   auto* proposal = dynamic_cast<TSynCompletionProposal*>(Sender);
   TCustomSynEdit* editor = proposal && proposal->Editor() ? proposal->Editor() : this;
   Integer commas = 0;
-  const String name = CalledName(editor->LineView(editor->CaretY()), editor->CaretX(), commas);
+  // Brackets, commas and names in strings and comments are text: the
+  // highlighter's spans of them over the characters CalledName reads.
+  const StringView lineText = editor->LineView(editor->CaretY());
+  const Integer before = std::min<Integer>(editor->CaretX() - 1, Integer(lineText.size()));
+  const std::vector<std::pair<Integer, Integer>> textSpans =
+      editor->TextSpans(editor->CaretY(), before - 1 - kCalledNameReach, before);
+  const String name = CalledName(lineText, editor->CaretX(), commas, textSpans);
   const Integer line = editor->CaretY();
   // Filled again for another call or line. Decided by the editor's own last
   // hint: one of another editor says nothing of what this one's form holds.

@@ -45,6 +45,8 @@
 
 #include <bitset>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "adopted/zal/uZALSynEdit.h"
 #include "base/lib/paspar/fISCodeCompletionForm.h"
@@ -125,8 +127,13 @@ class TZtCustomSynEdit : public TZALSynEdit {
   // kCalledNameReach characters: a call opened (or a name begun) further
   // back gives no name, so a hint on a huge line costs the same as on a
   // short one.
+  // `AText`: the spans [start, end) of ALine (0-based, in order) that are
+  // strings or comments, whose brackets, commas and names are no code. Only
+  // blanks may stand between a routine's name and its "(": the caret within
+  // a bracket after anything else gives no name.
   static constexpr Integer kCalledNameReach = 65536;
-  static String CalledName(StringView ALine, Integer ACaretX, Integer& ACommas);
+  static String CalledName(StringView ALine, Integer ACaretX, Integer& ACommas,
+                           const std::vector<std::pair<Integer, Integer>>& AText = {});
 
   void WndProc(vcl::TMessage& message) override;
 

@@ -89,6 +89,7 @@ TEST(ZtSynEditTexts, CalledRoutineAndItsCommas) {
     Integer caretX;
     const char* name;
     Integer commas;
+    std::vector<std::pair<Integer, Integer>> text = {};
   } cases[] = {
       {u"Foo(a, b", 9, "FOO", 1},
       {u"x := Max(Min(1, 2), 3", 22, "MAX", 1},
@@ -96,10 +97,21 @@ TEST(ZtSynEditTexts, CalledRoutineAndItsCommas) {
       {u"a := List[2] (", 15, "LIST[2]", 0},
       {u"Foo(a, b", 30, "FOO", 1},  // a caret beyond the line reads from its end
       {u"no call, here", 14, "", 1},
+      // Only blanks stand between a routine and its bracket; a bracket after
+      // an operator opens an expression, whatever name stands before it.
+      {u"x := Foo + (1, ", 16, "", 1},
+      {u"x := Foo (1, ", 14, "FOO", 1},
+      {u"Bar(Foo)(1", 11, "", 0},
+      {u"(1, ", 5, "", 1},
+      // Brackets and commas in a string or a comment (the spans given) are text.
+      {u"Bar('see Foo(' + ", 18, "BAR", 0, {{4, 14}}},
+      {u"Bar(1, 'a)b', ", 15, "BAR", 2, {{7, 12}}},
+      {u"Bar({ Foo(1, } 2, ", 19, "BAR", 1, {{4, 14}}},
+      {u"x := 1; { Foo(1, ", 18, "", 0, {{8, 17}}},
   };
   for (const Case& c : cases) {
     Integer commas = -1;
-    EXPECT_EQ(rtl::StringToUtf8(TZtCustomSynEdit::CalledName(c.line, c.caretX, commas)), c.name)
+    EXPECT_EQ(rtl::StringToUtf8(TZtCustomSynEdit::CalledName(c.line, c.caretX, commas, c.text)), c.name)
         << rtl::StringToUtf8(c.line);
     EXPECT_EQ(commas, c.commas) << rtl::StringToUtf8(c.line);
   }
@@ -450,6 +462,45 @@ TEST_F(ZtSynEditTest, TheParameterHintMarksTheParameterAtTheCaret) {
     EXPECT_EQ(hint->Form()->CurrentIndex(), 0);
     Key(VK_ESCAPE);
     EXPECT_FALSE(hint->Active());
+  }
+}
+
+// The hint names the routine whose arguments the caret is in: a bracket or
+// a comma in a string or a comment is text, and a bracket after an
+// operator is no call of the name before it (no hint there).
+TEST_F(ZtSynEditTest, TheParameterHintIsForTheCallTheCaretIsIn) {
+  const struct {
+    const char16_t* typed;
+    const char* shown;  // "": no hint
+    Integer current;
+  } cases[] = {
+      {u"obj.Run('see Foo(' + ", "(a:Integer; b:String)", 0},
+      {u"obj.Run({ Foo( } 1, ", "(a:Integer; b:String)", 1},
+      {u"obj.Run((* Foo(1, *) 1", "(a:Integer; b:String)", 0},
+      {u"Foo(1, 'x)' + ", "(x:Integer; y:String)", 1},
+      {u"obj.Run(1, (2 + 3) * ", "(a:Integer; b:String)", 1},
+      {u"obj.Run('a, b', Foo (1, ", "(x:Integer; y:String)", 1},
+      {u"x := Foo + (1, ", "", 0},
+      {u"obj.Run(1); // Foo(1, ", "", 0},
+  };
+  Edit->SetCodeCompletion(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.typed));
+    Edit->SetText(kZtSynTestScript);
+    Edit->SetCaretXY(BufferCoord(3, 12));
+    Type(c.typed);
+    Key(VK_ESCAPE);
+    Key(VK_SPACE, {ssCtrl, ssShift});
+    TZtSynCompletionProposal* hint = Edit->ParamProposal();
+    if (*c.shown == 0) {
+      EXPECT_FALSE(hint->Active()) << (hint->ItemList()->Count() ? rtl::StringToUtf8(hint->ItemList()->Get(0)) : "");
+      continue;
+    }
+    ASSERT_TRUE(hint->Active());
+    ASSERT_EQ(hint->ItemList()->Count(), 1);
+    EXPECT_EQ(rtl::StringToUtf8(hint->ItemList()->Get(0)), c.shown);
+    EXPECT_EQ(hint->Form()->CurrentIndex(), c.current);
+    Key(VK_ESCAPE);
   }
 }
 

@@ -299,3 +299,79 @@ TEST_F(ZtSynEditXcb, ModifiersOpenNoListAndEscapeClosesItOrBringsTheFieldBack) {
 }
 
 }  // namespace
+
+// The parameter hint asked for with Ctrl+Shift+Space names the call the
+// caret is in: a bracket in a string is text, and a bracket after an
+// operator opens an expression, no call of the name before it (no hint).
+TEST_F(ZtSynEditXcb, TheHintNamesTheCallTheCaretIsIn) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    std::unique_ptr<vcl::TForm> form(new vcl::TForm);
+    form->SetBounds(40, 40, 560, 300);
+    form->SetCaption(styled ? u"ScriptHintStyled" : u"ScriptHintSystem");
+    fEdit = new TZtSynEdit(form.get());
+    fEdit->SetParent(form.get());
+    fEdit->SetAlign(vcl::alClient);
+    fEdit->SetHighlighter(new vcl::TSynScriptSyn(form.get()));
+    fEdit->SetCompletionEnabled(true);
+    fEdit->SetParamCompletion(true);
+    fEdit->SetISenceDelay(200);
+    fEdit->OnFilliSense = rtl::MethodOf<&ZtSynEditXcb::Fill>(this);
+    fEdit->SetText(u"procedure Foo(aFirst: Integer; aSecond: String);\r\nbegin\r\nend;\r\n"
+                   u"var\r\n  Total: Integer;\r\nbegin\r\n  \r\nend.\r\n");
+    form->Show();
+    ASSERT_TRUE(FocusWindow(styled ? "ScriptHintStyled" : "ScriptHintSystem"));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    vcltest::TQuitWatchdog watchdog(120);
+    TZtSynCompletionProposal* hint = fEdit->ParamProposal();
+    const vcl::TPoint line7 =
+        fEdit->ClientToScreen(vcl::TPoint(fEdit->Gutter()->Width() + 4, fEdit->LineHeight() * 6 + 3));
+    ASSERT_TRUE(ClickAt(line7));
+    ASSERT_TRUE(Until([&] { return fEdit->Focused() && fEdit->CaretY() == 7; }));
+    ASSERT_TRUE(Keys({"End"}));
+    // Typed as a person does; what the typing brought up is closed, then
+    // the hint is asked for.
+    const auto typeAndAsk = [&](const std::string& text) {
+      ASSERT_TRUE(Xdotool({"type", "--delay", "40", text}));
+      vcl::Application->ProcessMessagesUntil([] { return false; }, 3 * fEdit->ISenceDelay());
+      if (hint->Active()) ASSERT_TRUE(Keys({"Escape"}));
+      ASSERT_TRUE(Until([&] { return !hint->Active(); }));
+      ASSERT_TRUE(Keys({"ctrl+shift+space"}));
+      vcl::Application->ProcessMessagesUntil([] { return false; }, 3 * fEdit->ISenceDelay());
+    };
+    ASSERT_NO_FATAL_FAILURE(typeAndAsk("Total := Max(Length('see Foo('), "));
+    ASSERT_TRUE(Until([&] { return hint->Active(); }));
+    EXPECT_EQ(rtl::StringToUtf8(hint->ItemList()->Get(0)), "a, b:Integer");
+    EXPECT_EQ(hint->Form()->CurrentIndex(), 1);
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "script-hint-string-styled.png"
+                                                                  : "script-hint-string.png"))));
+    EXPECT_TRUE(vcl::SaveWindowToPng(hint->Form()->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "script-hint-string-hint-styled.png"
+                                                                  : "script-hint-string-hint.png"))));
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Until([&] { return !hint->Active(); }));
+    ASSERT_TRUE(Keys({"Home", "shift+End", "BackSpace"}));
+    ASSERT_TRUE(Until([&] { return fEdit->LineText(7).empty(); })) << rtl::StringToUtf8(fEdit->LineText(7));
+    // Foo's bracket directly after its name is its call; a bracket after
+    // "Foo +" is none.
+    ASSERT_NO_FATAL_FAILURE(typeAndAsk("Foo(1, "));
+    ASSERT_TRUE(Until([&] { return hint->Active(); }));
+    EXPECT_EQ(rtl::StringToUtf8(hint->ItemList()->Get(0)), "(aFirst:Integer; aSecond:String)");
+    EXPECT_EQ(hint->Form()->CurrentIndex(), 1);
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Until([&] { return !hint->Active(); }));
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_NO_FATAL_FAILURE(typeAndAsk("Total := Foo + (1, "));
+    EXPECT_FALSE(hint->Active());
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(),
+                                     rtl::Utf8ToString(Png(styled ? "script-hint-expression-styled.png"
+                                                                  : "script-hint-expression.png"))));
+    watchdog.Stop();
+    fEdit = nullptr;
+    form.reset();
+  }
+}
