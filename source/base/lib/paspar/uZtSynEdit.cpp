@@ -396,30 +396,49 @@ bool TZtCustomSynEdit::WordAtCaret(Integer& AStart, Integer& AEnd) const {
   return true;
 }
 
-String TZtCustomSynEdit::CollectQualifier(StringView ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char)) {
+String TZtCustomSynEdit::CollectQualifier(StringView ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char),
+                                          Integer AReach, bool* ACut) {
+  if (ACut) *ACut = false;
+  // The first character (0-based) the walk may read; one before it that
+  // the path would go on into cuts it.
+  const Integer first = AReach < 0 ? 0 : std::max<Integer>(0, AWordStart - 1 - AReach);
+  const auto cut = [&] {
+    if (ACut) *ACut = true;
+    return String();
+  };
   std::vector<std::u16string_view> idents;  // from the last part back
   Integer start = AWordStart;  // 1-based column of the current name
   while (start > 1 && start - 2 < Integer(ALine.size()) && ALine[size_t(start - 2)] == u'.') {
     Integer p = start - 3;  // 0-based: the character before the dot
     if (p < 0) break;
+    if (p < first) return cut();
     // A balanced group back to its opening bracket.
+    bool beyond = false;
     const auto skipGroup = [&](rtl::Char open, rtl::Char close) {
       if (p < 0 || ALine[size_t(p)] != close) return true;
       Integer depth = 0;
-      for (; p >= 0; --p) {
+      for (; p >= first; --p) {
         if (ALine[size_t(p)] == close) ++depth;
         else if (ALine[size_t(p)] == open && --depth == 0) break;
       }
-      if (p < 0) return false;
+      if (p < first) {
+        beyond = first > 0;
+        return false;
+      }
       --p;
       return true;
     };
-    if (!skipGroup(u'(', u')') || !skipGroup(u'[', u']')) break;
+    if (!skipGroup(u'(', u')') || !skipGroup(u'[', u']')) {
+      if (beyond) return cut();
+      break;
+    }
     Integer identStart = p + 1;
-    while (identStart > 0 && AIsIdent(ALine[size_t(identStart - 1)])) --identStart;
+    while (identStart > first && AIsIdent(ALine[size_t(identStart - 1)])) --identStart;
+    if (identStart == first && first > 0 && AIsIdent(ALine[size_t(first - 1)])) return cut();
     if (identStart > p) break;
     idents.push_back(ALine.substr(size_t(identStart), size_t(p - identStart + 1)));
     start = identStart + 1;
+    if (start - 2 >= 0 && start - 2 < first && ALine[size_t(start - 2)] == u'.') return cut();
   }
   // Joined once from the first: a name put before the path at each step
   // copied the path so far (a line of a hundred thousand parts).
@@ -441,12 +460,29 @@ void TZtCustomSynEdit::ShowCodeCompletion() {
   // of 50 MB.
   const StringView line = LineView(CaretY());
   const Integer x = CaretX();
-  Integer wordStart = x, wordEnd = x;
-  String word;
-  if (WordAtCaret(wordStart, wordEnd)) word = line.substr(size_t(wordStart - 1), size_t(wordEnd - wordStart));
+  // The word before the caret and the path before it, read back at most
+  // kCompletionReach characters: a name or a path that goes on further is
+  // longer than any the list offers, and gets none (reading it whole cost
+  // seconds a key on a name of 50 MB).
+  Integer wordStart = x;
+  if (x >= 2 && x - 2 < Integer(line.size()) && IsIdentChar(line[size_t(x - 2)])) {
+    const Integer first = std::max<Integer>(0, x - 1 - kCompletionReach);
+    Integer i = x - 1;
+    while (i > first && IsIdentChar(line[size_t(i - 1)])) --i;
+    if (i == first && first > 0 && IsIdentChar(line[size_t(first - 1)])) {
+      HideCompletionForm();
+      return;
+    }
+    wordStart = i + 1;
+  }
   fCodeCompletionForm->SetPosition(this, RowColumnToPixels(BufferToDisplayPos(CaretXY())));
-  const String filter = word.substr(0, size_t(std::max<Integer>(0, x - wordStart)));
-  fParent = CollectQualifier(line, word.empty() ? x : wordStart, &ZtSynEditIsAsciiIdent);
+  const String filter(line.substr(size_t(wordStart - 1), size_t(x - wordStart)));
+  bool cut = false;
+  fParent = CollectQualifier(line, wordStart, &ZtSynEditIsAsciiIdent, kCompletionReach, &cut);
+  if (cut) {
+    HideCompletionForm();
+    return;
+  }
   // The character before the caret decides whether a list makes sense.
   const bool blank = x < 2 || x - 2 >= Integer(line.size());
   const rtl::Char before = blank ? u' ' : line[size_t(x - 2)];

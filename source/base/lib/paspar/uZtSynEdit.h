@@ -121,7 +121,12 @@ class TZtCustomSynEdit : public TZALSynEdit {
   void ShowCodeCompletion();
   // The qualifier before a word starting at `AWordStart` of `ALine`:
   // "obj.Items" for "obj.Items[i].Na".
-  static String CollectQualifier(StringView ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char));
+  // With `AReach` >= 0 it reads back at most that many characters before
+  // AWordStart: a path that goes on further answers "" and sets *ACut.
+  static String CollectQualifier(StringView ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char),
+                                 Integer AReach = -1, bool* ACut = nullptr);
+  // How far back from the caret completion reads the word and its path.
+  static constexpr Integer kCompletionReach = 4096;
   // The called routine's name (upper-cased) and the commas before the
   // caret inside its call, reading `ALine` back from `ACaretX`, at most
   // kCalledNameReach characters: a call opened (or a name begun) further

@@ -83,6 +83,32 @@ TEST(ZtSynEditTexts, AQualifierOfManyPartsIsCollectedInLinearTime) {
   EXPECT_LT(seconds, 2.0) << "one qualifier took " << seconds << " s of processor time";
 }
 
+// With a reach, the path is read back no further: one that goes on beyond
+// it is cut (no qualifier rather than a part of one).
+TEST(ZtSynEditTexts, AQualifierIsReadBackAtMostItsReach) {
+  struct Case {
+    const char* what;
+    String line;
+    Integer reach;
+    const char16_t* qualifier;
+    bool cut;
+  } cases[] = {
+      {"a path within the reach", u"x := obj.Items[i].Na", 20, u"obj.Items", false},
+      {"a path from the line's start", u"obj.Items[i].Na", 13, u"obj.Items", false},
+      {"a name going on beyond the reach", u"xobj.Items[i].Na", 12, u"", true},
+      {"a dot beyond the reach", u"a.obj.Items[i].Na", 13, u"", true},
+      {"a group opened beyond the reach", u"obj.Items[i + 1].Na", 6, u"", true},
+      {"no reach", u"a.obj.Items[i].Na", -1, u"a.obj.Items", false},
+  };
+  for (const Case& c : cases) {
+    bool cut = !c.cut;
+    const Integer wordStart = Integer(c.line.size()) - 1;
+    EXPECT_EQ(TZtCustomSynEdit::CollectQualifier(c.line, wordStart, &ZtSynTestIdent, c.reach, &cut), c.qualifier)
+        << c.what;
+    EXPECT_EQ(cut, c.cut) << c.what;
+  }
+}
+
 TEST(ZtSynEditTexts, CalledRoutineAndItsCommas) {
   struct Case {
     const char16_t* line;
@@ -675,6 +701,56 @@ TEST_F(ZtSynEditTest, CompletionKeysAtTheEndOfAHugeLineCostTheSameAtAnySize) {
   // Ten times the line, the same cost a key within what a busy machine
   // adds; a copy of the line a key is ten times more.
   EXPECT_LT(perKey[1], 3 * perKey[0] + 0.002);
+}
+
+// With completion on, a letter and Backspace typed at the end of one name
+// of 5 and of 50 million characters, and at the end of a dotted path a.a.a
+// of that length, cost the same at both sizes: the word and its path are
+// read back a bounded distance (a name or a path longer than that gets no
+// list), where they were read and copied whole, seconds a key at 50 MB.
+TEST_F(ZtSynEditTest, CompletionKeysAtTheEndOfAHugeNameOrPathCostTheSameAtAnySize) {
+  ParseText = false;
+  Edit->SetISenceDelay(1);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  for (const char16_t* part : {u"a", u"a."}) {
+    SCOPED_TRACE(rtl::StringToUtf8(part));
+    double perKey[2] = {};
+    for (int large = 0; large < 2; ++large) {
+      const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+      String text;
+      text.reserve(length);
+      while (text.size() < length) text += part;
+      text.resize(length);
+      Edit->SetText(text);
+      text = String();
+      Edit->SetCaretXY(BufferCoord(Integer(length) + 1, 1));
+      const auto key = [&](const std::function<void()>& press) {
+        press();
+        ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return !Edit->InsightTimerRunning(); }, 10000));
+        Application->ProcessMessages();
+      };
+      key([] { Type(u"b"); });  // once untimed: the line's memory grows once
+      key([] { Key(VK_BACK); });
+      constexpr int kRounds = 3;
+      const double start = cpu();
+      for (int round = 0; round < kRounds; ++round) {
+        key([] { Type(u"b"); });
+        key([] { Key(VK_BACK); });
+      }
+      perKey[large] = (cpu() - start) / double(kRounds * 2);
+      EXPECT_FALSE(ListShows());
+      EXPECT_EQ(Edit->LineView(1).size(), length);
+      Key(VK_ESCAPE);
+      Edit->SetText(u"");
+    }
+    std::printf("a key with completion after %s: %.5f s at 5 MB, %.5f s at 50 MB\n", rtl::StringToUtf8(part).c_str(),
+                perKey[0], perKey[1]);
+    EXPECT_LT(perKey[1], 3 * perKey[0] + 0.002);
+  }
 }
 
 // The parameter hint asked for (Ctrl+Shift+Space) at the end of one line of
