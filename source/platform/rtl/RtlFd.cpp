@@ -16,6 +16,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace rtl {
 
@@ -231,6 +234,34 @@ std::string FinalLinkTarget(const std::string& path, int* refused) {
   return current;
 }
 
+namespace {
+
+// How many names of a folder one save reads for what killed writers left:
+// a folder of fewer names is read whole by each save; a larger one is read
+// in turns, each save of a place going on where the last save of that
+// place stopped, so that a save costs the same beside any number of files.
+constexpr size_t kStaleScanNames = 2048;
+
+// Where the last save of each place stopped reading its folder (the
+// folder's device and node and the place's hidden prefix); a few hundred
+// places are remembered, and a place forgotten starts again at the top.
+struct TStaleScanKey {
+  dev_t Dev;
+  ino_t Ino;
+  std::string Prefix;
+  bool operator==(const TStaleScanKey&) const = default;
+};
+struct TStaleScanPositions {
+  std::mutex Lock;
+  std::vector<std::pair<TStaleScanKey, long>> Positions;
+};
+TStaleScanPositions& StaleScanPositions() {
+  static TStaleScanPositions* positions = new TStaleScanPositions;  // used until the process ends
+  return *positions;
+}
+
+}  // namespace
+
 void RemoveStalePrivateFiles(const std::string& path) {
   const std::string folder = FolderOfPath(path);
   const std::string stem = HiddenStem(path);
@@ -238,21 +269,59 @@ void RemoveStalePrivateFiles(const std::string& path) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   const int dirFd = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
+  struct stat self {};
+  const bool known = ::fstat(dirFd, &self) == 0;
+  const TStaleScanKey key{self.st_dev, self.st_ino, hiddenPrefix};
+  long start = 0;
+  if (known) {
+    TStaleScanPositions& positions = StaleScanPositions();
+    const std::lock_guard lock(positions.Lock);
+    for (const auto& [k, at] : positions.Positions)
+      if (k == key) start = at;
+  }
+  if (start != 0) ::seekdir(dir, start);
+  bool wrapped = start == 0;
+  long stop = 0;  // where the next save goes on; 0: at the top
+  for (size_t read = 0;;) {
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (wrapped) break;
+      // The rest of this turn from the top.
+      ::rewinddir(dir);
+      wrapped = true;
+      continue;
+    }
     const char* name = entry->d_name;
     if (std::strncmp(name, hiddenPrefix.c_str(), hiddenPrefix.size()) == 0 &&
         IsHiddenTail(name + hiddenPrefix.size())) {
       // Left by a killed writer when no writer holds its lock; the name
       // must still be that file when the lock is ours.
       const TFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-      if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
       struct stat a {}, b {};
-      if (::fstat(fd.Get(), &a) == 0 && S_ISREG(a.st_mode) && ::fstatat(dirFd, name, &b, AT_SYMLINK_NOFOLLOW) == 0 &&
-          a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+      if (fd.Valid() && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.Get(), &a) == 0 &&
+          S_ISREG(a.st_mode) && ::fstatat(dirFd, name, &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_dev == b.st_dev &&
+          a.st_ino == b.st_ino)
         ::unlinkat(dirFd, name, 0);
+    }
+    if (++read >= kStaleScanNames) {
+      stop = ::telldir(dir);
+      if (stop < 0) stop = 0;
+      break;
     }
   }
   ::closedir(dir);
+  if (!known) return;
+  TStaleScanPositions& positions = StaleScanPositions();
+  const std::lock_guard lock(positions.Lock);
+  auto& list = positions.Positions;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->first == key) {
+      list.erase(it);
+      break;
+    }
+  if (stop == 0) return;  // read whole: the next save starts at the top
+  if (list.size() >= 256) list.erase(list.begin());
+  list.emplace_back(key, stop);
 }
 
 TPrivateFile::~TPrivateFile() { Close(); }

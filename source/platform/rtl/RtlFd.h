@@ -50,7 +50,11 @@ std::string FinalLinkTarget(const std::string& path, int* refused = nullptr);
 // place `path`: hidden ".NAME.plavex-tmp.XXXXXX" names of TPrivateFile that
 // no living writer holds. Nothing else is touched: a user's ".NAME.backup",
 // another program's ".NAME.XXXXXX" or "NAME.tmp1234_5" stay. Never fails;
-// what cannot be removed stays.
+// what cannot be removed stays. A folder of up to 2,048 names is read
+// whole; a larger one in parts of 2,048 names, each call for a place going
+// on where the last one for that place stopped, so that a call costs the
+// same beside any number of files and what was left is gone after as many
+// calls for its place as the folder has parts.
 void RemoveStalePrivateFiles(const std::string& path);
 
 // Gives the new file `to` what a replacement keeps of the file `from`

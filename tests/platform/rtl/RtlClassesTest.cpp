@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -840,6 +842,57 @@ TEST_F(RtlFileStream, TheNextSaveRemovesWhatKilledWritersLeftAndNothingElse) {
       EXPECT_EQ(ReadAll(fDir + "/" + c.Name), "left") << c.Name;
     }
   }
+}
+
+// A save costs the same beside any number of files: each save read the
+// whole folder of its place for what killed writers had left there, 0.15 to
+// 0.28 s beside 200,000 files, so that N saves into a folder of N files
+// cost N squared. Processor time of 20 saves, least of three, beside 3,000
+// and 60,000 names.
+TEST_F(RtlFileStream, ASaveCostsTheSameBesideAnyNumberOfFiles) {
+  const auto fill = [](const std::string& folder, int count) {
+    std::filesystem::create_directory(folder);
+    for (int i = 0; i < count; ++i) {
+      const int fd = ::open((folder + "/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      ::close(fd);
+    }
+  };
+  fill(fDir + "/few", 3000);
+  fill(fDir + "/many", 60000);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  };
+  const auto saves = [&](const std::string& folder) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      const double start = cpu();
+      for (int i = 0; i < 20; ++i) WriteFileReplacing(S(folder + "/target"), "saved", 5);
+      best = std::min(best, cpu() - start);
+    }
+    return best;
+  };
+  const double few = saves(fDir + "/few");
+  const double many = saves(fDir + "/many");
+  EXPECT_LT(many, few * 3 + 0.002) << "3,000 names " << few << " s, 60,000 names " << many << " s";
+}
+
+// In a folder of more names than one save reads, what a killed writer left
+// goes within as many saves of its place as the folder has parts, and
+// nothing else goes.
+TEST_F(RtlFileStream, WhatAKilledWriterLeftInALargeFolderGoesWithinAFewSaves) {
+  for (int i = 0; i < 5000; ++i) WriteAll(fDir + "/f" + std::to_string(i), "");
+  WriteAll(fDir + "/.a.txt.plavex-tmp.Ab3dE9", "left");
+  int saves = 0;
+  while (std::filesystem::exists(fDir + "/.a.txt.plavex-tmp.Ab3dE9") && saves < 10) {
+    WriteFileReplacing(Path("a.txt"), "a", 1);
+    ++saves;
+  }
+  EXPECT_LE(saves, 3);
+  EXPECT_FALSE(std::filesystem::exists(fDir + "/.a.txt.plavex-tmp.Ab3dE9"));
+  EXPECT_EQ(Names(fDir).size(), 5001u);
 }
 
 }  // namespace
