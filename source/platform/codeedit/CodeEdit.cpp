@@ -48,6 +48,16 @@ constexpr Integer kCodeEditMaxLeftChar = std::numeric_limits<Integer>::max() / 2
 
 bool CodeEditIsBlank(Char c) { return c == u' ' || c == u'\t'; }
 
+// A line of the text as it comes in: a long one with room to grow by an
+// eighth, so that the first characters or the first line joined onto it
+// move it in place instead of copying it into new memory (0.5 s at 50 MB).
+String CodeEditNewLine(StringView text) {
+  String line;
+  if (text.size() >= kCodeEditLongLine) line.reserve(text.size() + text.size() / 8);
+  line.assign(text);
+  return line;
+}
+
 // Splits a text at CR LF, lone CR and lone LF.
 std::vector<String> CodeEditSplitLines(StringView text) {
   std::vector<String> out;
@@ -55,11 +65,11 @@ std::vector<String> CodeEditSplitLines(StringView text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const Char c = text[i];
     if (c != u'\r' && c != u'\n') continue;
-    out.emplace_back(text.substr(start, i - start));
+    out.push_back(CodeEditNewLine(text.substr(start, i - start)));
     if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
     start = i + 1;
   }
-  out.emplace_back(text.substr(start));
+  out.push_back(CodeEditNewLine(text.substr(start)));
   return out;
 }
 
@@ -187,7 +197,7 @@ void TSynEditStringList::Put(Integer index, const String& s) {
 
 void TSynEditStringList::Insert(Integer index, const String& s) {
   if (index < 0 || index > GetCount()) IndexError(index, GetCount());
-  fLines.insert(fLines.begin() + index, s);
+  fLines.insert(fLines.begin() + index, CodeEditNewLine(s));
   if (UpdateCount() == 0) fEditor->LinesChanged();
 }
 
