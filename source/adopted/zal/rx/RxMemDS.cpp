@@ -506,6 +506,7 @@ void TMemoryRecord::SetIndex(Integer value) {
   const Integer current = Index();
   if (current < 0 || current == value) return;
   TRxMemoryData* owner = MemoryData();
+  owner->ForgetHiddenLead();
   owner->fRecords.Move(current, value);
 }
 
@@ -599,7 +600,10 @@ TMemoryRecord* TRxMemoryData::MakeRecord() {
 
 void TRxMemoryData::DetachRecord(TMemoryRecord* record, Integer index) {
   if (index < 0) index = PositionOf(record);
-  if (index >= 0) fRecords.Remove(index);
+  if (index >= 0) {
+    fRecords.Remove(index);
+    if (index < fHiddenLead) --fHiddenLead;
+  }
   UnindexRecordId(record);
   record->fPos = TMemoryRecord::kDetached;
 }
@@ -705,12 +709,14 @@ void TRxMemoryData::DropAllRecords() {
   // From the end, by index: emptying stays linear in the number of records.
   for (Integer i = fRecords.Count() - 1; i >= 0; --i) RxEndRecord(fRecords.At(i), fLayout.BlobCount);
   fRecords.Clear();
+  ForgetHiddenLead();
   FreeBlocks();
   fOtherIds.clear();
   fRecordPos = -1;
 }
 
 void TRxMemoryData::ExchangeRecords(Integer index1, Integer index2) {
+  ForgetHiddenLead();
   fRecords.Exchange(index1, index2);
 }
 
@@ -952,6 +958,7 @@ void TRxMemoryData::CopyBufferToRecord(TMemoryRecord* record, TRecordBuffer buff
 
 void TRxMemoryData::StoreBufferIn(TRecordBuffer buffer, TMemoryRecord* record) {
   if (State() == dsFilter) DatabaseError(SNotEditing, this);
+  ForgetHiddenLead();
   CopyBufferToRecord(record, buffer);
 }
 
@@ -1011,22 +1018,44 @@ bool TRxMemoryData::PassesFilter() {
   return accept;
 }
 
+Integer TRxMemoryData::HiddenLead() const {
+  if (!Filtered() || !OnFilterRecord() || !ControlsDisabled()) return 0;
+  return std::min(fHiddenLead, Count());
+}
+
+void TRxMemoryData::LearnHiddenLead(Integer records) {
+  if (!Filtered() || !OnFilterRecord() || !ControlsDisabled()) return;
+  fHiddenLead = std::max(fHiddenLead, std::min(records, Count()));
+}
+
+void TRxMemoryData::DataEvent(TDataEvent event, NativeInt info) {
+  if (!ControlsDisabled()) ForgetHiddenLead();
+  TDataSet::DataEvent(event, info);
+}
+
 TGetResult TRxMemoryData::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {
   const Integer n = Count();
+  const Integer lead = HiddenLead();
   TGetResult result = grOK;
   switch (mode) {
     case gmCurrent:
-      if (fRecordPos < 0 || fRecordPos >= n || (Filtered() && !PassesFilter())) result = grError;
+      if (fRecordPos < 0 || fRecordPos >= n || fRecordPos < lead || (Filtered() && !PassesFilter())) result = grError;
       break;
     case gmNext:
       if (fRecordPos >= n - 1) {
         result = grEOF;
       } else {
+        // The records known hidden at the start are passed over; those
+        // found hidden from there on join them.
+        if (fRecordPos < lead - 1) fRecordPos = lead - 1;
+        const Integer from = fRecordPos + 1;
         bool accept = false;
-        do {
+        while (fRecordPos < n - 1) {
           ++fRecordPos;
           accept = !Filtered() || PassesFilter();
-        } while (!accept && fRecordPos < n - 1);
+          if (accept) break;
+        }
+        if (from <= lead) LearnHiddenLead(accept ? fRecordPos : n);
         if (!accept) {
           result = grEOF;
           fRecordPos = n - 1;
@@ -1034,16 +1063,19 @@ TGetResult TRxMemoryData::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
       }
       break;
     case gmPrior:
-      if (fRecordPos <= 0) {
+      if (fRecordPos <= lead) {
         result = grBOF;
         fRecordPos = -1;
       } else {
+        const Integer from = fRecordPos;
         bool accept = false;
         do {
           --fRecordPos;
           accept = !Filtered() || PassesFilter();
-        } while (!accept && fRecordPos > 0);
+        } while (!accept && fRecordPos > lead);
         if (!accept) {
+          // Every record before `from` is hidden.
+          LearnHiddenLead(from);
           result = grBOF;
           fRecordPos = -1;
         }
@@ -1055,9 +1087,17 @@ TGetResult TRxMemoryData::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
   return result;
 }
 
-void TRxMemoryData::InternalFirst() { fRecordPos = -1; }
+void TRxMemoryData::InternalFirst() {
+  ForgetHiddenLead();
+  fRecordPos = -1;
+}
 
-void TRxMemoryData::InternalLast() { fRecordPos = Count(); }
+void TRxMemoryData::InternalLast() {
+  ForgetHiddenLead();
+  fRecordPos = Count();
+}
+
+void TRxMemoryData::InternalRefresh() { ForgetHiddenLead(); }
 
 Integer TRxMemoryData::GetRecordCount() { return Count(); }
 
@@ -1157,6 +1197,7 @@ void TRxMemoryData::FillAutoIncFields(TRecordBuffer buffer) {
 }
 
 void TRxMemoryData::InternalAddRecord(TRecordBuffer buffer, bool append) {
+  ForgetHiddenLead();
   TMemoryRecord* record;
   if (append) {
     record = NewMemoryRecord();
@@ -1171,6 +1212,7 @@ void TRxMemoryData::InternalAddRecord(TRecordBuffer buffer, bool append) {
 }
 
 void TRxMemoryData::InternalPost() {
+  ForgetHiddenLead();
   TDataSet::InternalPost();
   TRecordBuffer buffer = ActiveBuffer();
   if (State() == dsEdit) {
@@ -1196,7 +1238,16 @@ void TRxMemoryData::InternalDelete() {
   DetachRecord(record, fRecordPos);
   delete record;
   if (fRecordPos >= Count()) --fRecordPos;
-  while (Filtered() && fRecordPos >= 0 && !PassesFilter()) --fRecordPos;
+  if (!Filtered()) return;
+  // Back to a shown record; the records known hidden at the start are
+  // passed over, and a walk that reaches the start adds to them.
+  const Integer lead = HiddenLead();
+  const Integer from = fRecordPos;
+  while (fRecordPos >= lead && !PassesFilter()) --fRecordPos;
+  if (fRecordPos < lead) {
+    LearnHiddenLead(from + 1);
+    fRecordPos = -1;
+  }
 }
 
 // ===========================================================================
@@ -1545,6 +1596,7 @@ void TRxMemoryData::SortRecords() {
           std::sort(entries.begin(), entries.end(), less);
         std::vector<TMemoryRecord*> sorted(static_cast<size_t>(n));
         for (Integer i = 0; i < n; ++i) sorted[size_t(i)] = entries[size_t(i)].Record;
+        ForgetHiddenLead();
         fRecords.Reorder(sorted);
         LayOutBuffers(false);
       },

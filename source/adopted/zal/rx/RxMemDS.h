@@ -312,6 +312,9 @@ class TRxMemoryData : public vcl::TDataSet {
   bool IsSequenced() override;
   void SetFiltered(bool value) override;
   void SetOnFilterRecord(const vcl::TFilterRecordEvent& value) override;
+  // Forgets the records found hidden (see HiddenLead) at every event sent
+  // with the controls on, the one that turning them on sends among them.
+  void DataEvent(vcl::TDataEvent event, NativeInt info) override;
   bool GetIsIndexField(const vcl::TField* field) override;
 
   // The event asked for the decimal places of float fields when the field
@@ -348,6 +351,7 @@ class TRxMemoryData : public vcl::TDataSet {
   void InternalPost() override;
   void InternalDelete() override;
   void InternalHandleException() override;
+  void InternalRefresh() override;
   void GetBookmarkData(vcl::TRecordBuffer buffer, Byte* data) override;
   void SetBookmarkData(vcl::TRecordBuffer buffer, const Byte* data) override;
   vcl::TBookmarkFlag GetBookmarkFlag(vcl::TRecordBuffer buffer) override;
@@ -390,6 +394,17 @@ class TRxMemoryData : public vcl::TDataSet {
   void CopyRecordToBuffer(TMemoryRecord* record, vcl::TRecordBuffer buffer);
   void CopyBufferToRecord(TMemoryRecord* record, vcl::TRecordBuffer buffer);
   bool PassesFilter();
+  // While the controls are off (a program or a grid working through many
+  // records), the records at the start of the table that the filter was
+  // found to hide: walks to the start and deletes there pass over them
+  // instead of asking the filter again at every step, so that deleting
+  // the shown records of a filtered table one by one stays linear. Known
+  // only for the time the controls are off, and forgotten when a record is
+  // posted, inserted or moved, the records sorted, the filter changed or
+  // the cursor sent to the first or last record or refreshed.
+  Integer HiddenLead() const;
+  void LearnHiddenLead(Integer records);
+  void ForgetHiddenLead() { fHiddenLead = 0; }
   // The blob slot of a buffer; BufferBlobBytes reads it (empty for nil),
   // MutableBufferBlob gives bytes that only this buffer holds.
   TRxBlob& BufferBlob(const vcl::TField* field, vcl::TRecordBuffer buffer);
@@ -470,6 +485,8 @@ class TRxMemoryData : public vcl::TDataSet {
   std::unordered_map<const vcl::TField*, Integer> fFieldOffsets;
   // The buffer a filter handler reads.
   vcl::TRecordBuffer fFilterBuffer = nullptr;
+  // See HiddenLead.
+  Integer fHiddenLead = 0;
 };
 
 // A stream over a blob field of the current record buffer.

@@ -951,6 +951,78 @@ TEST(RxMemDS, InsertingAtTheCursorCostsTheSameAtAnySize) {
   }
 }
 
+// The shown records of a filtered table deleted one by one from the front,
+// as the grid deletes its marked rows (controls off, each row found by its
+// bookmark, a window of rows linked as a grid links it): every delete left
+// the cursor to walk back over all the hidden records before it to the
+// start, and the window to walk over them again, so that 10,000 shown
+// rows of 20,000 took 8 s and 50,000 of 100,000 did not end in 100 s. Each
+// shown record costs the same at any size; the hidden ones stay, in their
+// order, and a program that changes what its filter hides sees the change
+// once it goes to the first record, or once the controls are on again.
+TEST(RxMemDS, DeletingTheShownRecordsOfAFilteredTableStaysLinear) {
+  struct TEven : rtl::TObject {
+    int Shown = 0;  // 0: even SEQ shown, 1: odd, 2: all
+    void Filter(TDataSet* ds, bool& accept) {
+      accept = Shown == 2 || ds->FieldByName(u"SEQ")->AsInteger() % 2 == Shown;
+    }
+  };
+  const auto run = [](int records, std::string* left) {
+    TEven filter;
+    TRxMemoryData ds;
+    ds.FieldDefs()->Add(u"SEQ", ftInteger);
+    ds.Open();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TDataLink link;
+    link.SetDataSource(&source);
+    link.SetBufferCount(20);
+    ds.DisableControls();
+    for (int i = 0; i < records; ++i) ds.AppendRecord({Variant(i)});
+    ds.SetOnFilterRecord(rtl::MethodOf<&TEven::Filter>(&filter));
+    ds.SetFiltered(true);
+    std::vector<TBookmark> shown;
+    for (ds.First(); !ds.Eof(); ds.Next()) shown.push_back(ds.GetBookmark());
+    EXPECT_EQ(shown.size(), size_t(records / 2));
+    const std::clock_t started = std::clock();
+    for (const TBookmark& b : shown) {
+      ds.GotoBookmark(b);
+      ds.Delete();
+    }
+    const double spent = double(std::clock() - started) / CLOCKS_PER_SEC;
+    EXPECT_TRUE(ds.IsEmpty()) << "nothing is shown";
+    if (left) {
+      // The odd records, hidden until now, are shown once the controls are
+      // on again and the filter shows them ...
+      ds.EnableControls();
+      filter.Shown = 1;
+      ds.DisableControls();
+      ds.Resync({});
+      EXPECT_FALSE(ds.IsEmpty());
+      EXPECT_EQ(ds.FieldByName(u"SEQ")->AsInteger(), 1);
+      // ... and, with the controls off, once the program asks for them
+      // from the first record.
+      filter.Shown = 0;
+      ds.First();
+      EXPECT_TRUE(ds.IsEmpty());
+      filter.Shown = 1;
+      *left = MemNames(ds, u"SEQ");
+    }
+    ds.EnableControls();
+    EXPECT_EQ(ds.RecordCount(), records - records / 2);
+    return spent;
+  };
+  std::string left;
+  run(8, &left);
+  EXPECT_EQ(left, "1,3,5,7");
+  // Processor time, the best of two runs at each size.
+  const auto best = [&](int records) { return std::min(run(records, nullptr), run(records, nullptr)); };
+  const double small = best(4000);
+  const double large = best(40000);
+  EXPECT_LT(large, 4 * 10 * small + 0.05) << "deleting 20,000 shown records of 40,000 took " << large
+                                          << " s, 2,000 of 4,000 " << small << " s";
+}
+
 // However large a record is (thousands to a block, two to a block, or
 // longer than a block), deleting runs of records and holes, appending
 // again, deleting a record object itself and emptying the table keep every
