@@ -57,7 +57,15 @@
 # signals neither ignored nor blocked; fuzz/FuzzFixedRun.h
 # fixes the same for a target run by hand), so that the code a seed runs
 # is the same from run to run. The folder is /tmp/plavex-fuzz/<target>,
-# held by one run at a time: a second run at once waits for it.
+# held by one run at a time: a second run at once waits for it. The target
+# runs there as its working folder, from a copy of the program under that
+# folder's path (what the clone's folder is reaches nothing: getcwd and
+# /proc/self/exe name the place), with its seeds and dictionary reached
+# through links in the place; with no descriptor but 0 (/dev/null), 1 and
+# 2; with fixed resource limits (the stack's decides the address space's
+# layout); and, where the kernel allows it (root), in namespaces of its own:
+# a host name of its own (plavex-fuzz) and process ids that start at 1, so
+# that the program's pid is the same at every run.
 #
 # The whole build is clang's AddressSanitizer and UndefinedBehaviorSanitizer
 # build (PLAVEX_SANITIZE, cmake/Sanitizers.cmake), the framework instrumented
@@ -133,19 +141,69 @@ if ! { mkdir -p "$places" && [ -w "$places" ] && [ -O "$places" ]; } 2>/dev/null
   echo "fuzz: /tmp/plavex-fuzz is not this user's: the targets run under $places, and their coverage may differ from other runs'" >&2
 fi
 
-# Runs the target with the fixed environment, in the repository's root.
+# The resource limits every target runs with, whatever the caller's
+# (soft and hard alike; `ulimit` letters, sizes in KiB): an unlimited
+# stack alone lays the address space out bottom-up, which setarch -R does
+# not undo, and code that orders or hashes by address then runs other
+# branches (five targets reached other coverage under `ulimit -s
+# unlimited`). A machine that cannot set one says so.
+limits=(c=0 d=unlimited e=0 f=unlimited i=63535 l=8192 m=unlimited n=1024 q=819200 r=0 s=8192 t=unlimited
+        u=63535 v=unlimited x=unlimited)
+set_limits() {
+  local limit
+  for limit in "${limits[@]}"; do
+    ulimit -"${limit%%=*}" "${limit#*=}" 2>/dev/null || ulimit -S -"${limit%%=*}" "${limit#*=}" 2>/dev/null || return 1
+  done
+}
+if ! (set_limits); then
+  echo "fuzz: this machine cannot fix the resource limits (${limits[*]}): the coverage may differ elsewhere" >&2
+fi
+# The host name and the process ids: in namespaces of their own (root, or
+# a kernel that lets users have them), else the machine's, which the
+# configuration and the host's sessions read.
+if unshare --uts --pid --fork --mount-proc sh -c 'hostname plavex-fuzz' 2>/dev/null; then
+  isolated=1
+else
+  isolated=0
+  echo "fuzz: this machine cannot give a target a host name and process ids of its own (unshare): the coverage may differ elsewhere" >&2
+fi
+
+# Runs the program $place/<target> with the fixed environment, in the place.
 # The program's arguments and environment are its stack's first bytes:
 # every path they hold lies in the place, and PATH is a fixed one, so that
 # a caller's TMPDIR, PATH or clone of another length does not move the
 # stack (an input's deepest stack is one of the features counted: with
 # TMPDIR one letter longer, a replay of the data tree's seeds reached one
-# feature less).
+# feature less). Every descriptor above 2 is closed (the script's own locks
+# too) and the standard input is /dev/null. In namespaces of their own the
+# program is bound onto $place/<target> (copied there otherwise), so that
+# /proc/self/exe names the place, the host name is plavex-fuzz, and the
+# program's pid is 4 (after the namespace's shell, hostname and mount).
 run_fixed() {
-  local place=$1
-  shift
-  (umask 022 && exec "${fixed[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$place/home" \
-     TMPDIR="$place/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-     PLAVEX_FIXED_NOW=20260316101500 PLAVEX_EXPORT_TODAY=20260316 VELTO_NET=FUZZ PLAVEX_HELPER_THREADS=0 "$@")
+  local place=$1 program=$2
+  shift 2
+  (
+    umask 022
+    set_limits || true
+    for fd in /proc/$BASHPID/fd/*; do
+      fd=${fd##*/}
+      if [ "$fd" -gt 2 ]; then eval "exec $fd>&-"; fi
+    done
+    exec 0</dev/null
+    cd "$place"
+    set -- "${fixed[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$place/home" \
+       TMPDIR="$place/tmp" TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+       PLAVEX_FIXED_NOW=20260316101500 PLAVEX_EXPORT_TODAY=20260316 VELTO_NET=FUZZ PLAVEX_HELPER_THREADS=0 \
+       "$place/$program" "$@"
+    if [ "$isolated" = 1 ]; then
+      exec unshare --uts --pid --fork --mount-proc /bin/bash -c \
+        'hostname plavex-fuzz && mount --bind "$0" "$1" || exit 125; shift; "$@"; status=$?; exit $status' \
+        "$bin/$program" "$place/$program" "$@"
+    else
+      cmp -s "$bin/$program" "$place/$program" || cp "$bin/$program" "$place/$program"
+      exec "$@"
+    fi
+  )
 }
 
 # Runs one target; its output goes to $work/<target>.out, a failure leaves
@@ -161,32 +219,37 @@ run_target() {
   flock 8
   rm -rf "$place"/home "$place"/tmp "$place"/new "$place"/merged
   mkdir -p "$place/home" "$place/tmp" "$place/new"
-  # The program and the folder of failing inputs under the place's path.
-  ln -sfn "$bin/$target" "$place/$target"
+  # The program (bound or copied there as it runs), the folder of failing
+  # inputs, the seeds and the dictionary under the place's path: the
+  # target runs in the place and names them from there.
+  if [ -L "$place/$target" ] || [ ! -f "$place/$target" ]; then rm -f "$place/$target" && : > "$place/$target"; fi
   ln -sfn "$artifacts" "$place/artifacts"
+  ln -sfn "$PWD/$seeds" "$place/corpus"
   # The target's options, one argument each whatever the paths hold
   # (a TMPDIR or a clone with blanks in its name).
   options=()
   dict="fuzz/dict/$name.dict"
-  if [ -f "$dict" ]; then options+=("-dict=$dict"); fi
+  rm -f "$place/dict"
+  if [ -f "$dict" ]; then ln -s "$PWD/$dict" "$place/dict" && options+=("-dict=dict"); fi
   max_len=65536
   if [ -f "fuzz/$target.options" ]; then
     m=$(sed -n 's/^max_len *= *\([0-9][0-9]*\).*/\1/p' "fuzz/$target.options")
     if [ -n "$m" ]; then max_len=$m; fi
   fi
-  # The seeds in a fixed order, named from the repository's root, where
-  # the targets run (libFuzzer splits a list at commas, which the path of a
-  # clone may hold).
+  # The seeds in a fixed order, named from the repository's root here and
+  # from the place (corpus/...) for the target (libFuzzer splits a list at
+  # commas, which the path of a clone may hold).
   mapfile -t files < <(if [ -d "$seeds" ]; then find "$seeds" -type f | LC_ALL=C sort; fi)
+  inputs=("${files[@]/#$seeds\//corpus/}")
   list="$place/seeds"
-  if [ "${#files[@]}" -gt 0 ]; then printf '%s\n' "${files[@]}" | paste -sd, - > "$list"; else : > "$list"; fi
-  if [ -s "$list" ]; then options+=("-seed_inputs=@$list"); fi
+  if [ "${#files[@]}" -gt 0 ]; then printf '%s\n' "${inputs[@]}" | paste -sd, - > "$list"; else : > "$list"; fi
+  if [ -s "$list" ]; then options+=("-seed_inputs=@seeds"); fi
   common=(-timeout="$TIMEOUT" -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$place/artifacts/$target-")
   {
     if [ "$CAMPAIGN" = 1 ]; then
       seed=${FUZZ_SEED:-$(( $(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 4294967295 + 1 ))}
       echo "fuzz: $target for ${SECONDS_EACH}s from seed $seed, inputs up to $max_len bytes (FUZZ_SEED=$seed repeats it)"
-      if ! run_fixed "$place" "$place/$target" -seed="$seed" -reload=0 -max_total_time="$SECONDS_EACH" \
+      if ! run_fixed "$place" "$target" -seed="$seed" -reload=0 -max_total_time="$SECONDS_EACH" \
            -print_final_stats=1 "${common[@]}" "${options[@]}" "$place/new" > "$work/$target.log" 2>&1; then
         tail -n 60 "$work/$target.log"
         touch "$work/$target.failed"
@@ -196,7 +259,7 @@ run_target() {
       # merged into a copy of the seeds, whose own files are then left out.
       mkdir -p "$place/merged"
       if [ "${#files[@]}" -gt 0 ]; then cp "${files[@]}" "$place/merged/"; fi
-      if run_fixed "$place" "$place/$target" -merge=1 "${common[@]}" "$place/merged" "$place/new" \
+      if run_fixed "$place" "$target" -merge=1 "${common[@]}" "$place/merged" "$place/new" \
            > "$work/$target.merge.log" 2>&1; then
         mkdir -p "$grown/$name"
         for f in "$place/merged"/*; do
@@ -220,11 +283,11 @@ run_target() {
       verdict=ok
       slowest=""
       if [ "${#files[@]}" -gt 0 ]; then
-        if ! run_fixed "$place" "$place/$target" "${common[@]}" "${files[@]}" > "$work/$target.times" 2>&1; then
+        if ! run_fixed "$place" "$target" "${common[@]}" "${inputs[@]}" > "$work/$target.times" 2>&1; then
           tail -n 60 "$work/$target.times"
           verdict=FAILED
         fi
-        slowest=$(sed -n 's/^Executed \(.*\) in \([0-9][0-9]*\) ms$/\2 \1/p' "$work/$target.times" |
+        slowest=$(sed -n "s|^Executed corpus/\\(.*\\) in \\([0-9][0-9]*\\) ms\$|\\2 $seeds/\\1|p" "$work/$target.times" |
                   LC_ALL=C sort -k1,1nr | head -n 1)
       fi
       # Then all of them in one process, for the coverage they reach
@@ -233,7 +296,7 @@ run_target() {
       # Without libFuzzer's thread that watches the memory (which made the
       # features of one seed differ from run to run): one allocation is
       # bounded alone here, the whole memory by the pass above.
-      if ! run_fixed "$place" "$place/$target" -seed=1 -runs=0 -shuffle=0 -print_final_stats=1 "${common[@]}" \
+      if ! run_fixed "$place" "$target" -seed=1 -runs=0 -shuffle=0 -print_final_stats=1 "${common[@]}" \
            -rss_limit_mb=0 -malloc_limit_mb=2048 "${options[@]}" "$place/new" > "$work/$target.log" 2>&1; then
         tail -n 60 "$work/$target.log"
         verdict=FAILED
