@@ -206,6 +206,17 @@ Integer TCustomMaskEdit::PrevEditable(Integer index) const {
   return index;
 }
 
+String TCustomMaskEdit::Shown(Integer index, const String& cluster) const {
+  if (String a = Accept(index, cluster); !a.empty()) return a;
+  // A value that a place refuses (a letter a program or an older mask put
+  // where the mask now has a digit) is shown as the record holds it, never
+  // dropped: the text read back is the value, and leaving the edit
+  // untouched writes nothing. Typed over, the place must be mended before
+  // the edit is left (ValidateEdit). Half a pair is never shown.
+  size_t units = 0;
+  return IsHalf(rtl::CodePointAt(cluster, 0, &units)) ? Blank() : cluster;
+}
+
 String TCustomMaskEdit::Format(StringView value) const {
   const Integer n = Integer(fPositions.size());
   TCells cells;
@@ -219,7 +230,7 @@ String TCustomMaskEdit::Format(StringView value) const {
       if (!Editable(i)) continue;
       const String& c = chars[size_t(i)];
       if (blank(c)) continue;
-      if (String a = Accept(i, c); !a.empty()) cells[size_t(i)] = std::move(a);
+      cells[size_t(i)] = Shown(i, c);
     }
     return Joined(cells);
   }
@@ -234,7 +245,7 @@ String TCustomMaskEdit::Format(StringView value) const {
     const Integer i = slots[offset + k];
     const String& c = chars[k];
     if (blank(c)) continue;
-    if (String a = Accept(i, c); !a.empty()) cells[size_t(i)] = std::move(a);
+    cells[size_t(i)] = Shown(i, c);
   }
   return Joined(cells);
 }

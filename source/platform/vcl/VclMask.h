@@ -118,6 +118,9 @@ class TCustomMaskEdit : public TCustomEdit {
   Integer PrevEditable(Integer index) const;
   // The mask's text for a plain value (the inverse of the Text form).
   String Format(StringView value) const;
+  // What place `index` shows of a value's character: as Accept takes it,
+  // or as it stands when the place refuses it.
+  String Shown(Integer index, const String& cluster) const;
   String PlainText() const { return PlainOf(Cells()); }
   String PlainOf(const TCells& cells) const;
   // Blanks the editable positions of [from, to); the caret goes to `from`.

@@ -134,8 +134,11 @@ void TZCLCustEdit::DataChange() {
   if (fFocused && fDataLink->CanModify()) {
     SetText(field->Text());
   } else {
+    // The field's own value, shown anew: nothing the person changed, so
+    // leaving the edit neither checks it against the mask nor writes it,
+    // in every state of the record.
     SetEditText(field->DisplayText());
-    if (fDataLink->Editing()) SetModified(true);
+    SetModified(false);
   }
 }
 

@@ -391,6 +391,87 @@ TEST_F(ZclBoundText, EscTakesTypingBackBeforeItReachesTheForm) {
   }
 }
 
+// A masked edit whose record holds what its mask refuses (a letter where
+// the mask now has a digit place, put there by a program, an import or an
+// older mask) shows the value as the record holds it; left untouched, in
+// every state of the record, it writes nothing and raises nothing. Typed
+// over, the refused place is named on leaving, and Esc then puts the
+// record's value back and lets the person leave.
+TEST_F(ZclBoundText, AnUntouchedMaskedValueNeverHoldsThePersonInTheEdit) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  enum class TState { Browse, Edit, Insert };
+  struct TCase {
+    const char* Name;
+    const char16_t* Mask;
+    const char16_t* Start;  // nullptr: null
+    TState State;
+    std::vector<TStep> Steps;  // after the click into the edit; Tab leaves
+    const char16_t* Stored;    // nullptr: null
+    size_t Errors;
+  };
+  using vcl::VK_HOME, vcl::VK_TAB, vcl::VK_ESCAPE, vcl::VK_RIGHT;
+  const TCase cases[] = {
+      {"untouched, the record in edit", u"000-000;0;_", u"12a456", TState::Edit, {K(VK_TAB)}, u"12a456", 0},
+      {"untouched, the record browsed", u"000-000;0;_", u"12a456", TState::Browse, {K(VK_TAB)}, u"12a456", 0},
+      {"untouched, literals saved", u"000-000;1;_", u"12a-456", TState::Edit, {K(VK_TAB)}, u"12a-456", 0},
+      {"an empty new record, untouched", u"000-000;1;_", nullptr, TState::Insert, {K(VK_TAB)}, nullptr, 0},
+      {"typed over, then Esc", u"000-000;0;_", u"12a456", TState::Edit, {K(VK_HOME), T(u"9"), K(VK_ESCAPE), K(VK_TAB)},
+       u"12a456", 0},
+      {"typed over, refused on leaving, then Esc", u"000-000;0;_", u"12a456", TState::Edit,
+       {K(VK_HOME), T(u"9"), K(VK_TAB), K(VK_ESCAPE), K(VK_TAB)}, u"12a456", 1},
+      {"the refused place typed over", u"000-000;0;_", u"12a456", TState::Edit,
+       {K(VK_HOME), K(VK_RIGHT), K(VK_RIGHT), T(u"3"), K(VK_TAB)}, u"123456", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    errors.clear();
+    Data.Edit();
+    Data.FieldByName(u"CODE")->SetEditMask(u"");
+    if (c.Start) Data.FieldByName(u"CODE")->SetAsString(c.Start);
+    else Data.FieldByName(u"CODE")->Clear();
+    Data.Post();
+    auto* edit = rtl::NewObject<TZtEdit>(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 10, 300, 23);
+    edit->SetDataSource(&Source);
+    edit->SetDataField(u"CODE");
+    Data.FieldByName(u"CODE")->SetEditMask(c.Mask);
+    Pump();
+    if (c.State == TState::Edit) {
+      Data.Edit();  // another field typed into
+      Data.FieldByName(u"NUM")->SetAsInteger(16);
+    } else if (c.State == TState::Insert) {
+      Data.Append();
+    }
+    vcl::MouseClick(vcl::WindowCenter(edit->Handle()));
+    Pump();
+    ASSERT_TRUE(edit->Focused());
+    // A null value under a mask that keeps its literals reads as blanks.
+    const String null = Data.FieldByName(u"CODE")->EditMask() == u"000-000;1;_" ? u"   -   " : u"";
+    EXPECT_EQ(edit->Text(), c.Start ? String(c.Start) : null) << "the value as the record holds it";
+    Do(c.Steps);
+    Pump();
+    EXPECT_EQ(errors.size(), c.Errors);
+    EXPECT_FALSE(edit->Focused()) << "the person is held in the edit";
+    vcl::TField* field = Data.FieldByName(u"CODE");
+    if (c.Stored) {
+      EXPECT_EQ(field->AsString(), c.Stored) << rtl::StringToUtf8(field->AsString());
+    } else {
+      EXPECT_TRUE(field->IsNull()) << rtl::StringToUtf8(field->AsString());
+    }
+    EXPECT_EQ(edit->Text(), c.Stored ? String(c.Stored) : null) << "left, the edit shows what the record holds";
+    if (Data.State() == vcl::dsInsert) Data.Cancel();
+    else if (Data.State() != vcl::dsBrowse) Data.Post();
+    rtl::FreeObject(edit);
+  }
+  vcl::Application->OnException = nullptr;
+}
+
 // A data set that refuses editing (read-only, or one whose BeforeEdit
 // aborts) keeps its record: no key, cut or paste changes the control's
 // text, before or after the control is left and entered again.

@@ -158,4 +158,102 @@ TEST_F(ZclBoundEditXcb, KeysAndPastesLandWhereThePersonPutTheCaret) {
   }
 }
 
+// A masked edit whose record holds a letter where the mask has a digit
+// place (a value a program or an older mask put there): the record put in
+// edit by a key in another edit, a click into the masked edit and Tab
+// leave it, the value kept; typed over, leaving names the refused place,
+// and Esc then puts the value back and Tab leaves. Drawn as PNG in both
+// looks after each road.
+TEST_F(ZclBoundEditXcb, AnUntouchedMaskedValueLetsThePersonLeave) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    vcl::TStyleManager::Reset();
+    if (styled)
+      vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"M", vcl::ftWideString, 20);
+    data.FieldDefs()->Add(u"N", vcl::ftWideString, 20);
+    data.Open();
+    data.AppendRecord({rtl::Variant(u"12a456"), rtl::Variant(u"abc")});
+    data.First();
+    data.FieldByName(u"M")->SetEditMask(u"000-000;0;_");
+    vcl::TDataSource source;
+    source.SetDataSet(&data);
+    std::vector<String> errors;
+    struct TCatcher {
+      std::vector<String>* Errors;
+      void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+    } catcher{&errors};
+    vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+    auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+    const std::string title = std::string("ZclMaskedUntouched") + (styled ? "Styled" : "");
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(100, 100, 320, 150);
+    auto* masked = rtl::NewObject<TZtEdit>(form);
+    masked->SetParent(form);
+    masked->SetBounds(10, 10, 200, 24);
+    masked->SetDataSource(&source);
+    masked->SetDataField(u"M");
+    auto* name = rtl::NewObject<TZtEdit>(form);
+    name->SetParent(form);
+    name->SetBounds(10, 50, 200, 24);
+    name->SetDataSource(&source);
+    name->SetDataField(u"N");
+    auto* other = rtl::NewObject<vcl::TEdit>(form);
+    other->SetParent(form);
+    other->SetBounds(10, 90, 200, 24);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    // Each click at its own place: two at one place come as a double click.
+    int x = 12;
+    auto into = [&](vcl::TWinControl* c) {
+      x += 20;
+      return ClickAt(c->ClientToScreen(vcl::TPoint(x, 10))) &&
+             vcl::Application->ProcessMessagesUntil([&] { return c->Focused(); }, 10000);
+    };
+    auto png = [&](const std::string& road) {
+      form->Update();
+      vcl::Application->ProcessMessages();
+      const auto file = std::filesystem::path(testing::TempDir()) /
+                        ("zcl-masked-untouched-" + road + (styled ? "-styled" : "") + ".png");
+      EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(file.string())));
+    };
+
+    // The record in edit by a key typed into the other field.
+    ASSERT_TRUE(into(name));
+    ASSERT_TRUE(Keys({"End", "x"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return data.State() == vcl::dsEdit; }, 10000));
+    ASSERT_TRUE(into(masked));
+    EXPECT_EQ(masked->EditText(), u"12a-456") << "the value as the record holds it";
+    png("entered");
+    ASSERT_TRUE(Keys({"Tab"}));
+    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !masked->Focused(); }, 10000))
+        << "the untouched value held the person in the edit";
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(data.FieldByName(u"M")->AsString(), u"12a456");
+
+    // Typed over: leaving names the place the mask refuses; Esc puts the
+    // value back and Tab leaves.
+    ASSERT_TRUE(into(masked));
+    ASSERT_TRUE(Keys({"Home", "9", "Tab"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !errors.empty(); }, 10000));
+    EXPECT_TRUE(masked->Focused());
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return masked->EditText() == u"12a-456"; }, 10000))
+        << rtl::StringToUtf8(masked->EditText());
+    png("esc");
+    ASSERT_TRUE(Keys({"Tab"}));
+    EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !masked->Focused(); }, 10000))
+        << "Esc did not free the person";
+    EXPECT_EQ(errors.size(), 1u);
+    data.Post();
+    EXPECT_EQ(data.FieldByName(u"M")->AsString(), u"12a456");
+    EXPECT_EQ(data.FieldByName(u"N")->AsString(), u"abcx");
+    vcl::Application->OnException = nullptr;
+    rtl::FreeObject(form);
+    vcl::Application->ProcessMessages();
+  }
+}
+
 }  // namespace
