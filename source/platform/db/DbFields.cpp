@@ -1158,6 +1158,9 @@ void DateTimeToNative(TFieldType type, TDateTime value, void* buffer) {
   const rtl::TTimeStamp ts = rtl::DateTimeToTimeStamp(value);
   switch (type) {
     case ftDate:
+      // A day before 1 January 0001 is refused as a date and time refuses
+      // it: stored, it could never be read again.
+      if (ts.Date <= 0) (void)rtl::TimeStampToMSecs(ts);  // raises
       std::memcpy(buffer, &ts.Date, 4);
       break;
     case ftTime:
@@ -1176,6 +1179,11 @@ TDateTime NativeToDateTime(TFieldType type, const void* buffer) {
   switch (type) {
     case ftDate:
       std::memcpy(&ts.Date, buffer, 4);
+      // A day before the calendar's first that came in as bytes (the field
+      // refuses it) reads as the day it is, which no text writes and every
+      // grid and copy shows as an empty cell, instead of raising on every
+      // read.
+      if (ts.Date <= 0) return double(Int64(ts.Date) - rtl::DateDelta);
       ts.Time = 0;
       break;
     case ftTime:

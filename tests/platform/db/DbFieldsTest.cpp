@@ -164,6 +164,53 @@ TEST_F(DbFields, ValuesTakeTheirNativeForm) {
   EXPECT_EQ(F(u"T")->AsDateTime(), rtl::EncodeTime(18, 0, 0, 0));
 }
 
+// A day before 1 January 0001 has no time stamp: a date field refuses it
+// as a date and time field does (stored, it raised on every read of the
+// record, so that one cell ended every copy of the grid), and a date field
+// whose bytes hold one anyway reads it as the day it is, shown as none.
+TEST_F(DbFields, ADayBeforeTheCalendarIsRefusedByEveryDateField) {
+  struct TCase {
+    const char16_t* field;
+    TDateTime value;
+    const char* refusal;  // nullptr: taken, and read back as kept
+    TDateTime kept;
+    const char16_t* shown;
+  };
+  const TCase cases[] = {
+      {u"D", -700000.0, "'-6406.0' is not a valid timestamp", 0, nullptr},
+      {u"DT", -700000.0, "'-6406.0' is not a valid timestamp", 0, nullptr},
+      {u"D", -693594.0, "'0.0' is not a valid timestamp", 0, nullptr},  // 31 December of year 0
+      {u"DT", -693594.0, "'0.0' is not a valid timestamp", 0, nullptr},
+      {u"D", -693593.0, nullptr, -693593.0, u"1. 1. 0001"},
+      {u"D", -693593.5, nullptr, -693593.0, u"1. 1. 0001"},  // its afternoon: the day
+      {u"DT", -693593.5, nullptr, -693593.5, u"1. 1. 0001 12:00:00"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(rtl::StringToUtf8(c.field) + " " + std::to_string(c.value));
+    TField* f = F(c.field);
+    f->Clear();
+    if (c.refusal) {
+      try {
+        f->SetAsDateTime(c.value);
+        FAIL() << "taken";
+      } catch (const rtl::Exception& e) {
+        EXPECT_EQ(Msg(e), c.refusal);
+      }
+      EXPECT_TRUE(f->IsNull()) << "a refused value leaves the field as it was";
+      continue;
+    }
+    f->SetAsDateTime(c.value);
+    EXPECT_EQ(f->AsDateTime(), c.kept);
+    EXPECT_EQ(f->DisplayText(), c.shown);
+  }
+  for (const Integer day : {0, -6406}) {
+    F(u"D")->SetData(&day);
+    EXPECT_EQ(F(u"D")->AsDateTime(), double(day - rtl::DateDelta));
+    EXPECT_EQ(F(u"D")->DisplayText(), u"");
+    EXPECT_EQ(F(u"D")->AsString(), u"");
+  }
+}
+
 TEST_F(DbFields, NullValuesAndClearing) {
   TField* i = F(u"I");
   i->SetAsInteger(5);

@@ -759,8 +759,10 @@ void TZtSheetWriter::Date(double value, TZtExportDateKind kind) {
     // within the calendar's years 1 to 9999. Beyond them no text keeps the
     // day (the year has no place in it, and a value far out cannot be
     // formatted at all): the number it is, so that one cell neither ends
-    // the export nor loses its value.
-    if (value >= kCalendarStart && value < kSheetDayEnd)
+    // the export nor loses its value. The day is the value's whole part: a
+    // time of day runs away from zero below it (1 January 0001 at noon is
+    // -693593.5).
+    if (std::trunc(value) >= kCalendarStart && value < kSheetDayEnd)
       s.WriteText(rtl::FormatDateTime(formatOf(kind), value));
     else
       Number(value);

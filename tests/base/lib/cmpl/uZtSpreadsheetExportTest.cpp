@@ -230,6 +230,10 @@ TEST(ZtSpreadsheetExport, DaysAndNumbersTheSheetCannotHoldStayTheirTexts) {
     row([&] { sheet.Date(std::numeric_limits<double>::quiet_NaN(), ZtExportDate); });
     row([&] { sheet.Date(rtl::EncodeDate(1, 1, 1), ZtExportDate); });
     row([&] { sheet.Date(rtl::EncodeDate(1, 1, 1) - 1, ZtExportDate); });
+    // The calendar's first day at noon and just before its end (a negative
+    // value's time of day runs away from zero).
+    row([&] { sheet.Date(rtl::EncodeDate(1, 1, 1) - 0.5, ZtExportDateTime); });
+    row([&] { sheet.Date(rtl::EncodeDate(1, 1, 1) - rtl::EncodeTime(23, 59, 59, 0), ZtExportDateTime); });
     // Decimals of eighteen, fifteen, one and one significant digits.
     row([&] { sheet.Decimal(rtl::Currency::FromRaw(999999999999999999LL)); });
     row([&] { sheet.Decimal(rtl::Currency::FromRaw(-123456789012345LL)); });
@@ -265,10 +269,12 @@ TEST(ZtSpreadsheetExport, DaysAndNumbersTheSheetCannotHoldStayTheirTexts) {
             "A19|str|'NAN'|General|\n"
             "A20|str|'1. 1. 0001'|General|\n"
             "A21|int|-693594|General|\n"
-            "A22|str|'99999999999999,9999'|General|\n"
-            "A23|float|-12345678901.2345|General|\n"
-            "A24|int|100000000000000|General|\n"
-            "A25|float|-0.0001|General|\n"
+            "A22|str|'1. 1. 0001 12:00:00'|General|\n"
+            "A23|str|'1. 1. 0001 23:59:59'|General|\n"
+            "A24|str|'99999999999999,9999'|General|\n"
+            "A25|float|-12345678901.2345|General|\n"
+            "A26|int|100000000000000|General|\n"
+            "A27|float|-0.0001|General|\n"
             "width A 22.7109375\n");
 }
 
