@@ -2047,21 +2047,6 @@ enum TZtGridCellForm : Byte {
   cfText,       // the field's text (quoted in the copied rows)
 };
 
-// Whether the value is a day of the years 1..9999, one a date's text can
-// write: the grid shows any other as an empty cell.
-bool ZtGridCalendarDate(TDateTime value) {
-  if (!(value > -1.0e9 && value < 1.0e9)) return false;
-  const rtl::TTimeStamp stamp = rtl::DateTimeToTimeStamp(value);
-  return stamp.Date >= 1 && stamp.Date <= 3652059;
-}
-
-// A field whose value is bytes: the grid shows its kind ("(BLOB)"), and so
-// do the copies and the sheet, never the bytes themselves. A memo is text.
-bool ZtGridShowsKind(TField* field) {
-  return dynamic_cast<vcl::TBinaryField*>(field) ||
-         (dynamic_cast<vcl::TBlobField*>(field) && !dynamic_cast<vcl::TMemoField*>(field));
-}
-
 TZtGridCellForm ZtGridCellForm(TField* field, vcl::TNumericField* numeric, IZtDatasetDataProtection* protection) {
   if (protection && !protection->AccessibleByField(field)) return cfProtected;
   // A null number is an empty cell, as the grid shows it (not 0: a sum, a

@@ -5,7 +5,9 @@
 #include "base/lib/Core/iDataSet.h"
 #include "base/lib/Core/iOperations.h"
 #include "platform/db/DbDataSet.h"
+#include "platform/db/DbFields.h"
 #include "platform/graphics/GfxImageList.h"
+#include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFormat.h"
 #include "platform/styles/StyleImageAssets.h"
 #include "zt/zrl/iZRLGuids.h"
@@ -75,6 +77,16 @@ void ZtGridAppendQuotedCell(rtl::String& out, rtl::StringView text) {
   out += u"\"\t";
 }
 
+bool ZtGridCalendarDate(rtl::TDateTime value) {
+  if (!(value > -1.0e9 && value < 1.0e9)) return false;
+  const rtl::TTimeStamp stamp = rtl::DateTimeToTimeStamp(value);
+  return stamp.Date >= 1 && stamp.Date <= 3652059;
+}
+
+bool ZtGridShowsKind(vcl::TField* field) {
+  return dynamic_cast<vcl::TBinaryField*>(field) ||
+         (dynamic_cast<vcl::TBlobField*>(field) && !dynamic_cast<vcl::TMemoField*>(field));
+}
 
 TZtDataItem* ZtGridDataItemOf(const vcl::TBookmark& bookmark) {
   if (bookmark.size() != 8) return nullptr;

@@ -1,7 +1,8 @@
 // What the framework's data grids (the DB grid and the multi grid) share:
 // the texts of their waits and questions, the modifiers of a key, the rows
 // of their clipboard text, the right to copy a list, the data item a
-// bookmark names, a scope with a data set's controls disabled, the
+// bookmark names, the days a date cell can write, the fields shown by
+// their kind, a scope with a data set's controls disabled, the
 // bracket around a change of the selected rows and the glyphs that mark
 // their rows.
 #pragma once
@@ -17,6 +18,7 @@ class TObject;
 
 namespace vcl {
 class TDataSet;
+class TField;
 class TCustomImageList;
 }
 
@@ -57,6 +59,14 @@ rtl::String ZtGridTrimTrailingTabs(rtl::String s);
 // the quotes in it doubled, a NUL in it (which would end the clipboard's
 // text) as U+FFFD, and the separator after it.
 void ZtGridAppendQuotedCell(rtl::String& out, rtl::StringView text);
+
+// Whether the value is a day of the years 1..9999, one a date's text can
+// write: both grids show any other as an empty cell, and copy it so.
+bool ZtGridCalendarDate(rtl::TDateTime value);
+
+// A field whose value is bytes: both grids show its kind ("(BLOB)"), and so
+// do the copies and the sheet, never the bytes themselves. A memo is text.
+bool ZtGridShowsKind(vcl::TField* field);
 
 // The data item whose address a data data set keeps in an 8-byte bookmark;
 // nil for a bookmark of any other length. The item is not checked.

@@ -3087,8 +3087,14 @@ String TZtMultiGrid::BuildClipboardRow(const TColumnList& columns, TDataSet* ds)
     const String text = c->DisplayText();
     // Every quoted cell doubles the quotes inside it: a memo or a lookup
     // text with a quote and a TAB stays in its column when pasted.
-    if (f && f->DataType() == vcl::ftDateTime && TComponentHelper::DataSetAccessible(ds, f->FieldName(), u"") &&
-        (f->IsNull() || f->AsDateTime() == CFxDate::NullDate())) {
+    // A null date, and a day outside the calendar's years, is an empty
+    // cell, as in the DB grid's copy (a date column shows either as its
+    // empty date, which is no text of the cell).
+    const bool dateField = f && dynamic_cast<vcl::TDateTimeField*>(f) &&
+                           TComponentHelper::DataSetAccessible(ds, f->FieldName(), u"");
+    if ((dateField && f->DataType() == vcl::ftDateTime && (f->IsNull() || f->AsDateTime() == CFxDate::NullDate())) ||
+        (dateField && !f->IsNull() && !ZtGridCalendarDate(f->AsDateTime())) ||
+        (dynamic_cast<TZtMultiGridDateColumn*>(c) && text == SZtMultiGridEmptyDate)) {
       line += u"\t";
     } else if (f && dynamic_cast<vcl::TNumericField*>(f)) {
       line += text + u"\t";

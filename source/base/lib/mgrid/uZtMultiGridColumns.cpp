@@ -378,7 +378,8 @@ String TZtMultiGridCustomColumn::GetText() {
   TField* f = fColumnLink->Active() ? Field() : nullptr;
   if (f) {
     if (!TComponentHelper::DataSetAccessible(fColumnLink->DataSet(), f->FieldName(), u"")) return SZtMultiGridProtected;
-    text = f->IsBlob() ? f->AsString() : f->DisplayText();
+    // A memo shows its text; bytes show their kind, as in the DB grid.
+    text = f->IsBlob() && !ZtGridShowsKind(f) ? f->AsString() : f->DisplayText();
   }
   if (OnGetTextEvent) OnGetTextEvent(this, text);
   MeasureText(text);
@@ -610,8 +611,11 @@ String TZtMultiGridDateColumn::GetText() {
   String text;
   double value = CFxDate::NullDate();
   if (f && !f->IsNull()) value = f->AsDateTime();
-  if (f) text = value == CFxDate::NullDate() ? String(SZtMultiGridEmptyDate)
-                                             : CFxDateTime::FormatDateTime(fShowTime ? CFxDateTime::DefDateFormat() + u" hh:nn"
+  // A day outside the calendar's years (which no date's text can write)
+  // shows as the empty date, as the DB grid shows it, and copies so.
+  if (f) text = value == CFxDate::NullDate() || !ZtGridCalendarDate(value)
+                    ? String(SZtMultiGridEmptyDate)
+                    : CFxDateTime::FormatDateTime(fShowTime ? CFxDateTime::DefDateFormat() + u" hh:nn"
                                                                                      : CFxDateTime::DefDateFormat(),
                                                                            value);
   if (OnGetTextEvent) OnGetTextEvent(this, text);

@@ -1673,6 +1673,77 @@ TEST_F(ZtMultiGrid, CopiedQuotesAndTabsStayInTheirColumns) {
   rtl::FreeObject(form);
 }
 
+// A cell shows and copies what the DB grid shows for the same value: a
+// blob its kind, never its bytes (2,000 bytes were 2,000 characters in the
+// cell and on the clipboard), a memo its text, and a day outside the
+// calendar's years (after 31.12.9999, shown and copied as "00.00.0000")
+// the empty date, copied as an empty cell; a date field's own text for the
+// calendar's first and last days.
+TEST_F(ZtMultiGrid, BlobsAndDaysOutsideTheCalendarShowAndCopyAsTheDBGridShowsThem) {
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  ds->FieldDefs()->Add(u"DATUM", vcl::ftDateTime);
+  ds->FieldDefs()->Add(u"DEN", vcl::ftDate);
+  ds->FieldDefs()->Add(u"OBR", vcl::ftBlob);
+  ds->FieldDefs()->Add(u"POZN", vcl::ftMemo);
+  ds->Open();
+  const rtl::Variant null = rtl::Variant::Null();
+  const struct {
+    rtl::Variant Datum, Den;
+    std::string Obr;
+    rtl::Variant Pozn;
+    const char* Shown;  // the cells, each in brackets
+    const char* Copied;
+  } rows[] = {
+      {rtl::Variant(3000000.0), null, std::string(2000, 'B'), rtl::Variant(u"text"),
+       "[1][  .  .    ][][(BLOB)][text]", "1\t\t\"\"\t\"(BLOB)\"\t\"text\""},
+      {rtl::Variant(2958466.0), rtl::Variant(-693593.5), "", null,  // 1.1.10000; noon of 1.1.0001
+       "[2][  .  .    ][1. 1. 0001][(blob)][]", "2\t\t\"1. 1. 0001\"\t\"(blob)\"\t\"\""},
+      {rtl::Variant(45000.5), rtl::Variant(2958465.0), "=1+1", null,
+       "[3][15.03.2023][31. 12. 9999][(BLOB)][]", "3\t\"15.03.2023\"\t\"31. 12. 9999\"\t\"(BLOB)\"\t\"\""},
+  };
+  for (Integer i = 0; i < Integer(std::size(rows)); ++i) {
+    ds->Append();
+    ds->FieldByName(u"CISLO")->SetAsInteger(i + 1);
+    if (!rows[i].Datum.IsNull()) ds->FieldByName(u"DATUM")->SetAsDateTime(rows[i].Datum.AsDate());
+    if (!rows[i].Den.IsNull()) ds->FieldByName(u"DEN")->SetAsDateTime(rows[i].Den.AsDate());
+    if (!rows[i].Obr.empty())
+      static_cast<vcl::TBlobField*>(ds->FieldByName(u"OBR"))
+          ->SetAsBytes(rtl::TBytes(rows[i].Obr.begin(), rows[i].Obr.end()));
+    if (!rows[i].Pozn.IsNull()) ds->FieldByName(u"POZN")->SetAsString(rows[i].Pozn.AsString());
+    ds->Post();
+  }
+  vcl::TDataSource source;
+  source.SetDataSet(ds.get());
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  auto* grid = new TZtMultiGrid(form);
+  grid->SetParent(form);
+  grid->SetOptions(grid->Options() + TZtMultiGridOptions{goMultiSelect});
+  std::vector<TZtMultiGridCustomColumn*> columns;
+  for (const char16_t* field : {u"CISLO", u"DATUM", u"DEN", u"OBR", u"POZN"}) {
+    TZtMultiGridCustomColumn* c = String(field) == u"DATUM" ? static_cast<TZtMultiGridCustomColumn*>(new TZtMultiGridDateColumn(form))
+                                                            : new TZtMultiGridColumn(form);
+    c->SetFieldName(field);
+    c->SetCaption(field);
+    c->SetOrder(Integer(columns.size()));
+    grid->AddColumn(c);
+    columns.push_back(c);
+  }
+  grid->SetDataSource(&source);
+  std::string copied = "CISLO\tDATUM\tDEN\tOBR\tPOZN\r\n";
+  ds->First();
+  for (const auto& row : rows) {
+    std::string shown;
+    for (TZtMultiGridCustomColumn* c : columns) shown += "[" + U8(c->DisplayText()) + "]";
+    EXPECT_EQ(shown, row.Shown);
+    copied += std::string(row.Copied) + "\r\n";
+    ds->Next();
+  }
+  grid->SelectAll();
+  EXPECT_EQ(U8(grid->SelectedRowsText()), copied);
+  rtl::FreeObject(form);
+}
+
 TEST_F(ZtMultiGrid, CopyAsksForTheRightToCopyLists) {
   TMgForm f(3);
   TZtMultiGrid* g = f.Grid;
