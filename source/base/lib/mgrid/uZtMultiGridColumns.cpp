@@ -1312,7 +1312,8 @@ String ZtMgQuoted(StringView value) {
 void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text) {
   // The whole text is read first: a damaged text changes nothing. A name
   // the grid has no column of (a column renamed or removed since the text
-  // was written, or one held aside for a hidden line) is skipped.
+  // was written) is skipped; a column held aside while the grid shows one
+  // line is the grid's, as the writer writes it, and takes its width.
   struct TEntry {
     StringView Name;
     Integer Width;
@@ -1346,12 +1347,13 @@ void ZtApplyMultiGridSetting(TZtMultiGrid* grid, StringView text) {
   // keys lie in one block and the table is one array: no allocation per
   // column or entry, whose cost grew with the heap at a million columns.
   std::vector<TZtMultiGridCustomColumn*> columns;
-  columns.reserve(grid->Columns().size());
+  columns.reserve(grid->Columns().size() + grid->HiddenColumns().size());
+  for (TZtMultiGridCustomColumn* c : grid->Columns()) columns.push_back(c);
+  for (TZtMultiGridCustomColumn* c : grid->HiddenColumns()) columns.push_back(c);
   std::string keys;
   std::vector<size_t> keyEnds;
-  keyEnds.reserve(grid->Columns().size());
-  for (TZtMultiGridCustomColumn* c : grid->Columns()) {
-    columns.push_back(c);
+  keyEnds.reserve(columns.size());
+  for (TZtMultiGridCustomColumn* c : columns) {
     rtl::AppendSortKey(keys, c->Name(), true);
     keyEnds.push_back(keys.size());
   }

@@ -724,14 +724,21 @@ TEST_F(ZtMultiGrid, TheSettingsStringWritesAndAppliesWidths) {
     EXPECT_EQ(f.Name->Width(), 90) << U8(bad);
     EXPECT_EQ(f.Number->Width(), 60) << U8(bad);
   }
-  // A column of a hidden line is written, and not changed by applying.
+  // A column of a line held aside while the grid shows another is the
+  // grid's: it is written, and a text applied then gives it its width
+  // with the shown columns (the widths of the other lines were lost).
   g->SetVisibleLine(0);
   EXPECT_NE(U8(ZtMultiGridSettingToText(g)).find("colDate=70;"), std::string::npos);
-  ZtApplyMultiGridSetting(g, u"colDate=99;");
+  ZtApplyMultiGridSetting(g, u"colDate=99;colName=95;");
+  EXPECT_EQ(f.Name->Width(), 95);
   g->SetVisibleLine(-1);
-  EXPECT_EQ(f.Date->Width(), 70);
+  EXPECT_EQ(f.Date->Width(), 99);
+  g->SetVisibleLine(1);
   ZtApplyMultiGridSetting(g, text);
+  g->SetVisibleLine(-1);
   EXPECT_EQ(f.Name->Width(), 200);
+  EXPECT_EQ(f.Date->Width(), 100);
+  EXPECT_EQ(U8(ZtMultiGridSettingToText(g)), U8(text));
 }
 
 // A stored text outlives the form it was written for: a name the grid has
