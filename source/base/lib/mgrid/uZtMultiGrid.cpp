@@ -101,6 +101,12 @@ void TZtBookmarkList::Clear() {
   fGrid->Invalidate();
 }
 
+std::vector<TBookmark> TZtBookmarkList::TakeItems() {
+  std::vector<TBookmark> items = std::exchange(fList, {});
+  if (!items.empty()) fGrid->Invalidate();
+  return items;
+}
+
 bool TZtBookmarkList::Find(const TBookmark& item, Integer& index) {
   // A plain binary search: callers pass temporaries, so a cache keyed by
   // the bookmark's address could answer for another bookmark.
@@ -360,7 +366,11 @@ void TZtMultiGrid::Loaded() {
   fMarksSource = nullptr;
   fMarksAside.clear();
   if (std::exchange(fSelectionDropPending, false) && !fOptions.Contains(goMultiSelect)) {
-    fBookmarks->Clear();
+    // A component read after this one can still refuse the read: the marks
+    // wait beside it (moved, not copied) for the refusal to put them back,
+    // and go with it when the read goes through.
+    std::vector<vcl::TBookmark> dropped = fBookmarks->TakeItems();
+    if (const auto aside = fDroppedMarks.lock(); aside && aside->empty()) *aside = std::move(dropped);
     UpdateInfoGridPanel();
   }
   UpdateLayouts();
@@ -371,11 +381,18 @@ void TZtMultiGrid::Loaded() {
 }
 
 std::function<void()> TZtMultiGrid::KeepReadState() {
-  return [this, column = SelectedColumn(), editing = fEditMode] {
+  auto dropped = std::make_shared<std::vector<vcl::TBookmark>>();
+  fDroppedMarks = dropped;
+  return [this, column = SelectedColumn(), editing = fEditMode, dropped] {
     if (column && SelectedColumn() != column && column->Visible())
       if (const TZtColumnList* layout = GetLayouts(ActiveLayout()); layout && layout->IndexOf(column) >= 0)
         SetSelectedColumn(column);
     if (editing && !fEditMode && !fReadOnly) SetEditMode(true);
+    // The marks the read dropped, back with multi-select.
+    if (!dropped->empty() && fBookmarks->Count() == 0 && fOptions.Contains(goMultiSelect)) {
+      fBookmarks->AddItems(std::move(*dropped));
+      UpdateInfoGridPanel();
+    }
   };
 }
 

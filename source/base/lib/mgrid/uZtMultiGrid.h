@@ -804,6 +804,8 @@ class TZtBookmarkList {
   const vcl::TBookmark& GetItem(Integer index) const { return fList.at(size_t(index)); }
   Integer Count() const { return Integer(fList.size()); }
   const std::vector<vcl::TBookmark>& Items() const { return fList; }
+  // The marks moved out: the list is empty after.
+  std::vector<vcl::TBookmark> TakeItems();
   bool CurrentRowSelected();
   void SetCurrentRowSelected(bool value);
   // Drops bookmarks the data set no longer accepts; true when any went.
@@ -840,7 +842,8 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   ZT_INTERFACE_TABLE(vcl::TCustomControl, IZtDataLinkControl)
 
   // A refused read puts back the current column (a column the stream hid,
-  // moved or put before it moved the caret) and the open editor.
+  // moved or put before it moved the caret), the open editor and the marks
+  // the read dropped as it turned multi-select off.
   std::function<void()> KeepReadState() override;
 
   // Columns handed over at once (an array of columns).
@@ -1270,6 +1273,9 @@ class TZtMultiGrid : public vcl::TCustomControl, public virtual IZtDataLinkContr
   bool fMarksSourcePending = false;
   vcl::TDataSource* fMarksSource = nullptr;
   std::vector<vcl::TBookmark> fMarksAside;
+  // Where a read in progress keeps the marks dropped as it turned
+  // multi-select off (KeepReadState): a refused read puts them back.
+  std::weak_ptr<std::vector<vcl::TBookmark>> fDroppedMarks;
   Integer fGapSize = 12;
   TZtLayoutList fLayouts;
   std::unique_ptr<TZtActiveRows> fActiveRows;

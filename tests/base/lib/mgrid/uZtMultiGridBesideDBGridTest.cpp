@@ -163,4 +163,40 @@ TEST(ZtMultiGridBesideDBGrid, ARefusedStreamLeavesTheGridsMarksColumnsAndCaret) 
   EXPECT_EQ(f.Db->SelectedRows()->Count(), 0);
 }
 
+// The multi grid's marks as the DB grid's: a stream that turns its
+// multi-select off and is refused by a component read after it (once the
+// multi grid heard the read was through) leaves the marks (5 marked, 0
+// after the refusal); read whole, it drops them.
+TEST(ZtMultiGridBesideDBGrid, ARefusedStreamThatTurnedMultiSelectOffLeavesTheMultiGridsMarks) {
+  const std::string off = "  object Grid: TZtMultiGrid\n    Options = [goHeaders, goAllowEdit]\n  end\n";
+  const std::string refusedLater =
+      "  object Later: TZtMultiGrid\n    DataSource = Source\n"
+      "    object colZ: TZtMultiGridColumn\n      FieldName = 'NOPE'\n    end\n  end\n";
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "read whole");
+    TTwoGrids f;
+    ASSERT_EQ(f.Grid->SelectedRows()->Count(), 5);
+    const std::string bytes = MgbStream("object Root: TForm\n" + off + (refused ? refusedLater : "") + "end\n");
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), Integer(bytes.size()));
+    stream.SetPosition(0);
+    std::string message;
+    try {
+      vcl::ReadComponentIntoRoot(&stream, f.Form);
+    } catch (const vcl::EComponentReadError& e) {
+      message = rtl::StringToUtf8(e.Message());
+    }
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(message, refused ? "Error reading colZ.FieldName: Field 'NOPE' not found" : "");
+    EXPECT_EQ(f.Grid->Options().Contains(goMultiSelect), refused);
+    EXPECT_EQ(f.Grid->SelectedRows()->Count(), refused ? 5 : 0);
+    if (refused) {
+      // The marks are the grid's again: one taken off by the person goes.
+      f.Data.First();
+      f.Grid->SelectedRows()->SetCurrentRowSelected(false);
+      EXPECT_EQ(f.Grid->SelectedRows()->Count(), 4);
+    }
+  }
+}
+
 }  // namespace
