@@ -118,7 +118,7 @@ std::string StatementCsv(long lines) {
   for (long i = 0; i < lines; ++i) {
     const int day = 1 + int(i % 28);
     std::snprintf(buf, sizeof buf,
-                  "%02d.03.24,19-1234567890/0200,\"Platba faktury %ld\",%ld,0200,\"%s%ld,%02ld\","
+                  "%02d.03.24,19-1234567899/0200,\"Platba faktury %ld\",%ld,0200,\"%s%ld,%02ld\","
                   "EUR,%010ld,0308,,%02d.03.24,\"Dodavatel %ld\"\r\n",
                   day, i, 2000000000L + i, i % 3 ? "-" : "", 1 + i % 9999, i % 100, i, day, i % 977);
     s += buf;

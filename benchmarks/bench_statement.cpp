@@ -39,7 +39,7 @@ String StatementText(long lines) {
   for (long i = 0; i < lines; ++i) {
     const int day = 1 + int(i % 28);
     const int n = std::snprintf(buf, sizeof buf,
-                                "%02d.03.24,19-1234567890/0200,\"Platba faktury %ld\",%ld,0200,\"%s%ld,%02ld\","
+                                "%02d.03.24,19-1234567899/0200,\"Platba faktury %ld\",%ld,0200,\"%s%ld,%02ld\","
                                 "EUR,%010ld,0308,,%02d.03.24,\"Dodavatel %ld\"\r\n",
                                 day, i, 2000000000L + i, i % 3 ? "-" : "", 1 + i % 9999, i % 100, i, day, i % 977);
     text.append(buf, buf + n);
@@ -125,7 +125,7 @@ const std::string& LongValueFile(TLongKind kind, size_t bytes) {
   const char* unit = kind == kEscaped ? "&a" : kind == kWide ? "\x9A" : kind == kQuotes ? "\"\"" : "a";
   const size_t unitSize = std::char_traits<char>::length(unit);
   while (value.size() + unitSize <= bytes) value += unit;
-  const std::string head = "01.03.24,19-1234567890/0200,";
+  const std::string head = "01.03.24,19-1234567899/0200,";
   std::string line;
   if (kind == kWide)  // the counter-party's account, kept as written
     line = head + "x,\"" + value + "\",0200,\"-1,50\",EUR,1,0308,,,x\r\n";

@@ -109,12 +109,13 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
     if (csv.ValueCount() > 12) throw EConvertError(Format(kTooManyValues, {csv.CurrentLine(), csv.ValueCount()}));
     TZtHBDBankStatementRow* row = statement.AddRow();
     row->SetTrimZeroes(trimZeros);
+    // The own account is checked whether or not the rows get it.
+    if (const String fault = ZtVUBStatementAccountFault(csv.ValueToString(1), bankCode, true, csv.CurrentLine());
+        !fault.empty())
+      throw EConvertError(fault);
     if (recogniseOwn) {
       String own, iban;
-      if (const String fault = ZtVUBStatementAccountFault(csv.ValueToString(1), bankCode, true, csv.CurrentLine());
-          !fault.empty())
-        throw EConvertError(fault);
-      ZtVUBStatementAccount(csv.ValueToString(1), bankCode, own, iban);
+      ZtVUBStatementAccount(csv.ValueToString(1), bankCode, true, own, iban);
       row->SetOwnBankAccount(own);
     }
     const String first = csv.ValueToString(2);
@@ -127,7 +128,7 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
             ZtVUBStatementAccountFault(csv.ValueToString(3), csv.ValueToString(4), false, csv.CurrentLine());
         !fault.empty())
       throw EConvertError(fault);
-    if (ZtVUBStatementAccount(csv.ValueToString(3), csv.ValueToString(4), counter, iban)) row->SetIBANCode(iban);
+    if (ZtVUBStatementAccount(csv.ValueToString(3), csv.ValueToString(4), false, counter, iban)) row->SetIBANCode(iban);
     row->SetBankAccount(counter);
     // An empty amount is 0; any other text must be a number written
     // without an exponent, with at most two decimals after its comma.

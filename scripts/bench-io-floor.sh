@@ -30,7 +30,7 @@ IN="$WORK/statement.csv"
 awk -v n="$LINES" 'BEGIN {
   for (i = 0; i < n; i++) {
     day = 1 + i % 28
-    printf "%02d.03.24,19-1234567890/0200,\"Platba faktury %d\",%d,0200,\"%s%d,%02d\",EUR,%010d,0308,,%02d.03.24,\"Dodavatel %d\"\r\n",
+    printf "%02d.03.24,19-1234567899/0200,\"Platba faktury %d\",%d,0200,\"%s%d,%02d\",EUR,%010d,0308,,%02d.03.24,\"Dodavatel %d\"\r\n",
       day, i, 2000000000 + i, (i % 3 ? "-" : ""), 1 + i % 9999, i % 100, i, day, i % 977
   }
 }' > "$IN"

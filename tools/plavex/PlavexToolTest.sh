@@ -904,7 +904,7 @@ cmp -s "$WORK/out" "$WORK/statement8.xml" || fail "import to standard output dif
 {
   printf '\xEF\xBB\xBF'
   for lead in "" a "" a; do
-    printf '01.03.24,19-1234567890/0200,"%s' "$lead"
+    printf '01.03.24,19-1234567899/0200,"%s' "$lead"
     for _ in $(seq 7000); do printf '\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80'; done
     printf '",2000145399,0200,"1,50",EUR,1,0308,,,x\r\n'
   done
@@ -1231,7 +1231,7 @@ contains "$WORK/err" "(TZtFileSelectionDialog) nie je možné modálne zobraziť
 expect 2 "import of a folder without an output" -- env -u DISPLAY "$TOOL" import "$WORK/named"
 contains "$WORK/err" "name the output when the statement is picked from a folder" "folder without an output"
 
-printf '01.03.24,19-1234567890/0200,only,three\r\n' > "$WORK/short.csv"
+printf '01.03.24,19-1234567899/0200,only,three\r\n' > "$WORK/short.csv"
 expect 1 "import of a short line" -- "$TOOL" import "$WORK/short.csv" "$WORK/x.xml"
 contains "$WORK/err" "Pri spracovaní obsahu výpisu došlo k chybe:" "short line"
 

@@ -53,6 +53,8 @@ constexpr char16_t SZtVUBLineAmountTooLarge[] =
 constexpr char16_t SZtVUBEmptyAmounts[] = u"Upozornenie: prázdna suma (položka č.5) bola načítaná ako 0: %s.";
 constexpr char16_t SZtVUBLineNamed[] = u"riadok %d";
 constexpr char16_t SZtVUBLineNoOwnAccount[] = u"Vlastný účet (položka č.1) na riadku %d je prázdny.";
+// Followed by what is wrong with it (AccountFaultText).
+constexpr char16_t SZtVUBLineOwnAccount[] = u"Vlastný účet \"%s\" (položka č.1) na riadku %d";
 constexpr char16_t SZtVUBLineOwnBankCode[] =
     u"Vlastný účet \"%s\" (položka č.1) na riadku %d má kód banky %s; výpis je výpisom banky s kódom %s.";
 constexpr char16_t SZtVUBLineTwoBankCodes[] =
@@ -1287,12 +1289,70 @@ StringView TrimmedBankCode(StringView code) {
   return code;
 }
 
+// What is wrong with the form of a statement's own account (value 1), as
+// the predicate of a message (AccountFaultText), or "": it is an account of
+// the domestic form - "[prefix-]number[/bank code]" in digits, a prefix of
+// up to 6 and a number of up to 10 digits (or up to 16 digits without a
+// dash, the last ten the number, as the bank pads it), a bank code of four
+// digits - whose prefix and number pass the national check (a number of
+// zeros does not), or a valid IBAN, a Slovak or Czech one passing the
+// national check too. Blanks are dropped, except that a blank between two
+// digits of the domestic form makes it no account. Its country and bank
+// code are the caller's to check. `compact` gets the account without its
+// blanks.
+String OwnAccountFormFault(StringView account, String& compact) {
+  compact.clear();
+  for (const Char c : account)
+    if (c != u' ') compact += c;
+  if (ZtLooksLikeIBAN(compact)) {
+    TZtAccountFault fault = ZtCheckIBAN(compact).Fault;
+    const StringView country = StringView(compact).substr(0, 2);
+    if (fault == afNone && (country == u"SK" || country == u"CZ")) fault = ZtCheckDomesticAccount(compact, false);
+    return AccountFaultText(fault, account);
+  }
+  // A blank between two digits leaves open which digits belong together
+  // ("19 123" may be "19-123"); blanks around the separators do not.
+  for (size_t i = 1; i + 1 < account.size(); ++i) {
+    if (account[i] != u' ' || !IsDigitChar(account[i - 1])) continue;
+    size_t next = i;
+    while (next < account.size() && account[next] == u' ') ++next;
+    if (next < account.size() && IsDigitChar(account[next])) return AccountFaultText(afNotAnAccount, account);
+  }
+  const auto digits = [](StringView t) { return std::all_of(t.begin(), t.end(), IsDigitChar); };
+  const size_t slash = compact.find(u'/');
+  const StringView head = StringView(compact).substr(0, slash);
+  const size_t dash = head.find(u'-');
+  StringView prefix, number;
+  if (dash != StringView::npos) {
+    prefix = head.substr(0, dash);
+    number = head.substr(dash + 1);
+    if (prefix.empty() || prefix.size() > 6) return AccountFaultText(afNotAnAccount, account);
+  } else {
+    const size_t from = head.size() > 10 ? head.size() - 10 : 0;
+    prefix = head.substr(0, from);
+    number = head.substr(from);
+    if (prefix.size() > 6) return AccountFaultText(afNotAnAccount, account);
+  }
+  if (number.empty() || number.size() > 10 || !digits(prefix) || !digits(number))
+    return AccountFaultText(afNotAnAccount, account);
+  if (slash != StringView::npos) {
+    const StringView code = StringView(compact).substr(slash + 1);
+    if (code.size() != 4 || !digits(code)) return AccountFaultText(afBankCode, account);
+  }
+  if (!prefix.empty() && !ZtAccountPrefixCheckPasses(prefix)) return AccountFaultText(afPrefixCheck, account);
+  if (std::all_of(number.begin(), number.end(), [](Char c) { return c == u'0'; }) ||
+      !ZtAccountNumberCheckPasses(number))
+    return AccountFaultText(afNumberCheck, account);
+  return String();
+}
+
 // Reads the account of a statement line - value 1 (`own`, `code` this
 // bank's code) or value 3 (`code` value 4 as written) - into `out` as the
 // import writes it, `iban` getting the compact IBAN when it is a valid one
 // (`isIBAN`). Returns why the line is refused, or "" when it is not: an own
-// account that is blank, names another bank code than this bank's or is an
-// IBAN of another bank or country; a value 4 that is neither blank nor
+// account that is blank, is no account (OwnAccountFormFault; its blanks are
+// then dropped), names another bank code than this bank's or is an IBAN of
+// another bank or country; a value 4 that is neither blank nor
 // four digits (an account or an IBAN there would be lost or glued to the
 // account); a counter-party account that names another bank code than
 // value 4, in the domestic form or as a Slovak or Czech IBAN.
@@ -1300,7 +1360,14 @@ String ReadStatementAccount(StringView account, StringView code, bool own, Integ
                             bool& isIBAN) {
   isIBAN = false;
   const StringView bankCode = TrimmedBankCode(code);
-  if (own && ZRLString::IsBlank(account)) return Format(SZtVUBLineNoOwnAccount, {line});
+  const StringView written = account;
+  String compact;
+  if (own) {
+    if (ZRLString::IsBlank(account)) return Format(SZtVUBLineNoOwnAccount, {line});
+    if (const String fault = OwnAccountFormFault(account, compact); !fault.empty())
+      return Format(SZtVUBLineOwnAccount, {Shown(written), line}) + u" " + fault;
+    account = compact;
+  }
   if (!own && !bankCode.empty() &&
       (bankCode.size() != 4 || !std::all_of(bankCode.begin(), bankCode.end(), IsDigitChar)))
     return Format(SZtVUBLineBadBankCode, {Shown(code), line});
@@ -1310,28 +1377,28 @@ String ReadStatementAccount(StringView account, StringView code, bool own, Integ
     AppendIBANAccount(account, iban, out);
     const StringView country = StringView(iban).substr(0, 2);
     if (own && country != u"SK")
-      return Format(SZtVUBLineOwnIBANCountry, {Shown(account), line, String(country), String(code)});
+      return Format(SZtVUBLineOwnIBANCountry, {Shown(written), line, String(country), String(code)});
     // The bank code a Slovak or Czech IBAN holds: the last four of the
     // account it gave.
     if ((country != u"SK" && country != u"CZ") || out.size() - from != 20) return String();
     const StringView named = StringView(out).substr(out.size() - 4);
     if (own && named != bankCode)
-      return Format(SZtVUBLineOwnBankCode, {Shown(account), line, String(named), String(code)});
+      return Format(SZtVUBLineOwnBankCode, {Shown(written), line, String(named), String(code)});
     if (!own && !bankCode.empty() && named != bankCode)
-      return Format(SZtVUBLineTwoBankCodes, {Shown(account), line, String(named), Shown(code)});
+      return Format(SZtVUBLineTwoBankCodes, {Shown(written), line, String(named), Shown(code)});
     return String();
   }
   StringView named;
   AppendStatementAccount(account, bankCode, out, named);
   if (!named.empty() && !bankCode.empty() && named != bankCode)
-    return own ? Format(SZtVUBLineOwnBankCode, {Shown(account), line, Shown(named), String(code)})
-               : Format(SZtVUBLineTwoBankCodes, {Shown(account), line, Shown(named), Shown(code)});
+    return own ? Format(SZtVUBLineOwnBankCode, {Shown(written), line, Shown(named), String(code)})
+               : Format(SZtVUBLineTwoBankCodes, {Shown(written), line, Shown(named), Shown(code)});
   // The code of digits after the counter-party account's slash is a bank
   // code as value 4 is: four digits, else it would be glued to the padded
   // account at another length. The statement is the bank's own data: its
   // codes are checked for their form, never against a list of banks.
   if (!own && !named.empty() && std::all_of(named.begin(), named.end(), IsDigitChar) && named.size() != 4)
-    return Format(SZtVUBLineBadAccountBankCode, {Shown(named), Shown(account), line});
+    return Format(SZtVUBLineBadAccountBankCode, {Shown(named), Shown(written), line});
   return String();
 }
 
@@ -1906,10 +1973,10 @@ void FinalizeVUBDriver() {
   delete driver;
 }
 
-bool ZtVUBStatementAccount(StringView account, StringView bankCode, String& joined, String& iban) {
+bool ZtVUBStatementAccount(StringView account, StringView bankCode, bool own, String& joined, String& iban) {
   joined.clear();
   bool isIBAN = false;
-  ReadStatementAccount(account, bankCode, false, 0, joined, iban, isIBAN);
+  ReadStatementAccount(account, bankCode, own, 0, joined, iban, isIBAN);
   return isIBAN;
 }
 

@@ -128,17 +128,21 @@ class TZtVUBDriver : public TZtHBDDriver {
 // after its finalisation.
 TZtHBDDriver* ZtHBDDriverObject();
 
-// The account a statement line's value 1 or 3 names, as the import writes
-// it: a valid IBAN gives its account and bank code (a Slovak or Czech one)
+// The account a statement line's value 1 (`own`) or 3 names, as the import
+// writes it: a valid IBAN gives its account and bank code (a Slovak or Czech one)
 // or itself, and `iban` the IBAN compacted (true); any other text its
 // prefix and number followed by the bank code it names after a "/", else
 // by `bankCode` without the blanks around it (false): the code is written once. A text that is not the
-// domestic form is kept as written (with `bankCode` when it names none).
-bool ZtVUBStatementAccount(StringView account, StringView bankCode, String& joined, String& iban);
+// domestic form is kept as written (with `bankCode` when it names none); an
+// own account that passes ZtVUBStatementAccountFault is read without its
+// blanks.
+bool ZtVUBStatementAccount(StringView account, StringView bankCode, bool own, String& joined, String& iban);
 // Why the import refuses a line's account (value 1: `own`, with this
 // bank's code; value 3 with value 4 as `bankCode`), as its message, or "":
-// a blank own account, an own account naming another bank's code or an
-// IBAN of another bank or country, a value 4 that is neither blank nor
+// a blank own account, an own account that is no account of the domestic
+// form nor a valid IBAN (with the national check of a Slovak or Czech
+// account), one naming another bank's code or an IBAN of another bank or
+// country, a value 4 that is neither blank nor
 // four digits (blanks around it aside), an account (domestic form, Slovak
 // or Czech IBAN) naming another code than value 4.
 String ZtVUBStatementAccountFault(StringView account, StringView bankCode, bool own, Integer line);

@@ -26,7 +26,7 @@ using namespace hbdtest;
 namespace {
 
 const std::string kStatementLine =
-    "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,x\r\n";
+    "01.03.24,19-1234567899/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,x\r\n";
 
 class PlavexImportXcb : public ::testing::Test {
  protected:
@@ -109,7 +109,7 @@ TEST_F(PlavexImportXcb, TheArrowKeyAndEnterImportThePickedStatement) {
   ASSERT_TRUE(Xdo({"key", "--delay", "60", "Down", "Return"}));
   EXPECT_EQ(Wait(tool, 20000), 0);
   EXPECT_EQ(Picked(), rtl::Utf8ToString(fIn + "/B.csv"));
-  EXPECT_NE(ReadAll(Out()).find("1234567890"), std::string::npos) << ReadAll(Out());
+  EXPECT_NE(ReadAll(Out()).find("1234567899"), std::string::npos) << ReadAll(Out());
   // The settings the picker saved (its size and columns, a list) read as
   // text and write back into the same blob.
   std::string text, written;
@@ -127,7 +127,7 @@ TEST_F(PlavexImportXcb, TheArrowKeyAndEnterImportThePickedStatement) {
 // picked: its name reaches the file system as the very same bytes.
 TEST_F(PlavexImportXcb, AStatementWhoseNameIsNotUtf8IsListedAndImported) {
   const std::string latin2 = fIn + "/\xFAhrada.csv";
-  WriteAll(latin2, "02.03.24,19-1234567890/0200,Platba,123456789,1100,\"-7,25\",EUR,0009876,0308,,05.03.24,x\r\n");
+  WriteAll(latin2, "02.03.24,19-1234567899/0200,Platba,123456789,1100,\"-7,25\",EUR,0009876,0308,,05.03.24,x\r\n");
   const pid_t tool = StartImport();
   ASSERT_TRUE(FocusPicker());
   // The rows are a.csv, B.csv and the Latin-2 name.

@@ -71,7 +71,7 @@ TEST_F(PlavexLostDisplay, EveryRoadOfTheHostToolEndsWithTheReason) {
   if (tool.empty()) GTEST_SKIP() << "the host tool plavex is not built";
   WriteAll(fDir.Join("lost-display.ap"), "no profile");
   const std::string folder = fDir.MakeDir("statements");
-  WriteAll(folder + "/a.csv", "01.03.24,19-1234567890/0200,Platba\r\n");
+  WriteAll(folder + "/a.csv", "01.03.24,19-1234567899/0200,Platba\r\n");
   const struct {
     const char* Road;
     std::vector<std::string> Args;

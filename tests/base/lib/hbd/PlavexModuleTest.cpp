@@ -966,19 +966,19 @@ TEST_F(PlavexModule, SomethingElseUnderTheExportRecordsNameIsLeftAsItIs) {
 
 namespace {
 const std::string kStatement =
-    "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktúra 1\r\n"
-    "01.03.24,19-1234567890/0200,,5-987,0900,\"1000,00\",EUR,42,,77,,\"Nájom, marec\"\r\n";
+    "01.03.24,19-1234567899/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktúra 1\r\n"
+    "01.03.24,19-1234567899/0200,,5-987,0900,\"1000,00\",EUR,42,,77,,\"Nájom, marec\"\r\n";
 
 const std::string kStatementRows =
     "<Rows><Row><DocDate>20240305</DocDate><Credit>N</Credit><Amount>125.5</Amount>"
     "<CurrencyCode>EUR</CurrencyCode><CurrencyBankCode></CurrencyBankCode><VarSymbol>0001234</VarSymbol>"
-    "<OwnBankAccount>00001912345678900200</OwnBankAccount><BankAccount>00000001234567891100</BankAccount>"
+    "<OwnBankAccount>00001912345678990200</OwnBankAccount><BankAccount>00000001234567891100</BankAccount>"
     "<SpecSymbol></SpecSymbol><ConstSymbolCode>0308</ConstSymbolCode>"
     "<Description>Platba, faktúra 1</Description><ExternalNumber>0</ExternalNumber>"
     "<LegalSeqNumber>0</LegalSeqNumber><IBANCode></IBANCode><FirmName></FirmName></Row>"
     "<Row><DocDate>20240301</DocDate><Credit>A</Credit><Amount>1000</Amount>"
     "<CurrencyCode>EUR</CurrencyCode><CurrencyBankCode></CurrencyBankCode><VarSymbol>42</VarSymbol>"
-    "<OwnBankAccount>00001912345678900200</OwnBankAccount><BankAccount>00000500000009870900</BankAccount>"
+    "<OwnBankAccount>00001912345678990200</OwnBankAccount><BankAccount>00000500000009870900</BankAccount>"
     "<SpecSymbol>77</SpecSymbol><ConstSymbolCode></ConstSymbolCode>"
     "<Description>Nájom, marec</Description><ExternalNumber>0</ExternalNumber>"
     "<LegalSeqNumber>0</LegalSeqNumber><IBANCode></IBANCode><FirmName></FirmName></Row></Rows>";
@@ -1079,7 +1079,7 @@ double ProcessorSeconds() {
 TEST_F(PlavexModule, LongValuesAreFetchedInPiecesInLinearTime) {
   Init({});
   constexpr size_t kLong = size_t(1) << 20;
-  const std::string head = "01.03.24,19-1234567890/0200,";
+  const std::string head = "01.03.24,19-1234567899/0200,";
   std::string escaped, doubled;
   for (size_t i = 0; i < kLong / 2; ++i) escaped += "&<";
   for (size_t i = 0; i < kLong / 2; ++i) doubled += "\"\"";
@@ -1127,7 +1127,7 @@ TEST_F(PlavexModule, LongValuesAreFetchedInPiecesInLinearTime) {
 // size: the large one takes about ten times the small one, far below the
 // minutes a pass over the value for each piece took.
 TEST_F(PlavexModule, ALongValueTakesTimeInProportionToItsSize) {
-  const std::string head = "01.03.24,19-1234567890/0200,";
+  const std::string head = "01.03.24,19-1234567899/0200,";
   struct Case {
     const char* What;
     std::function<std::string(size_t)> Line;
@@ -1219,15 +1219,15 @@ TEST_F(PlavexModule, ImportFailuresAreReported) {
     std::string Content;
     String Message;  // "" : only the prefix is checked
   } cases[] = {
-      {"11 values", "01.03.24,19-1234567890/0200,a,1,0200,\"1,00\",EUR,1,2,3,05.03.24\r\n",
+      {"11 values", "01.03.24,19-1234567899/0200,a,1,0200,\"1,00\",EUR,1,2,3,05.03.24\r\n",
        failedPrefix + u"Chyba prístupu k položke. Položka č.11 na riadku 0 neexistuje."},
       {"short second line",
-       "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\r\n01.03.24,1-2/0200\r\n",
+       "01.03.24,19-19/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\r\n01.03.24,19-19/0200\r\n",
        failedPrefix + u"Chyba prístupu k položke. Položka č.2 na riadku 1 neexistuje."},
-      {"empty line inside", "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\r\n\r\nmore\r\n",
+      {"empty line inside", "01.03.24,19-19/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\r\n\r\nmore\r\n",
        failedPrefix + u"Chyba prístupu k položke. Položka č.1 na riadku 1 neexistuje."},
-      {"bad booking date", "1.3.2024,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\r\n", u""},
-      {"impossible due date", "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,31.02.24,x\r\n", u""},
+      {"bad booking date", "1.3.2024,19-19/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\r\n", u""},
+      {"impossible due date", "01.03.24,19-19/0200,a,1,0200,\"1,00\",EUR,1,2,3,31.02.24,x\r\n", u""},
       {"binary garbage", std::string("\x01\x02,\xFF\xFE\x00\x00,,,", 10), u""},
   };
   for (const auto& c : cases) {
@@ -1494,7 +1494,7 @@ std::vector<std::vector<String>> ReadBackUtf16(const std::string& path) {
 }
 
 const std::string kLine1 =
-    "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktúra 1";
+    "01.03.24,19-1234567899/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktúra 1";
 
 }  // namespace
 
@@ -3068,7 +3068,7 @@ TEST_F(PlavexModule, CodePageTextPairingIntoUtf8IsNoUtf8) {
   // The same rule for statements, read with a one-byte code page or as
   // UTF-8.
   const auto line = [](const std::string& text) {
-    return "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24," + text + "\r\n";
+    return "01.03.24,19-1234567899/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24," + text + "\r\n";
   };
   const auto codePage = [&](const std::string& utf8, const char* iconvName) { return line(Iconv(utf8, iconvName)); };
   struct StatementCase {
@@ -3443,7 +3443,7 @@ TEST_F(PlavexModule, StatementDatesAndAmountsAreReadOrRefused) {
   };
   for (const auto& c : cases) {
     Init({});
-    const std::string line = c.Booked + ",19-1234567890/0200,a,1,1100," + c.Amount + ",EUR,1,2,3," + c.Due + ",x";
+    const std::string line = c.Booked + ",19-1234567899/0200,a,1,1100," + c.Amount + ",EUR,1,2,3," + c.Due + ",x";
     WriteAll(fDir.Join("s.csv"), Iconv(kLine1 + "\r\n" + line + "\r\n", "CP1250"));
     Set(u"ImportFile", fDir.Join("s.csv"));
     const int32_t size = M.ReceiveBankStatement();
@@ -3476,44 +3476,49 @@ TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
     const char* Account;
     const char* IBAN;
   } cases[] = {
-      {"domestic form", "19-1234567890/0200", "19-8742637541", "1100", "00001912345678900200",
+      {"domestic form", "19-1234567899/0200", "19-8742637541", "1100", "00001912345678990200",
        "00001987426375411100", ""},
-      {"Slovak IBAN, no bank code", "19-1234567890/0200", "SK0911000000198742637541", "", "00001912345678900200",
+      {"Slovak IBAN, no bank code", "19-1234567899/0200", "SK0911000000198742637541", "", "00001912345678990200",
        "00001987426375411100", "SK0911000000198742637541"},
-      {"Slovak IBAN printed", "19-1234567890/0200", "SK09 1100 0000 1987 4263 7541", "", "00001912345678900200",
+      {"Slovak IBAN printed", "19-1234567899/0200", "SK09 1100 0000 1987 4263 7541", "", "00001912345678990200",
        "00001987426375411100", "SK0911000000198742637541"},
-      {"Slovak IBAN and a bank code", "19-1234567890/0200", "sk0911000000198742637541", "1100",
-       "00001912345678900200", "00001987426375411100", "SK0911000000198742637541"},
-      {"Czech IBAN", "19-1234567890/0200", "CZ6508000000192000145399", "", "00001912345678900200",
+      {"Slovak IBAN and a bank code", "19-1234567899/0200", "sk0911000000198742637541", "1100",
+       "00001912345678990200", "00001987426375411100", "SK0911000000198742637541"},
+      {"Czech IBAN", "19-1234567899/0200", "CZ6508000000192000145399", "", "00001912345678990200",
        "00001920001453990800", "CZ6508000000192000145399"},
-      {"Austrian IBAN", "19-1234567890/0200", "AT611904300234573201", "", "00001912345678900200",
+      {"Austrian IBAN", "19-1234567899/0200", "AT611904300234573201", "", "00001912345678990200",
        "AT611904300234573201", "AT611904300234573201"},
-      {"own account as an IBAN of this bank", "SK5302000000191234567890", "19-8742637541", "1100",
-       "00001912345678900200", "00001987426375411100", ""},
+      {"own account as an IBAN of this bank", "SK0402000000191234567899", "19-8742637541", "1100",
+       "00001912345678990200", "00001987426375411100", ""},
       // Value 4 is a code: the blanks around it are no part of it.
-      {"a bank code with blanks around it", "19-1234567890/0200", "2000145399", " 0200 ", "00001912345678900200",
+      {"a bank code with blanks around it", "19-1234567899/0200", "2000145399", " 0200 ", "00001912345678990200",
        "00000020001453990200", ""},
-      {"a Slovak IBAN and its bank code with blanks", "19-1234567890/0200", "SK0911000000198742637541", " 1100",
-       "00001912345678900200", "00001987426375411100", "SK0911000000198742637541"},
-      {"an account naming its bank code, value 4 the same with blanks", "19-1234567890/0200", "2000145399/0200",
-       "0200 ", "00001912345678900200", "00000020001453990200", ""},
-      {"a prefix of seven digits", "19-1234567890/0200", "1234567-12345678", "0900", "00001912345678900200",
+      {"a Slovak IBAN and its bank code with blanks", "19-1234567899/0200", "SK0911000000198742637541", " 1100",
+       "00001912345678990200", "00001987426375411100", "SK0911000000198742637541"},
+      {"an account naming its bank code, value 4 the same with blanks", "19-1234567899/0200", "2000145399/0200",
+       "0200 ", "00001912345678990200", "00000020001453990200", ""},
+      {"a prefix of seven digits", "19-1234567899/0200", "1234567-12345678", "0900", "00001912345678990200",
        "1234567-123456780900", ""},
-      {"a number of eleven digits", "19-1234567890/0200", "19-12345678901", "0900", "00001912345678900200",
-       "19-123456789010900", ""},
+      {"a number of eleven digits", "19-1234567899/0200", "19-12345678991", "0900", "00001912345678990200",
+       "19-123456789910900", ""},
       // A bank code is written once: the one the account names, else value
       // 4 (this bank's for the own account).
       {"accounts naming their bank codes", "19-123/0200", "19-8742637541/1100", "1100", "19-123/0200",
        "00001987426375411100", ""},
-      {"an account naming its bank code, value 4 empty", "19-1234567890/0200", "8742637541/1100", "",
-       "00001912345678900200", "00000087426375411100", ""},
-      {"an own account without its bank code", "19-1234567890", "19-8742637541", "1100", "00001912345678900200",
+      {"an account naming its bank code, value 4 empty", "19-1234567899/0200", "8742637541/1100", "",
+       "00001912345678990200", "00000087426375411100", ""},
+      {"an own account without its bank code", "19-1234567899", "19-8742637541", "1100", "00001912345678990200",
        "00001987426375411100", ""},
-      {"no counter-party (fees)", "19-1234567890/0200", "", "", "00001912345678900200", "", ""},
+      {"no counter-party (fees)", "19-1234567899/0200", "", "", "00001912345678990200", "", ""},
+      // Blanks around the own account's separators are no part of it.
+      {"an own account with blanks around its separators", "19 - 1234567899 / 0200", "19-8742637541", "1100",
+       "00001912345678990200", "00001987426375411100", ""},
+      {"an own account padded by the bank", "0000191234567899", "19-8742637541", "1100", "00001912345678990200",
+       "00001987426375411100", ""},
       // A text that only looks like an IBAN is no IBAN: kept as written.
-      {"a counter-party IBAN with wrong check digits", "19-1234567890/0200", "SK0012000000198742637541", "",
-       "00001912345678900200", "SK0012000000198742637541", ""},
-      {"a counter-party text shaped like an IBAN", "19-1234567890/0200", "XX12345", "", "00001912345678900200",
+      {"a counter-party IBAN with wrong check digits", "19-1234567899/0200", "SK0012000000198742637541", "",
+       "00001912345678990200", "SK0012000000198742637541", ""},
+      {"a counter-party text shaped like an IBAN", "19-1234567899/0200", "XX12345", "", "00001912345678990200",
        "XX12345", ""},
   };
   for (const auto& c : cases) {
@@ -3548,10 +3553,10 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
   } cases[] = {
       {"a blank own account", "", "19-8742637541", "1100", "Vlastný účet (položka č.1) na riadku 1 je prázdny."},
       {"an own account of blanks", "  ", "19-8742637541", "1100", "Vlastný účet (položka č.1) na riadku 1 je prázdny."},
-      {"an own account of another bank", "19-1234567890/1100", "19-8742637541", "1100",
-       "Vlastný účet \"19-1234567890/1100\" (položka č.1) na riadku 1 má kód banky 1100; výpis je výpisom banky s "
+      {"an own account of another bank", "19-1234567899/1100", "19-8742637541", "1100",
+       "Vlastný účet \"19-1234567899/1100\" (položka č.1) na riadku 1 má kód banky 1100; výpis je výpisom banky s "
        "kódom 0200."},
-      {"a counter-party of two bank codes", "19-1234567890/0200", "19-8742637541/1100", "0900",
+      {"a counter-party of two bank codes", "19-1234567899/0200", "19-8742637541/1100", "0900",
        "Účet \"19-8742637541/1100\" (položka č.3) na riadku 1 má kód banky 1100, kód banky \"0900\" (položka č.4) "
        "je iný."},
       // An IBAN names its bank code and country as the domestic form does.
@@ -3567,34 +3572,82 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
       {"an own Austrian IBAN", "AT611904300234573201", "19-8742637541", "1100",
        "Vlastný účet \"AT611904300234573201\" (položka č.1) na riadku 1 je IBAN krajiny AT; výpis je výpisom banky "
        "s kódom 0200 na Slovensku."},
-      {"a Slovak counter-party IBAN of another code than value 4", "19-1234567890/0200", "SK0811000000191234567899",
+      {"a Slovak counter-party IBAN of another code than value 4", "19-1234567899/0200", "SK0811000000191234567899",
        "0900",
        "Účet \"SK0811000000191234567899\" (položka č.3) na riadku 1 má kód banky 1100, kód banky \"0900\" "
        "(položka č.4) je iný."},
-      {"a Czech counter-party IBAN of another code than value 4", "19-1234567890/0200", "CZ4108000000191234567899",
+      {"a Czech counter-party IBAN of another code than value 4", "19-1234567899/0200", "CZ4108000000191234567899",
        "0200",
        "Účet \"CZ4108000000191234567899\" (položka č.3) na riadku 1 má kód banky 0800, kód banky \"0200\" "
        "(položka č.4) je iný."},
+      // An own account that is no account of this bank's form: the host
+      // would book the line against an account it does not have.
+      {"an own account of letters", "ABC", "19-8742637541", "1100",
+       "Vlastný účet \"ABC\" (položka č.1) na riadku 1 nie je číslo účtu v tvare [predčíslie-]číslo/kód banky ani "
+       "IBAN."},
+      {"an own bank code alone", "/0200", "19-8742637541", "1100",
+       "Vlastný účet \"/0200\" (položka č.1) na riadku 1 nie je číslo účtu v tvare [predčíslie-]číslo/kód banky ani "
+       "IBAN."},
+      {"an own account of two dashes", "19--1234567899/0200", "19-8742637541", "1100",
+       "Vlastný účet \"19--1234567899/0200\" (položka č.1) na riadku 1 nie je číslo účtu"},
+      {"an own number of eleven digits", "19-12345678999/0200", "19-8742637541", "1100",
+       "Vlastný účet \"19-12345678999/0200\" (položka č.1) na riadku 1 nie je číslo účtu"},
+      {"an own prefix of seven digits", "1234567-1234567899/0200", "19-8742637541", "1100",
+       "Vlastný účet \"1234567-1234567899/0200\" (položka č.1) na riadku 1 nie je číslo účtu"},
+      {"an own account of two bank codes", "19-1234567899/0200/1100", "19-8742637541", "1100",
+       "Vlastný účet \"19-1234567899/0200/1100\" (položka č.1) na riadku 1 nemá kód banky zo štyroch číslic."},
+      {"an own bank code of three digits", "19-1234567899/200", "19-8742637541", "1100",
+       "Vlastný účet \"19-1234567899/200\" (položka č.1) na riadku 1 nemá kód banky zo štyroch číslic."},
+      {"an own bank code cut off", "19-1234567899/", "19-8742637541", "1100",
+       "Vlastný účet \"19-1234567899/\" (položka č.1) na riadku 1 nemá kód banky zo štyroch číslic."},
+      {"a blank between the digits of an own account", "19 123/0200", "19-8742637541", "1100",
+       "Vlastný účet \"19 123/0200\" (položka č.1) na riadku 1 nie je číslo účtu"},
+      {"an own number of zeros", "0/0200", "19-8742637541", "1100",
+       "Vlastný účet \"0/0200\" (položka č.1) na riadku 1 má číslo, ktoré nevyhovuje kontrole čísla účtu (modulo "
+       "11)."},
+      {"an own number failing its check", "19-1234567890/0200", "19-8742637541", "1100",
+       "Vlastný účet \"19-1234567890/0200\" (položka č.1) na riadku 1 má číslo, ktoré nevyhovuje kontrole čísla "
+       "účtu (modulo 11)."},
+      {"an own prefix failing its check", "26-1234567899/0200", "19-8742637541", "1100",
+       "Vlastný účet \"26-1234567899/0200\" (položka č.1) na riadku 1 má predčíslie, ktoré nevyhovuje kontrole "
+       "čísla účtu (modulo 11)."},
+      {"an own IBAN whose number fails its check", "SK5302000000191234567890", "19-8742637541", "1100",
+       "Vlastný účet \"SK5302000000191234567890\" (položka č.1) na riadku 1 má číslo, ktoré nevyhovuje kontrole "
+       "čísla účtu (modulo 11)."},
+      {"an own IBAN with wrong check digits", "SK0502000000191234567899", "19-8742637541", "1100",
+       "Vlastný účet \"SK0502000000191234567899\" (položka č.1) na riadku 1 nie je platný IBAN (nesprávny kód "
+       "krajiny alebo kontrolné číslice)."},
+      {"an own IBAN one digit short", "SK040200000019123456789", "19-8742637541", "1100",
+       "Vlastný účet \"SK040200000019123456789\" (položka č.1) na riadku 1 nie je platný IBAN: má 23 znakov, IBAN "
+       "krajiny SK má 24 znakov."},
+      {"an own IBAN of another bank, too short", "SK99110000001912345678", "19-8742637541", "1100",
+       "Vlastný účet \"SK99110000001912345678\" (položka č.1) na riadku 1 nie je platný IBAN: má 22 znakov"},
+      {"an own IBAN of no country", "XX0402000000191234567899", "19-8742637541", "1100",
+       "Vlastný účet \"XX0402000000191234567899\" (položka č.1) na riadku 1 nie je platný IBAN: kód krajiny \"XX\" "
+       "nie je v registri krajín IBAN."},
+      {"an own IBAN with a bank code after it", "SK0402000000191234567899/0200", "19-8742637541", "1100",
+       "Vlastný účet \"SK0402000000191234567899/0200\" (položka č.1) na riadku 1 nie je platný IBAN: obsahuje znak "
+       "\"/\""},
       // Value 4 is four digits or blank: anything else would be glued to
       // the account or lost.
-      {"a bank code of five digits", "19-1234567890/0200", "2000145399", "02000",
+      {"a bank code of five digits", "19-1234567899/0200", "2000145399", "02000",
        "Kód banky \"02000\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
-      {"a bank code of letters", "19-1234567890/0200", "2000145399", "ABCD",
+      {"a bank code of letters", "19-1234567899/0200", "2000145399", "ABCD",
        "Kód banky \"ABCD\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
-      {"an IBAN in value 4 after an account", "19-1234567890/0200", "2000145399", "SK0911000000198742637541",
+      {"an IBAN in value 4 after an account", "19-1234567899/0200", "2000145399", "SK0911000000198742637541",
        "Kód banky \"SK0911000000198742637541\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
-      {"an IBAN in value 4, value 3 empty", "19-1234567890/0200", "", "SK0911000000198742637541",
+      {"an IBAN in value 4, value 3 empty", "19-1234567899/0200", "", "SK0911000000198742637541",
        "Kód banky \"SK0911000000198742637541\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
-      {"a bank code of three digits", "19-1234567890/0200", "2000145399", "200",
+      {"a bank code of three digits", "19-1234567899/0200", "2000145399", "200",
        "Kód banky \"200\" (položka č.4) na riadku 1 nie je kód banky zo štyroch číslic."},
       // The code after the account's slash is a bank code as value 4 is.
-      {"an account naming a code of five digits", "19-1234567890/0200", "2000145399/99999", "",
+      {"an account naming a code of five digits", "19-1234567899/0200", "2000145399/99999", "",
        "Kód banky \"99999\" za lomkou účtu \"2000145399/99999\" (položka č.3) na riadku 1 nie je kód banky zo "
        "štyroch číslic."},
-      {"an account naming a code of five digits, value 4 the same", "19-1234567890/0200", "2000145399/02000", "",
+      {"an account naming a code of five digits, value 4 the same", "19-1234567899/0200", "2000145399/02000", "",
        "Kód banky \"02000\" za lomkou účtu \"2000145399/02000\" (položka č.3) na riadku 1 nie je kód banky zo "
        "štyroch číslic."},
-      {"an account naming a code of three digits", "19-1234567890/0200", "2000145399/020", "",
+      {"an account naming a code of three digits", "19-1234567899/0200", "2000145399/020", "",
        "Kód banky \"020\" za lomkou účtu \"2000145399/020\" (položka č.3) na riadku 1 nie je kód banky zo "
        "štyroch číslic."},
   };
@@ -3604,7 +3657,7 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.What) + (recognise ? "" : ", the own account not given to the rows"));
       Init({Bool(u"RecogniseOwnBankAccount", recognise)});
-      const std::string good = "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n";
+      const std::string good = "01.03.24,19-1234567899/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n";
       const std::string line =
           "01.03.24,\"" + c.Own + "\",a,\"" + c.Counter + "\"," + c.Bank + ",\"-1,00\",EUR,1,2,3,,x\r\n";
       WriteAll(fDir.Join("s.csv"), good + line + good);
@@ -3638,7 +3691,7 @@ TEST_F(PlavexModule, StatementBankCodesAreCheckedForTheirFormOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Counter) + " " + c.Bank);
     Init({});
-    WriteAll(fDir.Join("s.csv"), "01.03.24,19-1234567890/0200,a,\"" + std::string(c.Counter) + "\"," + c.Bank +
+    WriteAll(fDir.Join("s.csv"), "01.03.24,19-1234567899/0200,a,\"" + std::string(c.Counter) + "\"," + c.Bank +
                                      ",\"-1,00\",EUR,1,2,3,,x\r\n");
     Set(u"ImportFile", fDir.Join("s.csv"));
     const int32_t size = M.ReceiveBankStatement();
@@ -3657,7 +3710,7 @@ TEST_F(PlavexModule, StatementBankCodesAreCheckedForTheirFormOnly) {
 // read as written; the failure names its line also where it lies deep in a
 // large file, read in parts.
 TEST_F(PlavexModule, StatementLinesWhoseItemsWouldMoveAreRefused) {
-  const std::string good = "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n";
+  const std::string good = "01.03.24,19-1234567899/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n";
   std::string many;
   for (int i = 0; i < 20000; ++i) many += good;
   ASSERT_GT(many.size(), size_t(1) << 20);  // parts of their own, read on threads
@@ -3672,31 +3725,31 @@ TEST_F(PlavexModule, StatementLinesWhoseItemsWouldMoveAreRefused) {
     std::string Message;      // after "Riadok N", N the line after Before
   } cases[] = {
       {"CR LF inside the quoted description", good,
-       "01.03.24,19-1234567890/0200,\"Platba\r\nfaktúra\",19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n", nullptr,
+       "01.03.24,19-1234567899/0200,\"Platba\r\nfaktúra\",19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n", nullptr,
        unclosed},
       {"LF inside the last value", good,
-       "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,\"x\ny\"\r\n", nullptr, unclosed},
+       "01.03.24,19-1234567899/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,\"x\ny\"\r\n", nullptr, unclosed},
       // The second half would be a line of its own with 12 values.
       {"a line break making a line of 12 values", good,
-       "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,\"x\r\n"
-       "02.03.24,19-1234567890/0200,b,19-8742637541,1100,9,EUR,1,2,3,,y\"\r\n",
+       "01.03.24,19-1234567899/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,\"x\r\n"
+       "02.03.24,19-1234567899/0200,b,19-8742637541,1100,9,EUR,1,2,3,,y\"\r\n",
        nullptr, unclosed},
-      {"a stray quote", good, "01.03.24,19-1234567890/0200,a\"b,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n",
+      {"a stray quote", good, "01.03.24,19-1234567899/0200,a\"b,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n",
        nullptr, unclosed},
       {"a stray quote in the last line without a break", good,
-       "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,\"x", nullptr, unclosed},
+       "01.03.24,19-1234567899/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,\"x", nullptr, unclosed},
       {"an unquoted comma in the description", good,
-       "01.03.24,19-1234567890/0200,Platba, faktúra 1,2000000001,0200,\"-1,01\",EUR,1,0308,,05.03.24,x\r\n", nullptr,
+       "01.03.24,19-1234567899/0200,Platba, faktúra 1,2000000001,0200,\"-1,01\",EUR,1,0308,,05.03.24,x\r\n", nullptr,
        thirteen},
       {"a comma after the last value", good,
-       "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x,\r\n", nullptr, thirteen},
+       "01.03.24,19-1234567899/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x,\r\n", nullptr, thirteen},
       {"the broken line deep in a large file", many,
-       "01.03.24,19-1234567890/0200,\"a\r\nb\",19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n", nullptr, unclosed},
+       "01.03.24,19-1234567899/0200,\"a\r\nb\",19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n", nullptr, unclosed},
       {"13 values deep in a large file", many,
-       "01.03.24,19-1234567890/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x,y\r\n", nullptr, thirteen},
+       "01.03.24,19-1234567899/0200,a,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x,y\r\n", nullptr, thirteen},
       // Read as written.
       {"commas and doubled quotes inside quotes", good,
-       "01.03.24,19-1234567890/0200,\"Platba, \"\"marec\"\"\",19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n",
+       "01.03.24,19-1234567899/0200,\"Platba, \"\"marec\"\"\",19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n",
        "Platba, \"marec\", x", ""},
   };
   for (const auto& c : cases) {
@@ -3765,7 +3818,7 @@ TEST_F(PlavexModule, Utf16StatementsThatAreNoWholeCharactersAreRefused) {
 // U+FFFD would have taken its place, as a byte that is no UTF-8 would); a
 // whole pair is the character.
 TEST_F(PlavexModule, Utf16HalvesOfCharactersAreRefused) {
-  const std::string head = kLine1 + "\r\n01.03.24,19-1234567890/0200,a";
+  const std::string head = kLine1 + "\r\n01.03.24,19-1234567899/0200,a";
   const std::string tail = "b,19-8742637541,1100,\"-1,00\",EUR,1,2,3,,x\r\n";
   const std::string le = "\xFF\xFE";
   const std::vector<TSetting> utf16Setting = {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 5)};
@@ -3812,7 +3865,7 @@ TEST_F(PlavexModule, Utf16HalvesOfCharactersAreRefused) {
 // first twenty, then how many more); the import succeeds.
 TEST_F(PlavexModule, EmptyStatementAmountsAreNamedInOneWarning) {
   const auto line = [](const std::string& amount) {
-    return "01.03.24,19-1234567890/0200,a,1,1100," + amount + ",EUR,1,2,3,,x\r\n";
+    return "01.03.24,19-1234567899/0200,a,1,1100," + amount + ",EUR,1,2,3,,x\r\n";
   };
   struct Case {
     int Lines;
@@ -3876,7 +3929,7 @@ TEST_F(PlavexModule, LargeStatementsReadTheSameWhereverTheLinesFall) {
     // Lines of 100 characters (CR LF included), booked on `day`.
     const auto line = [](int i, const char* amount, const char* day = "01") {
       char text[128];
-      std::snprintf(text, sizeof text, "%s.03.24,19-1234567890/0200,\"Platba %06d\",2000145399,0200,%s,EUR,%010d,0308,,,x",
+      std::snprintf(text, sizeof text, "%s.03.24,19-1234567899/0200,\"Platba %06d\",2000145399,0200,%s,EUR,%010d,0308,,,x",
                     day, i, amount, i);
       std::string l = text;
       l.insert(l.size() - 1, 98 - l.size(), 'y');  // the second part of the description
@@ -4136,7 +4189,7 @@ TEST_F(PlavexModule, Utf8ReadWithACodePageIsRefused) {
   EXPECT_GT(M.ReceiveBankStatement(), 0) << U8(Setting(u"ErrorMessage_NV"));
   // Plain ASCII and real code-page text are not refused nor warned about.
   const std::string ascii =
-      "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktura 1\r\n";
+      "01.03.24,19-1234567899/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktura 1\r\n";
   for (const std::string& bytes : {ascii, Iconv(kStatement, "CP1250")}) {
     Init({});
     WriteAll(fDir.Join("s.csv"), bytes);
@@ -4385,7 +4438,7 @@ TEST_F(PlavexModule, ArchiveLimitsAreCheckedBeforeAnythingIsUnpacked) {
 // as U+FFFD.
 TEST_F(PlavexModule, StatementReadAsUtf8ThatIsNoneIsRefused) {
   const std::string ascii =
-      "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktura 1\r\n";
+      "01.03.24,19-1234567899/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,faktura 1\r\n";
   const std::vector<TSetting> utf8Setting = {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)};
   struct Case {
     const char* What;
@@ -4396,15 +4449,15 @@ TEST_F(PlavexModule, StatementReadAsUtf8ThatIsNoneIsRefused) {
   } cases[] = {
       {"code page 1250", Iconv(kStatement, "CP1250"), utf8Setting, 0, "0xFA"},
       {"code page 1250 on the second line", ascii + Iconv(kStatement, "CP1250"), utf8Setting, 1, "0xFA"},
-      {"cut at the end", ascii + ascii + "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\xE8", utf8Setting, 2,
+      {"cut at the end", ascii + ascii + "01.03.24,19-19/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\xE8", utf8Setting, 2,
        "0xE8"},
-      {"cut after two bytes of three", ascii + "01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\xE2\x82", utf8Setting,
+      {"cut after two bytes of three", ascii + "01.03.24,19-19/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x\xE2\x82", utf8Setting,
        1, "0xE2"},
       {"after a UTF-8 mark", "\xEF\xBB\xBF" + ascii + Iconv(kStatement, "CP1250"), {}, 1, "0xFA"},
       // A character begun and broken off by an ASCII byte: the byte that
       // began it (0xDA before "h" of code page 1250 "Úhrada").
       {"a letter of code page 1250 before an ASCII one",
-       ascii + Iconv("01.03.24,1-2/0200,\u00DAhrada,1,0200,\"1,00\",EUR,1,2,3,,x\r\n", "CP1250"), utf8Setting, 1,
+       ascii + Iconv("01.03.24,19-19/0200,\u00DAhrada,1,0200,\"1,00\",EUR,1,2,3,,x\r\n", "CP1250"), utf8Setting, 1,
        "0xDA"},
       {"UTF-8", kStatement, utf8Setting, -1},
       {"UTF-8 after a mark", "\xEF\xBB\xBF" + kStatement, {}, -1},

@@ -67,7 +67,7 @@ struct Responder {
   }
 };
 
-const std::string kLine = "01.03.24,19-1234567890/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,x";
+const std::string kLine = "01.03.24,19-1234567899/0200,Platba,123456789,1100,\"-125,50\",EUR,0001234,0308,,05.03.24,x";
 
 }  // namespace
 
@@ -85,7 +85,7 @@ TEST_F(Driver, AmountsAndCredit) {
       {"\" \"", 0, false},           {"7", 7, true},      {"\"+3,5\"", 3.5, true},
   };
   for (const auto& c : cases) {
-    const auto s = Parse(std::string("01.03.24,1-2/0200,a,1,0200,") + c.Amount + ",EUR,1,2,3,,x");
+    const auto s = Parse(std::string("01.03.24,19-19/0200,a,1,0200,") + c.Amount + ",EUR,1,2,3,,x");
     ASSERT_EQ(s->RowCount(), 1);
     EXPECT_DOUBLE_EQ(s->GetRows(0)->Amount(), c.Expected) << c.Amount;
     EXPECT_EQ(s->GetRows(0)->Credit(), c.Credit) << c.Amount;
@@ -93,7 +93,7 @@ TEST_F(Driver, AmountsAndCredit) {
   // Any other text that is no number fails the line.
   for (const char* amount : {"abc", "\"1 234,50\"", "\"1.234,50\"", "1e400", "\"12,5x\"", "1E2", "\"1,5e0\""}) {
     try {
-      Parse(std::string("01.03.24,1-2/0200,a,1,0200,") + amount + ",EUR,1,2,3,,x");
+      Parse(std::string("01.03.24,19-19/0200,a,1,0200,") + amount + ",EUR,1,2,3,,x");
       ADD_FAILURE() << amount;
     } catch (const EConvertError& e) {
       EXPECT_NE(e.Message().find(u"na riadku 0 nie je číslo."), String::npos) << U8(e.Message());
@@ -103,7 +103,7 @@ TEST_F(Driver, AmountsAndCredit) {
   for (const char* amount : {"\"0,004\"", "\"0,005\"", "\"-0,015\"", "\"1,000\"", "\"1,0000001\"",
                              "\"12345678901234567890,123\""}) {
     try {
-      Parse(std::string("01.03.24,1-2/0200,a,1,0200,") + amount + ",EUR,1,2,3,,x");
+      Parse(std::string("01.03.24,19-19/0200,a,1,0200,") + amount + ",EUR,1,2,3,,x");
       ADD_FAILURE() << amount;
     } catch (const EConvertError& e) {
       EXPECT_NE(e.Message().find(u"na riadku 0 má viac ako dve desatinné miesta."), String::npos) << U8(e.Message());
@@ -113,7 +113,7 @@ TEST_F(Driver, AmountsAndCredit) {
 
 TEST_F(Driver, StatementDateAndRowDates) {
   const auto line = [](const char* booked, const char* due) {
-    return std::string(booked) + ",1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3," + due + ",x\r\n";
+    return std::string(booked) + ",19-19/0200,a,1,0200,\"1,00\",EUR,1,2,3," + due + ",x\r\n";
   };
   struct Case {
     const char* What;
@@ -154,35 +154,36 @@ TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
     const char* Counter;
     const char* Own;
   } cases[] = {
-      {"1234567890", "00000012345678900200", "00000012345678900200"},
-      {"12345678901234", "00123456789012340200", "00123456789012340200"},
-      {"19-1234567890", "00001912345678900200", "00001912345678900200"},
-      {"19-1234567890/0200", "00001912345678900200", "00001912345678900200"},
-      {"1234567890/0200", "00000012345678900200", "00000012345678900200"},
-      {"123456789012/0200", "00001234567890120200", "00001234567890120200"},
-      {"12345/0200", "00000000000123450200", "00000000000123450200"},
-      {"  19-12345 ", "00001900000123450200", "00001900000123450200"},
-      {"123456-1234567890", "12345612345678900200", "12345612345678900200"},
-      {"1234567890123456", "12345678901234560200", "12345678901234560200"},
-      {"123-4567/0200", "00012300000045670200", "00012300000045670200"},
+      {"1234567899", "00000012345678990200", "00000012345678990200"},
+      {"12305678901235", "00123056789012350200", "00123056789012350200"},
+      {"19-1234567899", "00001912345678990200", "00001912345678990200"},
+      {"19-1234567899/0200", "00001912345678990200", "00001912345678990200"},
+      {"1234567899/0200", "00000012345678990200", "00000012345678990200"},
+      {"193456789015/0200", "00001934567890150200", "00001934567890150200"},
+      {"12343/0200", "00000000000123430200", "00000000000123430200"},
+      {"  19-12343 ", "00001900000123430200", "00001900000123430200"},
+      {"123457-1234567899", "12345712345678990200", "12345712345678990200"},
+      {"1234577890123409", "12345778901234090200", "12345778901234090200"},
+      {"123-4562/0200", "00012300000045620200", "00012300000045620200"},
       // What the pieces would cut or read as another account is kept as
-      // written, with the bank code when it names none.
-      {"19-12345678901", "19-123456789010200", "19-123456789010200"},
-      {"12345678901234567", "123456789012345670200", "123456789012345670200"},
-      {"5-", "5-0200", "5-0200"},
-      {"-5/0200", "-5/0200", "-5/0200"},
-      {"1-/0200", "1-/0200", "1-/0200"},
+      // written in value 3, with the bank code when it names none; as the
+      // own account it is none of this bank's.
+      {"19-12345678991", "19-123456789910200", "!"},
+      {"12345678901234567", "123456789012345670200", "!"},
+      {"5-", "5-0200", "!"},
+      {"-5/0200", "-5/0200", "!"},
+      {"1-/0200", "1-/0200", "!"},
       {"19-123/0200", "19-123/0200", "19-123/0200"},
-      {"1-2-3/0200", "1-2-3/0200", "1-2-3/0200"},
-      {"12/34/0200", "12/34/0200", "12/34/0200"},
-      {"19 123/0200", "19 123/0200", "19 123/0200"},
-      {"x19-1/0200", "x19-1/0200", "x19-1/0200"},
-      {"/0200", "/0200", "/0200"},
+      {"1-2-3/0200", "1-2-3/0200", "!"},
+      {"12/34/0200", "12/34/0200", "!"},
+      {"19 123/0200", "19 123/0200", "!"},
+      {"x19-1/0200", "x19-1/0200", "!"},
+      {"/0200", "/0200", "!"},
       // Another bank code than the line's, or no own account at all.
       {"1234567-12345678/0900", "!", "!"},
       {"12345678901234567890/1", "!", "!"},
       {"0200/19-123", "!", "!"},
-      {"19-1234567890/1100", "!", "!"},
+      {"19-1234567899/1100", "!", "!"},
       {"", "", "!"},
   };
   for (const auto& c : cases) {
@@ -190,7 +191,7 @@ TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
     const std::string account = std::string("\"") + c.Account + "\"";
     for (const bool own : {false, true}) {
       const std::string line = own ? "01.03.24," + account + ",a,1,0200,\"1,00\",EUR,1,2,3,,x"
-                                   : "01.03.24,1/0200,a," + account + ",0200,\"1,00\",EUR,1,2,3,,x";
+                                   : "01.03.24,19/0200,a," + account + ",0200,\"1,00\",EUR,1,2,3,,x";
       const std::string expected = own ? c.Own : c.Counter;
       if (expected == "!") {
         EXPECT_THROW(Parse(line), EConvertError) << own;
@@ -208,12 +209,12 @@ TEST_F(Driver, AccountFormsMatchTheAccountPieces) {
   }
   // An IBAN gives its own bank code, which must be this bank's for the own
   // account and value 4's for the counter-party.
-  const auto s = Parse("01.03.24,SK5302000000191234567890,a,SK0911000000198742637541,1100,\"1,00\",EUR,1,2,3,,x");
+  const auto s = Parse("01.03.24,SK0402000000191234567899,a,SK0911000000198742637541,1100,\"1,00\",EUR,1,2,3,,x");
   ASSERT_EQ(s->RowCount(), 1);
   EXPECT_EQ(s->GetRows(0)->BankAccount(), u"00001987426375411100");
-  EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), u"00001912345678900200");
+  EXPECT_EQ(s->GetRows(0)->OwnBankAccount(), u"00001912345678990200");
   EXPECT_THROW(Parse("01.03.24,SK0911000000198742637541,a,1,0200,\"1,00\",EUR,1,2,3,,x"), EConvertError);
-  EXPECT_THROW(Parse("01.03.24,1/0200,a,SK0911000000198742637541,0200,\"1,00\",EUR,1,2,3,,x"), EConvertError);
+  EXPECT_THROW(Parse("01.03.24,19/0200,a,SK0911000000198742637541,0200,\"1,00\",EUR,1,2,3,,x"), EConvertError);
 }
 
 // A quoted value is read with each doubled quote as one, wherever the
@@ -233,7 +234,7 @@ TEST_F(Driver, DoubledQuotesAreReadAsOne) {
       {"\"s,\"\"\"\"t\"", u"s,\"\"t"},
   };
   std::string statement;
-  for (const Case& c : cases) statement += "01.03.24,1-2/0200,,5-987,0900,\"1,00\",EUR,1,2,3,," + c.Written + "\r\n";
+  for (const Case& c : cases) statement += "01.03.24,19-19/0200,,5-987,0900,\"1,00\",EUR,1,2,3,," + c.Written + "\r\n";
   const auto s = Parse(statement);
   ASSERT_EQ(s->RowCount(), Integer(std::size(cases)));
   for (size_t i = 0; i < std::size(cases); ++i)
@@ -242,10 +243,10 @@ TEST_F(Driver, DoubledQuotesAreReadAsOne) {
 
 TEST_F(Driver, AccountsSymbolsAndDescriptions) {
   Settings({Bool(u"TrimZeros", true)});
-  auto s = Parse(kLine + "\r\n" + "01.03.24,19-1234567890/0200,,5-987,0900,\"1,00\",EUR,\" 0042 \",,77,,\"Nájom, \"\"marec\"\"\"");
+  auto s = Parse(kLine + "\r\n" + "01.03.24,19-1234567899/0200,,5-987,0900,\"1,00\",EUR,\" 0042 \",,77,,\"Nájom, \"\"marec\"\"\"");
   ASSERT_EQ(s->RowCount(), 2);
   const TZtHBDBankStatementRow* r = s->GetRows(0);
-  EXPECT_EQ(r->OwnBankAccount(), u"00001912345678900200");
+  EXPECT_EQ(r->OwnBankAccount(), u"00001912345678990200");
   EXPECT_EQ(r->BankAccount(), u"00000001234567891100");
   EXPECT_EQ(r->VarSymbol(), u"1234");
   EXPECT_EQ(r->ConstSymbolCode(), u"0308");
@@ -277,13 +278,13 @@ TEST_F(Driver, ParseFailuresNameItemAndLine) {
     bool Recognise;
     const char16_t* Text;  // null: not an item error
   } cases[] = {
-      {"01.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,05.03.24", true,
+      {"01.03.24,19-19/0200,a,1,0200,\"1,00\",EUR,1,2,3,05.03.24", true,
        u"Chyba prístupu k položke. Položka č.11 na riadku 0 neexistuje."},
       {kLine + "\n\n" + kLine, true, u"Chyba prístupu k položke. Položka č.1 na riadku 1 neexistuje."},
       // The own account is read whether the rows get it or not.
       {kLine + "\r" + "x", false, u"Chyba prístupu k položke. Položka č.1 na riadku 1 neexistuje."},
-      {kLine + "\r" + "x,19-1234567890/0200", false, u"Chyba prístupu k položke. Položka č.2 na riadku 1 neexistuje."},
-      {"xx.03.24,1-2/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x", true, nullptr},
+      {kLine + "\r" + "x,19-1234567899/0200", false, u"Chyba prístupu k položke. Položka č.2 na riadku 1 neexistuje."},
+      {"xx.03.24,19-19/0200,a,1,0200,\"1,00\",EUR,1,2,3,,x", true, nullptr},
   };
   for (const auto& c : cases) {
     Settings({Bool(u"RecogniseOwnBankAccount", c.Recognise)});
@@ -307,7 +308,7 @@ TEST_F(Driver, ParseFailuresNameItemAndLine) {
 TEST_F(Driver, StatementBytesEqualTheFacadeDocument) {
   Settings({});
   WriteAll(fDir.Join("s.csv"), kLine + "\r\n" +
-                                   "02.03.24,19-1234567890/0200,\"<&>\",5-987,0900,\"0,5\",EUR,42,,77,,\"tab\there\"\r\n");
+                                   "02.03.24,19-1234567899/0200,\"<&>\",5-987,0900,\"0,5\",EUR,42,,77,,\"tab\there\"\r\n");
   fDriver.SetExtraProperty(u"ImportFile", fDir.U("s.csv"));
   fDriver.SetExtraProperty(u"RunVisual", u"N");
   TBytes direct;
@@ -491,7 +492,7 @@ TEST_F(Driver, InteractiveCancelAndFailures) {
   EXPECT_EQ(r.Boxes[0].Type, mdError);
   EXPECT_EQ(State(), u"<none>");
   // A statement that cannot be parsed: the box carries no driver prefix.
-  WriteAll(fDir.Join("x.csv"), "short,line");
+  WriteAll(fDir.Join("x.csv"), "short,19-19/0200");
   fDriver.SetExtraProperty(u"ImportPath", fDir.U());
   // OK on the first row.
   r.OnForm = [](TObject*) { return mrOk; };
@@ -646,7 +647,7 @@ TEST_F(Driver, StatementDecodingMatchesTheConversion) {
 TEST_F(Driver, MutatedInputsFailCleanly) {
   std::mt19937 random(20240305);
   const std::string order = SampleOrder();
-  const std::string statement = kLine + "\r\n" + "02.03.24,1-2/0200,\"a,\"\"b\",5-987,0900,\"0,5\",EUR,42,,77,,\"x\"\r\n";
+  const std::string statement = kLine + "\r\n" + "02.03.24,19-19/0200,\"a,\"\"b\",5-987,0900,\"0,5\",EUR,42,,77,,\"x\"\r\n";
   const auto mutate = [&](std::string s) {
     const int edits = 1 + int(random() % 4);
     for (int e = 0; e < edits && !s.empty(); ++e) {
@@ -698,7 +699,7 @@ TEST_F(Driver, MutatedInputsFailCleanly) {
 // longer than a piece, or among blank lines at the end.
 TEST_F(Driver, StatementFilesReadInPiecesParseAsTheWholeText) {
   constexpr size_t kPiece = size_t(1) << 18;
-  const std::string line = "01.03.24,19-1234567890/0200,\"Platba \xE8\x3B \"\"x\"\"\",123456789,1100,\"-125,50\",EUR,"
+  const std::string line = "01.03.24,19-1234567899/0200,\"Platba \xE8\x3B \"\"x\"\"\",123456789,1100,\"-125,50\",EUR,"
                            "0001234,0308,,05.03.24,Dod\xE1vate\xBE";  // code page 1250 bytes
   // Lines up to `size` bytes, then `tail`; the last line break before the
   // tail lands at `breakAt` when that is set.
@@ -795,7 +796,7 @@ TEST_F(Driver, PlainAmountsReadAsThePlatformReadsThem) {
   for (const char* large : {"123456789012345", "1234567890123456", "12345678901234,5", "9007199254740993",
                             "-10000000000000"}) {
     try {
-      Parse(std::string("01.03.24,1-2/0200,a,1,0200,\"") + large + "\",EUR,1,2,3,,x");
+      Parse(std::string("01.03.24,19-19/0200,a,1,0200,\"") + large + "\",EUR,1,2,3,,x");
       ADD_FAILURE() << large;
     } catch (const EConvertError& e) {
       EXPECT_NE(e.Message().find(u"je v absolútnej hodnote väčšia ako 9999999999999,99."), String::npos)
@@ -814,7 +815,7 @@ TEST_F(Driver, PlainAmountsReadAsThePlatformReadsThem) {
     texts.push_back(t);
   }
   std::string content;
-  for (const std::string& t : texts) content += "01.03.24,1-2/0200,a,1,0200,\"" + t + "\",EUR,1,2,3,,x\r\n";
+  for (const std::string& t : texts) content += "01.03.24,19-19/0200,a,1,0200,\"" + t + "\",EUR,1,2,3,,x\r\n";
   const auto s = Parse(content);
   ASSERT_EQ(size_t(s->RowCount()), texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
