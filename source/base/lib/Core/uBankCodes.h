@@ -16,4 +16,10 @@ bool ZtIsKnownBankCode(StringView country, StringView code);
 // Whether a list of bank codes is kept for `country` ("SK", "CZ").
 bool ZtHasBankCodeList(StringView country);
 
+// The bank identifier codes (BIC8, separated by a blank) of the bank that
+// holds the bank code `code` of `country` ("SK", "CZ") by the national
+// banks' lists, more than one where a bank took over another's code; empty
+// for a code without a known BIC, any other country and any other text.
+StringView ZtBankCodeBICs(StringView country, StringView code);
+
 }  // namespace zt

@@ -172,6 +172,9 @@ constexpr char16_t SZtVUBBadBIC[] =
 constexpr char16_t SZtVUBBICElsewhere[] =
     u"Kód banky \"%s\" (SwiftCode) na riadku %d platobného príkazu je kód banky v krajine %s, banka príjemcu je "
     u"však v krajine %s (TargetBankCountryCode).";
+constexpr char16_t SZtVUBBICOtherBank[] =
+    u"Kód banky \"%s\" (SwiftCode) na riadku %d platobného príkazu je kód inej banky, ako vedie účet príjemcu: "
+    u"kód banky %s v krajine %s má banka s kódom BIC %s.";
 constexpr char16_t SZtVUBForeignMissing[] =
     u"Zahraničnej platbe na riadku %d platobného príkazu chýba %s: banka ju bez toho nevykoná.";
 constexpr char16_t SZtVUBForeignAccountLength[] =
@@ -794,6 +797,27 @@ String UnknownBankCodeFault(const String& account, const String& country) {
   return Format(SZtVUBUnknownBankCode, {code, country});
 }
 
+// Why the row's bank identifier code `bic` (of the payee's bank's country)
+// names another bank than the one that keeps the payee's Slovak or Czech
+// account: an IBAN, or a domestic account an IBAN of `iban`'s country is
+// made of, whose bank code has known BICs none of which has the bank and
+// country letters (the first six) of `bic`. Empty when it names that bank,
+// or when the account's bank has no known BIC.
+String OtherBankBICFault(const String& bic, const String& account, const String& iban, Integer row) {
+  String country = IBANCountryOf(account);
+  if (country.empty()) country = IBANCountryOf(iban);
+  const String code = OwnAccountBankCode(account);
+  const StringView known = ZtBankCodeBICs(country, code);
+  if (known.empty()) return String();
+  String listed;
+  for (size_t at = 0; at < known.size(); at += 9) {
+    const StringView one = known.substr(at, 8);
+    if (StringView(bic).substr(0, 6) == one.substr(0, 6)) return String();
+    listed += (listed.empty() ? u"" : u" alebo ") + String(one);
+  }
+  return Format(SZtVUBBICOtherBank, {Shown(bic), row, code, country, listed});
+}
+
 // The account without its blanks starts with the country code (in either
 // case).
 bool CompactStartsWith(StringView account, StringView country) {
@@ -997,6 +1021,11 @@ bool TZtVUBDriver::CanExport(TZtHBDPaymentOrder* order) {
         // The bank routes the payment by the code: to a bank of another
         // country than the one the row names (and its IBAN is of).
         rowReasons.push_back(Format(SZtVUBBICElsewhere, {Shown(bic), i, String(bicCountry), bankCountry}));
+      else if (fault == afNone && otherFault.empty())
+        // Or to another bank of that country than the one that keeps the
+        // account.
+        if (String other = OtherBankBICFault(bic, account, target->IBANCode(), i); !other.empty())
+          rowReasons.push_back(std::move(other));
     }
     // The amount: what is written, no rounding.
     const double amount = row->Amount();

@@ -223,3 +223,36 @@ TEST(BankCodes, KnownCodesOfTheCountry) {
   EXPECT_TRUE(zt::ZtHasBankCodeList(u"SK"));
   EXPECT_FALSE(zt::ZtHasBankCodeList(u"AT"));
 }
+
+// A bank code's BICs come from the national lists; a code of no known BIC,
+// another country or another text gives none. Every code of a known BIC is
+// a known code of its country.
+TEST(BankCodes, BICsOfABankCode) {
+  struct Case {
+    const char16_t* Country;
+    const char16_t* Code;
+    const char16_t* BICs;
+  };
+  const Case cases[] = {
+      {u"SK", u"0200", u"SUBASKBX"}, {u"SK", u"1100", u"TATRSKBX"},          {u"SK", u"3100", u"LUBASKBX KOMASK2X"},
+      {u"SK", u"8420", u"BFKKSKBB"}, {u"SK", u"8400", u""},                  {u"SK", u"0800", u""},
+      {u"CZ", u"0800", u"GIBACZPX"}, {u"CZ", u"6100", u"EQBKCZPP RZBCCZPP"}, {u"CZ", u"8299", u"BEORCZP2"},
+      {u"CZ", u"2100", u""},         {u"CZ", u"6363", u""},                  {u"AT", u"0200", u""},
+      {u"SK", u"200", u""},          {u"sk", u"0200", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    EXPECT_EQ(zt::ZtBankCodeBICs(c.Country, c.Code), zt::StringView(c.BICs));
+  }
+  for (const char16_t* country : {u"SK", u"CZ"})
+    for (int n = 0; n < 10000; ++n) {
+      const char16_t code[] = {char16_t(u'0' + n / 1000), char16_t(u'0' + n / 100 % 10), char16_t(u'0' + n / 10 % 10),
+                               char16_t(u'0' + n % 10), 0};
+      const zt::StringView bics = zt::ZtBankCodeBICs(country, code);
+      if (bics.empty()) continue;
+      SCOPED_TRACE(zt::StringToUtf8(code));
+      EXPECT_TRUE(zt::ZtIsKnownBankCode(country, code));
+      EXPECT_EQ(bics.size() % 9, 8u);
+      EXPECT_EQ(bics.substr(4, 2), zt::StringView(country));
+    }
+}

@@ -1460,10 +1460,20 @@ std::string OrderOf(const std::string& rows,
          rows + "</Rows></PaymentOrder>";
 }
 
+// A bank identifier code of `country` for a payee's `account`: the BIC of
+// its bank where the account names a Slovak or Czech bank code of a known
+// BIC, else one made of "BANK" and the country.
+std::string BICOfAccount(const std::string& account, const std::string& country) {
+  const zt::StringView bics =
+      zt::ZtBankCodeBICs(U16(country), zt::ZtAccountNumberPiece(U16(account), zt::ibpBankCode));
+  return bics.empty() ? "BANK" + country + "33" : U8(zt::String(bics.substr(0, 8)));
+}
+
 std::string ForeignRow(const std::string& account, const std::string& country, const std::string& name = "Payee",
                        const std::string& description = "Invoice") {
   return "<Row><Amount>10</Amount><CurrencyCode>USD</CurrencyCode><CountryCode>" + country +
-         "</CountryCode><TargetBankName>Bank</TargetBankName><SwiftCode>BANK" + country + "33</SwiftCode><TargetBankAccount>" +
+         "</CountryCode><TargetBankName>Bank</TargetBankName><SwiftCode>" + BICOfAccount(account, country) +
+         "</SwiftCode><TargetBankAccount>" +
          XmlText(account) + "</TargetBankAccount><TargetBankCountryCode>" +
          country + "</TargetBankCountryCode><Description>" + XmlText(description) +
          "</Description><TargetCompany><Name>" + XmlText(name) + "</Name></TargetCompany></Row>";
@@ -1657,8 +1667,13 @@ Fields ForeignFields() {
 // A foreign row's fields for a bank in `country`: the payee's and its
 // bank's country and a bank identifier code of that country.
 Fields InCountry(const Fields& f, const std::string& country) {
-  return With(With(With(f, "CountryCode", country), "TargetBankCountryCode", country), "SwiftCode",
-              "ALPE" + country + "WW");
+  // The BIC of a Slovak or Czech payee's bank where it is known.
+  std::string account;
+  for (const auto& [name, value] : f)
+    if (name == "TargetBankAccount") account = value;
+  std::string bic = BICOfAccount(account, country);
+  if (bic.starts_with("BANK")) bic = "ALPE" + country + "WW";
+  return With(With(With(f, "CountryCode", country), "TargetBankCountryCode", country), "SwiftCode", bic);
 }
 
 // The elements of a row; "TargetCompany" holds its elements as XML.
@@ -2034,6 +2049,28 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
       {"a bank code of another country, in small letters", Order(RowOf(With(f, "SwiftCode", " deutdeff "))),
        "Kód banky \"DEUTDEFF\" (SwiftCode) na riadku 0 platobného príkazu je kód banky v krajine DE, banka príjemcu je "
        "však v krajine AT (TargetBankCountryCode)."},
+      // ... and so does the code of another bank of the payee's bank's
+      // country than the one that keeps a Slovak or Czech account.
+      {"a Czech IBAN with another Czech bank's code",
+       Order(RowOf(With(InCountry(With(f, "TargetBankAccount", "CZ4108000000191234567899"), "CZ"), "SwiftCode",
+                        "KOMBCZPP"))),
+       "Kód banky \"KOMBCZPP\" (SwiftCode) na riadku 0 platobného príkazu je kód inej banky, ako vedie účet "
+       "príjemcu: kód banky 0800 v krajine CZ má banka s kódom BIC GIBACZPX."},
+      {"a Slovak IBAN with another Slovak bank's code, of eleven letters",
+       Order(RowOf(With(InCountry(With(f, "TargetBankAccount", "SK08 1100 0000 1912 3456 7899"), "SK"), "SwiftCode",
+                        "SUBASKBXXXX"))),
+       "Kód banky \"SUBASKBXXXX\" (SwiftCode) na riadku 0 platobného príkazu je kód inej banky, ako vedie účet "
+       "príjemcu: kód banky 1100 v krajine SK má banka s kódom BIC TATRSKBX."},
+      {"a Czech account made an IBAN with another Czech bank's code in small letters",
+       Order(RowOf(With(InCountry(With(f, "TargetBankAccount", "19-2000145399/0800"), "CZ"), "SwiftCode",
+                        " kombczpp "))),
+       "Kód banky \"KOMBCZPP\" (SwiftCode) na riadku 0 platobného príkazu je kód inej banky, ako vedie účet "
+       "príjemcu: kód banky 0800 v krajine CZ má banka s kódom BIC GIBACZPX."},
+      {"a code of Prima banka's taken-over bank code, of a third bank",
+       Order(RowOf(With(InCountry(With(f, "TargetBankAccount", "SK8431000000192000145399"), "SK"), "SwiftCode",
+                        "GIBASKBX"))),
+       "Kód banky \"GIBASKBX\" (SwiftCode) na riadku 0 platobného príkazu je kód inej banky, ako vedie účet "
+       "príjemcu: kód banky 3100 v krajine SK má banka s kódom BIC LUBASKBX alebo KOMASK2X."},
       {"a row's due date of the last century", Order(RowOf(With(d, "DueDate", "19991231"))),
        "Dátum splatnosti \"19991231\" (DueDate) na riadku 0 platobného príkazu nie je z rokov 2000 až 2099 (banka ho "
        "zapisuje dvoma číslicami roka)."},
@@ -2085,6 +2122,38 @@ TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
     EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), kRefused + c.Reasons);
     EXPECT_EQ(Setting(u"Result_State"), u"N");
     EXPECT_TRUE(Entries(dir.Path()).empty()) << ::testing::PrintToString(Entries(dir.Path()));
+  }
+}
+
+// A foreign payment to a Slovak or Czech account goes out with a code of
+// the bank that keeps it: its BIC of eight or eleven letters (any branch),
+// that of a bank which took the code over, or any code where the account's
+// bank code has no known BIC.
+TEST_F(PlavexModule, ABankIdentifierCodeOfThePayeesBankIsTaken) {
+  const struct {
+    const char* Account;
+    const char* Country;
+    const char* BIC;
+  } cases[] = {
+      {"SK0811000000191234567899", "SK", "TATRSKBX"},
+      {"SK0811000000191234567899", "SK", "TATRSKBXXXX"},
+      {"SK0811000000191234567899", "SK", "TATRSKBA123"},  // another place and branch of the bank
+      {"SK8431000000192000145399", "SK", "KOMASK2X"},     // Prima banka's own code
+      {"SK8431000000192000145399", "SK", "LUBASKBX"},
+      {"CZ4108000000191234567899", "CZ", "GIBACZPX"},
+      {"19-2000145399/0800", "CZ", "GIBACZPXXXX"},  // a domestic account made an IBAN
+      {"CZ6761000000192000145399", "CZ", "RZBCCZPP"},  // Equa bank's code, now Raiffeisenbank's
+      {"CZ6761000000192000145399", "CZ", "EQBKCZPP"},
+      {"CZ0563630000002000145399", "CZ", "PTRSCZPP"},  // no BIC known for 6363
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Account) + " " + c.BIC);
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", dir.Path());
+    const Fields row = With(InCountry(With(ForeignFields(), "TargetBankAccount", c.Account), c.Country), "SwiftCode",
+                            c.BIC);
+    EXPECT_EQ(Send(Order(RowOf(row))), 1) << U8(Setting(u"ErrorMessage_NV"));
   }
 }
 
