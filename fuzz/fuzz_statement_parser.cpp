@@ -109,14 +109,15 @@ void ReadWithIterator(const TZtParameters& settings, StringView content, TZtHBDB
     if (csv.ValueCount() > 12) throw EConvertError(Format(kTooManyValues, {csv.CurrentLine(), csv.ValueCount()}));
     TZtHBDBankStatementRow* row = statement.AddRow();
     row->SetTrimZeroes(trimZeros);
-    // The own account is checked whether or not the rows get it.
-    if (const String fault = ZtVUBStatementAccountFault(csv.ValueToString(1), bankCode, true, csv.CurrentLine());
-        !fault.empty())
-      throw EConvertError(fault);
-    if (recogniseOwn) {
+    {
+      // The own account is checked with the setting on or off: the setting
+      // only decides whether the rows get it.
       String own, iban;
+      if (const String fault = ZtVUBStatementAccountFault(csv.ValueToString(1), bankCode, true, csv.CurrentLine());
+          !fault.empty())
+        throw EConvertError(fault);
       ZtVUBStatementAccount(csv.ValueToString(1), bankCode, true, own, iban);
-      row->SetOwnBankAccount(own);
+      if (recogniseOwn) row->SetOwnBankAccount(own);
     }
     const String first = csv.ValueToString(2);
     row->SetDescription(ZtAppendCommaItem(first, csv.ValueToString(11)));
