@@ -95,26 +95,7 @@ void TX11Clipboard::Take(TOffer& offer, bool hasText, std::string utf8) {
   Alive();
 }
 
-namespace {
-
-// Text on an X display ends its lines with LF alone: the CR of each CR LF
-// the program's text holds is left out (a CR standing alone stays).
-std::string WithLfLineEnds(std::string text) {
-  size_t to = text.find("\r\n");
-  if (to == std::string::npos) return text;
-  for (size_t from = to; from < text.size(); ++from) {
-    if (text[from] == '\r' && from + 1 < text.size() && text[from + 1] == '\n') continue;
-    text[to++] = text[from];
-  }
-  text.resize(to);
-  return text;
-}
-
-}  // namespace
-
-void TX11Clipboard::Publish(bool hasText, std::string utf8) {
-  Take(fCopied, hasText, WithLfLineEnds(std::move(utf8)));
-}
+void TX11Clipboard::Publish(bool hasText, std::string utf8) { Take(fCopied, hasText, std::move(utf8)); }
 
 bool TX11Clipboard::Foreign(bool& hasText, rtl::String& text) {
   hasText = false;
@@ -131,9 +112,7 @@ bool TX11Clipboard::Foreign(bool& hasText, rtl::String& text) {
 
 // A file name's byte that is no UTF-8 (held as a lone surrogate) is
 // offered as that byte, so that a name pasted elsewhere names the same file.
-void TX11Clipboard::PublishSelection(rtl::StringView text) {
-  Take(fSelected, true, WithLfLineEnds(rtl::StringToFileName(text)));
-}
+void TX11Clipboard::PublishSelection(rtl::StringView text) { Take(fSelected, true, rtl::StringToFileName(text)); }
 
 rtl::String TX11Clipboard::SelectionText() {
   if (fBroken) return {};

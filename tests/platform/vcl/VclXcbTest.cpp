@@ -565,40 +565,6 @@ TEST_F(VclXcb, AFileNameCopiedOrSelectedKeepsItsBytesForOtherPrograms) {
   rtl::FreeObject(form);
 }
 
-// Lines copied or selected reach other programs ending in LF, as text on
-// the display does: the program's own lines end in CR LF. A CR alone stays.
-TEST_F(VclXcb, CopiedLinesReachOtherProgramsEndingInLf) {
-  const std::string xclip = vcltest::FindProgram("xclip");
-  if (xclip.empty()) GTEST_SKIP() << "xclip is not installed";
-  const TXclipFiles files;
-  ASSERT_TRUE(files.Made());
-  TForm* form = nullptr;
-  TEdit* edit = nullptr;
-  ASSERT_TRUE(ShowEditForm(u"Riadky", 120, form, edit));
-  const struct {
-    const char16_t* copied;
-    const char* read;
-  } cases[] = {
-      {u"line1\r\nline2\r\nline3\r\n", "line1\nline2\nline3\n"},
-      {u"a\rb\r\r\nc", "a\rb\r\nc"},
-      {u"\r\n", "\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.read);
-    Clipboard()->SetAsText(c.copied);
-    for (const char* target : {"UTF8_STRING", "STRING"}) {
-      ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "clipboard", "-o", "-t", target}, Server.Display, 20000,
-                                        files.Out));
-      EXPECT_EQ(files.ReadOut(), c.read) << target;
-    }
-    EXPECT_EQ(Clipboard()->AsText(), c.copied) << "the program's own paste keeps its lines";
-    SetPrimarySelection(c.copied);
-    ASSERT_TRUE(vcltest::RunOnDisplay({xclip, "-selection", "primary", "-o"}, Server.Display, 20000, files.Out));
-    EXPECT_EQ(files.ReadOut(), c.read) << "primary";
-  }
-  rtl::FreeObject(form);
-}
-
 // Text selected in an edit is what other programs paste with a middle
 // click (the PRIMARY selection), without a copy; what another program
 // selected, a middle click pastes into the edit where it clicks.
