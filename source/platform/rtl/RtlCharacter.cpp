@@ -112,6 +112,13 @@ bool Extends(char32_t c) {
   }
 }
 
+// An emoji or another pictograph: after a zero-width joiner that follows
+// one, the next pictograph joins the sequence (a family, a profession);
+// any other character after a joiner starts a character of its own.
+bool IsPictographic(char32_t c) {
+  return c >= 0xA9 && IcuUc().u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC) != 0;
+}
+
 // A line break or another control character: nothing joins it (CR LF
 // apart).
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; }
@@ -214,12 +221,16 @@ size_t ClusterEndAfter(StringView text, size_t position) {
   if (first == u'\r' && i < n && text[i] == u'\n') return i + 1;
   if (IsControl(first)) return i;
   bool flagOpen = IsRegionalIndicator(first);
+  // Only a pictograph's joiner joins the next pictograph: "a", a joiner
+  // and "b" are two characters, the joiner going with the "a".
+  const bool pictographic = IsPictographic(first);
   char32_t previous = first;
   while (i < n) {
     const char32_t c = CodePointAt(text, i, &units);
     if (flagOpen && IsRegionalIndicator(c)) {
       flagOpen = false;
-    } else if (IsControl(c) || !(Extends(c) || previous == kZeroWidthJoiner)) {
+    } else if (IsControl(c) ||
+               !(Extends(c) || (previous == kZeroWidthJoiner && pictographic && IsPictographic(c)))) {
       break;
     }
     i += units;

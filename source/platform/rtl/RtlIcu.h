@@ -41,7 +41,8 @@
 namespace rtl {
 
 #define RTL_ICU_UC_FUNCTIONS(X)                                                                    \
-  X(u_charType) X(u_cleanup) X(u_errorName) X(u_tolower) X(u_toupper) X(unorm2_getNFCInstance)    \
+  X(u_charType) X(u_cleanup) X(u_errorName) X(u_hasBinaryProperty) X(u_tolower) X(u_toupper)           \
+  X(unorm2_getNFCInstance)                                                                         \
   X(unorm2_getNFDInstance) X(unorm2_getNFKCInstance) X(unorm2_getNFKDInstance) X(unorm2_normalize) \
   X(ucnv_close) X(ucnv_fromUChars) X(ucnv_open) X(ucnv_resetFromUnicode) X(ucnv_setFromUCallBack)  \
   X(UCNV_FROM_U_CALLBACK_ESCAPE) X(UCNV_FROM_U_CALLBACK_STOP)

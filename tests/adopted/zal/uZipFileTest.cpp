@@ -489,7 +489,9 @@ TEST(ZipFile, ExtractAllKeepsPermissionsLinksAndRefusesTwoFilesOfOnePath) {
     struct stat st {};
     ASSERT_EQ(::stat(dir.Join(c.Path).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.Mode);
-    if (!c.Content.empty()) EXPECT_EQ(ReadFile(dir.Join(c.Path)), c.Content);
+    if (!c.Content.empty()) {
+      EXPECT_EQ(ReadFile(dir.Join(c.Path)), c.Content);
+    }
   }
 
   dir.MakeDir("else");

@@ -57,6 +57,13 @@ TEST(RtlCharacter, WholeCharactersAndClusters) {
       {"a variation selector", u"\u2764\uFE0F!", {0, 2, 3}, 3},
       {"a skin tone", u"\U0001F44D\U0001F3FD", {0, 4}, 2},
       {"a joined family", u"\U0001F468\u200D\U0001F469\u200D\U0001F467", {0, 8}, 5},
+      // A joiner goes with the character before it; only a pictograph
+      // after a pictograph's joiner joins the sequence.
+      {"a joiner between letters", u"a\u200Db", {0, 2, 3}, 3},
+      {"a joiner after a letter, an emoji after it", u"a\u200D\U0001F469", {0, 2, 4}, 3},
+      {"a joiner after an emoji, a letter after it", u"\U0001F468\u200Db", {0, 3, 4}, 3},
+      {"a joiner at the end", u"\U0001F468\u200D", {0, 3}, 2},
+      {"a skin tone before the joiner", u"\U0001F468\U0001F3FD\u200D\U0001F469", {0, 7}, 4},
       {"two flags", u"\U0001F1F8\U0001F1F0\U0001F1E8\U0001F1FF", {0, 4, 8}, 4},
       {"three regional indicators", u"\U0001F1F8\U0001F1F0\U0001F1E8", {0, 4, 6}, 3},
       {"CR LF", u"a\r\nb", {0, 1, 3, 4}, 4},

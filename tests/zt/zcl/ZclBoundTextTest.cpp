@@ -216,6 +216,10 @@ TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
       {"a flag typed key by key", u"CODE", u"", 0, {T(u"\U0001F1F8\U0001F1F0z")}, u"\U0001F1F8\U0001F1F0z"},
       {"a flag typed key by key whose second half does not fit", u"SHORT", u"", 0, {T(u"ab\U0001F1F8\U0001F1F0")},
        u"ab"},
+      // A joiner goes with the character before it; a letter after it is
+      // a character (a place) of its own.
+      {"a joiner between letters typed key by key", u"CODE", u"", 0, {T(u"a\u200Db")}, u"a\u200Db"},
+      {"a letter and a joiner typed key by key", u"CODE", u"", 0, {T(u"a\u200D")}, u"a\u200D"},
       // The field holds 4 UTF-16 units.
       {"typed past the field's size", u"SHORT", u"", 0, {T(u"abc\U0001F600")}, u"abc"},
       {"pasted past the field's size", u"SHORT", u"", 0, {P(u"ab\U0001F600cd")}, u"ab\U0001F600"},

@@ -342,8 +342,9 @@ TEST_F(ZclBoundTextXcb, AComboBoxLeftStoresWhatItShowed) {
       EXPECT_EQ(data.FieldByName(u"C")->AsString(), road.Stored)
           << rtl::StringToUtf8(data.FieldByName(u"C")->AsString());
       EXPECT_EQ(!errors.empty(), road.Refused) << (errors.empty() ? std::string() : rtl::StringToUtf8(errors[0]));
-      if (road.Refused && !errors.empty())
+      if (road.Refused && !errors.empty()) {
         EXPECT_NE(errors[0].find(u"Three"), String::npos) << "the message names the item";
+      }
       delete combo;
       vcl::Application->ProcessMessages();
     }

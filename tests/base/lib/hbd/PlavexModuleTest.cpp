@@ -868,7 +868,9 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
     ASSERT_TRUE(RunCutOffAtLink("PlavexModule.AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice", folder, c.CutAt,
                                 c.TakenMeanwhile));
     ASSERT_EQ(shown(folder), c.LeftByCut);
-    if (c.PublishedRemoved) ASSERT_EQ(::unlink((folder + "/T05032024.CDF").c_str()), 0);
+    if (c.PublishedRemoved) {
+      ASSERT_EQ(::unlink((folder + "/T05032024.CDF").c_str()), 0);
+    }
     const Names before = shown(folder);
     const auto send = [&](const std::string& order, const char16_t* ext) {
       Init({Str(u"ExportFileExt", ext)});
@@ -892,7 +894,9 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
       } else {
         expectPublished(c.Published, c.Reported);
       }
-      if (std::string(c.TakenMeanwhile) != "") EXPECT_EQ(ReadAll(folder + "/" + c.TakenMeanwhile), "another host's file\n");
+      if (std::string(c.TakenMeanwhile) != "") {
+        EXPECT_EQ(ReadAll(folder + "/" + c.TakenMeanwhile), "another host's file\n");
+      }
       EXPECT_EQ(Entries(folder), shown(folder)) << "a completed order leaves no record";
       continue;
     }
@@ -906,7 +910,9 @@ TEST_F(PlavexModule, AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice) {
       EXPECT_EQ(ReportedFiles(messages), Names{});
       EXPECT_EQ(shown(folder), before);
       EXPECT_EQ(Entries(folder).size(), before.size() + 1) << "the record of the cut-off order stays";
-      if (!before.empty()) EXPECT_EQ(ReadAll(folder + "/T05032024.CDF"), domestic);
+      if (!before.empty()) {
+        EXPECT_EQ(ReadAll(folder + "/T05032024.CDF"), domestic);
+      }
     }
     if (c.After == kRefusedUntilCompleted) {
       // The cut-off order completed publishes the rest alone.
@@ -957,7 +963,9 @@ TEST_F(PlavexModule, SomethingElseUnderTheExportRecordsNameIsLeftAsItIs) {
     ASSERT_EQ(::lstat(record.c_str(), &kept), 0);
     EXPECT_EQ(kept.st_ino, made.st_ino);
     EXPECT_EQ(kept.st_mode, made.st_mode);
-    if (S_ISREG(kept.st_mode)) EXPECT_EQ(ReadAll(record), "precious data\n");
+    if (S_ISREG(kept.st_mode)) {
+      EXPECT_EQ(ReadAll(record), "precious data\n");
+    }
   }
 }
 
@@ -3098,7 +3106,7 @@ TEST_F(PlavexModule, CodePageTextPairingIntoUtf8IsNoUtf8) {
     const char* What;
     std::string Bytes;
     std::string Reason;    // empty: exported
-    std::string Expected;  // then this description, in the UTF-8 the test writes
+    std::string Expected = {};  // then this description, in the UTF-8 the test writes
   } cases[] = {
       {"windows-1250 capitals ÝŠ (U+074A)", declared("windows-1250") + order("Firma", Iconv("V\u00DD\u0160KA s.r.o.", "CP1250")),
        "", "V\u00DD\u0160KA s.r.o."},
@@ -3145,7 +3153,7 @@ TEST_F(PlavexModule, CodePageTextPairingIntoUtf8IsNoUtf8) {
     std::vector<TSetting> Settings;
     std::string Bytes;
     std::string Reason;    // empty: imported
-    std::string Expected;  // then this description
+    std::string Expected = {};  // then this description
   } statements[] = {
       {"windows-1250 capitals ÝŠ", {}, codePage("V\u00DD\u0160KA s.r.o.", "CP1250"), "",
        "Platba, V\u00DD\u0160KA s.r.o."},

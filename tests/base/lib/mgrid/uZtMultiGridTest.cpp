@@ -592,7 +592,9 @@ TEST_F(ZtMultiGrid, ADurationCellReadsBackAsTheValueItShows) {
     SCOPED_TRACE(r.Shown);
     ASSERT_TRUE(grid->EditMode());
     ASSERT_EQ(grid->SelectedColumn(), time);
-    if (*r.Shown) EXPECT_EQ(U8(grid->InplaceEdit()->EditText()), r.Shown) << "the editor's text";
+    if (*r.Shown) {
+      EXPECT_EQ(U8(grid->InplaceEdit()->EditText()), r.Shown) << "the editor's text";
+    }
     key(vcl::VK_DOWN);
   }
   key(vcl::VK_ESCAPE);

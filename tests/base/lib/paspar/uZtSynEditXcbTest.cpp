@@ -335,7 +335,9 @@ TEST_F(ZtSynEditXcb, TheHintNamesTheCallTheCaretIsIn) {
     const auto typeAndAsk = [&](const std::string& text) {
       ASSERT_TRUE(Xdotool({"type", "--delay", "40", text}));
       vcl::Application->ProcessMessagesUntil([] { return false; }, 3 * fEdit->ISenceDelay());
-      if (hint->Active()) ASSERT_TRUE(Keys({"Escape"}));
+      if (hint->Active()) {
+        ASSERT_TRUE(Keys({"Escape"}));
+      }
       ASSERT_TRUE(Until([&] { return !hint->Active(); }));
       ASSERT_TRUE(Keys({"ctrl+shift+space"}));
       vcl::Application->ProcessMessagesUntil([] { return false; }, 3 * fEdit->ISenceDelay());
