@@ -121,6 +121,11 @@ TEST_F(TcpArea, ACallOfAnySizeIsDecodedInItsLength) {
     String payload(2 * bytes, u'4');
     for (size_t k = 1; k < payload.size(); k += 2) payload[k] = u'1';  // "41": A
     const String method = u"TFoo?Call?3?" + payload;
+    // Both sizes start from a heap that holds nothing freed: the small call
+    // would otherwise reuse pages that earlier tests freed, while the large
+    // one always maps pages anew, and the ratio measured the heap's past
+    // (5 MB in 0.04 s against 50 MB in 1.66 s in one order of the tests).
+    ::malloc_trim(0);
     const double start = cpu();
     if (!large) {
       EXPECT_EQ(Display(u"TCP", u"C", method), u"TCP.C.TFoo.Call.CallMethod");
