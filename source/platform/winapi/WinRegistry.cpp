@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstdint>
 #include <mutex>
@@ -424,23 +426,33 @@ std::string LockPathOf(const std::string& path) {
 // not be written (flock needs no more). Writers also lock the store's
 // folder, so that a writer who may not open a lock file another user made
 // private still takes turns with every other. False when neither can be
-// taken.
+// taken, and when one stays taken by another for longer than any write
+// takes (kStoreLockWaitMs): whoever may read the folder may take its lock, and
+// a writer does not wait on such a one for ever - the write fails.
+constexpr int kStoreLockWaitMs = 10000;
 class TStoreLock {
  public:
-  explicit TStoreLock(const std::string& path) {
+  explicit TStoreLock(const std::string& path) : fDeadline(std::chrono::steady_clock::now() +
+                                                            std::chrono::milliseconds(kStoreLockWaitMs)) {
     const std::string lockPath = LockPathOf(path);
     const size_t slash = lockPath.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? std::string(".") : lockPath.substr(0, slash == 0 ? 1 : slash);
     fFolder = TFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fFolder.Valid()) Take(fFolder.Get());
+    if (fFolder.Valid() && !Take(fFolder.Get())) {
+      fTimedOut = true;
+      return;
+    }
     struct stat store{};
     const mode_t mode =
         ::stat(FinalLinkTarget(path).c_str(), &store) == 0 && S_ISREG(store.st_mode) ? (store.st_mode & 0666) : 0600;
     fFile = TFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fFile.Valid() && errno == EACCES) fFile = TFd(::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fFile.Valid()) {
-      Take(fFile.Get());
+      if (!Take(fFile.Get())) {
+        fTimedOut = true;
+        return;
+      }
       struct stat lock{};
       if (::fstat(fFile.Get(), &lock) == 0 && lock.st_uid == ::geteuid() && (lock.st_mode & 07777) != mode)
         (void)::fchmod(fFile.Get(), mode);
@@ -453,13 +465,23 @@ class TStoreLock {
   }
   TStoreLock(const TStoreLock&) = delete;
   TStoreLock& operator=(const TStoreLock&) = delete;
-  bool Held() const { return fFolder.Valid() || fFile.Valid(); }
+  bool Held() const { return !fTimedOut && (fFolder.Valid() || fFile.Valid()); }
 
  private:
-  static void Take(int fd) {
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  // False when another holds it past the deadline; a file system that
+  // locks nothing (an error other than the lock being taken) is written
+  // without the lock, as before.
+  bool Take(int fd) const {
+    for (;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+      if (errno != EWOULDBLOCK && errno != EINTR) return true;
+      if (std::chrono::steady_clock::now() >= fDeadline) return false;
+      const struct timespec pause{0, 10 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
     }
   }
+  std::chrono::steady_clock::time_point fDeadline;
+  bool fTimedOut = false;
   TFd fFolder;
   TFd fFile;
 };

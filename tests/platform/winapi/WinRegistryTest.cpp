@@ -1,11 +1,14 @@
 #include "platform/winapi/WinRegistry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -409,6 +412,31 @@ TEST_F(WinRegistry, AByteOrderMarkBeforeTheFirstLineIsSkippedAndKept) {
     ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"B", u"2"));
     EXPECT_EQ(ReadFile(), c.After);
   }
+}
+
+// Whoever may read the store's folder may take the writers' lock of it (and
+// of a lock file others may read): a writer waited on such a one without
+// bound and without a word. It now waits as long as a write could take and
+// then fails; once the lock is let go, writes go through again.
+TEST_F(WinRegistry, AWriterDoesNotWaitForEverOnALockAnotherHolds) {
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Before", u"1"));
+  for (const std::string& held : {fDir + "/sub", fFile + ".lock"}) {
+    SCOPED_TRACE(held);
+    const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Held", u"2"));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited, 5.0) << "a writer gives a short hold its time";
+    EXPECT_LT(waited, 30.0);
+    ::close(fd);
+    EXPECT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"After", u"3"));
+  }
+  String value;
+  EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, kKey, u"Held", value));
+  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Before", value));
+  EXPECT_EQ(value, u"1");
 }
 
 // A store that its owner shares with a group (a folder of the group, the
