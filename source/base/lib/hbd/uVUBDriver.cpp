@@ -1334,9 +1334,11 @@ String OwnAccountFormFault(StringView account, String& compact) {
   for (const Char c : account)
     if (c != u' ') compact += c;
   if (ZtLooksLikeIBAN(compact)) {
-    TZtAccountFault fault = ZtCheckIBAN(compact).Fault;
-    const StringView country = StringView(compact).substr(0, 2);
-    if (fault == afNone && (country == u"SK" || country == u"CZ")) fault = ZtCheckDomesticAccount(compact, false);
+    // In capitals, as the counter-party's IBAN is read (sk31 1200 ...).
+    const String iban = ZtIBANCompact(compact);
+    TZtAccountFault fault = ZtCheckIBAN(iban).Fault;
+    const StringView country = StringView(iban).substr(0, 2);
+    if (fault == afNone && (country == u"SK" || country == u"CZ")) fault = ZtCheckDomesticAccount(iban, false);
     return AccountFaultText(fault, account);
   }
   // A blank between two digits leaves open which digits belong together

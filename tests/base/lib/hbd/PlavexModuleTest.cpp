@@ -3567,6 +3567,8 @@ TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
        "AT611904300234573201", "AT611904300234573201"},
       {"own account as an IBAN of this bank", "SK0402000000191234567899", "19-8742637541", "1100",
        "00001912345678990200", "00001987426375411100", ""},
+      {"own account as an IBAN in small letters", "sk04 0200 0000 1912 3456 7899", "19-8742637541", "1100",
+       "00001912345678990200", "00001987426375411100", ""},
       // Value 4 is a code: the blanks around it are no part of it.
       {"a bank code with blanks around it", "19-1234567899/0200", "2000145399", " 0200 ", "00001912345678990200",
        "00000020001453990200", ""},
