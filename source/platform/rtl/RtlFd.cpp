@@ -13,6 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -255,9 +256,17 @@ struct TStaleScanPositions {
   std::mutex Lock;
   std::vector<std::pair<TStaleScanKey, long>> Positions;
 };
-TStaleScanPositions& StaleScanPositions() {
-  static TStaleScanPositions* positions = new TStaleScanPositions;  // used until the process ends
-  return *positions;
+// Ends with the module that holds it (a library unloaded gives its memory
+// back); a save made after that, from another object's end, remembers
+// nothing.
+std::atomic<bool> gStaleScanPositionsGone{false};
+struct TStaleScanPositionsHolder {
+  TStaleScanPositions Positions;
+  ~TStaleScanPositionsHolder() { gStaleScanPositionsGone = true; }
+};
+TStaleScanPositions* StaleScanPositions() {
+  static TStaleScanPositionsHolder holder;
+  return gStaleScanPositionsGone ? nullptr : &holder.Positions;
 }
 
 }  // namespace
@@ -273,10 +282,9 @@ void RemoveStalePrivateFiles(const std::string& path) {
   const bool known = ::fstat(dirFd, &self) == 0;
   const TStaleScanKey key{self.st_dev, self.st_ino, hiddenPrefix};
   long start = 0;
-  if (known) {
-    TStaleScanPositions& positions = StaleScanPositions();
-    const std::lock_guard lock(positions.Lock);
-    for (const auto& [k, at] : positions.Positions)
+  if (TStaleScanPositions* positions = known ? StaleScanPositions() : nullptr) {
+    const std::lock_guard lock(positions->Lock);
+    for (const auto& [k, at] : positions->Positions)
       if (k == key) start = at;
   }
   if (start != 0) ::seekdir(dir, start);
@@ -310,10 +318,10 @@ void RemoveStalePrivateFiles(const std::string& path) {
     }
   }
   ::closedir(dir);
-  if (!known) return;
-  TStaleScanPositions& positions = StaleScanPositions();
-  const std::lock_guard lock(positions.Lock);
-  auto& list = positions.Positions;
+  TStaleScanPositions* positions = known ? StaleScanPositions() : nullptr;
+  if (positions == nullptr) return;
+  const std::lock_guard lock(positions->Lock);
+  auto& list = positions->Positions;
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->first == key) {
       list.erase(it);
