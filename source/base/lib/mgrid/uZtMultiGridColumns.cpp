@@ -457,6 +457,14 @@ void TZtMultiGridCustomColumn::DoSetText(String value) {
     if (TComponentHelper::DataLinkAccessible(fColumnLink.get())) SetLookupText(f, value);
     return;
   }
+  // A picture or bytes show their kind ("(BLOB)"), not their value: that
+  // text written back (leaving the cell's editor, a program setting the
+  // shown texts) keeps the bytes, and any other text is refused, as the
+  // editor takes no key over such a cell.
+  if (ZtGridShowsKind(f)) {
+    if (value == f->DisplayText() || value == GetText()) return;
+    ValueRefused(f, SZtMultiGridValueNotAllowed, value);
+  }
   switch (f->DataType()) {
     case vcl::ftSmallint:
     case vcl::ftInteger:

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -1750,6 +1751,87 @@ TEST_F(ZtMultiGrid, BlobsAndDaysOutsideTheCalendarShowAndCopyAsTheDBGridShowsThe
   }
   grid->SelectAll();
   EXPECT_EQ(U8(grid->SelectedRowsText()), copied);
+  rtl::FreeObject(form);
+}
+
+// A field shown by its kind has no text to write: the cell's own text
+// written back through the column ("(BLOB)") replaced a picture of 300 bytes
+// by those 6 bytes. It now keeps the bytes, and another text is refused
+// with them kept; a memo still takes the text it shows.
+TEST_F(ZtMultiGrid, TheKindTextOfABlobWrittenBackKeepsItsBytes) {
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  ds->FieldDefs()->Add(u"CISLO", vcl::ftInteger);
+  ds->FieldDefs()->Add(u"BLOB", vcl::ftBlob);
+  ds->FieldDefs()->Add(u"OBR", vcl::ftGraphic);
+  ds->FieldDefs()->Add(u"FMEMO", vcl::ftFmtMemo);
+  ds->FieldDefs()->Add(u"BYT", vcl::ftBytes, 8);
+  ds->FieldDefs()->Add(u"MEMO", vcl::ftMemo);
+  ds->Open();
+  const rtl::TBytes picture(300, 0x43);
+  ds->Append();
+  ds->FieldByName(u"CISLO")->SetAsInteger(1);
+  for (const char16_t* name : {u"BLOB", u"OBR", u"FMEMO"})
+    static_cast<vcl::TBlobField*>(ds->FieldByName(name))->SetAsBytes(picture);
+  ds->FieldByName(u"MEMO")->SetAsString(u"memo");
+  ds->Post();
+  vcl::TDataSource source;
+  source.SetDataSet(ds.get());
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  auto* grid = new TZtMultiGrid(form);
+  grid->SetParent(form);
+  std::map<std::string, TZtMultiGridCustomColumn*> columns;
+  for (const char16_t* name : {u"BLOB", u"OBR", u"FMEMO", u"BYT", u"MEMO"}) {
+    auto* c = new TZtMultiGridColumn(form);
+    c->SetFieldName(name);
+    c->SetOrder(Integer(columns.size()));
+    grid->AddColumn(c);
+    columns[U8(name)] = c;
+  }
+  grid->SetDataSource(&source);
+  std::vector<std::string> boxes;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    boxes.push_back(U8(r.Text));
+    return Integer(vcl::mrOk);
+  });
+  const struct {
+    const char* Field;
+    const char16_t* Typed;  // nullptr: the text the cell shows
+    const char* Refused;
+  } cases[] = {
+      {"BLOB", nullptr, nullptr},
+      {"OBR", nullptr, nullptr},
+      {"FMEMO", nullptr, nullptr},
+      {"BYT", nullptr, nullptr},  // null bytes show "(Bytes)"
+      {"BLOB", u"(GRAPHIC)", "Táto hodnota nie je povolená: (GRAPHIC)"},
+      {"OBR", u"", "Táto hodnota nie je povolená: "},
+      {"FMEMO", u"text", "Táto hodnota nie je povolená: text"},
+      {"BYT", u"abc", "Táto hodnota nie je povolená: abc"},
+  };
+  for (const auto& c : cases) {
+    TZtMultiGridCustomColumn* column = columns[c.Field];
+    const String typed = c.Typed ? String(c.Typed) : column->DisplayText();
+    SCOPED_TRACE(std::string(c.Field) + " <- " + U8(typed));
+    vcl::TField* field = ds->FieldByName(rtl::Utf8ToString(c.Field));
+    const bool wasNull = field->IsNull();
+    const rtl::TBytes before = field->AsBytes();
+    boxes.clear();
+    ds->Edit();
+    if (c.Refused) {
+      EXPECT_THROW(column->SetText(typed), rtl::EAbort);
+      EXPECT_EQ(boxes, std::vector<std::string>{c.Refused});
+    } else {
+      column->SetText(typed);
+      EXPECT_TRUE(boxes.empty());
+    }
+    ds->Post();
+    EXPECT_EQ(field->IsNull(), wasNull);
+    EXPECT_EQ(field->AsBytes(), before);
+  }
+  ds->Edit();
+  columns["MEMO"]->SetText(u"iný text");
+  ds->Post();
+  EXPECT_EQ(U8(ds->FieldByName(u"MEMO")->AsString()), "iný text");
+  ZtSetMessageBoxHook(nullptr);
   rtl::FreeObject(form);
 }
 
