@@ -21,6 +21,7 @@
 #include "platform/vcl/VclToolWin.h"
 #include "platform/vcl/VclTreeView.h"
 #include "platform/vcl/VclWindows.h"
+#include "zt/profilere/uMethodStatistics.h"
 #include "zt/profilere/uProfilerOutputStatistics.h"
 #include "zt/zcl/uZCLFileDialogs.h"
 #include "zt/zcl/uZCLLabel.h"
@@ -94,6 +95,9 @@ class TFilterRegEx : public TZtRegEx {
   void AdjustEngineOptions(TEngineOptions& options) override {
     TZtRegEx::AdjustEngineOptions(options);
     options.Match &= ~Cardinal(PCRE2_NOTEMPTY);
+    // $ is the name's end, not also the place before a line end that ends
+    // it (Save$ keeps Save, not Save CR LF).
+    options.Compile |= PCRE2_DOLLAR_ENDONLY;
   }
 };
 
@@ -112,20 +116,45 @@ std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView
   std::vector<Integer> positions;
   Integer undecided = 0;
   String reason;
-  // A name is also kept when it shows the pattern's text as typed: a name
-  // shown with a byte that is no UTF-8 (M\xFF) or with a backslash of its own
-  // (M\\xFF) is found by typing what the list shows, which the expression
-  // alone reads as another text (the letter U+00FF, or M\xFF). Only a pattern
-  // with a sign the expression reads otherwise can differ.
+  // The expression runs over the name as recorded (a byte that was no UTF-8
+  // is the character U+DC80 + its value, \x{DCFF} to the expression; a
+  // character the list shows as \x0D is that character, \x0D or \r). A name
+  // is also kept when it shows the pattern's text as typed, as whole units
+  // of what the list shows (\\, \xFF, \x{200B} or one character each), and
+  // a leading ^ or a trailing $ of the pattern then ties it to the start or
+  // the end of the name: typing what a row shows (M\xFF, M\\xFF,
+  // ^BO.Cls.M\\xFF$) finds that row, never one whose shown name holds it
+  // only from the middle of a unit (M\\xFF for \xFF). Only a pattern with
+  // a sign the expression reads otherwise can differ.
   const bool literalToo = aPattern.find_first_of(u"\\^$.|?*+()[]{}") != StringView::npos;
-  const String typed = literalToo ? rtl::AnsiUpperCase(aPattern) : String();
+  String typed = literalToo ? rtl::AnsiUpperCase(aPattern) : String();
+  const bool typedAtStart = typed.size() > 1 && typed.front() == u'^';
+  const bool typedAtEnd = typed.size() > 1 && typed.back() == u'$';
+  const String typedCore = typed.substr(typedAtStart ? 1 : 0, typed.size() - typedAtStart - typedAtEnd);
+  std::vector<bool> unitStarts;
+  const auto holds = [&](const String& upper, const String& part, bool atStart, bool atEnd) {
+    if (part.empty()) return false;
+    for (size_t at = upper.find(part); at != String::npos; at = upper.find(part, at + 1)) {
+      if (atStart && at != 0) return false;
+      if (atEnd && at + part.size() != upper.size()) continue;
+      if (unitStarts[at] && unitStarts[at + part.size()]) return true;
+    }
+    return false;
+  };
   const auto showsTyped = [&](const String& shown) {
-    return literalToo && rtl::AnsiUpperCase(shown).find(typed) != String::npos;
+    if (!literalToo) return false;
+    const String upper = rtl::AnsiUpperCase(shown);
+    if (upper.size() != shown.size()) return false;
+    unitStarts.assign(shown.size() + 1, false);
+    for (size_t at = 0; at < shown.size(); at += ZtShownMethodTextUnit(shown, at)) unitStarts[at] = true;
+    unitStarts[shown.size()] = true;
+    return holds(upper, typed, false, false) ||
+           ((typedAtStart || typedAtEnd) && holds(upper, typedCore, typedAtStart, typedAtEnd));
   };
   const Integer count = aList->GetCount();
   for (Integer i = 0; i < count; ++i) {
     const String shown = aList->GetItem(i)->GetDisplayMethod();
-    regex.SetSubject(shown);
+    regex.SetSubject(ZtRecordedMethodText(shown));
     bool keep = false;
     bool gaveUp = false;
     String why;

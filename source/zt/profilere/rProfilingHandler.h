@@ -80,9 +80,11 @@ std::vector<String> ZtProfilerRowCells(IZtMethodStatistics* aStatistics);
 inline constexpr size_t ZtProfilerShownCellLength = 2000;
 String ZtProfilerShownCell(const String& aText);
 
-// The positions of `aList` (0 .. count - 1) whose display name the
-// Perl-compatible expression `aPattern` matches anywhere, ignoring letter
-// case. A pattern that does not compile raises the engine's error. A name
+// The positions of `aList` (0 .. count - 1) whose name as recorded (the
+// display name read back, ZtRecordedMethodText) the Perl-compatible
+// expression `aPattern` matches anywhere, or whose display name shows the
+// pattern as typed in whole units (a leading ^ and a trailing $ tying it to
+// the start and the end), ignoring letter case. A pattern that does not compile raises the engine's error. A name
 // the engine gives up on (its limits, on a name of millions of characters)
 // is not kept, and the others are still decided: `aUndecided` gets how
 // many names that was and `aReason` the engine's first word on them.

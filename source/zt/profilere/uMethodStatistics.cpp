@@ -86,46 +86,151 @@ IPtr<IZtMethodStatisticsInternals> Internals(IZtMethodStatistics* entry) {
   return IntfCast<IZtMethodStatisticsInternals>(entry);
 }
 
+// Whether the code point is drawn as nothing or as a blank another name
+// could hold as well: the controls (C0, DEL, C1), the format characters
+// (soft hyphen, zero-width spaces and joiners, marks of direction, word
+// joiner, invisible operators, byte order mark, tags), the separators of
+// lines and paragraphs, the spaces other than U+0020, the fillers and the
+// variation selectors.
+bool DrawnUnseen(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0xA0)) return true;
+  if (c < 0xAD) return false;
+  static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+      {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x1680, 0x1680},
+      {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x206F},
+      {0x3000, 0x3000},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+      {0xFFF0, 0xFFFB},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+  };
+  for (const auto& [first, last] : kRanges)
+    if (c >= first && c <= last) return true;
+  return false;
+}
+
+}  // namespace
+
 // A byte of a method text that was no UTF-8 in the profile file is kept as
 // the lone surrogate U+DC80..U+DCFF; it is shown as \xHH, so that two names
 // differing only in such bytes read apart (a surrogate half drawn is one
-// replacement sign whatever its value). A backslash the name really holds is
-// shown as \\ where it would otherwise read as the start of such a form or of
-// \\ (before an x, an X or a backslash shown), so that a name holding the text \xFF
-// (shown \\xFF) never reads as one holding the byte 0xFF; a backslash before
-// anything else (C:\Temp) is shown as it is.
-void ShowKeptBytes(String& aText) {
+// replacement sign whatever its value). A character drawn as nothing or as
+// a blank (DrawnUnseen) is shown as \xHH below U+0080 (\x0D for CR, \x09 for
+// TAB) and as \x{HHHH} above, so that C CR LF D, C LF D and CD read apart. A
+// backslash the name really holds is shown as \\ where it would otherwise
+// read as the start of such a form or of \\ (before an x, an X, a backslash
+// or a character shown so), so that a name holding the text \xFF (shown
+// \\xFF) never reads as one holding the byte 0xFF; a backslash before anything
+// else (C:\Temp) is shown as it is.
+String ZtShownMethodText(String aText) {
   const auto kept = [&aText](size_t i) {
     const Char c = aText[i];
     return c >= 0xDC80 && c <= 0xDCFF && (i == 0 || aText[i - 1] < 0xD800 || aText[i - 1] > 0xDBFF);
   };
+  // The code point at i when it is shown escaped (its code units in
+  // `units`), else 0 with `units` 1 (or 2 for a pair shown as it is).
+  const auto unseen = [&aText](size_t i, size_t& units) -> char32_t {
+    const Char c = aText[i];
+    units = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < aText.size() && aText[i + 1] >= 0xDC00 && aText[i + 1] <= 0xDFFF) {
+      units = 2;
+      const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(aText[i + 1]) - 0xDC00);
+      return DrawnUnseen(cp) ? cp : 0;
+    }
+    // U+0000 is shown escaped too, so 0 cannot mark it: it is told by `units`.
+    return DrawnUnseen(c) ? (c == 0 ? char32_t(0x110000) : char32_t(c)) : 0;
+  };
+  const auto escaped = [&](size_t i) {
+    size_t units;
+    return kept(i) || unseen(i, units) != 0;
+  };
   // Whether the character at i is shown starting with a backslash or an x.
   const auto shownLikeAnEscape = [&](size_t i) {
-    return i < aText.size() && (aText[i] == u'x' || aText[i] == u'X' || aText[i] == u'\\' || kept(i));
+    return i < aText.size() && (aText[i] == u'x' || aText[i] == u'X' || aText[i] == u'\\' || escaped(i));
   };
   size_t i = 0;
-  while (i < aText.size() && !kept(i) && !(aText[i] == u'\\' && shownLikeAnEscape(i + 1))) ++i;
-  if (i == aText.size()) return;
+  while (i < aText.size() && !escaped(i) && !(aText[i] == u'\\' && shownLikeAnEscape(i + 1))) ++i;
+  if (i == aText.size()) return aText;
   String shown(aText, 0, i);
   static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-  for (; i < aText.size(); ++i) {
+  while (i < aText.size()) {
     if (aText[i] == u'\\' && shownLikeAnEscape(i + 1)) {
       shown += u"\\\\";
+      ++i;
       continue;
     }
-    if (!kept(i)) {
-      shown.push_back(aText[i]);
-      continue;
+    size_t units;
+    char32_t cp = unseen(i, units);
+    if (kept(i) || (cp != 0 && cp < 0x80) || cp == 0x110000) {
+      const unsigned byte = kept(i) ? unsigned(aText[i] - 0xDC00) : cp == 0x110000 ? 0u : unsigned(cp);
+      shown += u"\\x";
+      shown.push_back(kHex[byte >> 4]);
+      shown.push_back(kHex[byte & 15]);
+    } else if (cp != 0) {
+      shown += u"\\x{";
+      String digits;
+      for (; cp != 0 || digits.size() < 4; cp >>= 4) digits.insert(digits.begin(), kHex[cp & 15]);
+      shown += digits + u"}";
+    } else {
+      shown.append(aText, i, units);
     }
-    const unsigned byte = aText[i] - 0xDC00;
-    shown += u"\\x";
-    shown.push_back(kHex[byte >> 4]);
-    shown.push_back(kHex[byte & 15]);
+    i += units;
   }
-  aText = std::move(shown);
+  return shown;
 }
 
-}  // namespace
+size_t ZtShownMethodTextUnit(StringView aShown, size_t aAt) {
+  const auto hex = [](Char c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+  };
+  const size_t n = aShown.size();
+  if (aAt >= n) return 0;
+  if (aShown[aAt] == u'\\' && aAt + 1 < n) {
+    const Char next = aShown[aAt + 1];
+    if (next == u'\\') return 2;
+    if (next == u'x' || next == u'X') {
+      if (aAt + 3 < n && hex(aShown[aAt + 2]) && hex(aShown[aAt + 3])) return 4;
+      if (aAt + 2 < n && aShown[aAt + 2] == u'{') {
+        size_t j = aAt + 3;
+        while (j < n && j < aAt + 10 && hex(aShown[j])) ++j;
+        if (j < n && j > aAt + 3 && aShown[j] == u'}') return j + 1 - aAt;
+      }
+    }
+  }
+  const Char c = aShown[aAt];
+  if (c >= 0xD800 && c <= 0xDBFF && aAt + 1 < n && aShown[aAt + 1] >= 0xDC00 && aShown[aAt + 1] <= 0xDFFF) return 2;
+  return 1;
+}
+
+String ZtRecordedMethodText(StringView aShown) {
+  String text;
+  text.reserve(aShown.size());
+  for (size_t i = 0; i < aShown.size();) {
+    const size_t unit = ZtShownMethodTextUnit(aShown, i);
+    if (unit == 1 || aShown[i] != u'\\') {
+      text.append(aShown.substr(i, unit));
+    } else if (unit == 2) {
+      text.push_back(u'\\');
+    } else {
+      const size_t from = unit == 4 ? i + 2 : i + 3;
+      const size_t to = unit == 4 ? i + 4 : i + unit - 1;
+      char32_t cp = 0;
+      for (size_t j = from; j < to; ++j) {
+        const Char h = aShown[j];
+        cp = cp * 16 + char32_t(h <= u'9' ? h - u'0' : (h | 0x20) - u'a' + 10);
+      }
+      if (unit == 4 && cp >= 0x80)
+        text.push_back(Char(0xDC00 + cp));  // a kept byte
+      else if (cp >= 0x10000 && cp <= 0x10FFFF) {
+        text.push_back(Char(0xD800 + ((cp - 0x10000) >> 10)));
+        text.push_back(Char(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      } else if (cp <= 0xFFFF) {
+        text.push_back(Char(cp));
+      } else {
+        text.append(aShown.substr(i, unit));
+      }
+    }
+    i += unit;
+  }
+  return text;
+}
 
 // ---------------------------------------------------------------------------
 // TZtLoadedCallDataPool
@@ -213,7 +318,7 @@ String TZtMethodStatistics::GetDisplayMethod() {
   } catch (const Exception& e) {
     fDisplayMethod = e.Message();
   }
-  ShowKeptBytes(fDisplayMethod);
+  fDisplayMethod = ZtShownMethodText(std::move(fDisplayMethod));
   fDisplayMade = true;
   return fDisplayMethod;
 }

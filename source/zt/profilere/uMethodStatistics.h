@@ -273,4 +273,16 @@ class TZtMethodsCollection : public TInterfacedObject,
   bool fCanDisposeMethods;
 };
 
+// The text a list shows for a method's text (its display name): a byte
+// that was no UTF-8 (kept as U+DC80..U+DCFF) as \xHH, a character drawn as
+// nothing or as a blank as \xHH (below U+0080: \x0D, \x09) or \x{HHHH}, and
+// a backslash of the text's own that would read as the start of either as
+// \\. Two different texts are never shown alike.
+String ZtShownMethodText(String aText);
+// The code units of the unit of a shown text at aAt: 2 for \\, 4 for
+// \xHH, the whole \x{HHHH}, 2 for a surrogate pair, else 1; 0 at the end.
+size_t ZtShownMethodTextUnit(StringView aShown, size_t aAt);
+// The text a shown text stands for (the inverse of ZtShownMethodText).
+String ZtRecordedMethodText(StringView aShown);
+
 }  // namespace zt

@@ -429,6 +429,87 @@ TEST_F(ProfilingWindowXcb, RecordFilterSortCopyAndDetails) {
 // file and opened from it: the rows, their area's caption, a sort by a
 // click on a title, a filter, the persistence detail, the list's export
 // and the page switch, in both looks.
+// Methods whose names differ only in a backslash of their own, a control or
+// an invisible character each read apart in the list; typing what a row shows into the filter (as it stands, or anchored)
+// keeps that row alone, and Ctrl+C copies the names as the list shows them.
+TEST_F(ProfilingWindowXcb, NamesThatDifferInUnseenCharactersReadAndFilterApart) {
+  const String methods[] = {u"M\u00FF", u"M\\xFF", u"C\r\nD", u"C\nD", u"C\rD", u"CD", u"A\tB",
+                            u"Save", u"Save\u200B"};
+  std::vector<String> shown = {u"BO.Cls.A\\x09B", u"BO.Cls.C\\x0AD", u"BO.Cls.C\\x0D\\x0AD", u"BO.Cls.C\\x0DD",
+                               u"BO.Cls.CD", u"BO.Cls.M\\\\xFF", u"BO.Cls.M\u00FF", u"BO.Cls.Save",
+                               u"BO.Cls.Save\\x{200B}"};
+  std::sort(shown.begin(), shown.end());
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseStyle(styled);
+    fHandler->ShowControlForm();
+    TZtProfilingForm* form = dynamic_cast<TZtProfilerACe&>(*fService).ControlForm();
+    ASSERT_TRUE(form);
+    form->SetCaption(styled ? u"UnseenStyled" : u"UnseenSystem");
+    ASSERT_TRUE(FocusWindow(styled ? "UnseenStyled" : "UnseenSystem"));
+    vcltest::TQuitWatchdog watchdog(120);
+    ASSERT_TRUE(form->actStart->Execute());
+    Int64 t = 1000;
+    for (const String& m : methods) {
+      fController->EnterProc(u"BO", u"Cls", m, nullptr, t += 3);
+      fController->ExitProc(u"BO", u"Cls", m, nullptr, t += 5);
+    }
+    ASSERT_TRUE(form->actStop->Execute());
+    TZtProfilingHandlerFrame* frame = form->Frame(ogbAreaClassMethod);
+    vcl::TListView* list = frame->lvMethodStatistics;
+    ASSERT_TRUE(Until([&] { return list->Items()->Count() == Integer(std::size(methods)); }));
+    EXPECT_EQ(ShownKinds(list), shown);
+
+    const auto typeFilter = [&](const char* text) {
+      ASSERT_TRUE(ClickAt(Center(frame->edMethodStatisticsFilter)));
+      ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
+      ASSERT_TRUE(Until([&] { return list->Items()->Count() == Integer(std::size(methods)); }));
+      ASSERT_TRUE(Xdotool({"type", "--delay", "40", text}));
+      ASSERT_TRUE(Until([&] { return frame->edMethodStatisticsFilter->Text() == rtl::Utf8ToString(text); }));
+    };
+    const struct {
+      const char* Typed;
+      std::vector<String> Kept;
+    } cases[] = {
+        {"\\xFF", {u"BO.Cls.M\u00FF"}},  // the letter, not the text \xFF (shown \\xFF)
+        {"^BO.Cls.M\\\\xFF$", {u"BO.Cls.M\\\\xFF"}},
+        {"C\\x0DD", {u"BO.Cls.C\\x0DD"}},
+        {"^BO.Cls.Save$", {u"BO.Cls.Save"}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Typed);
+      typeFilter(c.Typed);
+      ASSERT_TRUE(Until([&] { return ShownKinds(list) == c.Kept; })) << list->Items()->Count();
+    }
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-unseen-filter-styled.png"
+                                                                               : "profiler-unseen-filter.png"))));
+    ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(Until([&] { return list->Items()->Count() == Integer(std::size(methods)); }));
+    vcl::Application->ProcessMessages();
+    form->Repaint();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(styled ? "profiler-unseen-styled.png"
+                                                                               : "profiler-unseen.png"))));
+
+    // Ctrl+C of the list: every name as its row shows it, one a line.
+    ASSERT_TRUE(ClickAt(RowAt(list, 0)));
+    ASSERT_TRUE(Until([&] { return list->Focused(); }));
+    vcl::Clipboard()->SetAsText(u"");
+    ASSERT_TRUE(Keys({"ctrl+c"}));
+    ASSERT_TRUE(Until([&] { return !vcl::Clipboard()->AsText().empty(); }));
+    const String copied = vcl::Clipboard()->AsText();
+    EXPECT_EQ(copied, frame->ExportListView(list));
+    for (const String& name : shown)
+      EXPECT_NE(copied.find(u"\r\n\"" + name + u"\"\t"), String::npos) << rtl::StringToUtf8(name);
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), u'\n'), Integer(std::size(methods)) + 1);
+    form->Close();
+    vcl::Application->ProcessMessages();
+  }
+}
+
 TEST_F(ProfilingWindowXcb, AProfileRecordedThroughTheHostOpensFromItsFile) {
   // The database's host takes the place of the fixture's empty one.
   fHost.reset();

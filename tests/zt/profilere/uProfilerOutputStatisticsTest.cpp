@@ -230,7 +230,7 @@ TEST_F(ProfileFile, NamesDifferingOnlyInBytesThatAreNoUtf8StayApart) {
   struct Case {
     const char* what;
     std::vector<std::string> methods;
-    std::vector<std::u16string> shown;  // sorted
+    std::vector<std::u16string> shown;
   };
   const Case cases[] = {
       {"stray bytes", {"M\xFF", "M\xFE"}, {u"BO.TC.M\\xFE", u"BO.TC.M\\xFF"}},
@@ -247,6 +247,19 @@ TEST_F(ProfileFile, NamesDifferingOnlyInBytesThatAreNoUtf8StayApart) {
        {"M\xFF", "M\\xFF", "M\\XFF", "\xFF", "\\xFF", "M\\\xFF", "M\\\\xFF", "C:\\Temp\\", "C:\\\\"},
        {u"BO.TC.C:\\Temp\\", u"BO.TC.C:\\\\\\", u"BO.TC.M\\\\XFF", u"BO.TC.M\\\\\\\\xFF",
         u"BO.TC.M\\\\\\xFF", u"BO.TC.M\\\\xFF", u"BO.TC.M\\xFF", u"BO.TC.\\\\xFF", u"BO.TC.\\xFF"}},
+      // A character drawn as nothing or as a blank reads as its code, so
+      // that names differing only in one read apart (C CR LF D, C LF D, C
+      // CR D and CD; Save and Save with a zero-width space).
+      {"controls",
+       {"C\r\nD", "C\nD", "C\rD", "CD", "A\tB", std::string("N\0", 2), "E\x7F", "\\\t"},
+       {u"BO.TC.A\\x09B", u"BO.TC.C\\x0AD", u"BO.TC.C\\x0D\\x0AD", u"BO.TC.C\\x0DD", u"BO.TC.CD",
+        u"BO.TC.E\\x7F", u"BO.TC.N\\x00", u"BO.TC.\\\\\\x09"}},
+      {"format characters and odd spaces",
+       {"Save", "Save\xE2\x80\x8B", "Sa\xC2\xADve", "Load\xE2\x80\xAE" "evaS", "A\xC2\xA0" "B", "A B", "C\xC2\x85",
+        "T\xF3\xA0\x80\x81", "\xEF\xBB\xBFX", "\\\xE2\x80\x8B"},
+       {u"BO.TC.A B", u"BO.TC.A\\x{00A0}B", u"BO.TC.C\\x{0085}", u"BO.TC.Load\\x{202E}evaS",
+        u"BO.TC.Sa\\x{00AD}ve", u"BO.TC.Save", u"BO.TC.Save\\x{200B}", u"BO.TC.T\\x{E0001}",
+        u"BO.TC.\\\\\\x{200B}", u"BO.TC.\\x{FEFF}X"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,31 +281,49 @@ TEST_F(ProfileFile, NamesDifferingOnlyInBytesThatAreNoUtf8StayApart) {
       calls += e->GetNumberOfCalls();
     }
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, c.shown);
+    std::vector<std::u16string> want = c.shown;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(shown, want);
     EXPECT_EQ(calls, Integer(2 * c.methods.size()));
     EXPECT_EQ(Write(), bytes);
   }
 }
 
-// The methods list's filter finds a name typed as the list shows it: a
-// byte that is no UTF-8 (shown \xFF), a backslash of the name's own before
-// an x (shown \\xFF), and either as an expression.
+// The methods list's filter finds a name typed as the list shows it (a
+// byte that is no UTF-8 shown \xFF, a backslash of the name's own before an x
+// shown \\xFF, a control shown \x0D), anchored or not, and never a name whose
+// shown text holds the typed text only from the middle of such a form; the
+// expression reads the name as recorded.
 TEST_F(ProfileFile, AFilterTypedAsShownFindsTheName) {
+  const char* const methods[] = {"M\xFF",  "M\\xFF", "M\xC3\xBF", "Copy\\All", "N\\\\xFF", "P\\\xFF",
+                                 "C\r\nD", "C\nD",    "C\rD",      "A\tB",      "Save",       "Save\xE2\x80\x8B", "Save\r\n"};
   const TBytes bytes = MakeProfile([&](ByteWriter& w) {
-    w.U8(2).I64(1000).U8(1).I32(4);
-    for (const char* m : {"M\xFF", "M\\xFF", "M\xC3\xBF", "Copy\\All"}) PutEntry(w, m, 1, 2);
+    w.U8(2).I64(1000).U8(1).I32(Integer(std::size(methods)));
+    for (const char* m : methods) PutEntry(w, m, 1, 2);
   });
   ASSERT_EQ(Read(bytes), "");
+  const String byte = u"BO.TC.M\\xFF", text = u"BO.TC.M\\\\xFF", letter = u"BO.TC.M\u00FF";
   const struct {
     const char16_t* Pattern;
-    std::vector<String> Kept;  // sorted
+    std::vector<String> Kept;
   } cases[] = {
-      {u"M\\xFF", {u"BO.TC.M\\xFF", u"BO.TC.M\u00FF"}},         // as shown, and the letter it reads as
-      {u"m\\xff", {u"BO.TC.M\\xFF", u"BO.TC.M\u00FF"}},         // either case
-      {u"M\\\\xFF", {u"BO.TC.M\\\\xFF", u"BO.TC.M\\xFF"}},    // the text shown, and the expression's M\xFF
-      {u"M\\\\\\\\xFF", {u"BO.TC.M\\\\xFF"}},                  // the expression of the text shown
-      {u"^BO.TC.M\\\\xFF$", {u"BO.TC.M\\xFF"}},               // the expression of the byte shown
+      {u"M\\xFF", {byte, letter}},                              // as shown, and the letter it reads as
+      {u"m\\xff", {byte, letter}},                              // either case
+      {u"\\xFF", {byte, letter, u"BO.TC.P\\\\\\xFF"}},            // the byte, not the text \xFF (M\\xFF)
+      {u"M\\\\xFF", {text}},                                    // the text as shown and as an expression
+      {u"N\\\\\\\\xFF", {u"BO.TC.N\\\\\\\\xFF"}},                // N\\xFF as shown
+      {u"\\\\xFF", {text, u"BO.TC.N\\\\\\\\xFF"}},                // the text \xFF
+      {u"^BO.TC.M\\\\xFF$", {text}},                            // the text's row anchored
+      {u"^BO.TC.M\\xFF$", {byte, letter}},                      // the byte's row anchored
+      {u"^BO.TC.M\\x{DCFF}$", {byte}},                          // the byte to the expression
       {u"Copy\\All", {u"BO.TC.Copy\\All"}},                     // \A is no text to the expression
+      {u"C\\x0DD", {u"BO.TC.C\\x0DD"}},                         // CR alone, not CR LF
+      {u"^BO.TC.C\\x0D\\x0AD$", {u"BO.TC.C\\x0D\\x0AD"}},
+      {u"C\\nD", {u"BO.TC.C\\x0AD"}},                          // LF to the expression
+      {u"CD", {}},
+      {u"A\\tB", {u"BO.TC.A\\x09B"}},
+      {u"^BO.TC.Save$", {u"BO.TC.Save"}},
+      {u"Save\\x{200B}", {u"BO.TC.Save\\x{200B}"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(c.Pattern));
@@ -300,8 +331,11 @@ TEST_F(ProfileFile, AFilterTypedAsShownFindsTheName) {
     for (Integer i : ZtProfilerFilterPositions(&Block(0), c.Pattern))
       kept.push_back(Block(0).GetItem(i)->GetDisplayMethod());
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, c.Kept);
+    std::vector<String> want = c.Kept;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(kept, want);
   }
+  EXPECT_EQ(ZtProfilerFilterPositions(&Block(0), u"^BO\\.TC\\.").size(), std::size(methods));
 }
 
 TEST_F(ProfileFile, OlderVersionsLoad) {

@@ -6,6 +6,7 @@
 
 #include "ProfilerAreasTestSupport.h"
 #include "platform/rtl/RtlConvert.h"
+#include "zt/profilere/uMethodStatistics.h"
 
 namespace {
 
@@ -83,14 +84,14 @@ TEST_F(ScriptArea, MethodTextsSplitAsThePatternAtAnySize) {
   profareastest::ForEachText(u"?1-a \t\u3000\u0085\u0663\u180e\x1c", 5, [&](const String& text) {
     const std::vector<String> groups = profareastest::MatchGroups(regex, text);
     if (groups.empty()) {
-      EXPECT_EQ(rtl::StringToUtf8(Display(u"SCR", u"S", text)), rtl::StringToUtf8(u"SCR.S." + text));
+      EXPECT_EQ(rtl::StringToUtf8(Display(u"SCR", u"S", text)), rtl::StringToUtf8(ZtShownMethodText(u"SCR.S." + text)));
       return !::testing::Test::HasFailure();
     }
     Integer kind = -2;
     if (groups[3].find(u'\u0663') == String::npos) kind = StrToInt(groups[3]);
     const String caption =
         groups[1] + u"." + groups[2] + (kind == -1 ? String() : u"." + TZtProfilerAreaSCR::GetScriptKindName(kind));
-    EXPECT_EQ(rtl::StringToUtf8(Display(u"SCR", u"S", text)), rtl::StringToUtf8(u"SCR.S." + caption));
+    EXPECT_EQ(rtl::StringToUtf8(Display(u"SCR", u"S", text)), rtl::StringToUtf8(ZtShownMethodText(u"SCR.S." + caption)));
     return !::testing::Test::HasFailure();
   });
   const String xs(10000000, u'x');
