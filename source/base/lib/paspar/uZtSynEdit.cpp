@@ -397,29 +397,48 @@ bool TZtCustomSynEdit::WordAtCaret(Integer& AStart, Integer& AEnd) const {
 }
 
 String TZtCustomSynEdit::CollectQualifier(StringView ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char),
-                                          Integer AReach, bool* ACut) {
+                                          Integer AReach, bool* ACut, Integer AGroupReach,
+                                          const std::function<TTextSpans(Integer, Integer)>& AText) {
   if (ACut) *ACut = false;
   // The first character (0-based) the walk may read; one before it that
   // the path would go on into cuts it.
-  const Integer first = AReach < 0 ? 0 : std::max<Integer>(0, AWordStart - 1 - AReach);
+  const Integer first =
+      AReach < 0 ? 0 : std::max<Integer>(0, AWordStart - 1 - std::max<Integer>(AReach, AGroupReach));
   const auto cut = [&] {
     if (ACut) *ACut = true;
     return String();
   };
+  // The strings and comments over what the walk may read, asked for at
+  // the first group.
+  bool textAsked = false;
+  TTextSpans text;
+  const auto inText = [&](Integer i) {
+    if (!textAsked) {
+      textAsked = true;
+      if (AText) text = AText(first, AWordStart - 1);
+    }
+    const auto after = std::upper_bound(text.begin(), text.end(), i,
+                                        [](Integer at, const std::pair<Integer, Integer>& s) { return at < s.first; });
+    return after != text.begin() && i < std::prev(after)->second;
+  };
+  Integer pathLength = 0;  // the names' and dots' characters read
   std::vector<std::u16string_view> idents;  // from the last part back
   Integer start = AWordStart;  // 1-based column of the current name
   while (start > 1 && start - 2 < Integer(ALine.size()) && ALine[size_t(start - 2)] == u'.') {
     Integer p = start - 3;  // 0-based: the character before the dot
     if (p < 0) break;
-    if (p < first) return cut();
-    // A balanced group back to its opening bracket.
+    if (p < first || (AReach >= 0 && ++pathLength > AReach)) return cut();
+    // A balanced group back to its opening bracket; brackets in strings
+    // and comments are text.
     bool beyond = false;
     const auto skipGroup = [&](rtl::Char open, rtl::Char close) {
       if (p < 0 || ALine[size_t(p)] != close) return true;
       Integer depth = 0;
       for (; p >= first; --p) {
-        if (ALine[size_t(p)] == close) ++depth;
-        else if (ALine[size_t(p)] == open && --depth == 0) break;
+        const rtl::Char c = ALine[size_t(p)];
+        if ((c != close && c != open) || inText(p)) continue;
+        if (c == close) ++depth;
+        else if (--depth == 0) break;
       }
       if (p < first) {
         beyond = first > 0;
@@ -436,6 +455,8 @@ String TZtCustomSynEdit::CollectQualifier(StringView ALine, Integer AWordStart, 
     while (identStart > first && AIsIdent(ALine[size_t(identStart - 1)])) --identStart;
     if (identStart == first && first > 0 && AIsIdent(ALine[size_t(first - 1)])) return cut();
     if (identStart > p) break;
+    pathLength += p + 1 - identStart;
+    if (AReach >= 0 && pathLength > AReach) return cut();
     idents.push_back(ALine.substr(size_t(identStart), size_t(p - identStart + 1)));
     start = identStart + 1;
     if (start - 2 >= 0 && start - 2 < first && ALine[size_t(start - 2)] == u'.') return cut();
@@ -478,7 +499,13 @@ void TZtCustomSynEdit::ShowCodeCompletion() {
   fCodeCompletionForm->SetPosition(this, RowColumnToPixels(BufferToDisplayPos(CaretXY())));
   const String filter(line.substr(size_t(wordStart - 1), size_t(x - wordStart)));
   bool cut = false;
-  fParent = CollectQualifier(line, wordStart, &ZtSynEditIsAsciiIdent, kCompletionReach, &cut);
+  // A call's arguments and an index on the path are skipped (up to
+  // kCalledNameReach characters; a string argument of a SQL text or a
+  // template is easily longer than a path), their strings and comments
+  // told by the highlighter as the hint's are.
+  const Integer lineNo = CaretY();
+  fParent = CollectQualifier(line, wordStart, &ZtSynEditIsAsciiIdent, kCompletionReach, &cut, kCalledNameReach,
+                             [&](Integer from, Integer to) { return TextSpans(lineNo, from, to); });
   if (cut) {
     HideCompletionForm();
     return;

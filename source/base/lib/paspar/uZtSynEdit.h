@@ -44,6 +44,7 @@
 #pragma once
 
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -121,10 +122,18 @@ class TZtCustomSynEdit : public TZALSynEdit {
   void ShowCodeCompletion();
   // The qualifier before a word starting at `AWordStart` of `ALine`:
   // "obj.Items" for "obj.Items[i].Na".
-  // With `AReach` >= 0 it reads back at most that many characters before
-  // AWordStart: a path that goes on further answers "" and sets *ACut.
+  // With `AReach` >= 0 the path's names and dots are at most that many
+  // characters, and the walk reads back at most max(AReach, AGroupReach)
+  // characters before AWordStart: the bracketed groups it skips (a call's
+  // arguments, an index) count toward AGroupReach only. A path that goes
+  // on further answers "" and sets *ACut. `AText`, when given, is asked
+  // once, when the walk first meets a group, for the spans [start, end) of
+  // ALine (0-based, in order) that are strings or comments over the
+  // characters it may read: their brackets are no code (Get(')').Va).
+  using TTextSpans = std::vector<std::pair<Integer, Integer>>;
   static String CollectQualifier(StringView ALine, Integer AWordStart, bool (*AIsIdent)(rtl::Char),
-                                 Integer AReach = -1, bool* ACut = nullptr);
+                                 Integer AReach = -1, bool* ACut = nullptr, Integer AGroupReach = -1,
+                                 const std::function<TTextSpans(Integer AFrom, Integer ATo)>& AText = {});
   // How far back from the caret completion reads the word and its path.
   static constexpr Integer kCompletionReach = 4096;
   // The called routine's name (upper-cased) and the commas before the

@@ -109,6 +109,60 @@ TEST(ZtSynEditTexts, AQualifierIsReadBackAtMostItsReach) {
   }
 }
 
+// A call's arguments and an index on the path are skipped whole, whatever
+// their length up to the groups' reach, and their strings' and comments'
+// brackets are text: Get(<5,000 characters>).Va and Get(')').Va complete
+// as Get('k').Va does.
+TEST(ZtSynEditTexts, AQualifierSkipsItsGroupsWithTheirStrings) {
+  const String k5000(5000, u'k'), k70000(70000, u'k');
+  // The strings ('...') and comments ({...}) of a line, as the highlighter
+  // tells them.
+  const auto spans = [](StringView line) {
+    TZtCustomSynEdit::TTextSpans out;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const rtl::Char close = line[i] == u'\'' ? u'\'' : line[i] == u'{' ? u'}' : 0;
+      if (!close) continue;
+      const size_t end = std::min(line.find(close, i + 1), line.size() - 1);
+      out.emplace_back(Integer(i), Integer(end + 1));
+      i = end;
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    String line;
+    const char16_t* qualifier;
+    bool cut;
+  } cases[] = {
+      {"a short argument", u"x := Get('kkk').Va", u"Get", false},
+      {"an argument longer than the path's reach", u"x := Get('" + k5000 + u"').Va", u"Get", false},
+      {"an argument longer than the groups' reach", u"x := Get('" + k70000 + u"').Va", u"", true},
+      {"a closing bracket in a string", u"x := Get(')').Va", u"Get", false},
+      {"an opening bracket in a string", u"x := Get('(').Va", u"Get", false},
+      {"brackets in a string", u"x := a.Get('a)b(', (1)).Va", u"a.Get", false},
+      {"a bracket in a comment", u"x := Get({ ) } 1).Va", u"Get", false},
+      {"a bracket in a string of an index", u"x := m[')'].Items[1].Va", u"m.Items", false},
+      {"a path longer than its reach", u"x := " + k5000 + u".Va", u"", true},
+  };
+  for (const Case& c : cases) {
+    bool cut = !c.cut;
+    const Integer wordStart = Integer(c.line.size()) - 1;
+    Integer asked = 0;
+    const String qualifier = TZtCustomSynEdit::CollectQualifier(
+        c.line, wordStart, &ZtSynTestIdent, TZtCustomSynEdit::kCompletionReach, &cut, TZtCustomSynEdit::kCalledNameReach,
+        [&](Integer from, Integer to) {
+          ++asked;
+          TZtCustomSynEdit::TTextSpans out;
+          for (const auto& span : spans(c.line))
+            if (span.second > from && span.first < to) out.push_back(span);
+          return out;
+        });
+    EXPECT_EQ(rtl::StringToUtf8(qualifier), rtl::StringToUtf8(c.qualifier)) << c.what;
+    EXPECT_EQ(cut, c.cut) << c.what;
+    EXPECT_LE(asked, 1) << c.what;
+  }
+}
+
 TEST(ZtSynEditTexts, CalledRoutineAndItsCommas) {
   struct Case {
     const char16_t* line;
@@ -327,6 +381,40 @@ TEST_F(ZtSynEditTest, ADotListsTheMembersAfterTheDelayAndEnterInsertsTheChoice) 
   Key(VK_UP);
   EXPECT_FALSE(ListShows());
   EXPECT_EQ(Line(12), "  obj.Run");
+}
+
+// The members of what a call returns are listed after the call whatever
+// its argument: one longer than a path may be, and one whose string holds a
+// bracket.
+TEST_F(ZtSynEditTest, AfterACallTheListIsOfWhatItReturnsWhateverItsArgument) {
+  const String k5000(5000, u'k');
+  std::vector<std::string> shortList;
+  const String arguments[] = {u"'kkk'", u"'" + k5000 + u"'", u"')'", u"'('", u"'a)b'", u"{ ( } 'x'", u"'[', x[')']"};
+  for (const String& argument : arguments) {
+    SCOPED_TRACE(rtl::StringToUtf8(argument.substr(0, 20)));
+    Edit->SetText(u"type\r\n"
+                  u"  TItem = class\r\n"
+                  u"    procedure Run(a: Integer; b: String);\r\n"
+                  u"    procedure Stop;\r\n"
+                  u"  end;\r\n"
+                  u"function Get(aKey: String): TItem;\r\n"
+                  u"begin\r\n"
+                  u"end;\r\n"
+                  u"begin\r\n"
+                  u"  x := Get(" + argument + u")\r\n"
+                  u"end.\r\n");
+    Edit->SetCaretXY(BufferCoord(Integer(Edit->LineText(10).size()) + 1, 10));
+    Type(u".");
+    ASSERT_TRUE(Application->ProcessMessagesUntil([&] { return ListShows(); }, 3000));
+    EXPECT_EQ(rtl::StringToUtf8(Edit->CompletionParent()), "Get");
+    const std::vector<std::string> listed = Listed();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Run"), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Stop"), listed.end());
+    if (shortList.empty()) shortList = listed;
+    EXPECT_EQ(listed, shortList) << "not the list after Get('kkk')";
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(ListShows());
+  }
 }
 
 TEST_F(ZtSynEditTest, CtrlSpaceListsAtOnceWithoutABlankAndADigitCloses) {
