@@ -560,13 +560,20 @@ String TZtCustomSynEdit::CalledName(StringView ALine, Integer ACaretX, Integer& 
   while (p >= stop) {
     if (code(p, u',')) {
       ++ACommas;
-    } else if (code(p, u')')) {
+    } else if (code(p, u')') || code(p, u']')) {
+      // A group before the caret, ( ) or [ ] (a set, an array, an index),
+      // is skipped whole: its commas are its own.
+      const rtl::Char close = ALine[size_t(p)], open = close == u')' ? u'(' : u'[';
       Integer depth = 0;
       for (; p >= stop; --p) {
-        if (code(p, u')')) ++depth;
-        else if (code(p, u'(') && --depth == 0) break;
+        if (code(p, close)) ++depth;
+        else if (code(p, open) && --depth == 0) break;
       }
       if (p < stop) break;
+    } else if (code(p, u'[')) {
+      // The caret is inside this [: the commas read so far are the set's
+      // or the index's, and the call goes on before it.
+      ACommas = 0;
     } else if (code(p, u'(')) {
       // A call: its routine's name, with nothing but blanks before the
       // bracket. A bracket after anything else (an operator, a string, the

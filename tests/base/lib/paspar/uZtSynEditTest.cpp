@@ -188,6 +188,14 @@ TEST(ZtSynEditTexts, CalledRoutineAndItsCommas) {
       {u"Bar(1, 'a)b', ", 15, "BAR", 2, {{7, 12}}},
       {u"Bar({ Foo(1, } 2, ", 19, "BAR", 1, {{4, 14}}},
       {u"x := 1; { Foo(1, ", 18, "", 0, {{8, 17}}},
+      // A set, an array or an index before the caret holds its own commas;
+      // inside an open one the caret is still in the call's argument.
+      {u"Foo([1, 2], ", 13, "FOO", 1},
+      {u"Foo(a[1, 2], ", 14, "FOO", 1},
+      {u"Baz(1, [a, b], [[1], 2], ", 26, "BAZ", 3},
+      {u"Foo(1, [a, ", 12, "FOO", 1},
+      {u"Foo(1, x[a, b(2, 3), ", 22, "FOO", 1},
+      {u"Foo(']', [1, '[', 2], ", 23, "FOO", 2, {{4, 7}, {13, 16}}},
   };
   for (const Case& c : cases) {
     Integer commas = -1;
@@ -580,8 +588,9 @@ TEST_F(ZtSynEditTest, TheParameterHintMarksTheParameterAtTheCaret) {
 }
 
 // The hint names the routine whose arguments the caret is in: a bracket or
-// a comma in a string or a comment is text, and a bracket after an
-// operator is no call of the name before it (no hint there).
+// a comma in a string or a comment is text, a set, an array or an index
+// holds its own commas, and a bracket after an operator is no call of the
+// name before it (no hint there).
 TEST_F(ZtSynEditTest, TheParameterHintIsForTheCallTheCaretIsIn) {
   const struct {
     const char16_t* typed;
@@ -596,6 +605,11 @@ TEST_F(ZtSynEditTest, TheParameterHintIsForTheCallTheCaretIsIn) {
       {u"obj.Run('a, b', Foo (1, ", "(x:Integer; y:String)", 1},
       {u"x := Foo + (1, ", "", 0},
       {u"obj.Run(1); // Foo(1, ", "", 0},
+      // A set, an array or an index holds its own commas.
+      {u"Foo([1, 2], ", "(x:Integer; y:String)", 1},
+      {u"Foo(a[1, 2], ", "(x:Integer; y:String)", 1},
+      {u"Foo(1, [a, ", "(x:Integer; y:String)", 1},
+      {u"obj.Run(['x]', 2], ", "(a:Integer; b:String)", 1},
   };
   Edit->SetCodeCompletion(false);
   for (const auto& c : cases) {
