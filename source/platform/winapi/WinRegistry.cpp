@@ -2,6 +2,8 @@
 #include "platform/winapi/WinRegistry.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -12,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -316,46 +320,189 @@ std::string Serialize(const TRegStore& store) {
   return out;
 }
 
-// Reads the store file whole: 0, or the errno that says why it cannot be
-// read (EFBIG for one larger than kMaxStoreSize, EINVAL for one that is no
-// plain file). No file there is an empty store.
-int ReadWhole(const std::string& path, std::string& bytes) {
+thread_local String gWriteError;
+
+// Notes why the write of this thread fails: the file and the reason.
+void SetWriteError(const std::string& path, const String& reason) {
+  gWriteError = u"Cannot write the registry file \"" + Utf8ToString(path) + u"\": " + reason;
+}
+void SetWriteError(const std::string& path, int error) { SetWriteError(path, Utf8ToString(std::strerror(error))); }
+
+// Takes the flock `how` on `fd`, waiting until `deadline` at most. True
+// when taken, and when the file system locks nothing (an error other than
+// the lock being held): such a file is used without the lock, as before.
+bool TakeLock(int fd, int how, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (::flock(fd, how | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    const struct timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// Reads the open file `fd` whole: 0, or the errno that says why it cannot
+// be read (EFBIG for one larger than kMaxStoreSize, EINVAL for one that is
+// no plain file).
+int ReadWholeFd(int fd, std::string& bytes) {
   bytes.clear();
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (size_t(st.st_size) > kMaxStoreSize) return EFBIG;
+  char buf[8192];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    bytes.append(buf, size_t(n));
+    at += n;
+    if (bytes.size() > kMaxStoreSize) return EFBIG;
+  }
+  return 0;
+}
+
+// The place of the store at `path` whose writers share a lock and a
+// journal: the end of a chain of symbolic links, in its folder reached by
+// its own path, so that writers through a link, a linked folder or the
+// file's own name meet there. "<place>.lock" is the writers' lock,
+// "<place>.journal" the journal of a write made in place.
+std::string StorePlaceOf(const std::string& path) {
+  const std::string final = FinalLinkTarget(path);
+  const size_t slash = final.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : final.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? final : final.substr(slash + 1);
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return final;
+  std::string place = real;
+  std::free(real);
+  if (place.empty() || place.back() != '/') place += '/';
+  return place + name;
+}
+
+// May the user `uid` write a file of the status `st` by its permission
+// bits (root may write any)? The groups of this process's own user are
+// its own; those of another user are the user database's.
+bool MayWrite(uid_t uid, const struct stat& st) {
+  if (uid == 0) return true;
+  if (uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+  if (st.st_mode & S_IWOTH) return true;
+  if (!(st.st_mode & S_IWGRP)) return false;
+  if (uid == ::geteuid()) {
+    // This process's own groups, whatever the user database says.
+    if (::getegid() == st.st_gid) return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<size_t>(count > 0 ? count : 0));
+    const int got = ::getgroups(int(groups.size()), groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(got, 0), st.st_gid) != groups.begin() + std::max(got, 0);
+  }
+  std::vector<char> buf(16384);
+  struct passwd pw{};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return false;
+  if (pw.pw_gid == st.st_gid) return true;
+  int count = 64;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) {
+    groups.resize(size_t(count));
+    if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) return false;
+  }
+  for (int i = 0; i < count; ++i)
+    if (groups[size_t(i)] == st.st_gid) return true;
+  return false;
+}
+
+// A write made in place (a store another user owns, which the writer may
+// not replace or would take over by replacing it) first puts the store's
+// bytes as they were into the journal beside it: the line
+// "PLAVEX-REGISTRY-JOURNAL <size> <check>" and the bytes. While the
+// journal holds them whole, they are the store (a writer cut off in the
+// middle left the store half written); an empty journal holds nothing. A
+// journal is taken only from a user who may write the store: one that
+// another put there is no part of it.
+constexpr std::string_view kJournalMark = "PLAVEX-REGISTRY-JOURNAL ";
+
+uint64_t Fnv64(std::string_view bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string JournalText(const std::string& bytes) {
+  char head[80];
+  std::snprintf(head, sizeof head, "%zu %016llx\n", bytes.size(), (unsigned long long)Fnv64(bytes));
+  return std::string(kJournalMark) + head + bytes;
+}
+
+// The bytes a journal's text holds whole; nullopt for an empty, cut or
+// foreign text.
+std::optional<std::string> JournalBytes(const std::string& text) {
+  if (!text.starts_with(kJournalMark)) return std::nullopt;
+  const size_t eol = text.find('\n');
+  if (eol == std::string::npos) return std::nullopt;
+  size_t size = 0;
+  unsigned long long check = 0;
+  const std::string head = text.substr(kJournalMark.size(), eol - kJournalMark.size());
+  if (std::sscanf(head.c_str(), "%zu %llx", &size, &check) != 2) return std::nullopt;
+  if (text.size() - eol - 1 != size) return std::nullopt;
+  std::string bytes = text.substr(eol + 1);
+  if (Fnv64(bytes) != check) return std::nullopt;
+  return bytes;
+}
+
+// The bytes the journal at `journal` holds for the store of the status
+// `store`; nullopt when there is none, it holds nothing whole, or its
+// owner may not write the store.
+std::optional<std::string> ReadJournal(const std::string& journal, const struct stat& store) {
+  const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  const TFd owner(fd);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size == 0 ||
+      !MayWrite(st.st_uid, store))
+    return std::nullopt;
+  std::string text;
+  if (ReadWholeFd(fd, text) != 0) return std::nullopt;
+  return JournalBytes(text);
+}
+
+// Readers wait this long at most for a write made in place to end.
+constexpr int kReaderWaitMs = 2000;
+
+// The store's bytes as they stand: the file's, or those of a whole
+// journal beside it. 0, or the errno that says why they cannot be read
+// (EFBIG, EINVAL as ReadWholeFd). No file there is an empty store.
+// `journaled` tells that the bytes came from a journal.
+int ReadStore(const std::string& path, std::string& bytes, bool* journaled = nullptr) {
+  bytes.clear();
+  if (journaled) *journaled = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   const TFd owner(fd);
   struct stat st{};
   if (::fstat(fd, &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EINVAL;
-  if (size_t(st.st_size) > kMaxStoreSize) return EFBIG;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;
-    bytes.append(buf, size_t(n));
-    if (bytes.size() > kMaxStoreSize) return EFBIG;
+  // A write in place holds the file's lock while it changes the bytes; a
+  // lock held longer by anyone who may read the file is not waited on.
+  const bool locked = TakeLock(fd, LOCK_SH, std::chrono::steady_clock::now() + std::chrono::milliseconds(kReaderWaitMs));
+  if (const int error = ReadWholeFd(fd, bytes)) return error;
+  if (std::optional<std::string> held = ReadJournal(StorePlaceOf(path) + ".journal", st)) {
+    bytes = std::move(*held);
+    if (journaled) *journaled = true;
   }
+  if (locked) ::flock(fd, LOCK_UN);
   return 0;
-}
-
-// The store as its file holds it; False when the file is there but cannot
-// be read, which a write must then leave as it is.
-bool Load(const std::string& path, TRegStore& store) {
-  store.clear();
-  std::string bytes;
-  if (path.empty()) return true;
-  if (ReadWhole(path, bytes) != 0) return false;
-  store = Parse(bytes);
-  return true;
 }
 
 // The store for a reader: one that cannot be read holds nothing.
 TRegStore Load(const std::string& path) {
-  TRegStore store;
-  if (!Load(path, store)) store.clear();
-  return store;
+  std::string bytes;
+  if (path.empty() || ReadStore(path, bytes) != 0) return TRegStore();
+  return Parse(bytes);
 }
 
 // Creates every missing folder of `dir` with mode 0700.
@@ -369,19 +516,128 @@ bool MakeFolders(const std::string& dir) {
 }
 
 
-// Writes the store whole (rtl::TReplacingFileStream, a new file 0600): the
-// old store stays as it was unless the new one is complete; a symbolic link
-// there stays and the file it names is replaced.
-bool Save(const std::string& path, const TRegStore& store) {
+// Writes all of `bytes` at the start of `fd` and makes the file that long,
+// synced; False, errno set, otherwise.
+bool WriteAllAt(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += size_t(n);
+  }
+  return ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+}
+
+// Empties the journal `journal` (a write is whole, or was taken back).
+bool ClearJournal(int journal) { return ::ftruncate(journal, 0) == 0 && ::fsync(journal) == 0; }
+
+// Writes the store in place at `path` (its file `final` of the status
+// `st`), all or nothing: the bytes it holds (`before`, or those the
+// journal holds already when `journaled`) go to the journal first, then
+// the store is written over under its lock, and the journal is emptied.
+// A write that fails puts the old bytes back; one cut off leaves them in
+// the journal, where readers and the next writer take them. The store
+// keeps its owner, group, mode and everything else of the file.
+bool SaveInPlace(const std::string& path, const std::string& final, const struct stat& st, const std::string& before,
+                 bool journaled, const std::string& bytes, std::chrono::steady_clock::time_point deadline) {
+  const TFd file(::open(final.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.Valid()) {
+    SetWriteError(path, errno);
+    return false;
+  }
+  struct stat now{};
+  if (::fstat(file.Get(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+    SetWriteError(path, u"it was replaced while it was written");
+    return false;
+  }
+  const std::string journalPath = StorePlaceOf(path) + ".journal";
+  const mode_t mode = st.st_mode & 0666;
+  TFd journal(::open(journalPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode));
+  if (!journal.Valid()) {
+    SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be written: " +
+                            Utf8ToString(std::strerror(errno)));
+    return false;
+  }
+  struct stat js{};
+  if (::fstat(journal.Get(), &js) != 0 || !S_ISREG(js.st_mode) || js.st_nlink != 1 || !MayWrite(js.st_uid, st)) {
+    SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" is no file of the store's writers (owner " +
+                            IntToStr(Integer(js.st_uid)) + u"); it was left as it is");
+    return false;
+  }
+  if (js.st_uid == ::geteuid()) {
+    // Who may write the store may write its journal.
+    if (js.st_gid != st.st_gid) (void)::fchown(journal.Get(), uid_t(-1), st.st_gid);
+    if ((js.st_mode & 07777) != mode) (void)::fchmod(journal.Get(), mode);
+  }
+  if (!journaled && !WriteAllAt(journal.Get(), JournalText(before))) {
+    const int error = errno;
+    (void)ClearJournal(journal.Get());
+    SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be written: " +
+                            Utf8ToString(std::strerror(error)));
+    return false;
+  }
+  if (!TakeLock(file.Get(), LOCK_EX, deadline)) {
+    if (!journaled) (void)ClearJournal(journal.Get());
+    SetWriteError(path, u"another process holds the file's lock");
+    return false;
+  }
+  if (!WriteAllAt(file.Get(), bytes)) {
+    const int error = errno;
+    // The bytes it held go back; when they cannot, the journal keeps them.
+    if (WriteAllAt(file.Get(), before)) (void)ClearJournal(journal.Get());
+    SetWriteError(path, error);
+    return false;
+  }
+  if (!ClearJournal(journal.Get())) {
+    SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be emptied: " +
+                            Utf8ToString(std::strerror(errno)));
+    return false;
+  }
+  return true;
+}
+
+// Writes the store whole, all or nothing. A store of this user (or none)
+// is replaced (rtl::TReplacingFileStream, a new file 0600): the old store
+// stays as it was unless the new one is complete; a symbolic link there
+// stays and the file it names is replaced. A store another user owns is
+// written in place (SaveInPlace): replacing it would make it this user's,
+// or a shared sticky folder refuses it. `before` are the bytes the store
+// held as loaded, `journaled` when they came from a journal a writer cut
+// off left (emptied once the new store is whole). False, with the reason
+// noted (gWriteError), when it cannot be written.
+bool Save(const std::string& path, const std::string& before, bool journaled, const TRegStore& store,
+          std::chrono::steady_clock::time_point deadline) {
   const size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
+  if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) {
+    SetWriteError(path, u"its folder cannot be made");
+    return false;
+  }
   const std::string bytes = Serialize(store);
+  const std::string final = FinalLinkTarget(path);
+  struct stat st{};
+  if (::stat(final.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid() && ::geteuid() != 0)
+    return SaveInPlace(path, final, st, before, journaled, bytes, deadline);
   try {
     TReplacingFileStream file(FileNameToString(path), 0600);
     if (!bytes.empty()) file.WriteBytes(bytes.data(), bytes.size());
     file.Commit();
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    gWriteError = e.Message();
     return false;
+  }
+  if (journaled) {
+    const std::string journalPath = StorePlaceOf(path) + ".journal";
+    const TFd journal(::open(journalPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!journal.Valid() || !ClearJournal(journal.Get())) {
+      SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be emptied: " +
+                              Utf8ToString(std::strerror(errno)));
+      return false;
+    }
   }
   return true;
 }
@@ -400,24 +656,7 @@ const TRegValue* FindValue(const TRegStore& store, const String& key, StringView
   return nullptr;
 }
 
-// The lock of the store at `path`, beside the file its writes replace:
-// the end of a chain of symbolic links, in its folder reached by its own
-// path, so that writers through a link, a linked folder or the file's own
-// name take one lock.
-std::string LockPathOf(const std::string& path) {
-  const std::string final = FinalLinkTarget(path);
-  const size_t slash = final.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : final.substr(0, slash == 0 ? 1 : slash);
-  const std::string name = slash == std::string::npos ? final : final.substr(slash + 1);
-  char* real = ::realpath(folder.c_str(), nullptr);
-  if (real == nullptr) return final + ".lock";
-  std::string lock = real;
-  std::free(real);
-  if (lock.empty() || lock.back() != '/') lock += '/';
-  return lock + name + ".lock";
-}
-
-// The writers' lock of the store at `path` (LockPathOf), taken for as long
+// The writers' lock of the store at `path` (StorePlaceOf + ".lock"), taken for as long
 // as the object lives. Every writer that may write the store may take it:
 // the lock file's permissions follow the store's (0600 while there is no
 // store, as a new store is private), each writer that owns the lock file
@@ -434,7 +673,7 @@ class TStoreLock {
  public:
   explicit TStoreLock(const std::string& path) : fDeadline(std::chrono::steady_clock::now() +
                                                             std::chrono::milliseconds(kStoreLockWaitMs)) {
-    const std::string lockPath = LockPathOf(path);
+    const std::string lockPath = StorePlaceOf(path) + ".lock";
     const size_t slash = lockPath.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? std::string(".") : lockPath.substr(0, slash == 0 ? 1 : slash);
@@ -466,20 +705,10 @@ class TStoreLock {
   TStoreLock(const TStoreLock&) = delete;
   TStoreLock& operator=(const TStoreLock&) = delete;
   bool Held() const { return !fTimedOut && (fFolder.Valid() || fFile.Valid()); }
+  std::chrono::steady_clock::time_point Deadline() const { return fDeadline; }
 
  private:
-  // False when another holds it past the deadline; a file system that
-  // locks nothing (an error other than the lock being taken) is written
-  // without the lock, as before.
-  bool Take(int fd) const {
-    for (;;) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-      if (errno != EWOULDBLOCK && errno != EINTR) return true;
-      if (std::chrono::steady_clock::now() >= fDeadline) return false;
-      const struct timespec pause{0, 10 * 1000 * 1000};
-      ::nanosleep(&pause, nullptr);
-    }
-  }
+  bool Take(int fd) const { return TakeLock(fd, LOCK_EX, fDeadline); }
   std::chrono::steady_clock::time_point fDeadline;
   bool fTimedOut = false;
   TFd fFolder;
@@ -490,19 +719,35 @@ class TStoreLock {
 // when `change` says so.
 template <class F>
 bool Modify(F change) {
+  gWriteError.clear();
   const std::string path = StringToFileName(RegistryFileName());
-  if (path.empty()) return false;
+  if (path.empty()) {
+    gWriteError = u"There is no home folder for the registry file.";
+    return false;
+  }
   std::lock_guard lk(WriteLock());
   const size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) return false;
+  if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) {
+    SetWriteError(path, u"its folder cannot be made");
+    return false;
+  }
   const TStoreLock lock(path);
-  if (!lock.Held()) return false;
+  if (!lock.Held()) {
+    SetWriteError(path, u"another process holds the writers' lock");
+    return false;
+  }
   // A store that is there but cannot be read (too large, no right to
   // read it, a failing disk) is not written over with what a change of
   // nothing would make of it.
-  TRegStore store;
+  std::string before;
+  bool journaled = false;
+  if (const int error = ReadStore(path, before, &journaled)) {
+    SetWriteError(path, error == EFBIG ? String(u"it is larger than a store can be") : Utf8ToString(std::strerror(error)));
+    return false;
+  }
+  TRegStore store = Parse(before);
   bool result = false;
-  if (Load(path, store) && change(store, result) && !Save(path, store)) result = false;
+  if (change(store, result) && !Save(path, before, journaled, store, lock.Deadline())) result = false;
   return result;
 }
 
@@ -537,6 +782,8 @@ bool WriteValue(HKEY root, StringView key, StringView name, const TRegValue& val
 }
 
 }  // namespace
+
+String RegLastWriteError() { return gWriteError; }
 
 String RegistryFileName() {
   String path;

@@ -23,11 +23,17 @@
 //
 // Failure: reads report absence (false) for a missing file, key or value,
 // or a value of the other kind; they never raise. Writes return false when
-// the file cannot be written; a write replaces the whole file atomically (a
-// new file, mode 0600, renamed over the old one; the folder is created with
-// mode 0700), so a reader never sees half a file. Writes of this process
-// are serialised by a lock, writes of several processes by an advisory lock
-// on "<store file>.lock".
+// the file cannot be written, and RegLastWriteError says why. A write of
+// the user's own store (or of none yet) replaces the whole file atomically
+// (a new file, mode 0600, renamed over the old one; the folder is created
+// with mode 0700). A store another user owns and shares (a group's store in
+// a shared folder) is written in place, keeping its owner, group and mode:
+// its old bytes go to "<store file>.journal" first, which readers and the
+// next writer take instead of a store a cut-off write left half written,
+// and which is emptied once the store is whole. Either way a reader never
+// sees half a file. Writes of this process are serialised by a lock,
+// writes of several processes by an advisory lock on "<store file>.lock"
+// and its folder.
 #pragma once
 
 #include "platform/rtl/RtlTypes.h"
@@ -56,5 +62,8 @@ bool RegWriteString(HKEY root, StringView key, StringView name, StringView value
 bool RegWriteInteger(HKEY root, StringView key, StringView name, Integer value);
 // True when the value was there and is gone.
 bool RegDeleteValue(HKEY root, StringView key, StringView name);
+// Why the last write of this thread that returned false failed, naming the
+// file and the reason; empty after one that succeeded or changed nothing.
+String RegLastWriteError();
 
 }  // namespace rtl

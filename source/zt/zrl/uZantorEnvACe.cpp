@@ -88,7 +88,8 @@ void TZtZantorEnvACe::WriteRegistryFlag(StringView valueName, bool value) {
   }
   if (!RegWriteString(HKEY_CURRENT_USER, ZtZantorRegistryKey, valueName, u"1"))
     throw EZtZantorEnvACe(Format(SZtZantorEnvCannotStore,
-                                 {String(u"HKEY_CURRENT_USER/") + ZtZantorRegistryKey + u"/" + String(valueName)}));
+                                 {String(u"HKEY_CURRENT_USER/") + ZtZantorRegistryKey + u"/" + String(valueName)}) +
+                          u" " + RegLastWriteError());
 }
 
 bool TZtZantorEnvACe::GetIsDeveloper() {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -479,6 +481,148 @@ TEST_F(WinRegistry, AStoreSharedWithAGroupIsWrittenByTheGroup) {
   struct stat st{};
   ASSERT_EQ(::stat((store + ".lock").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
+// Runs RegWriteString(kKey, name, "x") for the store `store` in a child
+// acting as `user` of the groups `groups`: "written", "refused: <reason>",
+// or "skipped" where the child cannot act as that user.
+filefaults::TOutcome WriteStoreAs(const std::string& store, uid_t user, std::vector<gid_t> groups,
+                                  const char16_t* name) {
+  return filefaults::detail::InChild([&](filefaults::TOutcome& out) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+      out.Kind = filefaults::TOutcome::kSkipped;
+      return;
+    }
+    ::umask(022);
+    ::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1);
+    out.Kind = filefaults::TOutcome::kReturned;
+    out.Message = RegWriteString(HKEY_CURRENT_USER, kKey, name, u"x")
+                      ? std::string("written")
+                      : "refused: " + StringToUtf8(RegLastWriteError());
+  });
+}
+
+// A store its owner shares with a group in a shared folder is written by
+// the other members and stays the owner's: in a sticky folder (3775, 1777)
+// the replacing rename over another user's file was refused and every
+// write of a member returned false without a word; in a plain group
+// folder (2775) the member's write made the store the member's, so that
+// its owner could no longer change its mode. A store of another user is
+// written in place, keeping owner, group and mode. Root is needed.
+TEST_F(WinRegistry, AStoreSharedInAGroupFolderIsWrittenByTheGroupAndStaysItsOwners) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  constexpr uid_t kOwner = 12345, kMember = 65534;
+  struct Case {
+    const char* Note;
+    mode_t Folder;
+  };
+  const Case cases[] = {
+      {"a group folder", 02775},
+      {"a sticky group folder", 03775},
+      {"a folder of all, as /tmp", 01777},
+  };
+  ::chmod(fDir.c_str(), 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Note);
+    const std::string shared = fDir + "/" + std::to_string(c.Folder), store = shared + "/s.ini";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.Folder), 0);
+    filefaults::TOutcome o = WriteStoreAs(store, kOwner, {kGroup}, u"A");
+    if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+    EXPECT_EQ(o.Message, "written");
+    // The owner shares it with the group.
+    ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+    EXPECT_EQ(WriteStoreAs(store, kMember, {kGroup}, u"B").Message, "written");
+    EXPECT_EQ(WriteStoreAs(store, kOwner, {kGroup}, u"C").Message, "written");
+    EXPECT_EQ(WriteStoreAs(store, kMember, {kGroup}, u"D").Message, "written");
+    struct stat st{};
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"}) EXPECT_TRUE(RegValueExists(HKEY_CURRENT_USER, kKey, name));
+    // A user outside the group is refused, and told which file and why.
+    o = WriteStoreAs(store, 23456, {23456}, u"E");
+    EXPECT_EQ(o.Message.find("refused: "), 0u) << o.Message;
+    EXPECT_NE(o.Message.find(store), std::string::npos) << o.Message;
+    EXPECT_NE(o.Message.find("Permission denied"), std::string::npos) << o.Message;
+    EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"E"));
+  }
+}
+
+// A write in place cut off in the middle leaves the store half written and
+// its old bytes whole in the journal: readers take the journal, and the
+// next write starts from it and empties it. A journal that a user who may
+// not write the store put there (a shared sticky folder) is no part of the
+// store: readers pass it by, and a write in place is refused naming it
+// and leaves it.
+TEST_F(WinRegistry, AWriteInPlaceCutOffIsTakenBackWholeAndAPlantedJournalIsNot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  constexpr uid_t kOwner = 12345, kMember = 65534, kOutsider = 23456;
+  const std::string head = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n";
+  const std::string whole = head + "A=sz:1\nB=sz:2\n";
+  struct Case {
+    const char* Note;
+    uid_t JournalOwner;
+    std::string Store;    // as the cut-off write left it
+    std::string Journal;  // after the header line
+    bool Taken;           // readers and writers take the journal
+  };
+  const Case cases[] = {
+      {"cut off by the owner", kOwner, head + "A=sz:1\nB=", whole, true},
+      {"cut off, a store of root", 0, head + "A=s", whole, true},
+      {"a journal put there by another", kOutsider, whole, head + "A=sz:666\n", false},
+  };
+  ::chmod(fDir.c_str(), 0755);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Note);
+    const std::string shared = fDir + "/j" + std::to_string(n++), store = shared + "/s.ini",
+                      journal = store + ".journal";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 03777), 0);
+    std::ofstream(store, std::ios::binary) << c.Store;
+    ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+    char line[80];
+    std::snprintf(line, sizeof line, "%zu ", c.Journal.size());
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char ch : c.Journal) h = (h ^ ch) * 1099511628211ull;
+    char check[20];
+    std::snprintf(check, sizeof check, "%016llx\n", (unsigned long long)h);
+    std::ofstream(journal, std::ios::binary) << "PLAVEX-REGISTRY-JOURNAL " << line << check << c.Journal;
+    ASSERT_EQ(::chown(journal.c_str(), c.JournalOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
+    ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
+    String value;
+    ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"A", value));
+    EXPECT_EQ(value, u"1");
+    EXPECT_TRUE(RegValueExists(HKEY_CURRENT_USER, kKey, u"B"));
+    const filefaults::TOutcome o = WriteStoreAs(store, kMember, {kGroup}, u"C");
+    if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+    std::ifstream in(store, std::ios::binary);
+    std::ostringstream now;
+    now << in.rdbuf();
+    if (c.Taken) {
+      EXPECT_EQ(o.Message, "written");
+      EXPECT_EQ(now.str(), whole + "C=sz:x\n");
+      struct stat st{};
+      ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+      EXPECT_EQ(st.st_size, 0);
+    } else {
+      EXPECT_NE(o.Message.find(journal), std::string::npos) << o.Message;
+      EXPECT_EQ(now.str(), c.Store);
+      struct stat st{};
+      ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+      EXPECT_GT(st.st_size, 0);
+    }
+  }
 }
 
 // A value of the environment that is no UTF-8 (a path in Latin-1) goes

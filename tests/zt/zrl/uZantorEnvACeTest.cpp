@@ -175,7 +175,8 @@ TEST_F(ZantorEnv, AValueThatCannotBeStoredRaisesWithThePlace) {
   } catch (const EZtZantorEnvACe& x) {
     EXPECT_EQ(x.Message(),
               u"Nepodarilo sa uložiť hodnotu do registrov windows "
-              u"(HKEY_CURRENT_USER/\\Software\\Velto Software\\Zantor/Development)");
+              u"(HKEY_CURRENT_USER/\\Software\\Velto Software\\Zantor/Development) "
+              u"Cannot write the registry file \"" + fDir.U("blocker/registry.ini") + u"\": its folder cannot be made");
   }
   EXPECT_NO_THROW(e->SetIsSecretOle(false));  // removing never raises
   EXPECT_FALSE(e->GetIsDeveloper());
