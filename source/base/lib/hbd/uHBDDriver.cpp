@@ -564,6 +564,19 @@ class TExportJournal {
           fForeign = true;
           return false;
         }
+        // In a folder where only a file's owner may remove it (sticky, as
+        // /tmp), any user may put a file under the journal's name: one of
+        // a user who is neither this one nor the folder's owner is not
+        // waited on nor taken, whatever it holds.
+        struct stat dir {};
+        if (::stat(fFolder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && opened.st_uid != ::geteuid() &&
+            opened.st_uid != dir.st_uid && opened.st_uid != 0) {
+          fFd.Reset();
+          fStranger = true;
+          fOwner = opened.st_uid;
+          errno = EPERM;
+          return false;
+        }
         if (::flock(fFd.Get(), LOCK_EX | LOCK_NB) == 0) {
           // The run before may have removed it meanwhile.
           struct stat locked {}, named {};
@@ -606,6 +619,9 @@ class TExportJournal {
 
   // What stands under the journal's name is no journal.
   bool Foreign() const { return fForeign; }
+  // The journal of a sticky folder belongs to a user who is neither this
+  // one nor the folder's owner (Owner()).
+  bool Stranger() const { return fStranger; }
 
   // Another user's journal that this one may read but not write.
   bool ReadOnly() const { return fReadOnly; }
@@ -750,6 +766,7 @@ class TExportJournal {
   pid_t fHolder = 0;
   bool fReadOnly = false;
   bool fForeign = false;
+  bool fStranger = false;
   uid_t fOwner = 0;
   rtl::TFd fFd;
   rtl::TRemovedOnSignal fRemoved;
@@ -870,6 +887,9 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
     const String folder = FileNameToString(journal.Folder());
     if (journal.Foreign()) {
       failed(Format(SZtHBDExportJournalNoFile, {FileNameToString(journal.Path())}));
+    } else if (journal.Stranger()) {
+      failed(Format(SZtHBDExportJournalStranger,
+                    {FileNameToString(journal.Path()), ZRLString::IntToStr(Integer(journal.Owner())), folder}));
     } else if (err == EINTR) {
       failed(Format(SZtHBDExportWaitInterrupted, {folder}));
     } else if (err == EWOULDBLOCK) {

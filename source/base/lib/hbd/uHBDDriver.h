@@ -127,6 +127,12 @@ inline constexpr char16_t SZtHBDExportAnotherRun[] = u"iný proces";
 inline constexpr char16_t SZtHBDExportJournalForeign[] =
     u"Do súboru %s, v ktorom sa zaznamenáva zápis platobných príkazov do adresára, môže zapisovať len jeho "
     u"vlastník (používateľ s číslom %s). Požiadajte ho o export alebo o povolenie zápisu do tohto súboru.";
+// The journal of a shared sticky folder belongs to a user who is neither
+// the exporting one nor the folder's owner: neither waited on nor taken.
+inline constexpr char16_t SZtHBDExportJournalStranger[] =
+    u"Súbor %s, v ktorom sa zaznamenáva zápis platobných príkazov do adresára, patrí používateľovi s číslom %s, "
+    u"ktorý nie je vlastníkom adresára %s ani tento používateľ; export naň nečaká a nepoužije ho. Požiadajte "
+    u"vlastníka adresára o jeho odstránenie alebo exportujte do iného adresára.";
 // Under the journal's name stands something else: left as it is.
 inline constexpr char16_t SZtHBDExportJournalNoFile[] =
     u"%s nie je súbor, do ktorého export zaznamenáva zápis platobných príkazov (nie je to obyčajný súbor "

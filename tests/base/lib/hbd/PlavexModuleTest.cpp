@@ -8,6 +8,7 @@
 #include <iconv.h>
 #include <malloc.h>
 #include <sys/ptrace.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -966,6 +968,54 @@ TEST_F(PlavexModule, SomethingElseUnderTheExportRecordsNameIsLeftAsItIs) {
     if (S_ISREG(kept.st_mode)) {
       EXPECT_EQ(ReadAll(record), "precious data\n");
     }
+  }
+}
+
+// In a folder shared by all whose files only their owners may remove
+// (1777, as /tmp), any user may put a file under the name of the export
+// folder's record: a run waited on it without a word while its maker held
+// it, and then refused every export into the folder for good. A record of
+// a user who is neither the exporting one nor the folder's owner is now
+// refused at once, naming it and its owner, and left as it is.
+TEST_F(PlavexModule, ARecordAnotherUserPutInASharedStickyFolderHoldsNoExport) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the record to another user";
+  constexpr uid_t kOutsider = 23456;
+  struct Case {
+    const char* Name;
+    const char* Holds;  // what the planted record holds
+    bool Locked;        // its maker holds its lock
+  };
+  const Case cases[] = {
+      {"empty, held", "", true},
+      {"empty", "", false},
+      {"a record, held", "1 00000000000000ca 0123456789abcdef 5430353033323032342e434446\n", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = fDir.MakeDir("sticky" + std::to_string(n++));
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const std::string record = folder + "/.plavex-export.journal";
+    WriteAll(record, c.Holds);
+    ASSERT_EQ(::chown(record.c_str(), kOutsider, kOutsider), 0);
+    ASSERT_EQ(::chmod(record.c_str(), 0644), 0);
+    const int held = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    if (c.Locked) ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", folder);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Send(SampleOrder()), 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0)
+        << "waited on another user's record";
+    ::close(held);
+    const String messages = Setting(u"ErrorMessage_NV");
+    EXPECT_NE(messages.find(U16(record + ", v ktorom sa zaznamenáva zápis platobných príkazov do adresára, patrí "
+                                         "používateľovi s číslom 23456")),
+              String::npos)
+        << U8(messages);
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{".plavex-export.journal"});
+    EXPECT_EQ(ReadAll(record), c.Holds);
   }
 }
 
