@@ -182,20 +182,23 @@ TRegStore ParseLines(const std::string& bytes);
 // The store as the file's bytes hold it; every line is kept as it was
 // (TRegValue::Raw), also those this store does not understand.
 TRegStore Parse(const std::string& bytes) {
-  // A byte-order mark that an editor put before the first line is no part
-  // of it; it is written back before the first line as it was.
+  // Byte-order marks that an editor put before the first line (one, or
+  // several where files with marks were joined) are no part of it; they
+  // are written back before the first line as they were.
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  const bool bom = bytes.starts_with(kBom);
-  TRegStore store = ParseLines(bom ? bytes.substr(kBom.size()) : bytes);
-  if (bom) {
+  size_t marks = 0;
+  while (std::string_view(bytes).substr(marks).starts_with(kBom)) marks += kBom.size();
+  TRegStore store = ParseLines(marks ? bytes.substr(marks) : bytes);
+  if (marks) {
+    const std::string bom = bytes.substr(0, marks);
     if (store.empty()) store.push_back(TRegSection{String(), false, std::nullopt, {}});
     TRegSection& first = store.front();
     if (first.RawHeader)
-      first.RawHeader->insert(0, kBom);
+      first.RawHeader->insert(0, bom);
     else if (!first.Values.empty() && first.Values.front().Raw)
-      first.Values.front().Raw->insert(0, kBom);
+      first.Values.front().Raw->insert(0, bom);
     else
-      first.RawHeader = std::string(kBom);
+      first.RawHeader = bom;
   }
   return store;
 }
@@ -238,14 +241,10 @@ TRegStore ParseLines(const std::string& bytes) {
         inner.remove_suffix(1);
         name = CanonicalSectionName(inner);
       }
-      current = nullptr;
-      if (name)
-        for (auto& s : store)
-          if (s.Known && SameText(s.Key, *name)) current = &s;
-      if (!current) {
-        store.push_back(TRegSection{name.value_or(String()), name.has_value(), raw, {}});
-        current = &store.back();
-      }
+      // A key's second section stays a section of its own, header and all;
+      // the key's values are those of all its sections (the later wins).
+      store.push_back(TRegSection{name.value_or(String()), name.has_value(), raw, {}});
+      current = &store.back();
       continue;
     }
     if (!current || !current->Known) {
@@ -648,12 +647,21 @@ TRegSection* FindSection(TRegStore& store, const String& key) {
   return nullptr;
 }
 
+// The value as the key's sections give it: of several lines of the name,
+// the last.
 const TRegValue* FindValue(const TRegStore& store, const String& key, StringView name) {
+  const TRegValue* found = nullptr;
   for (const auto& s : store)
     if (s.Known && SameText(s.Key, key))
       for (const auto& v : s.Values)
-        if (v.Line == TRegLine::Value && SameText(v.Name, name)) return &v;
-  return nullptr;
+        if (v.Line == TRegLine::Value && SameText(v.Name, name)) found = &v;
+  return found;
+}
+
+bool HasValues(const TRegStore& store, const String& key) {
+  for (const auto& s : store)
+    if (s.Known && SameText(s.Key, key) && s.HasValues()) return true;
+  return false;
 }
 
 // The writers' lock of the store at `path` (StorePlaceOf + ".lock"), taken for as long
@@ -762,13 +770,17 @@ bool WriteValue(HKEY root, StringView key, StringView name, const TRegValue& val
     }
     TRegValue v = value;
     v.Name = String(name);
+    // Every line of the name, in every section of the key, takes the value.
     bool replaced = false;
-    for (auto& old : s->Values)
-      if (old.Line != TRegLine::Other && SameText(old.Name, name)) {
-        v.Name = old.Name;
-        old = v;
-        replaced = true;
-      }
+    for (auto& section : store)
+      if (section.Known && SameText(section.Key, *canonical))
+        for (auto& old : section.Values)
+          if (old.Line != TRegLine::Other && SameText(old.Name, name)) {
+            TRegValue nv = v;
+            nv.Name = old.Name;
+            old = nv;
+            replaced = true;
+          }
     if (!replaced) {
       // After the section's last value, before the comments and empty
       // lines that end it.
@@ -796,9 +808,7 @@ String RegistryFileName() {
 bool RegKeyExists(HKEY root, StringView key) {
   const auto canonical = CanonicalKey(root, key);
   if (!canonical) return false;
-  TRegStore store = Load(StringToFileName(RegistryFileName()));
-  const TRegSection* s = FindSection(store, *canonical);
-  return s && s->HasValues();
+  return HasValues(Load(StringToFileName(RegistryFileName())), *canonical);
 }
 
 bool RegValueExists(HKEY root, StringView key, StringView name) {
@@ -844,15 +854,17 @@ bool RegDeleteValue(HKEY root, StringView key, StringView name) {
   const auto canonical = CanonicalKey(root, key);
   if (!canonical) return false;
   return Modify([&](TRegStore& store, bool& result) {
-    TRegSection* s = FindSection(store, *canonical);
-    if (!s) return false;
-    for (auto it = s->Values.begin(); it != s->Values.end(); ++it)
-      if (it->Line == TRegLine::Value && SameText(it->Name, name)) {
-        s->Values.erase(it);
-        result = true;
-        return true;
-      }
-    return false;
+    // Every line of the name, in every section of the key, goes.
+    for (auto& s : store)
+      if (s.Known && SameText(s.Key, *canonical))
+        for (auto it = s.Values.begin(); it != s.Values.end();)
+          if (it->Line == TRegLine::Value && SameText(it->Name, name)) {
+            it = s.Values.erase(it);
+            result = true;
+          } else {
+            ++it;
+          }
+    return result;
   });
 }
 

@@ -404,6 +404,8 @@ TEST_F(WinRegistry, AByteOrderMarkBeforeTheFirstLineIsSkippedAndKept) {
   const Case cases[] = {
       {"a section first", bom + head, bom + head + "B=sz:2\n"},
       {"a comment first", bom + "; settings\n" + head, bom + "; settings\n" + head + "B=sz:2\n"},
+      {"two marks, as of two files joined", bom + bom + head, bom + bom + head + "B=sz:2\n"},
+      {"three marks and a comment", bom + bom + bom + "; s\n" + head, bom + bom + bom + "; s\n" + head + "B=sz:2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Note);
@@ -414,6 +416,45 @@ TEST_F(WinRegistry, AByteOrderMarkBeforeTheFirstLineIsSkippedAndKept) {
     ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"B", u"2"));
     EXPECT_EQ(ReadFile(), c.After);
   }
+}
+
+// A key written in two sections of the file (two files joined, an edit by
+// hand) keeps both: a write merged them into one and dropped the second
+// header line. The key's values are those of both sections (of two lines
+// of a name the later is read), a write of a name changes each of its
+// lines and a new name goes to the first section, a deletion takes every
+// line of the name.
+TEST_F(WinRegistry, AKeyInTwoSectionsKeepsBoth) {
+  const std::string k = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n";
+  const std::string file = k + "A=sz:1\nB=sz:2\n\n" + k + "C=sz:3\nB=sz:4\n";
+  struct Case {
+    const char* Note;
+    std::function<bool()> Change;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"a new name", [] { return RegWriteString(HKEY_CURRENT_USER, kKey, u"D", u"5"); },
+       k + "A=sz:1\nB=sz:2\nD=sz:5\n\n" + k + "C=sz:3\nB=sz:4\n"},
+      {"a name of the second section", [] { return RegWriteString(HKEY_CURRENT_USER, kKey, u"C", u"6"); },
+       k + "A=sz:1\nB=sz:2\n\n" + k + "C=sz:6\nB=sz:4\n"},
+      {"a name of both", [] { return RegWriteInteger(HKEY_CURRENT_USER, kKey, u"B", 7); },
+       k + "A=sz:1\nB=dword:7\n\n" + k + "C=sz:3\nB=dword:7\n"},
+      {"a name of both deleted", [] { return RegDeleteValue(HKEY_CURRENT_USER, kKey, u"B"); },
+       k + "A=sz:1\n\n" + k + "C=sz:3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Note);
+    WriteFile(file);
+    String value;
+    for (const auto& [name, expected] : {std::pair{u"A", u"1"}, std::pair{u"B", u"4"}, std::pair{u"C", u"3"}}) {
+      ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, name, value));
+      EXPECT_EQ(value, expected);
+    }
+    ASSERT_TRUE(c.Change());
+    EXPECT_EQ(ReadFile(), c.After);
+  }
+  EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"B"));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kKey));
 }
 
 // Whoever may read the store's folder may take the writers' lock of it (and
