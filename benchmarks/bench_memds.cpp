@@ -4,7 +4,8 @@
 // each), scrolling records that hold 1 MB blobs against the same records
 // without, and the memory each record takes (the growth of the resident
 // set while the table is filled, set against what SQLite reports using
-// for the same rows).
+// for the same rows). Sweeps over the table's size: emptying it from the
+// front, inserting at the top and moving records at random.
 //
 // "BM_X_Ours/N" is set against "BM_X_Base/N" in the ratio table printed at
 // the end (for the blobs, the base is the same data set without blobs).
@@ -277,7 +278,7 @@ BENCHMARK(BM_ScrollBlobs_Base);
 // A table of N records emptied from its first record (First + Delete, as a
 // program empties a data set, and as deleting every selected row goes):
 // the time per record deleted, which the sweep sets side by side from
-// 1,000 to 1,000,000 records.
+// 1,000 to 10,000,000 records.
 void BM_MemDeleteFromFront(benchmark::State& state) {
   const Integer count = Integer(state.range(0));
   for (auto _ : state) {
@@ -295,7 +296,45 @@ void BM_MemDeleteFromFront(benchmark::State& state) {
       benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate |
                                                                      benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MemDeleteFromFront)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemDeleteFromFront)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);
+
+// --- changes at any size ----------------------------------------------------
+
+// A table of N records with one change after another: an insert at the top
+// (First + Insert + Post) or a record moved from one random place to
+// another; the time per change, which the sweep sets side by side at a
+// million and ten million records.
+void MemChanges(benchmark::State& state, bool move) {
+  const Integer count = Integer(state.range(0));
+  auto ds = NewTable();
+  ds->DisableControls();
+  Fill(*ds, count);
+  TField* id = ds->FieldByName(u"ID");
+  std::mt19937 random(7);
+  Integer i = 0;
+  for (auto _ : state) {
+    if (move) {
+      const Integer from = Integer(random() % unsigned(ds->RecordCount()));
+      ds->Records(from)->SetIndex(Integer(random() % unsigned(ds->RecordCount())));
+    } else {
+      ds->First();
+      ds->Insert();
+      id->SetAsInteger(-++i);
+      ds->Post();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_MemInsertAtTop(benchmark::State& state) { MemChanges(state, false); }
+void BM_MemMoveAtRandom(benchmark::State& state) { MemChanges(state, true); }
+BENCHMARK(BM_MemInsertAtTop)->Arg(1000000)->Arg(10000000)->Iterations(200000);
+BENCHMARK(BM_MemMoveAtRandom)->Arg(1000000)->Arg(10000000)->Iterations(100000);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -229,17 +229,39 @@ TRxMemoryData* TMemoryRecord::MemoryData() const { return RxBlockOf(this)->Owner
 
 namespace {
 
-inline Integer RxLowBit(Integer i) { return i & -i; }
-
 // A block left with fewer records than this joins a neighbour when the two
 // then hold at most kRxJoinedMost: no two neighbouring blocks are both
 // this small, and a joined block has room for inserts before it splits.
 constexpr Integer kRxBlockFew = TRxRecordList::kBlockMost / 4;
 constexpr Integer kRxJoinedMost = TRxRecordList::kBlockMost * 3 / 4;
+// The same for the nodes of the blocks' tree and their children, among
+// the children of one node.
+constexpr Integer kRxNodeFew = TRxRecordList::kNodeMost / 4;
+constexpr Integer kRxNodeJoinedMost = TRxRecordList::kNodeMost * 3 / 4;
 // Blocks' identifiers fit above a record's place in its 31 bits.
 constexpr Integer kRxMostBlocks = Integer(1) << (31 - TRxRecordList::kPlaceBits);
 
 }  // namespace
+
+// A block or a node as the child of a node: its parent (nil: the top)
+// and its place among the parent's children.
+struct TRxRecordList::TLink {
+  TNode* Parent = nullptr;
+  Integer Slot = 0;
+};
+struct TRxRecordList::TBlock : TLink {
+  Integer Size = 0;        // records in Items
+  Integer Id = 0;          // its place in fBlocks
+  TBlock* Prev = nullptr;  // the blocks in table order
+  TBlock* Next = nullptr;
+  TMemoryRecord* Items[kBlockMost];
+};
+struct TRxRecordList::TNode : TLink {
+  Integer Height = 1;  // 1: the children are blocks
+  Integer Size = 0;    // children (one more for a moment before a split)
+  TLink* Children[kNodeMost + 1] = {};
+  Integer Counts[kNodeMost + 1] = {};  // the records under each child
+};
 
 TRxRecordList::TRxRecordList() = default;
 
@@ -247,72 +269,178 @@ TRxRecordList::~TRxRecordList() { Clear(); }
 
 void TRxRecordList::Stamp(TBlock* block, Integer from) {
   const Integer base = block->Id << kPlaceBits;
-  const Integer n = Integer(block->Items.size());
-  for (Integer i = from; i < n; ++i) block->Items[size_t(i)]->fPos = base | i;
+  const Integer n = block->Size;
+  for (Integer i = from; i < n; ++i) block->Items[i]->fPos = base | i;
 }
 
-Integer TRxRecordList::StartOf(Integer rank) const {
-  if (rank == fLastRank) return fLastStart;
+Integer TRxRecordList::StartOf(TBlock* block) const {
+  if (block == fLast) return fLastStart;
+  // Up the tree: the records of the children before each step's.
   Integer records = 0;
-  for (Integer i = rank; i > 0; i -= RxLowBit(i)) records += fTree[size_t(i)];
+  for (const TLink* link = block; link->Parent; link = link->Parent) {
+    const TNode* parent = link->Parent;
+    for (Integer i = 0; i < link->Slot; ++i) records += parent->Counts[i];
+  }
+  Remember(block, records);
   return records;
 }
 
-void TRxRecordList::TreeAdd(Integer rank, Integer delta) {
-  for (Integer i = rank + 1; i < Integer(fTree.size()); i += RxLowBit(i)) fTree[size_t(i)] += delta;
+void TRxRecordList::TreeAdd(TLink* link, Integer delta) {
+  for (; link->Parent; link = link->Parent) link->Parent->Counts[link->Slot] += delta;
 }
 
-void TRxRecordList::Locate(Integer position, Integer& rank, Integer& start) const {
-  // A neighbour of the block last read: no search.
-  if (fLastRank >= 0) {
-    const Integer size = Integer(fOrder[size_t(fLastRank)]->Items.size());
+void TRxRecordList::Locate(Integer position, TBlock*& block, Integer& start) const {
+  // The block last read or a neighbour of it: no search.
+  if (fLast) {
+    const Integer size = fLast->Size;
     if (position >= fLastStart && position < fLastStart + size) {
-      rank = fLastRank;
+      block = fLast;
       start = fLastStart;
       return;
     }
-    if (position == fLastStart + size && fLastRank + 1 < Integer(fOrder.size())) {
-      rank = ++fLastRank;
-      start = fLastStart += size;
+    if (position == fLastStart + size && fLast->Next) {
+      block = fLast->Next;
+      start = fLastStart + size;
+      Remember(block, start);
       return;
     }
-    if (position < fLastStart && fLastRank > 0 &&
-        position >= fLastStart - Integer(fOrder[size_t(fLastRank - 1)]->Items.size())) {
-      rank = --fLastRank;
-      start = fLastStart -= Integer(fOrder[size_t(fLastRank)]->Items.size());
+    if (position < fLastStart && fLast->Prev && position >= fLastStart - fLast->Prev->Size) {
+      block = fLast->Prev;
+      start = fLastStart - block->Size;
+      Remember(block, start);
       return;
     }
   }
-  // Down the tree: the most ranks whose records all lie before `position`.
-  const Integer n = Integer(fOrder.size());
-  Integer at = 0;
+  // Down the tree, past the children whose records all lie before it.
+  const TNode* node = fRoot;
   Integer left = position;
-  Integer step = 1;
-  while (step * 2 <= n) step *= 2;
-  for (; step > 0; step /= 2) {
-    const Integer next = at + step;
-    if (next <= n && fTree[size_t(next)] <= left) {
-      at = next;
-      left -= fTree[size_t(next)];
+  for (;;) {
+    Integer i = 0;
+    while (i + 1 < node->Size && left >= node->Counts[i]) left -= node->Counts[i++];
+    if (node->Height == 1) {
+      block = static_cast<TBlock*>(node->Children[i]);
+      break;
     }
+    node = static_cast<const TNode*>(node->Children[i]);
   }
-  rank = fLastRank = at;
-  start = fLastStart = position - left;
+  start = position - left;
+  Remember(block, start);
 }
 
-void TRxRecordList::Renumber(Integer fromRank) {
-  const Integer n = Integer(fOrder.size());
-  for (Integer r = std::max<Integer>(fromRank, 0); r < n; ++r) fOrder[size_t(r)]->Rank = r;
-  fTree.assign(size_t(n) + 1, 0);
-  for (Integer i = 1; i <= n; ++i) {
-    fTree[size_t(i)] += Integer(fOrder[size_t(i - 1)]->Items.size());
-    const Integer up = i + RxLowBit(i);
-    if (up <= n) fTree[size_t(up)] += fTree[size_t(i)];
+void TRxRecordList::InsertChild(TNode* node, Integer slot, TLink* child, Integer count, bool appending) {
+  for (Integer i = node->Size; i > slot; --i) {
+    node->Children[i] = node->Children[i - 1];
+    node->Counts[i] = node->Counts[i - 1];
+    node->Children[i]->Slot = i;
   }
-  ForgetLast();
+  node->Children[slot] = child;
+  node->Counts[slot] = count;
+  child->Parent = node;
+  child->Slot = slot;
+  ++node->Size;
+  TreeAdd(node, count);
+  if (node->Size > kNodeMost) SplitNode(node, appending);
 }
 
-TRxRecordList::TBlock* TRxRecordList::NewBlock(Integer rank) {
+void TRxRecordList::RemoveChild(TNode* node, Integer slot) {
+  for (Integer i = slot; i + 1 < node->Size; ++i) {
+    node->Children[i] = node->Children[i + 1];
+    node->Counts[i] = node->Counts[i + 1];
+    node->Children[i]->Slot = i;
+  }
+  --node->Size;
+  node->Children[node->Size] = nullptr;
+  node->Counts[node->Size] = 0;
+}
+
+void TRxRecordList::SplitNode(TNode* node, bool appending) {
+  if (!node->Parent) {
+    // The top gets a new top above it.
+    auto* top = new TNode;
+    top->Height = node->Height + 1;
+    Integer records = 0;
+    for (Integer i = 0; i < node->Size; ++i) records += node->Counts[i];
+    fRoot = top;
+    InsertChild(top, 0, node, records, false);
+  }
+  const Integer keep = appending ? kNodeMost : node->Size / 2;
+  auto* later = new TNode;
+  later->Height = node->Height;
+  Integer moved = 0;
+  for (Integer i = keep; i < node->Size; ++i) {
+    const Integer j = i - keep;
+    later->Children[j] = node->Children[i];
+    later->Counts[j] = node->Counts[i];
+    later->Children[j]->Parent = later;
+    later->Children[j]->Slot = j;
+    moved += node->Counts[i];
+    node->Children[i] = nullptr;
+    node->Counts[i] = 0;
+  }
+  later->Size = node->Size - keep;
+  node->Size = keep;
+  TreeAdd(node, -moved);
+  InsertChild(node->Parent, node->Slot + 1, later, moved, appending);
+}
+
+void TRxRecordList::ShrinkNode(TNode* node) {
+  TNode* parent = node->Parent;
+  if (!parent) {
+    // The top with one node under it gives way to that node.
+    while (fRoot->Height > 1 && fRoot->Size == 1) {
+      TNode* below = static_cast<TNode*>(fRoot->Children[0]);
+      delete fRoot;
+      fRoot = below;
+      below->Parent = nullptr;
+      below->Slot = 0;
+    }
+    if (fRoot->Size == 0) fRoot->Height = 1;
+    return;
+  }
+  if (node->Size == 0) {
+    RemoveChild(parent, node->Slot);
+    delete node;
+    ShrinkNode(parent);
+    return;
+  }
+  if (node->Size >= kRxNodeFew) return;
+  // Joins a neighbour that has room for it (the later node's children go
+  // to the earlier one).
+  TNode* into = nullptr;
+  TNode* from = nullptr;
+  if (node->Slot + 1 < parent->Size &&
+      node->Size + static_cast<TNode*>(parent->Children[node->Slot + 1])->Size <= kRxNodeJoinedMost) {
+    into = node;
+    from = static_cast<TNode*>(parent->Children[node->Slot + 1]);
+  } else if (node->Slot > 0 &&
+             node->Size + static_cast<TNode*>(parent->Children[node->Slot - 1])->Size <= kRxNodeJoinedMost) {
+    into = static_cast<TNode*>(parent->Children[node->Slot - 1]);
+    from = node;
+  }
+  if (!into) return;
+  for (Integer i = 0; i < from->Size; ++i) {
+    TLink* child = from->Children[i];
+    into->Children[into->Size] = child;
+    into->Counts[into->Size] = from->Counts[i];
+    child->Parent = into;
+    child->Slot = into->Size;
+    ++into->Size;
+  }
+  parent->Counts[into->Slot] += parent->Counts[from->Slot];
+  RemoveChild(parent, from->Slot);
+  delete from;
+  ShrinkNode(parent);
+}
+
+void TRxRecordList::DeleteNodes(TNode* node) {
+  if (!node) return;
+  if (node->Height > 1) {
+    for (Integer i = 0; i < node->Size; ++i) DeleteNodes(static_cast<TNode*>(node->Children[i]));
+  }
+  delete node;
+}
+
+TRxRecordList::TBlock* TRxRecordList::NewBlock(TBlock* after, TMemoryRecord* const* items, Integer count) {
   Integer id;
   if (!fFreeIds.empty()) {
     id = fFreeIds.back();
@@ -320,28 +448,51 @@ TRxRecordList::TBlock* TRxRecordList::NewBlock(Integer rank) {
     if (Integer(fBlocks.size()) >= kRxMostBlocks) throw ERxMemDS(SRxMemDSIdentifiersExhausted);
     id = Integer(fBlocks.size());
   }
-  auto block = std::make_unique<TBlock>();
-  block->Id = id;
-  block->Rank = rank;
+  if (fSpareBlocks.empty()) {
+    // Their records are written before they are read.
+    std::unique_ptr<TBlock[]> run(new TBlock[kBlocksAtOnce]);
+    fSpareBlocks.reserve(size_t(kBlocksAtOnce));
+    fBlockRuns.reserve(fBlockRuns.size() + 1);
+    for (Integer i = kBlocksAtOnce - 1; i >= 0; --i) fSpareBlocks.push_back(&run[size_t(i)]);
+    fBlockRuns.push_back(std::move(run));
+  }
+  if (!fRoot) fRoot = new TNode;
   if (id == Integer(fBlocks.size())) fBlocks.push_back(nullptr);
   else fFreeIds.pop_back();
-  fOrder.insert(fOrder.begin() + rank, block.get());
-  fBlocks[size_t(id)] = block.release();
-  return fOrder[size_t(rank)];
+  TBlock* block = fSpareBlocks.back();
+  fSpareBlocks.pop_back();
+  fBlocks[size_t(id)] = block;
+  block->Id = id;
+  std::copy(items, items + count, block->Items);
+  block->Size = count;
+  const bool appending = after == fTail;
+  block->Prev = after;
+  block->Next = after ? after->Next : fFirst;
+  (block->Prev ? block->Prev->Next : fFirst) = block;
+  (block->Next ? block->Next->Prev : fTail) = block;
+  if (after) InsertChild(after->Parent, after->Slot + 1, block, count, appending);
+  else InsertChild(fRoot, 0, block, count, appending);
+  return block;
 }
 
 void TRxRecordList::DropBlock(TBlock* block) {
-  fOrder.erase(fOrder.begin() + block->Rank);
+  TNode* parent = block->Parent;
+  RemoveChild(parent, block->Slot);
+  (block->Prev ? block->Prev->Next : fFirst) = block->Next;
+  (block->Next ? block->Next->Prev : fTail) = block->Prev;
   fBlocks[size_t(block->Id)] = nullptr;
   fFreeIds.push_back(block->Id);
-  delete block;
+  if (fLast == block) ForgetLast();
+  fSpareBlocks.push_back(block);
+  ShrinkNode(parent);
 }
 
 TMemoryRecord* TRxRecordList::At(Integer position) const {
   if (position < 0 || position >= fCount) ZtRaiseArgumentOutOfRange();
-  Integer rank = 0, start = 0;
-  Locate(position, rank, start);
-  return fOrder[size_t(rank)]->Items[size_t(position - start)];
+  TBlock* block = nullptr;
+  Integer start = 0;
+  Locate(position, block, start);
+  return block->Items[position - start];
 }
 
 Integer TRxRecordList::PositionOf(const TMemoryRecord* record) const {
@@ -350,27 +501,18 @@ Integer TRxRecordList::PositionOf(const TMemoryRecord* record) const {
   const Integer id = pos >> kPlaceBits;
   const Integer place = pos & (kBlockMost - 1);
   if (id >= Integer(fBlocks.size())) return -1;
-  const TBlock* block = fBlocks[size_t(id)];
-  if (!block || place >= Integer(block->Items.size()) || block->Items[size_t(place)] != record) return -1;
-  return StartOf(block->Rank) + place;
+  TBlock* block = fBlocks[size_t(id)];
+  if (!block || place >= block->Size || block->Items[place] != record) return -1;
+  return StartOf(block) + place;
 }
 
 void TRxRecordList::Append(TMemoryRecord* record) {
-  if (fOrder.empty() || Integer(fOrder.back()->Items.size()) >= kBlockMost) {
-    const Integer rank = Integer(fOrder.size());
-    NewBlock(rank);
-    // The new entry counts the records of the ranks it covers besides its
-    // own (none yet).
-    const Integer node = rank + 1;
-    Integer covered = 0;
-    for (Integer i = node - 1; i > node - RxLowBit(node); i -= RxLowBit(i)) covered += fTree[size_t(i)];
-    if (fTree.empty()) fTree.push_back(0);
-    fTree.push_back(covered);
-  }
-  TBlock* block = fOrder.back();
-  block->Items.push_back(record);
-  record->fPos = (block->Id << kPlaceBits) | Integer(block->Items.size() - 1);
-  TreeAdd(block->Rank, 1);
+  if (!fTail || fTail->Size >= kBlockMost) NewBlock(fTail, nullptr, 0);
+  TBlock* block = fTail;
+  block->Items[block->Size] = record;
+  record->fPos = (block->Id << kPlaceBits) | block->Size;
+  ++block->Size;
+  TreeAdd(block, 1);
   ++fCount;
 }
 
@@ -379,64 +521,70 @@ void TRxRecordList::InsertAt(Integer position, TMemoryRecord* record) {
     Append(record);
     return;
   }
-  Integer rank = 0, start = 0;
-  Locate(position, rank, start);
-  TBlock* block = fOrder[size_t(rank)];
+  TBlock* block = nullptr;
+  Integer start = 0;
+  Locate(position, block, start);
   Integer place = position - start;
-  if (Integer(block->Items.size()) >= kBlockMost) {
-    // A full block gives its second half to a new one behind it.
-    TBlock* next = NewBlock(rank + 1);
-    const size_t half = block->Items.size() / 2;
-    next->Items.assign(block->Items.begin() + std::ptrdiff_t(half), block->Items.end());
-    block->Items.resize(half);
+  if (block->Size >= kBlockMost) {
+    // A full block gives its second half to a new one behind it (made
+    // first: a block refused leaves the list as it was).
+    const Integer half = block->Size / 2;
+    TBlock* next = NewBlock(block, block->Items + half, block->Size - half);
+    TreeAdd(block, half - block->Size);
+    block->Size = half;
     Stamp(next, 0);
-    Renumber(rank + 1);
-    if (place > Integer(half)) {
+    if (place > half) {
       block = next;
-      place -= Integer(half);
+      place -= half;
+      start += half;
     }
   }
-  block->Items.insert(block->Items.begin() + place, record);
+  std::copy_backward(block->Items + place, block->Items + block->Size, block->Items + block->Size + 1);
+  block->Items[place] = record;
+  ++block->Size;
   Stamp(block, place);
-  TreeAdd(block->Rank, 1);
+  TreeAdd(block, 1);
   ++fCount;
-  if (fLastRank > block->Rank) ForgetLast();
+  Remember(block, start);
 }
 
 TMemoryRecord* TRxRecordList::TakeAt(Integer position) {
-  Integer rank = 0, start = 0;
-  Locate(position, rank, start);
-  TBlock* block = fOrder[size_t(rank)];
+  TBlock* block = nullptr;
+  Integer start = 0;
+  Locate(position, block, start);
   const Integer place = position - start;
-  TMemoryRecord* record = block->Items[size_t(place)];
-  block->Items.erase(block->Items.begin() + place);
+  TMemoryRecord* record = block->Items[place];
+  std::copy(block->Items + place + 1, block->Items + block->Size, block->Items + place);
+  --block->Size;
   Stamp(block, place);
-  TreeAdd(rank, -1);
+  TreeAdd(block, -1);
   --fCount;
-  if (fLastRank > rank) ForgetLast();
-  const Integer size = Integer(block->Items.size());
+  const Integer size = block->Size;
   if (size == 0) {
     DropBlock(block);
-    Renumber(rank);
   } else if (size < kRxBlockFew) {
     // Joins a neighbour that has room for it (the later block's records
     // go to the earlier one).
     TBlock* into = nullptr;
     TBlock* from = nullptr;
-    if (rank + 1 < Integer(fOrder.size()) && size + Integer(fOrder[size_t(rank + 1)]->Items.size()) <= kRxJoinedMost) {
+    if (block->Next && size + block->Next->Size <= kRxJoinedMost) {
       into = block;
-      from = fOrder[size_t(rank + 1)];
-    } else if (rank > 0 && size + Integer(fOrder[size_t(rank - 1)]->Items.size()) <= kRxJoinedMost) {
-      into = fOrder[size_t(rank - 1)];
+      from = block->Next;
+    } else if (block->Prev && size + block->Prev->Size <= kRxJoinedMost) {
+      into = block->Prev;
       from = block;
     }
     if (into) {
-      const Integer at = Integer(into->Items.size());
-      into->Items.insert(into->Items.end(), from->Items.begin(), from->Items.end());
+      const Integer at = into->Size;
+      const Integer moved = from->Size;
+      std::copy(from->Items, from->Items + moved, into->Items + at);
+      into->Size += moved;
       Stamp(into, at);
-      const Integer fromRank = from->Rank;
+      TreeAdd(into, moved);
+      TreeAdd(from, -moved);
+      from->Size = 0;
       DropBlock(from);
-      Renumber(fromRank);
+      Remember(into, into == block ? start : start - at);
     }
   }
   if (fCount == 0) Clear();
@@ -457,11 +605,13 @@ void TRxRecordList::Move(Integer from, Integer to) {
 void TRxRecordList::Exchange(Integer position1, Integer position2) {
   if (position1 < 0 || position1 >= fCount || position2 < 0 || position2 >= fCount) ZtRaiseArgumentOutOfRange();
   if (position1 == position2) return;
-  Integer rank1 = 0, start1 = 0, rank2 = 0, start2 = 0;
-  Locate(position1, rank1, start1);
-  Locate(position2, rank2, start2);
-  TMemoryRecord*& a = fOrder[size_t(rank1)]->Items[size_t(position1 - start1)];
-  TMemoryRecord*& b = fOrder[size_t(rank2)]->Items[size_t(position2 - start2)];
+  TBlock* block1 = nullptr;
+  TBlock* block2 = nullptr;
+  Integer start1 = 0, start2 = 0;
+  Locate(position1, block1, start1);
+  Locate(position2, block2, start2);
+  TMemoryRecord*& a = block1->Items[position1 - start1];
+  TMemoryRecord*& b = block2->Items[position2 - start2];
   std::swap(a, b);
   std::swap(a->fPos, b->fPos);
 }
@@ -472,11 +622,14 @@ void TRxRecordList::Reorder(const std::vector<TMemoryRecord*>& records) {
 }
 
 void TRxRecordList::Clear() {
-  for (TBlock* b : fBlocks) delete b;
   fBlocks.clear();
   fFreeIds.clear();
-  fOrder.clear();
-  fTree.clear();
+  fSpareBlocks.clear();
+  fBlockRuns.clear();
+  DeleteNodes(fRoot);
+  fRoot = nullptr;
+  fFirst = nullptr;
+  fTail = nullptr;
   fCount = 0;
   ForgetLast();
 }
@@ -484,7 +637,7 @@ void TRxRecordList::Clear() {
 void TRxRecordList::Reserve(Integer count) {
   if (count <= 0) return;
   fReserved = count;
-  fOrder.reserve(size_t(count / kBlockMost + 1));
+  fBlocks.reserve(size_t(count / kBlockMost + 1));
 }
 
 TRxBlob* TMemoryRecord::Blobs() const {

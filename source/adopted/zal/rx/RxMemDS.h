@@ -61,13 +61,17 @@ class TRxMemoryData;
 class TMemoryRecord;
 
 // The records of a memory data set in table order, each knowing where it
-// stands. The list is a row of blocks of at most kBlockMost records; a
-// tree of the blocks' counts turns a block into the position of its first
-// record and a position into its block, and each record keeps its block
-// and its place there. Inserting, taking out or moving a record shifts
-// only the records of its block (a full block is split in two, a block
-// left nearly empty joins a neighbour), so each costs the same at any
-// table size; walking the positions one by one reads block after block.
+// stands. The list is a row of blocks of at most kBlockMost records, the
+// leaves of a tree whose nodes (at most kNodeMost children each) count
+// the records under each child: going down the counts turns a position
+// into its block, going up from a block turns it into the position of its
+// first record, and each record keeps its block and its place there.
+// Inserting, taking out or moving a record shifts only the records of its
+// block; a full block is split in two and a block left nearly empty joins
+// a neighbour, which changes only the nodes on the way from that block to
+// the top (a full node is split in two, a node left nearly empty joins a
+// neighbour), so each costs the same at any table size. Walking the
+// positions one by one reads block after block.
 class TRxRecordList {
  public:
   TRxRecordList();
@@ -96,41 +100,66 @@ class TRxRecordList {
   // The most records of a block, and the bits of a record's place in it.
   static constexpr Integer kPlaceBits = 8;
   static constexpr Integer kBlockMost = Integer(1) << kPlaceBits;
+  // The most children of a node of the blocks' tree.
+  static constexpr Integer kNodeMost = 16;
 
  private:
-  struct TBlock {
-    std::vector<TMemoryRecord*> Items;
-    Integer Rank = 0;  // its place in fOrder
-    Integer Id = 0;    // its place in fBlocks
-  };
-  // The block of rank `rank` and its first record's position, for the
-  // record at `position` (0 <= position < Count()).
-  void Locate(Integer position, Integer& rank, Integer& start) const;
-  // The records before the block of rank `rank`.
-  Integer StartOf(Integer rank) const;
-  void TreeAdd(Integer rank, Integer delta);
-  // The ranks and the tree made again after blocks came or went.
-  void Renumber(Integer fromRank);
+  // The blocks and the nodes of their tree (RxMemDS.cpp).
+  struct TLink;
+  struct TBlock;
+  struct TNode;
+  // The block holding the record at `position` (0 <= position < Count())
+  // and the position of the block's first record.
+  void Locate(Integer position, TBlock*& block, Integer& start) const;
+  // The records before the block.
+  Integer StartOf(TBlock* block) const;
+  // Adds `delta` to the counts of every node above `link`.
+  static void TreeAdd(TLink* link, Integer delta);
+  // Puts `child` (holding `count` records) into `node` at `slot`, the
+  // counts above following, and splits the node when it is then over full.
+  void InsertChild(TNode* node, Integer slot, TLink* child, Integer count, bool appending);
+  static void RemoveChild(TNode* node, Integer slot);
+  // Gives the node's later children to a new node behind it: half of
+  // them, or only the last while appending (so that a list filled from
+  // the front is made of full nodes).
+  void SplitNode(TNode* node, bool appending);
+  // After a child of `node` went: drops the node when empty, joins it
+  // with a neighbour when nearly empty, lowers the top when it has one
+  // child left.
+  void ShrinkNode(TNode* node);
+  static void DeleteNodes(TNode* node);
   // Writes the records' block and places from `from` on.
   static void Stamp(TBlock* block, Integer from);
-  TBlock* NewBlock(Integer rank);
+  // A new block holding `count` records from `items`, behind `after`
+  // (nil: into the empty list).
+  TBlock* NewBlock(TBlock* after, TMemoryRecord* const* items, Integer count);
+  // Takes the block (holding no records) out of the list and the tree.
   void DropBlock(TBlock* block);
   void InsertAt(Integer position, TMemoryRecord* record);
   TMemoryRecord* TakeAt(Integer position);
-  void ForgetLast() const { fLastRank = -1; }
+  void Remember(TBlock* block, Integer start) const {
+    fLast = block;
+    fLastStart = start;
+  }
+  void ForgetLast() const { fLast = nullptr; }
 
-  // The blocks by identifier (nil: free) and in table order.
+  // The blocks by identifier (nil: free), the first and last in table
+  // order and the top of the tree (nil while the list is empty).
   std::vector<TBlock*> fBlocks;
   std::vector<Integer> fFreeIds;
-  std::vector<TBlock*> fOrder;
-  // The blocks' counts as a binary indexed tree over the ranks (1-based:
-  // entry i counts the records of ranks i - (i & -i) .. i - 1).
-  std::vector<Integer> fTree;
+  // Blocks are made kBlocksAtOnce at a time and kept once dropped, for the
+  // next block needed.
+  static constexpr Integer kBlocksAtOnce = 32;
+  std::vector<std::unique_ptr<TBlock[]>> fBlockRuns;
+  std::vector<TBlock*> fSpareBlocks;
+  TBlock* fFirst = nullptr;
+  TBlock* fTail = nullptr;
+  TNode* fRoot = nullptr;
   Integer fCount = 0;
   Integer fReserved = 0;
-  // The block last read and its first record's position (-1: none), so
+  // The block last read and its first record's position (nil: none), so
   // that a walk over neighbouring positions asks the tree nothing.
-  mutable Integer fLastRank = -1;
+  mutable TBlock* fLast = nullptr;
   mutable Integer fLastStart = 0;
 };
 

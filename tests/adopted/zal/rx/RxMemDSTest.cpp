@@ -951,6 +951,228 @@ TEST(RxMemDS, InsertingAtTheCursorCostsTheSameAtAnySize) {
   }
 }
 
+// The record list against a plain list of the same records through long
+// runs of every change a program makes: records appended, inserted at the
+// cursor (one by one and in runs), deleted (one by one and in runs, down
+// to a twentieth of the table and up again, so that blocks and the nodes
+// above them are split, joined and dropped at every level), moved by
+// their index and exchanged; bookmarks taken and gone back to, record
+// numbers and indexes read, and the whole table walked both ways now and
+// then. Each row is a seed and a table size.
+TEST(RxMemDS, RecordListFollowsAPlainListThroughEveryChange) {
+  struct TExposed : TRxMemoryData {
+    using TRxMemoryData::ExchangeRecords;
+  };
+  struct TCase {
+    unsigned Seed;
+    int Records;  // the table grows back to about this many
+    int Steps;
+  };
+  const TCase cases[] = {
+      {1, 3000, 12000},
+      {2, 3000, 12000},
+      {3, 3000, 12000},
+      {4, 100000, 2500},
+      {5, 100000, 2500},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.Seed) + ", " + std::to_string(c.Records) + " records");
+    TExposed ds;
+    ds.FieldDefs()->Add(u"SEQ", ftInteger);
+    ds.Open();
+    ds.DisableControls();
+    TField* seqField = ds.FieldByName(u"SEQ");
+    std::vector<int> model;  // SEQ of each record in table order
+    std::vector<std::pair<int, TBookmark>> marks;
+    int next = 0;
+    std::mt19937 random(c.Seed);
+    const auto at = [&](size_t limit) { return size_t(random() % limit); };
+    for (int i = 0; i < c.Records; ++i) {
+      ds.AppendRecord({Variant(next)});
+      model.push_back(next++);
+    }
+    // Records appended at the end (where: the count), else inserted, each
+    // before the one inserted last (the cursor stays on it).
+    const auto insertRun = [&](size_t where, int count) {
+      const bool appending = where >= model.size();
+      if (!appending) ds.SetRecNo(Integer(where) + 1);
+      for (int i = 0; i < count; ++i) {
+        if (appending) ds.Append();
+        else ds.Insert();
+        seqField->SetAsInteger(next);
+        ds.Post();
+        model.insert(appending ? model.end() : model.begin() + std::ptrdiff_t(where), next++);
+      }
+    };
+    const auto deleteRun = [&](size_t where, int count) {
+      ds.SetRecNo(Integer(where) + 1);
+      for (int i = 0; i < count && where < model.size(); ++i) {
+        ds.Delete();
+        model.erase(model.begin() + std::ptrdiff_t(where));
+      }
+    };
+    const auto walk = [&](int step) {
+      std::vector<int> forward, back;
+      for (ds.First(); !ds.Eof(); ds.Next()) forward.push_back(seqField->AsInteger());
+      for (ds.Last(); !ds.Bof(); ds.Prior()) back.push_back(seqField->AsInteger());
+      std::reverse(back.begin(), back.end());
+      ASSERT_TRUE(forward == model) << "walk forward, step " << step;
+      ASSERT_TRUE(back == model) << "walk back, step " << step;
+    };
+    bool shrinking = false;
+    for (int step = 0; step < c.Steps; ++step) {
+      const size_t n = model.size();
+      if (shrinking && n < size_t(c.Records / 20)) {
+        shrinking = false;
+        walk(step);
+      } else if (!shrinking && n > size_t(c.Records) && random() % 4 == 0) {
+        shrinking = true;
+        walk(step);
+      }
+      if (::testing::Test::HasFatalFailure()) return;
+      const int run = 1 + int(random() % std::max<size_t>(1, size_t(c.Records) / 50));
+      const unsigned op = random() % 100;
+      if (n < 3 || op < 5) {
+        insertRun(n, 1 + int(random() % 3));
+      } else if (op < 15) {
+        if (shrinking) deleteRun(at(n), 2 * run);
+        else insertRun(at(n + 1), run);
+      } else if (op < 30) {
+        const size_t where = at(n);
+        if (shrinking) {
+          deleteRun(where, 1);
+        } else {
+          ds.SetRecNo(Integer(where) + 1);
+          ASSERT_EQ(seqField->AsInteger(), model[where]) << "step " << step;
+          insertRun(where, 1);
+        }
+      } else if (op < 50) {
+        const size_t from = at(n), to = at(n);
+        ds.Records(Integer(from))->SetIndex(Integer(to));
+        const int seq = model[from];
+        model.erase(model.begin() + std::ptrdiff_t(from));
+        model.insert(model.begin() + std::ptrdiff_t(to), seq);
+      } else if (op < 62) {
+        const size_t a = at(n), b = at(n);
+        ds.ExchangeRecords(Integer(a), Integer(b));
+        std::swap(model[a], model[b]);
+      } else if (op < 72) {
+        const size_t where = at(n);
+        ds.SetRecNo(Integer(where) + 1);
+        ASSERT_EQ(seqField->AsInteger(), model[where]) << "step " << step;
+        marks.emplace_back(model[where], ds.GetBookmark());
+        if (marks.size() > 300) marks.erase(marks.begin());
+      } else if (op < 85 && !marks.empty()) {
+        const auto& [seq, bookmark] = marks[at(marks.size())];
+        const auto it = std::find(model.begin(), model.end(), seq);
+        ASSERT_EQ(ds.BookmarkValid(bookmark), it != model.end()) << "step " << step;
+        if (it != model.end()) {
+          ds.GotoBookmark(bookmark);
+          ASSERT_EQ(seqField->AsInteger(), seq) << "step " << step;
+          ASSERT_EQ(ds.RecNo(), Integer(it - model.begin()) + 1) << "step " << step;
+        }
+      } else {
+        const size_t k = at(n);
+        ASSERT_EQ(ds.Records(Integer(k))->Index(), Integer(k)) << "step " << step;
+        ds.SetRecNo(Integer(k) + 1);
+        ASSERT_EQ(seqField->AsInteger(), model[k]) << "step " << step;
+        ASSERT_EQ(ds.RecNo(), Integer(k) + 1) << "step " << step;
+      }
+      ASSERT_EQ(ds.RecordCount(), Integer(model.size())) << "step " << step;
+    }
+    walk(c.Steps);
+    ds.EnableControls();
+  }
+}
+
+// Changing the table costs the same per change at ten times the size:
+// inserts at the top, inserts, moves, deletes and exchanges at random
+// places among the first records. The changes touch the same records in
+// both tables, so that only the size of the table can make a difference.
+// When every split or join of a block renumbered all blocks behind it and
+// made their tree again, a change cost by the table's size (at ten
+// million records 4.4 times as much per insert at the top as at a
+// million, 53 times per move; here 3 times per insert).
+TEST(RxMemDS, ChangingTheTableCostsTheSameAtTenTimesTheSize) {
+  struct TExposed : TRxMemoryData {
+    using TRxMemoryData::ExchangeRecords;
+  };
+  constexpr int kWindow = 20000, kChanges = 20000;
+  struct TCase {
+    const char* Name;
+    std::function<void(TExposed&, TField*, std::mt19937&, int)> Change;
+  };
+  const auto place = [](std::mt19937& random) { return Integer(random() % kWindow); };
+  const TCase cases[] = {
+      {"insert at the top",
+       [](TExposed& ds, TField* seq, std::mt19937&, int i) {
+         ds.First();
+         ds.Insert();
+         seq->SetAsInteger(-1 - i);
+         ds.Post();
+       }},
+      {"insert",
+       [&](TExposed& ds, TField* seq, std::mt19937& random, int i) {
+         ds.SetRecNo(place(random) + 1);
+         ds.Insert();
+         seq->SetAsInteger(-1 - i);
+         ds.Post();
+       }},
+      {"move",
+       [&](TExposed& ds, TField*, std::mt19937& random, int) {
+         const Integer from = place(random);
+         ds.Records(from)->SetIndex(place(random));
+       }},
+      {"delete",
+       [&](TExposed& ds, TField*, std::mt19937& random, int) {
+         ds.SetRecNo(place(random) + 1);
+         ds.Delete();
+       }},
+      {"exchange",
+       [&](TExposed& ds, TField*, std::mt19937& random, int) {
+         const Integer a = place(random);
+         ds.ExchangeRecords(a, place(random));
+       }},
+  };
+  // Processor time per case, which a busy machine does not stretch as it
+  // does the clock on the wall; the best of two runs, the cases one after
+  // another on one table.
+  const auto change = [&](int records) {
+    std::vector<double> best(std::size(cases), 1e9);
+    for (int run = 0; run < 2; ++run) {
+      TExposed ds;
+      ds.FieldDefs()->Add(u"SEQ", ftInteger);
+      ds.Open();
+      ds.DisableControls();
+      for (int i = 0; i < records; ++i) ds.AppendRecord({Variant(i)});
+      TField* seq = ds.FieldByName(u"SEQ");
+      std::mt19937 random(3);
+      for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::clock_t started = std::clock();
+        for (int i = 0; i < kChanges; ++i) cases[k].Change(ds, seq, random, i);
+        best[k] = std::min(best[k], double(std::clock() - started) / CLOCKS_PER_SEC);
+      }
+      // The records behind the changed ones are where they were.
+      ds.Last();
+      EXPECT_EQ(seq->AsInteger(), records - 1);
+      ds.SetRecNo(ds.RecordCount() - records / 2);
+      EXPECT_EQ(seq->AsInteger(), records / 2 - 1);
+      EXPECT_EQ(ds.RecordCount(), records + kChanges);
+      ds.EnableControls();
+    }
+    return best;
+  };
+  // Whole blocks of records, the size at which every insert at the cursor
+  // also made and dropped a block at the end.
+  const std::vector<double> small = change(391 * TRxRecordList::kBlockMost);
+  const std::vector<double> large = change(3910 * TRxRecordList::kBlockMost);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_LT(large[k], 1.5 * small[k] + 0.02)
+        << kChanges << " changes (" << cases[k].Name << ") took " << large[k]
+        << " s in a table of 1,000,960 records, " << small[k] << " s in one of 100,096";
+  }
+}
+
 // The shown records of a filtered table deleted one by one from the front,
 // as the grid deletes its marked rows (controls off, each row found by its
 // bookmark, a window of rows linked as a grid links it): every delete left
