@@ -269,6 +269,113 @@ TStaleScanPositions* StaleScanPositions() {
   return gStaleScanPositionsGone ? nullptr : &holder.Positions;
 }
 
+// Where a save stopped reading a large folder is also kept for the
+// user's later processes, in "$XDG_CACHE_HOME/plavex/leftover-scan" (else
+// "~/.cache/plavex/leftover-scan"), one line "dev ino prefix-in-hex
+// position" a place, the last 256 places: a program that saves once a
+// run goes on where the run before stopped. Only a save beside more names
+// than one save reads looks at it. A line that cannot be read is passed
+// over; a store that cannot be used keeps nothing.
+std::string StaleScanStore() {
+  const char* cache = ::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && cache[0] == '/') return std::string(cache) + "/plavex/leftover-scan";
+  const char* home = ::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/plavex/leftover-scan";
+  return std::string();
+}
+
+std::string StaleScanLineKey(const TStaleScanKey& key) {
+  std::string hex;
+  for (const unsigned char c : key.Prefix) {
+    char h[3];
+    std::snprintf(h, sizeof h, "%02x", c);
+    hex += h;
+  }
+  return std::to_string(static_cast<unsigned long long>(key.Dev)) + " " +
+         std::to_string(static_cast<unsigned long long>(key.Ino)) + " " + hex + " ";
+}
+
+// Opens the store, locked; -1 when there is none to be had.
+int OpenStaleScanStore(bool create) {
+  const std::string store = StaleScanStore();
+  if (store.empty()) return -1;
+  if (create) {
+    // Its folders, private to the user.
+    for (size_t at = store.find('/', 1); at != std::string::npos; at = store.find('/', at + 1))
+      (void)::mkdir(store.substr(0, at).c_str(), 0700);
+  }
+  const int fd =
+      ::open(store.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0), 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return -1;
+  }
+  // Its users hold it for a moment; one that holds it longer is passed by.
+  for (int tries = 0; ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || tries >= 50) {
+      ::close(fd);
+      return -1;
+    }
+    const struct timespec pause {0, 2 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return fd;
+}
+
+std::vector<std::string> ReadStaleScanLines(int fd) {
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(text.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text.size() > (1u << 20)) break;
+    text.append(buffer, size_t(n));
+  }
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The position kept for `key`; 0 for none.
+long KeptStaleScanPosition(const TStaleScanKey& key) {
+  const int fd = OpenStaleScanStore(false);
+  if (fd < 0) return 0;
+  const TFd owner(fd);
+  const std::string head = StaleScanLineKey(key);
+  long position = 0;
+  for (const std::string& line : ReadStaleScanLines(fd))
+    if (line.starts_with(head)) {
+      char* end = nullptr;
+      const long value = std::strtol(line.c_str() + head.size(), &end, 10);
+      if (end != nullptr && *end == 0 && value > 0) position = value;
+    }
+  return position;
+}
+
+// Keeps `position` for `key` (0: forgets it).
+void KeepStaleScanPosition(const TStaleScanKey& key, long position) {
+  const int fd = OpenStaleScanStore(position != 0);
+  if (fd < 0) return;
+  const TFd owner(fd);
+  const std::string head = StaleScanLineKey(key);
+  std::vector<std::string> lines;
+  for (std::string& line : ReadStaleScanLines(fd))
+    if (!line.starts_with(head)) lines.push_back(std::move(line));
+  if (position != 0) lines.push_back(head + std::to_string(position));
+  if (lines.size() > 256) lines.erase(lines.begin(), lines.end() - 256);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  if (::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()))
+    (void)::ftruncate(fd, off_t(text.size()));
+}
+
 }  // namespace
 
 void RemoveStalePrivateFiles(const std::string& path) {
@@ -289,7 +396,11 @@ void RemoveStalePrivateFiles(const std::string& path) {
   }
   if (start != 0) ::seekdir(dir, start);
   bool wrapped = start == 0;
+  // A process that knows no place yet and finds the folder larger than
+  // one turn goes on, for one more turn, where an earlier one stopped.
+  bool kept = start != 0 || !known;
   long stop = 0;  // where the next save goes on; 0: at the top
+  size_t limit = kStaleScanNames;
   for (size_t read = 0;;) {
     const dirent* entry = ::readdir(dir);
     if (entry == nullptr) {
@@ -311,14 +422,27 @@ void RemoveStalePrivateFiles(const std::string& path) {
           a.st_ino == b.st_ino)
         ::unlinkat(dirFd, name, 0);
     }
-    if (++read >= kStaleScanNames) {
+    if (++read >= limit) {
+      if (!kept) {
+        kept = true;
+        if (const long other = KeptStaleScanPosition(key); other != 0) {
+          ::seekdir(dir, other);
+          wrapped = false;
+          limit += kStaleScanNames;
+          continue;
+        }
+      }
       stop = ::telldir(dir);
       if (stop < 0) stop = 0;
       break;
     }
   }
   ::closedir(dir);
-  TStaleScanPositions* positions = known ? StaleScanPositions() : nullptr;
+  if (!known) return;
+  // Read in turns, or a turn kept before read to its end: the place is
+  // kept for this process and the user's later ones.
+  if (stop != 0 || start != 0 || limit > kStaleScanNames) KeepStaleScanPosition(key, stop);
+  TStaleScanPositions* positions = StaleScanPositions();
   if (positions == nullptr) return;
   const std::lock_guard lock(positions->Lock);
   auto& list = positions->Positions;

@@ -52,9 +52,13 @@ std::string FinalLinkTarget(const std::string& path, int* refused = nullptr);
 // another program's ".NAME.XXXXXX" or "NAME.tmp1234_5" stay. Never fails;
 // what cannot be removed stays. A folder of up to 2,048 names is read
 // whole; a larger one in parts of 2,048 names, each call for a place going
-// on where the last one for that place stopped, so that a call costs the
-// same beside any number of files and what was left is gone after as many
-// calls for its place as the folder has parts.
+// on where the last one for that place stopped - in this process, or in an
+// earlier process of the user (kept in "$XDG_CACHE_HOME/plavex/
+// leftover-scan", else "~/.cache/plavex/leftover-scan"), whose part the
+// first call of a process reads after the top part - so that a call costs
+// the same beside any number of files and what was left is gone after as
+// many calls for its place as the folder has parts, whether one process
+// makes them or each its own.
 void RemoveStalePrivateFiles(const std::string& path);
 
 // Gives the new file `to` what a replacement keeps of the file `from`

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -893,6 +894,63 @@ TEST_F(RtlFileStream, WhatAKilledWriterLeftInALargeFolderGoesWithinAFewSaves) {
   EXPECT_LE(saves, 3);
   EXPECT_FALSE(std::filesystem::exists(fDir + "/.a.txt.plavex-tmp.Ab3dE9"));
   EXPECT_EQ(Names(fDir).size(), 5001u);
+}
+
+// Beside more names than one save reads, what killed writers left went
+// only with saves of one process: each new process read the same first
+// part of the folder, so that a program saving once a run never removed a
+// leftover beyond it (14 of 20 stayed after 100 one-save runs). Each save
+// here is made by a process of its own; all leftovers go within as many
+// saves as the folder has parts (and one more), and nothing else goes.
+TEST_F(RtlFileStream, WhatKilledWritersLeftInALargeFolderGoesWithOneSavePerProcess) {
+  char cacheTmpl[] = "/tmp/plavex-cache-XXXXXX";
+  ASSERT_NE(::mkdtemp(cacheTmpl), nullptr);
+  const std::string cache = cacheTmpl;
+  const char* oldCache = std::getenv("XDG_CACHE_HOME");
+  const std::string kept = oldCache ? oldCache : "";
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  for (const int files : {5000, 20000}) {
+    SCOPED_TRACE(std::to_string(files) + " names");
+    const std::string folder = fDir + "/n" + std::to_string(files);
+    std::filesystem::create_directory(folder);
+    for (int i = 0; i < files; ++i) {
+      const int fd = ::open((folder + "/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      ::close(fd);
+    }
+    std::mt19937 random(files);
+    std::vector<std::string> left;
+    for (int i = 0; i < 20; ++i) {
+      std::string tail;
+      for (int j = 0; j < 6; ++j) tail += "abcdefghijklmnopqrstuvwxyz"[random() % 26];
+      left.push_back(folder + "/.a.txt.plavex-tmp." + tail);
+      WriteAll(left.back(), "left");
+    }
+    const auto remaining = [&] {
+      return std::count_if(left.begin(), left.end(), [](const std::string& f) { return std::filesystem::exists(f); });
+    };
+    const int parts = files / 2048 + 1;
+    int saves = 0;
+    while (remaining() > 0 && saves < 3 * parts) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        WriteFileReplacing(S(folder + "/a.txt"), "a", 1);
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ++saves;
+    }
+    EXPECT_EQ(remaining(), 0) << "after " << saves << " one-save processes";
+    EXPECT_LE(saves, parts + 1);
+    EXPECT_EQ(Names(folder).size(), size_t(files) + 1);
+  }
+  if (oldCache)
+    ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
+  std::filesystem::remove_all(cache);
 }
 
 }  // namespace
