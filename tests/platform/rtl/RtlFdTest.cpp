@@ -327,16 +327,17 @@ TEST_F(RtlPrivateFile, ATerminatingSignalAtAnyMomentOfASaveLeavesNothingBeside) 
         if (c.Hidden && (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                          ::mount("plavex-noproc", "/proc", "tmpfs", 0, "size=64k") != 0))
           said = 's';
-        (void)!::write(ready[1], &said, 1);
-        if (said == 's') ::_exit(0);
         // The signal ends a program that did not choose otherwise, also when
         // the test itself was started with it ignored (a job started in the
-        // background of a shell ignores SIGINT) or held.
+        // background of a shell ignores SIGINT) or held; so before the
+        // parent may send it.
         ::signal(c.Signal, SIG_DFL);
         sigset_t held;
         sigemptyset(&held);
         sigaddset(&held, c.Signal);
         ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
+        (void)!::write(ready[1], &said, 1);
+        if (said == 's') ::_exit(0);
         const String name = Utf8ToString(target);
         for (;;) WriteFileReplacing(name, newer.data(), newer.size());
       }
