@@ -434,9 +434,16 @@ Integer TCustomSynEdit::LongLineEndRange(Integer index, Integer startRange) {
 void TCustomSynEdit::LinesReplaced(Integer first, Integer removed, Integer inserted, const TLineEdit* edit) {
   // The first line keeps what the highlighter found before the edit (its
   // start and its characters up to there stay): the points whose token
-  // ended before it. The lines after it are found afresh.
+  // ended before it. A line after the replaced ones keeps its points, moved
+  // with it: its text is as it was, and they are used only while it starts
+  // in the range they were found from (LineStatesUpTo), so that a key above
+  // a long line reads it again only when it changes how the line starts.
   for (TLineStates& states : fLineStates) {
     if (states.Line < first) continue;
+    if (states.Line >= first + removed) {
+      states.Line += inserted - removed;
+      continue;
+    }
     if (states.Line == first && edit && edit->Char >= 0) {
       std::vector<TSynTokenState>& v = states.States;
       KeepPointsAfterEdit(states, first, removed == 1 && inserted == 1 ? edit : nullptr);

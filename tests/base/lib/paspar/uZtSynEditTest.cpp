@@ -1161,6 +1161,71 @@ TEST_F(ZtSynEditTest, KeysOnAHugeLineWithLinesBelowCostTheSameAtAnySize) {
   EXPECT_LT(perKey[1], 3 * perKey[0] + tailMove + 0.001);
 }
 
+// Keys on a short line above a line of 5 and of 50 million characters
+// with lines below it on the screen: letters, Backspace, and Enter with the
+// Backspace that joins again, each with its repaint. A key that leaves how
+// the long line starts as it was reads none of it (its kept points move
+// with it), so ten times the line costs a key the same; a comment opened
+// above it goes on over it and below it, and closed again ends.
+TEST_F(ZtSynEditTest, KeysAboveAHugeLineWithLinesBelowCostTheSameAtAnySize) {
+  Edit->SetCompletionEnabled(false);
+  const auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const auto isComment = [&](Integer line) {
+    String token;
+    TSynHighlighterAttributes* attri = nullptr;
+    EXPECT_TRUE(Edit->GetHighlighterAttriAtRowCol(BufferCoord(3, line), token, attri));
+    return attri == Highlighter->CommentAttribute();
+  };
+  constexpr int kRounds = 5;
+  double perKey[2] = {};
+  for (int large = 0; large < 2; ++large) {
+    const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+    String text = u"first\r\nx := f(a) + ";
+    text.reserve(length + 1000);
+    while (text.size() < length) text += u"bb + ";
+    text.resize(length);
+    for (int i = 0; i < 30; ++i) text += u"\r\n  y := " + rtl::IntToStr(i) + u"; // line";
+    Edit->SetText(text);
+    Edit->SetCaretXY(BufferCoord(6, 1));
+    Form->Repaint();
+    Application->ProcessMessages();
+    ASSERT_FALSE(isComment(3));
+    const auto key = [&](auto press) {
+      press();
+      Form->Repaint();
+      Application->ProcessMessages();
+    };
+    const auto keys = [&] {
+      key([&] { Type(u"a"); });
+      key([&] { Type(u"b"); });
+      key([&] { Key(VK_BACK); });
+      key([&] { Key(VK_BACK); });
+      key([&] { Key(VK_RETURN); });
+      key([&] { Key(VK_BACK); });
+    };
+    keys();  // once untimed
+    const double start = cpu();
+    for (int round = 0; round < kRounds; ++round) keys();
+    perKey[large] = (cpu() - start) / double(kRounds * 6);
+    EXPECT_EQ(Line(1), "first");
+    EXPECT_FALSE(isComment(3));
+    Type(u"{");
+    EXPECT_TRUE(isComment(2)) << "a comment opened above the long line goes on over it";
+    EXPECT_TRUE(isComment(3)) << "and below it";
+    Key(VK_BACK);
+    EXPECT_FALSE(isComment(2));
+    EXPECT_FALSE(isComment(3));
+    Edit->SetText(u"");
+  }
+  std::printf("a key above a long line with lines below: %.5f s at 5 MB, %.5f s at 50 MB\n", perKey[0], perKey[1]);
+  // A reading of the long line a key is ten times more at ten times the line.
+  EXPECT_LT(perKey[1], 3 * perKey[0] + 0.001);
+}
+
 // Enter typed into one line of 5 and of 50 million characters, near its
 // start, in its middle and before its last character, each with its
 // repaint, and Backspace joining the two lines again. A line is kept in one
