@@ -244,7 +244,14 @@ run_target() {
   list="$place/seeds"
   if [ "${#files[@]}" -gt 0 ]; then printf '%s\n' "${inputs[@]}" | paste -sd, - > "$list"; else : > "$list"; fi
   if [ -s "$list" ]; then options+=("-seed_inputs=@seeds"); fi
-  common=(-timeout="$TIMEOUT" -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$place/artifacts/$target-")
+  # No report of slow inputs: libFuzzer reports an input slower than 10 s
+  # (by the clock, so more of them on a busy machine) and writes it out,
+  # and what that takes from the heap moves where the next inputs' objects
+  # lie, and the branches of the tables keyed by their addresses with them
+  # (under load, the module's exports reached other coverage from one
+  # replay to the next). The time-out ends what is too slow.
+  common=(-timeout="$TIMEOUT" -report_slow_units="$TIMEOUT" -rss_limit_mb=2048 -max_len="$max_len"
+          -artifact_prefix="$place/artifacts/$target-")
   {
     if [ "$CAMPAIGN" = 1 ]; then
       seed=${FUZZ_SEED:-$(( $(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 4294967295 + 1 ))}
