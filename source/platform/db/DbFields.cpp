@@ -63,6 +63,34 @@ String AnsiBytesToString(const Byte* bytes, size_t length) {
   return rtl::AnsiString(std::string(reinterpret_cast<const char*>(bytes), length)).ToString();
 }
 
+// The text comes back from the 8-bit code page as it went in.
+bool AnsiKeeps(StringView text) {
+  return rtl::AnsiString(rtl::AnsiString::FromString(text).Bytes()).ToString() == text;
+}
+
+// The 8-bit bytes (code page 1250) of a text that `field` stores so. A text
+// the code page would change (a letter it lacks would read back as "?" or
+// as another letter) raises EDatabaseError naming the field and the first
+// whole character it cannot hold; nothing is stored then.
+rtl::AnsiString AnsiTextOf(const TField& field, StringView value) {
+  rtl::AnsiString bytes = rtl::AnsiString::FromString(value);
+  if (std::all_of(value.begin(), value.end(), [](Char c) { return c < 0x80; })) return bytes;
+  if (rtl::AnsiString(bytes.Bytes()).ToString() == value) return bytes;
+  for (size_t i = 0, end = 0; i < value.size(); i = end) {
+    end = rtl::ClusterEndAfter(value, i);
+    const StringView cluster = value.substr(i, end - i);
+    if (!AnsiKeeps(cluster)) DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(cluster)});
+  }
+  DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(value)});
+}
+
+// A character an 8-bit text field can hold when typed.
+bool AnsiHolds(Char c) {
+  if (c < 0x80) return true;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  return AnsiKeeps(StringView(&c, 1));
+}
+
 // Rounds half to even, as the platform's Round; false when the value does
 // not fit [lo, hi].
 bool RoundToRange(double value, Int64 lo, Int64 hi, Int64& out) {
@@ -442,7 +470,7 @@ String TStringField::AsString() const {
 }
 
 void TStringField::SetAsString(StringView value) {
-  const rtl::AnsiString bytes = rtl::AnsiString::FromString(value);
+  const rtl::AnsiString bytes = AnsiTextOf(*this, value);
   TValueBuffer buffer(DataSize());
   const size_t n = std::min(bytes.Length(), size_t(Size()));
   std::memcpy(buffer.Data(), bytes.Bytes().data(), n);
@@ -491,33 +519,12 @@ void TStringField::SetAsDateTime(TDateTime value) { SetAsString(rtl::DateTimeToS
 
 void TStringField::GetText(String& text, bool) const { text = AsString(); }
 
-namespace {
-
-// The text comes back from the 8-bit code page as it went in.
-bool AnsiKeeps(StringView text) {
-  return rtl::AnsiString(rtl::AnsiString::FromString(text).Bytes()).ToString() == text;
-}
-
-}  // namespace
-
 bool TStringField::IsValidChar(Char c) const {
   if (!TField::IsValidChar(c)) return false;
   if (DataType() != ftString && DataType() != ftFixedChar) return true;
-  if (c >= 0xD800 && c <= 0xDFFF) return false;
-  return AnsiKeeps(StringView(&c, 1));
+  return AnsiHolds(c);
 }
 
-void TStringField::DoSetText(const String& value) {
-  if ((DataType() == ftString || DataType() == ftFixedChar) && !AnsiKeeps(value)) {
-    // The first whole character the code page would change.
-    for (size_t i = 0, end = 0; i < value.size(); i = end) {
-      end = rtl::ClusterEndAfter(value, i);
-      const StringView cluster = StringView(value).substr(i, end - i);
-      if (!AnsiKeeps(cluster)) DatabaseErrorFmt(SFieldCharacterLost, {DisplayName(), String(cluster)});
-    }
-  }
-  TField::DoSetText(value);
-}
 
 Variant TStringField::GetAsVariantValue() const {
   if (IsNull()) return Variant::Null();
@@ -1340,7 +1347,7 @@ String TBinaryField::AsString() const {
 }
 
 void TBinaryField::SetAsString(StringView value) {
-  SetAsBytes(rtl::AnsiString::FromString(value).ToBytes());
+  SetAsBytes(AnsiTextOf(*this, value).ToBytes());
 }
 
 void TBinaryField::GetText(String& text, bool displayText) const {
@@ -1442,7 +1449,7 @@ String TBlobField::AsString() const {
 }
 
 void TBlobField::SetAsString(StringView value) {
-  SetAsBytes(rtl::AnsiString::FromString(value).ToBytes());
+  SetAsBytes(AnsiTextOf(*this, value).ToBytes());
 }
 
 void TBlobField::GetText(String& text, bool displayText) const {
@@ -1462,6 +1469,11 @@ Variant TBlobField::GetAsVariantValue() const {
 void TBlobField::SetVarValue(const Variant& value) {
   if (value.IsArray()) SetAsBytes(rtl::VarToBytes(value));
   else SetAsString(rtl::VarToStr(value));
+}
+
+bool TMemoField::IsValidChar(Char c) const {
+  if (!TBlobField::IsValidChar(c)) return false;
+  return DataType() == ftWideMemo || AnsiHolds(c);
 }
 
 Variant TMemoField::GetAsVariantValue() const {

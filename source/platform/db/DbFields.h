@@ -288,6 +288,9 @@ class TStringField : public TField {
   bool GetValue(String& value) const;
 
   String AsString() const override;
+  // In an 8-bit field (on every road: the text, a value, a copied record) a
+  // character its code page does not hold as it is raises EDatabaseError
+  // naming the field and the character, and the field keeps its value.
   void SetAsString(StringView value) override;
   Integer AsInteger() const override;
   void SetAsInteger(Integer value) override;
@@ -306,10 +309,6 @@ class TStringField : public TField {
   bool IsValidChar(Char c) const override;
 
  protected:
-  // A text a person gave: in an 8-bit field a character its code page does
-  // not hold as it is raises EDatabaseError naming the field and the
-  // character, and the field keeps its value.
-  void DoSetText(const String& value) override;
   void SetFieldType(TFieldType value) override;
   Integer DefaultWidth() const override { return Size(); }
   void CheckTypeSize(Integer value) const override;
@@ -635,7 +634,8 @@ class TBinaryField : public TField {
   VCL_CLASS(TBinaryField, TField)
   TBytes AsBytes() const override;
   void SetAsBytes(const TBytes& value) override;
-  // The bytes as 8-bit text.
+  // The bytes as 8-bit text; a text with a character the code page lacks
+  // raises EDatabaseError naming the field and the character.
   String AsString() const override;
   void SetAsString(StringView value) override;
   void GetText(String& text, bool displayText) const override;
@@ -686,7 +686,9 @@ class TBlobField : public TField {
   void Clear() override;
   TBytes AsBytes() const override;
   void SetAsBytes(const TBytes& value) override;
-  // Binary blobs: the bytes as 8-bit text (code page 1250).
+  // Binary blobs and 8-bit memos: the bytes as 8-bit text (code page 1250);
+  // a text with a character the code page lacks raises EDatabaseError naming
+  // the field and the character, and the field keeps its value.
   String AsString() const override;
   void SetAsString(StringView value) override;
   // "(BLOB)", "(GRAPHIC)", ... (the type's name in upper case, lower case
@@ -716,6 +718,11 @@ class TMemoField : public TBlobField {
  protected:
   TMemoField(TComponent* owner, TFieldType type) : TBlobField(owner, type) {}
   Variant GetAsVariantValue() const override;
+
+ public:
+  // A character the 8-bit memo's code page lacks is not typed (a wide memo
+  // takes every character).
+  bool IsValidChar(Char c) const override;
 };
 
 // UTF-16 text (little-endian) in a blob.

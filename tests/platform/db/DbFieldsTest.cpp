@@ -396,6 +396,57 @@ TEST_F(DbFields, TypedCharactersByFieldKind) {
     EXPECT_EQ(F(c.field)->IsValidChar(c.c), c.valid) << rtl::StringToUtf8(c.field) << " " << int(c.c);
 }
 
+// An 8-bit text field, memo, blob or bytes field holds only what code page
+// 1250 holds: a letter it lacks was stored as "?" without a word on every
+// road but the typed text ("Жук" became "???"). Every road now refuses it,
+// naming the field and the first character, and the field keeps its value;
+// letters of the code page are kept, and wide fields take every character.
+TEST_F(DbFields, EveryRoadIntoAnEightBitFieldRefusesWhatItsCodePageLacks) {
+  enum TRoad { rdString, rdText, rdVariant };
+  const struct {
+    const char16_t* Field;
+    const char16_t* Value;
+    const char* Refused;  // the message; nullptr: stored as given
+  } cases[] = {
+      {u"S", u"Жук", "Field 'S' cannot hold the character 'Ж'"},
+      {u"S", u"x😀", "Field 'S' cannot hold the character '😀'"},
+      {u"S", u"中文", "Field 'S' cannot hold the character '中'"},
+      {u"S", u"ščťž€", nullptr},
+      {u"M", u"memo Жук", "Field 'M' cannot hold the character 'Ж'"},
+      {u"M", u"x😀é", "Field 'M' cannot hold the character '😀'"},
+      {u"M", u"ő ä ľ € „text“", nullptr},
+      {u"BL", u"Ж", "Field 'BL' cannot hold the character 'Ж'"},
+      {u"BY", u"ab中", "Field 'BY' cannot hold the character '中'"},
+      {u"W", u"Жук", nullptr},
+      {u"WM", u"Жук 😀", nullptr},
+  };
+  for (const auto& c : cases) {
+    for (const TRoad road : {rdString, rdText, rdVariant}) {
+      SCOPED_TRACE(rtl::StringToUtf8(c.Field) + " <- " + rtl::StringToUtf8(c.Value) + " road " +
+                   std::to_string(int(road)));
+      TField* f = F(c.Field);
+      f->SetAsString(u"ab");
+      const String before = f->AsString();
+      try {
+        switch (road) {
+          case rdString: f->SetAsString(c.Value); break;
+          case rdText: f->SetText(c.Value); break;
+          case rdVariant: f->SetAsVariant(rtl::Variant(String(c.Value))); break;
+        }
+        EXPECT_EQ(c.Refused, nullptr) << "taken";
+        if (String(c.Field) != u"BY") EXPECT_EQ(f->AsString(), c.Value);
+      } catch (const EDatabaseError& e) {
+        ASSERT_NE(c.Refused, nullptr) << Msg(e);
+        EXPECT_EQ(Msg(e), c.Refused);
+        EXPECT_EQ(f->AsString(), before) << "the field keeps its value";
+      }
+    }
+  }
+  EXPECT_FALSE(F(u"M")->IsValidChar(u'Ж'));
+  EXPECT_TRUE(F(u"M")->IsValidChar(u'č'));
+  EXPECT_TRUE(F(u"WM")->IsValidChar(u'Ж'));
+}
+
 TEST_F(DbFields, NamesAreUniqueAndFoundIgnoringCase) {
   EXPECT_EQ(ds.FindField(u"dt"), F(u"DT"));
   EXPECT_EQ(ds.FindField(u"nope"), nullptr);

@@ -62,6 +62,7 @@ class ZclBoundText : public ::testing::Test, protected vcltest::TKeyTyping {
     Data.FieldDefs()->Add(u"NUM", vcl::ftInteger);
     Data.FieldDefs()->Add(u"CODE", vcl::ftWideString, 10);
     Data.FieldDefs()->Add(u"LATIN", vcl::ftString, 10);  // 8-bit, code page 1250
+    Data.FieldDefs()->Add(u"LATINMEMO", vcl::ftMemo);    // 8-bit text in a blob
     Data.Open();
     Data.AppendRecord(
         {rtl::Variant(u"Name 1"), rtl::Variant(u""), rtl::Variant(15), rtl::Variant(u""), rtl::Variant(u"abc")});
@@ -248,7 +249,9 @@ TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
 // lacks (an emoji, a flag, a lone combining mark) is refused when typed,
 // with a beep, and a pasted text holding one is refused when written, with
 // a message naming the character; the field keeps its value and the
-// control keeps the focus. It never stores "?" or another letter.
+// control keeps the focus. It never stores "?" or another letter. A memo
+// on an 8-bit memo field follows the same rule (it stored "x?é" for a
+// pasted "x😀é").
 TEST_F(ZclBoundText, AnEightBitFieldKeepsOnlyWhatItsCodePageHolds) {
   std::vector<String> errors;
   struct TCatcher {
@@ -270,12 +273,15 @@ TEST_F(ZclBoundText, AnEightBitFieldKeepsOnlyWhatItsCodePageHolds) {
       {"a letter with its mark pasted", {P(u"dé")}, u"abc", u"é"},
       {"a flag pasted", {P(u"🇸🇰")}, u"abc", u"🇸🇰"},
   };
-  for (const TTextKind kind : kTextKinds) {
+  std::vector<std::pair<TTextKind, const char16_t*>> roads;
+  for (const TTextKind kind : kTextKinds) roads.emplace_back(kind, u"LATIN");
+  roads.emplace_back(TTextKind::Memo, u"LATINMEMO");
+  for (const auto& [kind, field] : roads) {
     for (const TCase& c : cases) {
-      SCOPED_TRACE(std::string(KindName(kind)) + ": " + c.Name);
-      Store(u"LATIN", u"abc");
+      SCOPED_TRACE(std::string(KindName(kind)) + " on " + rtl::StringToUtf8(field) + ": " + c.Name);
+      Store(field, u"abc");
       errors.clear();
-      vcl::TWinControl* control = MakeControl(kind, u"LATIN");
+      vcl::TWinControl* control = MakeControl(kind, field);
       Enter(control);
       const Cardinal beeps = vcl::MessageBeepCount();
       Do(c.Steps);
@@ -293,7 +299,7 @@ TEST_F(ZclBoundText, AnEightBitFieldKeepsOnlyWhatItsCodePageHolds) {
         EXPECT_TRUE(errors.empty());
         if (Data.State() != vcl::dsBrowse) Data.Post();
       }
-      EXPECT_EQ(Data.FieldByName(u"LATIN")->AsString(), c.Stored) << rtl::StringToUtf8(Data.FieldByName(u"LATIN")->AsString());
+      EXPECT_EQ(Data.FieldByName(field)->AsString(), c.Stored) << rtl::StringToUtf8(Data.FieldByName(field)->AsString());
       Leave();
       rtl::FreeObject(control);
     }

@@ -1802,6 +1802,19 @@ void TRxMemoryData::CopyFieldValues(TDataSet* source, TDataSet* dest) {
   }
 }
 
+void TRxMemoryData::CopyRecord(TDataSet* source, TDataSet* dest) {
+  dest->Append();
+  try {
+    CopyFieldValues(source, dest);
+    dest->Post();
+  } catch (...) {
+    // A value the destination refuses leaves no half of the record behind
+    // (the end of the copy would post what was set so far).
+    dest->Cancel();
+    throw;
+  }
+}
+
 Integer TRxMemoryData::LoadFromDataSet(TDataSet* source, Integer recordCount, TLoadMode mode,
                                        bool showWaitWin, bool showInterruptDlg) {
   if (!source || source == this) return 0;
@@ -1838,9 +1851,7 @@ Integer TRxMemoryData::LoadFromDataSet(TDataSet* source, Integer recordCount, TL
         }
         bool goOn = false;
         while (!source->Eof()) {
-          Append();
-          CopyFieldValues(source, this);
-          Post();
+          CopyRecord(source, this);
           ++copied;
           if (showWaitWin && copied % RxMemDSLoadStep == 0) {
             if (showInterruptDlg && !goOn && Cardinal(RxTickCount() - start) > RxMemDSLoadQuestionAfter) {
@@ -1893,9 +1904,7 @@ Integer TRxMemoryData::SaveToDataSet(TDataSet* dest, Integer recordCount) {
           recordCount = std::numeric_limits<Integer>::max();
         }
         while (!Eof()) {
-          dest->Append();
-          CopyFieldValues(this, dest);
-          dest->Post();
+          CopyRecord(this, dest);
           ++copied;
           if (copied >= recordCount) break;
           Next();

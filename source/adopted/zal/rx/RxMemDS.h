@@ -477,6 +477,9 @@ class TRxMemoryData : public vcl::TDataSet {
   // Frees all blocks; the next identifier starts the slots afresh.
   void FreeBlocks();
   void CopyFieldValues(vcl::TDataSet* source, vcl::TDataSet* dest);
+  // Appends to `dest` a record of `source`'s current values; a value `dest`
+  // refuses cancels the new record and raises again.
+  void CopyRecord(vcl::TDataSet* source, vcl::TDataSet* dest);
   // The stored record of the cursor's record for blob reading: the first
   // before the first, the last after the last; nil without records.
   TMemoryRecord* BlobReadRecord() const;

@@ -1409,6 +1409,61 @@ TEST(RxMemDS, LoadFromDataSetCopiesFromTheCurrentRecordOrAll) {
   EXPECT_EQ(target.SaveToDataSet(&target, 0), 0);
 }
 
+// A letter the 8-bit field's code page lacks is refused on the data set's
+// roads too ("Жук" was stored "???" by AppendRecord and by a copy from a
+// wide field): the record is not stored, no half of a copied record is
+// left behind, and the records copied before it stay as they were.
+TEST(RxMemDS, AppendingAndCopyingRefuseALetterAnEightBitFieldLacks) {
+  TRxMemoryData wide;
+  wide.FieldDefs()->Add(u"N", ftInteger);
+  wide.FieldDefs()->Add(u"S", ftWideString, 10);
+  wide.FieldDefs()->Add(u"M", ftWideMemo);
+  wide.Open();
+  TRxMemoryData narrow;
+  narrow.FieldDefs()->Add(u"N", ftInteger);
+  narrow.FieldDefs()->Add(u"S", ftString, 10);
+  narrow.FieldDefs()->Add(u"M", ftMemo);
+  narrow.Open();
+  const auto rows = [](TDataSet& ds) {
+    std::string out;
+    for (ds.First(); !ds.Eof(); ds.Next())
+      out += U8(ds.FieldByName(u"N")->AsString() + u"|" + ds.FieldByName(u"S")->AsString() + u"|" +
+                ds.FieldByName(u"M")->AsString()) + ";";
+    return out;
+  };
+  const struct {
+    const char16_t *S, *M;
+    const char* Refused;  // nullptr: appended as given
+  } cases[] = {
+      {u"Žuk", u"ščťž €", nullptr},
+      {u"Жук", u"memo", "Field 'S' cannot hold the character 'Ж'"},
+      {u"abc", u"x😀é", "Field 'M' cannot hold the character '😀'"},
+  };
+  Integer n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.S) + " " + U8(c.M));
+    ++n;
+    wide.AppendRecord({Variant(n), Variant(String(c.S)), Variant(String(c.M))});
+    try {
+      narrow.AppendRecord({Variant(n), Variant(String(c.S)), Variant(String(c.M))});
+      EXPECT_EQ(c.Refused, nullptr);
+    } catch (const EDatabaseError& e) {
+      ASSERT_NE(c.Refused, nullptr) << U8(e.Message());
+      EXPECT_EQ(U8(e.Message()), c.Refused);
+      EXPECT_EQ(narrow.State(), dsBrowse) << "the refused record is not left in insert";
+    }
+  }
+  EXPECT_EQ(rows(narrow), "1|Žuk|ščťž €;");
+  EXPECT_EQ(rows(wide), "1|Žuk|ščťž €;2|Жук|memo;3|abc|x😀é;");
+  TRxMemoryData copy;
+  copy.CopyStructure(&narrow);
+  copy.Open();
+  EXPECT_THROW(copy.LoadFromDataSet(&wide, 0, TRxMemoryData::lmAppend, false, false), EDatabaseError);
+  EXPECT_EQ(rows(copy), "1|Žuk|ščťž €;") << "the first record, not a half of the second";
+  EXPECT_THROW(wide.SaveToDataSet(&narrow, 0), EDatabaseError);
+  EXPECT_EQ(rows(narrow), "1|Žuk|ščťž €;1|Žuk|ščťž €;");
+}
+
 TEST(RxMemDS, LoadReportsEvery500RecordsAndAsksOnceAfterTenSeconds) {
   std::vector<String> names;
   for (int i = 0; i < 1499; ++i) names.push_back(rtl::IntToStr(i));
