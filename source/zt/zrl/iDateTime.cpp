@@ -143,14 +143,16 @@ Integer MonthByName(StringView text, const TFormatSettings& fs) {
   return -1;
 }
 
-// One field of the mask reading; see TryStrToDateFmt.
+// One field of the mask reading; see TryStrToDateFmt. `written` (if given)
+// gets the number of characters the text gives the field.
 Integer MaskField(StringView format, StringView s, Char letter, size_t runLength, Integer initial,
-                  Integer blankValue, const TFormatSettings& fs) {
+                  Integer blankValue, const TFormatSettings& fs, size_t* written = nullptr) {
   size_t p = FindRun(format, letter, runLength);
   if (p == StringView::npos) return initial;
   String collected;
   for (; p < format.size() && p < s.size() && SameLetter(format[p], letter); ++p)
     if (s[p] != u' ') collected += s[p];
+  if (written) *written = collected.size();
   if (collected.empty()) return blankValue;
   if (runLength < 2) return StrToIntDef(collected, -1);
   return MonthByName(collected, fs);
@@ -167,11 +169,12 @@ class TDateScanner {
   void SkipToDigit() {
     while (fPos < fS.size() && !IsAsciiDigit(fS[fPos])) ++fPos;
   }
-  bool Number(Integer& n) {
+  bool Number(Integer& n, size_t* digits = nullptr) {
     size_t i = fPos;
     Integer v = 0;
     while (i < fS.size() && IsAsciiDigit(fS[i]) && v < 1000) v = v * 10 + (fS[i++] - u'0');
     if (i == fPos) return false;
+    if (digits) *digits = i - fPos;
     fPos = i;
     n = v;
     return true;
@@ -195,8 +198,9 @@ bool FreeScan(StringView format, StringView s, const TFormatSettings& fs, Intege
   if (!fs.ShortDateFormat.empty() && (fs.ShortDateFormat[0] == u'g' || fs.ShortDateFormat[0] == u'G'))
     sc.SkipToDigit();
   Integer n1, n2, n3;
+  size_t l1 = 0, l3 = 0;
   sc.SkipBlanks();
-  if (!sc.Number(n1)) return false;
+  if (!sc.Number(n1, &l1)) return false;
   sc.SkipBlanks();
   if (!sc.Char_(fs.DateSeparator)) return false;
   sc.SkipBlanks();
@@ -206,7 +210,8 @@ bool FreeScan(StringView format, StringView s, const TFormatSettings& fs, Intege
   const Integer currentYear = Today().Year;
   if (sc.Char_(fs.DateSeparator)) {
     sc.SkipBlanks();
-    if (!sc.Number(n3)) return false;
+    if (!sc.Number(n3, &l3)) return false;
+    size_t yearDigits = l3;
     switch (order) {
       case doMDY:
         m = n1, d = n2, y = n3;
@@ -215,10 +220,10 @@ bool FreeScan(StringView format, StringView s, const TFormatSettings& fs, Intege
         d = n1, m = n2, y = n3;
         break;
       default:
-        y = n1, m = n2, d = n3;
+        y = n1, m = n2, d = n3, yearDigits = l1;
         break;
     }
-    y = CFxDateTime::ExpandYear(y, currentYear);
+    y = CFxDateTime::ExpandYear(y, currentYear, yearDigits);
   } else {
     y = currentYear;
     if (order == doDMY) d = n1, m = n2;
@@ -337,9 +342,9 @@ bool CFxDateTime::ValidDate(TDateTime date) {
   }
 }
 
-Integer CFxDateTime::ExpandYear(Integer year, Integer currentYear) {
+Integer CFxDateTime::ExpandYear(Integer year, Integer currentYear, size_t digits) {
   if (year == -1) return currentYear;
-  if (year >= 100) return year;
+  if (year >= 100 || digits > 2) return year;
   const Integer low = currentYear - CenturyWindow;
   Integer y = year + low / 100 * 100;
   if (y < low) y += 100;
@@ -363,7 +368,9 @@ bool CFxDateTime::TryStrToDateFmt(StringView dateFormat, StringView s, TDateTime
       m = MaskField(dateFormat, s, u'M', 3, 0, -1, fs);
       if (m == 0) m = MaskField(dateFormat, s, u'M', 1, 0, today.Month, fs);
       d = MaskField(dateFormat, s, u'D', 1, 1, -1, fs);
-      y = ExpandYear(MaskField(dateFormat, s, u'Y', 1, today.Year, -1, fs), today.Year);
+      size_t yearDigits = 0;
+      const Integer year = MaskField(dateFormat, s, u'Y', 1, today.Year, -1, fs, &yearDigits);
+      y = ExpandYear(year, today.Year, yearDigits);
       valid = ValidParts(y, m, d);
     }
     if (!valid && !FreeScan(dateFormat, s, fs, y, m, d)) return false;

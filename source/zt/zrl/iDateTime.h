@@ -49,9 +49,11 @@ struct CFxDateTime {
   // The first of D (day first), E or Y (year first) or M (month first) in
   // the format, ignoring case; day first when it has none of them.
   static TZtDateOrder DateOrder(StringView format);
-  // A year read from text: -1 is `currentYear`, 100 or more stays, smaller
-  // years go into the century window around `currentYear`.
-  static Integer ExpandYear(Integer year, Integer currentYear);
+  // A year read from text: -1 is `currentYear`, 100 or more stays, and so
+  // does a year written with more than two `digits` ("0050" is the year 50);
+  // a smaller year of at most two digits goes into the century window
+  // around `currentYear`.
+  static Integer ExpandYear(Integer year, Integer currentYear, size_t digits = 2);
 
   // --- parsing by a format ------------------------------------------------------
   // The empty text is the null date. The text is first read as an edit mask

@@ -96,6 +96,20 @@ TEST(CFxDateTime, TryStrToDateFmtTable) {
       {u"dd.mm.yyyy", u"1.1.10000", 0, 0, 0},        // 1000 is read, a 0 is left over
       {u"dd.mm.yyyy", u"1.1.0", 0 + 10000, 1, 1},    // short years go into the window
       {u"dd.mm.yy", u"05.06.07", 7 + 10000, 6, 5},
+      // A year of more than two digits is that year (the calendar's first
+      // years read as years of this century: 0001 was 2001, 0050 2050).
+      {u"dd.mm.yyyy", u"01.01.0001", 1, 1, 1},       // mask reading
+      {u"dd.mm.yyyy", u"15.06.0050", 50, 6, 15},
+      {u"dd.mm.yyyy", u"15.06.0099", 99, 6, 15},
+      {u"dd.mm.yyyy", u"15.06.099", 99, 6, 15},
+      {u"dd.mm.yyyy", u"15.06.0100", 100, 6, 15},
+      {u"dd.mm.yyyy", u"15.06.24", 24 + 10000, 6, 15},
+      {u"dd.mm.yyyy", u"15.06.05", 5 + 10000, 6, 15},
+      {u"dd.mm.yyyy", u"1.1.0001", 1, 1, 1},         // free scan
+      {u"dd.mm.yyyy", u"1. 1. 0050", 50, 1, 1},
+      {u"dd.mm.yyyy", u"1.1.50", 50 + 10000, 1, 1},
+      {u"yyyy-mm-dd", u"0050.1.2", 50, 1, 2},        // the year first
+      {u"yyyy-mm-dd", u"50.1.2", 50 + 10000, 1, 2},
       {u"dd-mmm-yyyy", u"12-mar-2024", 2024, 3, 12}, // month by (the start of) its name
       {u"dd-mmm-yyyy", u"12-DEC-2024", 2024, 12, 12},
       {u"dd-mmm-yyyy", u"12-xyz-2024", 0, 0, 0},

@@ -436,6 +436,60 @@ TEST_F(ZtMultiGrid, ColumnTextsConvertAndRefuseBadValues) {
     EXPECT_EQ(U8(ZtNormalizeFloatText(in)), out) << U8(in);
 }
 
+// A year written with four digits is that year in a date cell, as in the
+// DB grid: "01.01.0001" (the text the cell shows for that day) went back as
+// 1. 1. 2001, "15.06.0050" as 2050. Two digits still take the century
+// window. The date column and a plain column on a date field read alike.
+TEST_F(ZtMultiGrid, AFourDigitYearInADateCellIsThatYear) {
+  auto ds = std::make_unique<TZtMemoryDataset>();
+  ds->FieldDefs()->Add(u"DATUM", vcl::ftDateTime);
+  ds->Open();
+  ds->AppendRecord({rtl::Variant(45000.0)});
+  vcl::TDataSource source;
+  source.SetDataSet(ds.get());
+  vcl::TForm* form = rtl::NewObject<vcl::TForm>(nullptr);
+  auto* grid = new TZtMultiGrid(form);
+  grid->SetParent(form);
+  auto* date = new TZtMultiGridDateColumn(form);
+  auto* plain = new TZtMultiGridColumn(form);
+  for (TZtMultiGridCustomColumn* c : std::vector<TZtMultiGridCustomColumn*>{date, plain}) {
+    c->SetFieldName(u"DATUM");
+    c->SetOrder(c == date ? 0 : 1);
+    grid->AddColumn(c);
+  }
+  grid->SetDataSource(&source);
+  const Integer century = Integer(rtl::Date() >= rtl::EncodeDate(2050, 1, 1) ? 2100 : 2000);
+  const struct {
+    const char16_t* Typed;
+    Integer Year, Month, Day;
+  } cases[] = {
+      {u"01.01.0001", 1, 1, 1},
+      {u"15.06.0050", 50, 6, 15},
+      {u"15.06.0099", 99, 6, 15},
+      {u"15.06.0100", 100, 6, 15},
+      {u"1.1.0051", 51, 1, 1},
+      {u"15.06.24", century + 24, 6, 15},
+      {u"31.12.9999", 9999, 12, 31},
+  };
+  for (TZtMultiGridCustomColumn* column : std::vector<TZtMultiGridCustomColumn*>{date, plain}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(column == date ? "date column " : "plain column ") + U8(c.Typed));
+      ds->Edit();
+      column->SetText(c.Typed);
+      ds->Post();
+      const double day = double(rtl::EncodeDate(Word(c.Year), Word(c.Month), Word(c.Day)));
+      EXPECT_EQ(ds->FieldByName(u"DATUM")->AsDateTime(), day);
+      // The text the cell shows goes back as the same day.
+      const String shown = column->DisplayText();
+      ds->Edit();
+      column->SetText(shown);
+      ds->Post();
+      EXPECT_EQ(ds->FieldByName(u"DATUM")->AsDateTime(), day) << U8(shown);
+    }
+  }
+  rtl::FreeObject(form);
+}
+
 TEST_F(ZtMultiGrid, BooleanNumericTimeAndLookupColumnsConvertTheirTexts) {
   auto ds = std::make_unique<TZtMemoryDataset>();
   ds->FieldDefs()->Add(u"TRVANIE", vcl::ftFloat);
