@@ -199,6 +199,29 @@ void AppendZeroPadded(String& out, StringView piece, size_t length) {
   out += piece.substr(0, length);
 }
 
+// The part of a domestic account before its slash (no blanks) split into
+// the prefix and the number as written: "prefix-number" (a prefix of 1 to 6
+// digits, a number of 1 to 10), or digits alone: up to ten, the number, or
+// sixteen, the prefix and the number padded as banks write them
+// (0000191234567899). False when it is no such text; 11 to 15 digits
+// without a dash are none, as they leave open whether a digit was typed
+// too many.
+bool SplitDomesticHead(StringView head, StringView& prefix, StringView& number) {
+  const size_t dash = head.find(u'-');
+  if (dash != StringView::npos) {
+    prefix = head.substr(0, dash);
+    number = head.substr(dash + 1);
+    if (prefix.empty()) return false;
+  } else {
+    if (head.size() > 10 && head.size() != 16) return false;
+    const size_t from = head.size() > 10 ? head.size() - 10 : 0;
+    prefix = head.substr(0, from);
+    number = head.substr(from);
+  }
+  const auto digits = [](StringView t) { return std::all_of(t.begin(), t.end(), IsAccountDigit); };
+  return prefix.size() <= 6 && !number.empty() && number.size() <= 10 && digits(prefix) && digits(number);
+}
+
 // A domestic account without blanks split at its slash and dash (1-based
 // places, 0 when absent); a dash four places before the slash joins the
 // two parts of the number and is taken out.
@@ -521,14 +544,8 @@ bool IsDomesticAccount(StringView compact) {
   if (slash == StringView::npos || compact.size() - slash - 1 != 4) return false;
   for (size_t i = slash + 1; i < compact.size(); ++i)
     if (!IsAccountDigit(compact[i])) return false;
-  const StringView head = compact.substr(0, slash);
-  const size_t dash = head.find(u'-');
-  const StringView prefix = dash == StringView::npos ? StringView() : head.substr(0, dash);
-  const StringView number = dash == StringView::npos ? head : head.substr(dash + 1);
-  if (dash != StringView::npos && (prefix.empty() || prefix.size() > 6)) return false;
-  if (number.empty() || number.size() > 10) return false;
-  const auto digits = [](StringView t) { return std::all_of(t.begin(), t.end(), IsAccountDigit); };
-  return digits(prefix) && digits(number);
+  StringView prefix, number;
+  return SplitDomesticHead(compact.substr(0, slash), prefix, number);
 }
 
 }  // namespace
@@ -607,14 +624,9 @@ TZtAccountFault ZtCheckDomesticAccount(StringView account, bool bankCodeNeeded) 
     // "[prefix-]number[/bank code]": only digits beside the separators, and
     // no digit that the domestic form would cut off.
     const size_t slash = c.find(u'/');
-    const StringView head = c.substr(0, slash);
-    const size_t dash = head.find(u'-');
-    const StringView prefixText = dash == StringView::npos ? StringView() : head.substr(0, dash);
-    const StringView numberText = dash == StringView::npos ? head : head.substr(dash + 1);
+    StringView prefixText, numberText;
+    if (!SplitDomesticHead(c.substr(0, slash), prefixText, numberText)) return afNotAnAccount;
     const auto digits = [](StringView t) { return std::all_of(t.begin(), t.end(), IsAccountDigit); };
-    if (!digits(prefixText) || !digits(numberText) || numberText.empty() || numberText.size() > 10 ||
-        prefixText.size() > 6 || (dash != StringView::npos && prefixText.empty()))
-      return afNotAnAccount;
     if (slash == StringView::npos) {
       if (bankCodeNeeded) return afBankCode;
     } else {

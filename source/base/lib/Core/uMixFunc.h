@@ -130,7 +130,8 @@ enum TZtAccountFault : Byte {
   afNone,
   afEmpty,            // blank
   afNotAnAccount,     // neither "[prefix-]number[/bank code]" in digits (a prefix of up to
-                      // 6, a number of up to 10 digits) nor shaped like an IBAN
+                      // 6, a number of up to 10 digits; without a dash also 16 digits,
+                      // the prefix and number padded) nor shaped like an IBAN
   afBankCode,         // the domestic form without a bank code of four digits
   afAmbiguous,        // the domestic form with a number of three digits after the dash,
                       // which the account pieces read as part of the number

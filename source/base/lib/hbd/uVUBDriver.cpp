@@ -1377,6 +1377,22 @@ String OwnAccountFormFault(StringView account, String& compact) {
   return String();
 }
 
+// The account of twenty digits and nothing else (blanks around it aside) -
+// a prefix of 6, a number of 10 and a bank code of 4, the form this
+// driver writes and banks write in padded fixed-width exports - in the
+// form "prefix and number/bank code", so that its last four digits are
+// read as the bank code it names; any other text comes back unchanged.
+StringView TwentyDigitsSplit(StringView account, String& scratch) {
+  StringView digits = account;
+  while (!digits.empty() && (digits.front() == u' ' || digits.front() == u'\t')) digits.remove_prefix(1);
+  while (!digits.empty() && (digits.back() == u' ' || digits.back() == u'\t')) digits.remove_suffix(1);
+  if (digits.size() != 20 || !std::all_of(digits.begin(), digits.end(), IsDigitChar)) return account;
+  scratch.assign(digits.substr(0, 16));
+  scratch += u'/';
+  scratch += digits.substr(16);
+  return scratch;
+}
+
 // Reads the account of a statement line - value 1 (`own`, `code` this
 // bank's code) or value 3 (`code` value 4 as written) - into `out` as the
 // import writes it, `iban` getting the compact IBAN when it is a valid one
@@ -1386,13 +1402,16 @@ String OwnAccountFormFault(StringView account, String& compact) {
 // another bank or country; a value 4 that is neither blank nor
 // four digits (an account or an IBAN there would be lost or glued to the
 // account); a counter-party account that names another bank code than
-// value 4, in the domestic form or as a Slovak or Czech IBAN.
+// value 4, in the domestic form or as a Slovak or Czech IBAN. An account
+// of twenty digits names its bank code in the last four (TwentyDigitsSplit).
 String ReadStatementAccount(StringView account, StringView code, bool own, Integer line, String& out, String& iban,
                             bool& isIBAN) {
   isIBAN = false;
   const StringView bankCode = TrimmedBankCode(code);
   const StringView written = account;
-  String compact;
+  String compact, split;
+  // Twenty digits name their bank code in their last four.
+  account = TwentyDigitsSplit(account, split);
   if (own) {
     if (ZRLString::IsBlank(account)) return Format(SZtVUBLineNoOwnAccount, {line});
     if (const String fault = OwnAccountFormFault(account, compact); !fault.empty())

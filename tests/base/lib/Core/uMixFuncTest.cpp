@@ -400,6 +400,9 @@ TEST(MixFuncAccount, AccountToIBAN) {
       {u"19-2000145399/0800", u"CZ", u"CZ6508000000192000145399"},
       {u"000019-8742637541/1200", u"SK", u"SK3112000000198742637541"},
       {u"8742637541/1200", u"SK", u"SK4512000000008742637541"},
+      // the prefix and number padded to 16 digits, as banks write them
+      {u"0000198742637541/1200", u"SK", u"SK3112000000198742637541"},
+      {u"0000192000145399/0800", u"CZ", u"CZ6508000000192000145399"},
       // an IBAN comes back as it was given, blanks and all
       {u"SK31 1200 0000 1987 4263 7541", u"CZ", u"SK31 1200 0000 1987 4263 7541"},
       {u"DE89370400440532013000", u"SK", u"DE89370400440532013000"},
@@ -423,6 +426,7 @@ TEST(MixFuncAccount, AccountToIBAN) {
       {u"19-2000145399/08", u"SK", u""},      // a short bank code
       {u"1234567-2000145399/0800", u"SK", u""},  // a prefix longer than 6 digits
       {u"12345678901/0800", u"SK", u""},     // a number longer than 10 digits
+      {u"000000012345678901/0800", u"SK", u""},  // 18 digits: longer than prefix and number padded
       {u"19-20001A5399/0800", u"SK", u""},   // a letter inside
       {u"19-2000-145399/0800", u"SK", u""},  // two dashes
   };

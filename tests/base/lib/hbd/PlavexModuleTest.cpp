@@ -1581,6 +1581,8 @@ TEST_F(PlavexModule, ForeignAccountsAreNeverMadeIntoIBANs) {
       {"0532013000/37040044", "DE", nullptr},                          // a German account is no IBAN
       {"19-2000145399/0800", "CZ", "CZ6508000000192000145399"},        // a Czech one is made one
       {"2000145399", "CZ", nullptr},                                   // ... not without its bank code
+      {"0000192000145399/0800", "CZ", "CZ6508000000192000145399"},     // ... padded to 16 digits too
+      {"000000192000145399/0800", "CZ", nullptr},                      // ... not of 18
       {"GB29 NWBK 6016 1331 9268 19", "GB", "GB29NWBK60161331926819"},  // written compact
       {"GB29 nwbk 6016 1331 9268 19", "GB", "GB29NWBK60161331926819"},  // in capitals
       {"DE89370400440532013000", "US", nullptr},                       // an IBAN of another country
@@ -1808,6 +1810,27 @@ std::string SymbolReason(const std::string& what, const std::string& value, cons
 }
 
 }  // namespace
+
+// The own and the payee's domestic account padded to 16 digits without a
+// dash, as banks and statements write them, are the accounts they pad: the
+// order is written as that of the accounts with a dash. 11 to 15 digits
+// without a dash stay refused (a digit typed too many).
+TEST_F(PlavexModule, AccountsPaddedTo16DigitsAreTheAccountsTheyPad) {
+  const auto exported = [&](const std::string& own, const std::string& payee) {
+    Scratch dir;
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", dir.Path());
+    if (Send(Order(RowOf(With(DomesticFields(), "TargetBankAccount", payee)), "20240305", own)) != 1)
+      return "refused: " + U8(Setting(u"ErrorMessage_NV"));
+    return ReadAll(dir.Join("T05032024.CDF"));
+  };
+  const std::string plain = exported("19-1234567899/0200", "2000145399/0200");
+  ASSERT_NE(plain.find("000019-1234567899,000000-2000145399,0200"), std::string::npos) << plain;
+  EXPECT_EQ(exported("0000191234567899/0200", "0000002000145399/0200"), plain);
+  EXPECT_EQ(exported("0000191234567899", "2000145399/0200"), plain);
+  for (const char* own : {"191234567899/0200", "00000191234567899/0200"})
+    EXPECT_NE(exported(own, "2000145399/0200").find("(BankAccount) nie je číslo účtu"), std::string::npos) << own;
+}
 
 TEST_F(PlavexModule, PaymentsTheBankWouldMisreadAreRefused) {
   const Fields d = DomesticFields(), f = ForeignFields();
@@ -3644,6 +3667,14 @@ TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
        "00001912345678990200", "00001987426375411100", ""},
       {"an own account padded by the bank", "0000191234567899", "19-8742637541", "1100", "00001912345678990200",
        "00001987426375411100", ""},
+      // Twenty digits are the prefix (6), number (10) and bank code (4), as
+      // this driver writes them: read so, never glued to value 4.
+      {"an own account of twenty digits", "00001912345678990200", "19-8742637541", "1100",
+       "00001912345678990200", "00001987426375411100", ""},
+      {"a counter-party of twenty digits, value 4 empty", "19-1234567899/0200", "00000020001453990200", "",
+       "00001912345678990200", "00000020001453990200", ""},
+      {"a counter-party of twenty digits, value 4 the same", "19-1234567899/0200", " 00000020001453990200 ",
+       "0200", "00001912345678990200", "00000020001453990200", ""},
       // A text that only looks like an IBAN is no IBAN: kept as written.
       {"a counter-party IBAN with wrong check digits", "19-1234567899/0200", "SK0012000000198742637541", "",
        "00001912345678990200", "SK0012000000198742637541", ""},
@@ -3729,6 +3760,16 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
        "Vlastný účet \"19-1234567899/200\" (položka č.1) na riadku 1 nemá kód banky zo štyroch číslic."},
       {"an own bank code cut off", "19-1234567899/", "19-8742637541", "1100",
        "Vlastný účet \"19-1234567899/\" (položka č.1) na riadku 1 nemá kód banky zo štyroch číslic."},
+      {"an own account of twenty digits of another bank", "00001912345678990900", "19-8742637541", "1100",
+       "Vlastný účet \"00001912345678990900\" (položka č.1) na riadku 1 má kód banky 0900; výpis je výpisom banky "
+       "s kódom 0200."},
+      {"an own account of twenty digits failing its check", "00001912345678900200", "19-8742637541", "1100",
+       "Vlastný účet \"00001912345678900200\" (položka č.1) na riadku 1 má číslo, ktoré nevyhovuje kontrole "
+       "čísla účtu (modulo 11)."},
+      {"a counter-party of twenty digits naming another code than value 4", "19-1234567899/0200",
+       "00000020001453990200", "0900",
+       "Účet \"00000020001453990200\" (položka č.3) na riadku 1 má kód banky 0200, kód banky \"0900\" (položka "
+       "č.4) je iný."},
       {"a blank between the digits of an own account", "19 123/0200", "19-8742637541", "1100",
        "Vlastný účet \"19 123/0200\" (položka č.1) na riadku 1 nie je číslo účtu"},
       {"an own number of zeros", "0/0200", "19-8742637541", "1100",
