@@ -1104,6 +1104,7 @@ struct TUtf8Latin {
 TUtf8Latin FirstUtf8Latin(const unsigned char* data, size_t size) {
   TUtf8LatinFinder finder;
   finder.Feed(data, size);
+  finder.End();
   TUtf8Latin found;
   if (!finder.Found()) return found;
   found.Line = 1 + int(std::count(data, data + finder.Offset(), '\n'));

@@ -1125,70 +1125,6 @@ bool TZtHBDDriver::CheckExportFolder() {
 
 namespace {
 
-// Tells where bytes fed piece by piece stop being well-formed UTF-8 (a
-// statement read as UTF-8). Stops looking at the first byte that is no
-// UTF-8.
-class TUtf8Probe {
- public:
-  void Feed(const Byte* p, size_t n) {
-    size_t i = 0;
-    while (fValid && i < n) {
-      if (fNeed == 0) {
-        // ASCII goes eight bytes at a time.
-        while (i + 8 <= n) {
-          uint64_t word;
-          std::memcpy(&word, p + i, 8);
-          if ((word & 0x8080808080808080ull) != 0) break;
-          i += 8;
-        }
-        if (i >= n) break;
-        const Byte b = p[i++];
-        if (b < 0x80) continue;
-        fLow = 0x80;
-        fHigh = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-          fNeed = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-          fNeed = 2;
-          if (b == 0xE0) fLow = 0xA0;   // no overlong forms
-          if (b == 0xED) fHigh = 0x9F;  // no surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-          fNeed = 3;
-          if (b == 0xF0) fLow = 0x90;
-          if (b == 0xF4) fHigh = 0x8F;  // nothing beyond U+10FFFF
-        } else {
-          Invalid(i - 1);
-        }
-      } else {
-        const Byte b = p[i++];
-        if (b < fLow || b > fHigh) {
-          Invalid(i - 1);
-        } else {
-          fLow = 0x80;
-          fHigh = 0xBF;
-          --fNeed;
-        }
-      }
-    }
-    fFed += n;
-  }
-  // Where the bytes fed stop being UTF-8 (a sequence cut off at the end
-  // counts at the end); npos when they are UTF-8.
-  size_t FirstInvalid() const { return fValid ? (fNeed == 0 ? size_t(-1) : fFed) : fInvalidAt; }
-
- private:
-  void Invalid(size_t at) {
-    fValid = false;
-    fInvalidAt = fFed + at;
-  }
-
-  size_t fFed = 0;
-  size_t fInvalidAt = 0;
-  bool fValid = true;
-  int fNeed = 0;
-  Byte fLow = 0x80, fHigh = 0xBF;
-};
-
 // The encoding a byte-order mark at the start of the bytes names, and the
 // mark's length; 0 without a mark.
 Integer MarkedCodePage(const Byte* p, size_t n, size_t& markLength) {
@@ -1472,6 +1408,7 @@ class TZtHBDDriver::TFileText : public TZtStatementText {
       fLatin.Feed(bytes.data(), n);
       fLeft -= n;
     }
+    if (fLeft == 0) fLatin.End();
     if (fLatin.Found())
       NoteUtf8Latin(fLatin, LineOfFileOffset(fFd.Get(), fLatin.Offset(), fFileName), *fInfo);
   }
@@ -1629,9 +1566,10 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
     if (marked == 65001 && size > markLength) {
       // Bytes that are no UTF-8 would come through as replacement
       // characters: said as for a file read as UTF-8 by the settings.
-      TUtf8Probe probe;
+      TUtf8Decoder probe;
       probe.Feed(raw.data() + markLength, size - markLength);
-      if (const size_t at = probe.FirstInvalid(); at != size_t(-1))
+      probe.End();
+      if (const size_t at = probe.FirstIllFormed(); at != size_t(-1))
         NoteNotUtf8(raw, markLength + at, info.NotUtf8Line, info.NotUtf8Byte);
     }
     String text = source->GetString(std::string_view(reinterpret_cast<const char*>(raw.data()) + markLength,
@@ -1669,16 +1607,19 @@ String TZtHBDDriver::ReadStatementText(StringView fileName, TStatementRead& info
   if (oneByte) {
     TUtf8LatinFinder latin;
     latin.Feed(raw.data(), raw.size());
+    latin.End();
     if (latin.Found()) NoteUtf8Latin(latin, LineOfByte(raw, latin.Offset()), info);
   } else if (utf8) {
     // Bytes that are no UTF-8 would come through as replacement characters.
-    TUtf8Probe probe;
+    TUtf8Decoder probe;
     probe.Feed(raw.data(), raw.size());
-    if (const size_t at = probe.FirstInvalid(); at != size_t(-1)) {
+    probe.End();
+    if (const size_t at = probe.FirstIllFormed(); at != size_t(-1)) {
       NoteNotUtf8(raw, at, info.NotUtf8Line, info.NotUtf8Byte);
       // Beside UTF-8 letters, the stray byte is no sign of a code page.
       TUtf8LatinFinder latin;
       latin.Feed(raw.data(), raw.size());
+      latin.End();
       info.NotUtf8BesideUtf8 = latin.Found();
     }
   } else if (raw.size() % 2 != 0) {

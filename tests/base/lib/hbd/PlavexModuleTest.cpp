@@ -3196,6 +3196,36 @@ TEST_F(PlavexModule, CodePageTextPairingIntoUtf8IsNoUtf8) {
        written("windows-1250", "C5 A4", "\u0164")},
       {"a UTF-8 dash beside code-page letters",
        declared("windows-1250") + order(hornad, "Platba \u2013 marec"), written("windows-1250", "E2 80 93", "\u2013")},
+      // Capitals before Š, Ž, Ť, a quote, a dash or a no-break space pair
+      // into Latin Extended-B (ČŠ is U+020A) or, inside a word in capitals,
+      // into a small Latin letter (ÄŤ is č, ĂŞ ê): the code page's text.
+      {"windows-1250 ČŠI", declared("windows-1250") + order("Firma", Iconv("\u010C\u0160I Praha", "CP1250")), "",
+       "\u010C\u0160I Praha"},
+      {"ISO-8859-2 ČŠI", declared("ISO-8859-2") + order("Firma", Iconv("\u010C\u0160I Praha", "ISO-8859-2")), "",
+       "\u010C\u0160I Praha"},
+      {"windows-1250 KOLÁČ in quotes",
+       declared("windows-1250") + order("Firma", Iconv("Dod\u00E1vka \u201EKOL\u00C1\u010C\u201C 03", "CP1250")), "",
+       "Dod\u00E1vka \u201EKOL\u00C1\u010C\u201C 03"},
+      {"windows-1250 Č before a dash", declared("windows-1250") + order("Firma", Iconv("MRAV\u010C\u2013Ladce", "CP1250")),
+       "", "MRAV\u010C\u2013Ladce"},
+      {"windows-1250 Č before a no-break space",
+       declared("windows-1250") + order("Firma", Iconv("Tovar \u010C\u00A05", "CP1250")), "", "Tovar \u010C\u00A05"},
+      {"windows-1250 PĂŞUNE", declared("windows-1250") + order("Firma", Iconv("P\u0102\u015EUNE SRL", "CP1250")), "",
+       "P\u0102\u015EUNE SRL"},
+      {"windows-1250 SPÄŤ", declared("windows-1250") + order("Firma", Iconv("VRATENIE SP\u00C4\u0164", "CP1250")), "",
+       "VRATENIE SP\u00C4\u0164"},
+      // UTF-8 of signs and other scripts, each two or three characters in
+      // the code page.
+      {"UTF-8 ellipsis", declared("windows-1250") + order("Firma", "Faktura 12\u2026"),
+       written("windows-1250", "E2 80 A6", "\u2026")},
+      {"UTF-8 bullet", declared("windows-1250") + order("Firma", "\u2022 najom"),
+       written("windows-1250", "E2 80 A2", "\u2022")},
+      {"UTF-8 trade mark", declared("windows-1250") + order("Firma", "Brand\u2122"),
+       written("windows-1250", "E2 84 A2", "\u2122")},
+      {"UTF-8 Cyrillic", declared("ISO-8859-2") + order("Firma", "\u041E\u043B\u0435\u043D\u0430"),
+       written("ISO-8859-2", "D0 9E", "\u041E")},
+      {"UTF-8 č alone", declared("windows-1250") + order("Firma", "Platba \u010D. 5"),
+       written("windows-1250", "C4 8D", "\u010D")},
   };
   Init({Str(u"ExportFileExt", u"CDF")});
   Set(u"ExportPath", fDir.Path());
@@ -3242,6 +3272,17 @@ TEST_F(PlavexModule, CodePageTextPairingIntoUtf8IsNoUtf8) {
       {"UTF-8 with a character cut in two, read as UTF-8",
        {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 1)}, line("\u00DAhrada") + line("marec \xC4"),
        "je v k\u00F3dovan\u00ED UTF-8, ale obsahuje bajt, ktor\u00FD v UTF-8 nie je (0xC4, na riadku 1;"},
+      {"windows-1250 ČŠI", {}, codePage("\u010C\u0160I Praha", "CP1250"), "", "Platba, \u010C\u0160I Praha"},
+      {"windows-1250 KOLÁČ in quotes", {}, codePage("Pek\u00E1re\u0148 \u201EKOL\u00C1\u010C\u201C Nitra", "CP1250"),
+       "", "Platba, Pek\u00E1re\u0148 \u201EKOL\u00C1\u010C\u201C Nitra"},
+      {"windows-1250 Č before a no-break space", {}, codePage("Tovar \u010C\u00A05", "CP1250"), "",
+       "Platba, Tovar \u010C\u00A05"},
+      {"ISO-8859-2 SPÄŤ", {Bool(u"SupportEncoding", true), Int(u"ImportEncoding", 2)},
+       codePage("VRATENIE SP\u00C4\u0164 d\u013A\u017Eka", "ISO-8859-2"), "",
+       "Platba, VRATENIE SP\u00C4\u0164 d\u013A\u017Eka"},
+      {"UTF-8 ellipsis", {}, line("Faktura 12\u2026"), "(na riadku 0 s\u00FA bajty E2 80 A6, v UTF-8 znak \u201E\u2026\u201C)"},
+      {"UTF-8 Cyrillic", {}, line("\u041E\u043B\u0435\u043D\u0430"),
+       "(na riadku 0 s\u00FA bajty D0 9E, v UTF-8 znak \u201E\u041E\u201C)"},
   };
   for (const StatementCase& c : statements) {
     SCOPED_TRACE(c.What);
