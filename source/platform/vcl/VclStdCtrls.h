@@ -332,8 +332,10 @@ class TCustomEdit : public TCustomControl {
   Integer ClusterAfter(Integer position) const;
 
   // Replaces the selection (cut to MaxLength, cased by CharCase); the caret
-  // ends after the new text. OnChange follows a change.
-  void Replace(StringView text, bool canUndo);
+  // ends after the new text. OnChange follows a change. `typed`: the
+  // character of one key, which goes on the run of keys typed just before
+  // it (see fTypedFrom).
+  void Replace(StringView text, bool canUndo, bool typed = false);
   // What a text set anew brings: measured again, the caret at its start,
   // nothing to undo, not modified, OnChange.
   void TextSetAnew();
@@ -387,6 +389,16 @@ class TCustomEdit : public TCustomControl {
   Integer fTextCapacity = 0;
   // The first half of a surrogate pair typed, waiting for the second.
   rtl::Char fTypedHigh = 0;
+  // The run of keys typed last, [fTypedFrom, fTypedTo) (-1: none), while
+  // nothing else changed the text (fTypedChanges) and the caret stands at
+  // its end: a character that goes on the one before (a mark, the next
+  // emoji of a joined sequence, a skin tone) and does not fit takes back
+  // what the run typed of that one, and the characters that go on it after
+  // it are refused too (fTypedRefused, the character refused so far).
+  Integer fTypedFrom = -1;
+  Integer fTypedTo = -1;
+  size_t fTypedChanges = 0;
+  String fTypedRefused;
   bool fReadOnly = false;
   bool fModified = false;
   rtl::Char fPasswordChar = 0;
