@@ -817,8 +817,8 @@ class TCustomComboBox : public TCustomControl {
   // Selects as the user does (see above): ItemIndex, then CBN_SELCHANGE,
   // which clicks and selects.
   void Select(Integer index);
-  // The first item starting with `text` (ignoring case), from `start` + 1
-  // on, wrapping; -1 when none.
+  // The first item starting with `text` (ignoring the case of every
+  // letter, "ž" as "Ž"), from `start` + 1 on, wrapping; -1 when none.
   Integer FindItem(StringView text, Integer start = -1) const;
 
   TNotifyEvent OnChange;
@@ -871,10 +871,12 @@ class TCustomComboBox : public TCustomControl {
   void EditChanged();
   bool HasEdit() const { return fStyle == csDropDown || fStyle == csSimple; }
   TRect ButtonRect();
+  // Sets the text without choosing an item by it: a list style then shows
+  // it while no item is chosen (a value that is none of the items).
+  void SetTextSilently(StringView text);
 
  private:
   void UpdateEdit();
-  void SetTextSilently(StringView text);
   // One handler per message WndProc answers (it routes them; see there).
   void HandleGetDlgCode(TMessage& message);
   void HandleWantSpecialKey(TMessage& message);
