@@ -342,7 +342,8 @@ TEST_F(ZclBoundText, AnEightBitFieldKeepsOnlyWhatItsCodePageHolds) {
       Key(vcl::VK_TAB);
       if (c.Refused) {
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(String(u"Pole „LATIN“ nemôže obsahovať znak „") + c.Refused + u"“."), String::npos)
+        EXPECT_NE(errors[0].find(String(u"Pole „") + field + u"“ nemôže obsahovať znak „" + c.Refused + u"“."),
+                  String::npos)
             << rtl::StringToUtf8(errors[0]);
         EXPECT_TRUE(control->Focused());
         Data.Cancel();
