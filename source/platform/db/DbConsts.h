@@ -22,7 +22,8 @@ inline constexpr char16_t SFieldTypeMismatch[] =
     u"Type mismatch for field '%s', expecting: %s actual: %s";
 inline constexpr char16_t SFieldSizeMismatch[] =
     u"Size mismatch for field '%s', expecting: %d actual: %d";
-inline constexpr char16_t SFieldCharacterLost[] = u"Field '%s' cannot hold the character '%s'";
+// A refusal the person meets typing into a form: in the forms' language.
+inline constexpr char16_t SFieldCharacterLost[] = u"Pole „%s“ nemôže obsahovať znak „%s“.";
 inline constexpr char16_t SFieldRequired[] = u"Field '%s' must have a value";
 inline constexpr char16_t SDataSetMissing[] = u"Field '%s' has no dataset";
 inline constexpr char16_t SInvalidCalcType[] = u"Field '%s' cannot be a calculated or lookup field";

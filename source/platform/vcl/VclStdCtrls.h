@@ -332,8 +332,10 @@ class TCustomEdit : public TCustomControl {
   Integer ClusterAfter(Integer position) const;
 
   // Replaces the selection (cut to MaxLength, cased by CharCase); the caret
-  // ends after the new text. OnChange follows a change.
-  void Replace(StringView text, bool canUndo);
+  // ends after the new text. OnChange follows a change. `typed`: the
+  // character of one key, which goes on the run of keys typed just before
+  // it (see fTypedFrom).
+  void Replace(StringView text, bool canUndo, bool typed = false);
   // What a text set anew brings: measured again, the caret at its start,
   // nothing to undo, not modified, OnChange.
   void TextSetAnew();
@@ -387,6 +389,16 @@ class TCustomEdit : public TCustomControl {
   Integer fTextCapacity = 0;
   // The first half of a surrogate pair typed, waiting for the second.
   rtl::Char fTypedHigh = 0;
+  // The run of keys typed last, [fTypedFrom, fTypedTo) (-1: none), while
+  // nothing else changed the text (fTypedChanges) and the caret stands at
+  // its end: a character that goes on the one before (a mark, the next
+  // emoji of a joined sequence, a skin tone) and does not fit takes back
+  // what the run typed of that one, and the characters that go on it after
+  // it are refused too (fTypedRefused, the character refused so far).
+  Integer fTypedFrom = -1;
+  Integer fTypedTo = -1;
+  size_t fTypedChanges = 0;
+  String fTypedRefused;
   bool fReadOnly = false;
   bool fModified = false;
   rtl::Char fPasswordChar = 0;
@@ -805,8 +817,8 @@ class TCustomComboBox : public TCustomControl {
   // Selects as the user does (see above): ItemIndex, then CBN_SELCHANGE,
   // which clicks and selects.
   void Select(Integer index);
-  // The first item starting with `text` (ignoring case), from `start` + 1
-  // on, wrapping; -1 when none.
+  // The first item starting with `text` (ignoring the case of every
+  // letter, "ž" as "Ž"), from `start` + 1 on, wrapping; -1 when none.
   Integer FindItem(StringView text, Integer start = -1) const;
 
   TNotifyEvent OnChange;
@@ -859,10 +871,12 @@ class TCustomComboBox : public TCustomControl {
   void EditChanged();
   bool HasEdit() const { return fStyle == csDropDown || fStyle == csSimple; }
   TRect ButtonRect();
+  // Sets the text without choosing an item by it: a list style then shows
+  // it while no item is chosen (a value that is none of the items).
+  void SetTextSilently(StringView text);
 
  private:
   void UpdateEdit();
-  void SetTextSilently(StringView text);
   // One handler per message WndProc answers (it routes them; see there).
   void HandleGetDlgCode(TMessage& message);
   void HandleWantSpecialKey(TMessage& message);

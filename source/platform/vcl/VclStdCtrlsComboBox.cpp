@@ -18,7 +18,17 @@ namespace vcl {
 
 namespace {
 constexpr Integer kComboButtonWidth = 17;
+
+// Letters compared ignoring their case, every letter as the list box's
+// search takes it ("ž" as "Ž", not only ASCII); accents count. Case
+// mapping keeps the length, so a prefix of units stays one.
+bool SameLetters(StringView a, StringView b) {
+  return a.size() == b.size() && rtl::AnsiUpperCase(a) == rtl::AnsiUpperCase(b);
 }
+bool StartsWithLetters(StringView text, StringView prefix) {
+  return text.size() >= prefix.size() && SameLetters(text.substr(0, prefix.size()), prefix);
+}
+}  // namespace
 
 TComboBoxEdit::TComboBoxEdit(TCustomComboBox* combo) : TCustomEdit(nullptr), fCombo(combo) {
   SetBorderStyle(bsNone);
@@ -265,7 +275,7 @@ Integer TCustomComboBox::FindItem(StringView text, Integer start) const {
   for (Integer k = 1; k <= n; ++k) {
     const Integer i = ((start + k) % n + n) % n;
     const String item = fItems->Strings(i);
-    if (item.size() >= text.size() && rtl::SameText(StringView(item).substr(0, text.size()), text)) return i;
+    if (StartsWithLetters(item, text)) return i;
   }
   return -1;
 }
@@ -471,7 +481,7 @@ void TCustomComboBox::SearchKey(rtl::Char key) {
   if (found < 0) return;
   if (DroppedDown()) {
     fList->SetItemIndex(found);
-    if (fAutoCloseUp && rtl::SameText(fItems->Strings(found), fFilter)) CloseList(true);
+    if (fAutoCloseUp && SameLetters(fItems->Strings(found), fFilter)) CloseList(true);
   } else if (found != ItemIndex()) {
     Select(found);
   }
@@ -735,7 +745,7 @@ void TCustomComboBox::HandleSetText(TMessage& message) {
     // (a list style keeps its choice when there is none).
     Integer found = -1;
     for (Integer i = 0; i < count; ++i)
-      if (rtl::SameText(fItems->Strings(i), fText)) {
+      if (SameLetters(fItems->Strings(i), fText)) {
         found = i;
         break;
       }
@@ -871,9 +881,7 @@ void TCustomComboBox::HandleFindString(TMessage& message) {
   for (Integer k = 1; k <= count; ++k) {
     const Integer i = ((start + k) % count + count) % count;
     const String item = fItems->Strings(i);
-    const bool hit = message.Msg == CB_FINDSTRINGEXACT
-                         ? rtl::SameText(item, wanted)
-                         : item.size() >= wanted.size() && rtl::SameText(StringView(item).substr(0, wanted.size()), wanted);
+    const bool hit = message.Msg == CB_FINDSTRINGEXACT ? SameLetters(item, wanted) : StartsWithLetters(item, wanted);
     if (hit) {
       message.Result = i;
       return;
@@ -895,10 +903,14 @@ void TCustomComboBox::DrawItem(Integer index, TRect rect, TOwnerDrawState state)
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(selected ? clHighlight : fColor);
   c->FillRect(rect);
-  if (index < 0 || index >= fItems->Count()) return;
+  // The box with no item chosen shows its text (in a list style: a value
+  // that is none of the items, set by the program).
+  const bool item = index >= 0 && index < fItems->Count();
+  if (!item && (!state.Contains(odComboBoxEdit) || fText.empty())) return;
   c->Brush()->SetStyle(bsClear);
   c->Font()->SetColor(!Enabled() ? clGrayText : selected ? clHighlightText : clWindowText);
-  c->TextRect(rect, rect.Left + 2, rect.Top + (rect.Height() - c->TextHeight(u"Ag")) / 2, fItems->Strings(index));
+  c->TextRect(rect, rect.Left + 2, rect.Top + (rect.Height() - c->TextHeight(u"Ag")) / 2,
+              item ? fItems->Strings(index) : fText);
 }
 
 void TCustomComboBox::Paint() {

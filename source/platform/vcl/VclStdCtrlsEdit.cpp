@@ -149,11 +149,25 @@ bool IsLoneFlagHalf(StringView text) {
 
 }  // namespace
 
-void TCustomEdit::Replace(StringView text, bool canUndo) {
+void TCustomEdit::Replace(StringView text, bool canUndo, bool typed) {
   String insert(text);
   if (fCharCase == ecUpperCase) insert = rtl::AnsiUpperCase(insert);
   else if (fCharCase == ecLowerCase) insert = rtl::AnsiLowerCase(insert);
+  // The key goes on the run typed just before it: nothing else changed the
+  // text or moved the caret since.
+  const bool goesOn = typed && fTypedTo >= 0 && fTypedChanges == fTextChanges && fAnchor == fCaret &&
+                      fCaret == fTypedTo;
+  if (goesOn && !fTypedRefused.empty()) {
+    // A character that goes on one refused for its size is refused too:
+    // the second mark of a letter taken back, the rest of a sequence.
+    const String refused = fTypedRefused + insert;
+    if (rtl::ClusterEndAfter(refused, 0) == refused.size()) {
+      fTypedRefused = refused;
+      return;
+    }
+  }
   Integer takeBackFrom = -1;
+  String refused;
   if (fMaxLength > 0 || fTextCapacity > 0) {
     // What fits of the new text in whole clusters: the characters left
     // under MaxLength, the units left under TextCapacity.
@@ -171,13 +185,23 @@ void TCustomEdit::Replace(StringView text, bool canUndo) {
     }
     if (fit < insert.size()) {
       const size_t cut = rtl::ClusterBoundaryAtOrBefore(insert, fit);
-      // A flag's second half that does not fit after its first half takes
-      // that lone half back: half a flag is never left.
+      // A character that goes on the one before it and does not fit takes
+      // that one back where it is half a flag, whoever put it there, and
+      // otherwise what the keys just typed of it: "e" and its mark typed
+      // into the last place never leave "e", nor a joined sequence a
+      // joiner at its end. A character the text held before stays.
       if (cut == 0 && selStart > 0) {
         const size_t from = rtl::ClusterStartBefore(kept, selStart);
         const StringView last = kept.substr(from, selStart - from);
-        if (IsLoneFlagHalf(last) && rtl::ClusterEndAfter(String(last) + insert, 0) > last.size())
-          takeBackFrom = Integer(from);
+        const String joined = String(last) + insert;
+        if (rtl::ClusterEndAfter(joined, 0) > last.size()) {
+          if (IsLoneFlagHalf(last)) {
+            takeBackFrom = Integer(from);
+          } else if (goesOn && fTypedFrom < fTypedTo) {
+            takeBackFrom = std::max(Integer(from), fTypedFrom);
+            refused = joined;
+          }
+        }
       }
       insert.resize(cut);
     }
@@ -192,6 +216,15 @@ void TCustomEdit::Replace(StringView text, bool canUndo) {
   fText.replace(size_t(start), size_t(SelLength()), insert);
   TextMeasuresChanged();
   fAnchor = fCaret = start + Integer(insert.size());
+  if (typed && (!insert.empty() || !refused.empty())) {
+    if (!goesOn) fTypedFrom = start;
+    fTypedTo = fCaret;
+    fTypedChanges = fTextChanges;
+    fTypedRefused = refused;
+  } else {
+    fTypedFrom = fTypedTo = -1;
+    fTypedRefused.clear();
+  }
   fModified = true;
   if (HandleAllocated()) DefWindowProc(fHandle, WM_SETTEXT, 0, LPARAM(fText.c_str()));
   Change();
@@ -275,7 +308,7 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
         Replace(u"", true);
         return;
       }
-      Replace(StringView(typed, count), true);
+      Replace(StringView(typed, count), true, true);
       return;
     }
     case WM_KEYDOWN: {

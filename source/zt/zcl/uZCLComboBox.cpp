@@ -157,6 +157,12 @@ class TZCLComboValueList final : public TZCLComboList {
 
 namespace {
 
+// Letters compared ignoring their case, every letter as the platform combo
+// box's search takes it ("ž" as "Ž"); accents count.
+bool SameLetters(StringView a, StringView b) {
+  return a.size() == b.size() && rtl::AnsiUpperCase(a) == rtl::AnsiUpperCase(b);
+}
+
 void DefineComboValues(TZCLComboValueList* list, TPropertyFiler& filer) {
   filer.DefineProperty(
       u"Strings",
@@ -531,7 +537,8 @@ String TZCLCustComboBox::GetComboText() {
 bool TZCLCustComboBox::Shows(StringView value) {
   const TComboBoxStyle style = Style();
   const Integer i = ItemIndex();
-  if (style != csDropDown && style != csSimple) return value == GetComboText();
+  // A list style shows a value that is none of its items as its text.
+  if (style != csDropDown && style != csSimple) return i >= 0 ? value == GetComboText() : Text() == value;
   if (!EnableValues()) return Text() == value;
   if (i >= 0 && i < Items()->Count()) return ItemValue(i) == value && Text() == Items()->Strings(i);
   return Text() == value;
@@ -558,6 +565,10 @@ void TZCLCustComboBox::SetComboText(StringView value, bool force) {
       }
       throw;
     }
+    // A list style whose value is none of its items (written by a
+    // program, an import or an older list) shows the value as it stands,
+    // as the edit would: never an empty box over a value.
+    if (i < 0 && style != csSimple) SetTextSilently(value);
     if (redraw) {
       SendMessage(Handle(), WM_SETREDRAW, 1, 0);
       Invalidate();
@@ -788,7 +799,7 @@ bool TZCLCustComboBox::SelectItem(const String& text) {
       ((TextCapacity() > 0 && item.size() > size_t(TextCapacity())) ||
        (MaxLength() > 0 && rtl::CharCount(item) > size_t(MaxLength()))))
     return false;
-  if (AutoCloseUp() && rtl::SameText(item, text) && item.size() == text.size()) SetDroppedDown(false);
+  if (AutoCloseUp() && SameLetters(item, text)) SetDroppedDown(false);
   const Integer former = ItemIndex();
   const bool typed = Style() == csDropDown || Style() == csSimple;
   if (typed) {
@@ -993,6 +1004,7 @@ void TZCLCustComboBox::ComboWndProc(vcl::TMessage& message, HWND child, const TW
       const bool stood = CompletionStands();
       TCustomComboBox::ComboWndProc(message, child, proc);
       FollowCompletion(stood);
+      if (msg == WM_CHAR) ShowTypedItemAsListed();
     } catch (...) {
       fFollowingCompletion = false;
       throw;
@@ -1009,6 +1021,28 @@ void TZCLCustComboBox::ComboWndProc(vcl::TMessage& message, HWND child, const TW
     }
     fTextBeforeClipboard.reset();
   }
+}
+
+void TZCLCustComboBox::ShowTypedItemAsListed() {
+  if (!Bound() || fCorrectCaseByList || (Style() != csDropDown && Style() != csSimple) || !Edit() ||
+      !Edit()->HandleAllocated())
+    return;
+  // A key made the text an item's whole text in other letters ("czk" with
+  // the item CZK), and the box chose that item: it is shown, and so
+  // stored, as listed.
+  const Integer chosen = ItemIndex();
+  if (chosen < 0 || chosen >= Items()->Count() || SelLength() != 0) return;
+  const String text = Text();
+  const String listed = Items()->Strings(chosen);
+  if (text == listed || SelStart() != Integer(text.size()) || !SameLetters(text, listed)) return;
+  SetText(listed);
+  SetItemIndex(chosen);
+  SetSelStart(Integer(listed.size()));
+  SetSelLength(0);
+  // As a completion does: typed on past it, or taken back, the letters are
+  // the person's again ("eurx").
+  fCompletedItem = chosen;
+  fCompletedTyped = text;
 }
 
 bool TZCLCustComboBox::CompletionStands() {
@@ -1043,7 +1077,7 @@ void TZCLCustComboBox::FollowCompletion(bool stood) {
   // A completion the platform made now: the text holds the typed part and
   // the rest of the item, the rest selected.
   const bool completed = chosen >= 0 && length > 0 && caret + length == Integer(text.size()) &&
-                         text.size() == listed.size() && rtl::SameText(text, listed);
+                         SameLetters(text, listed);
   if (completed) {
     const String typedNow = (restore ? own : text).substr(0, size_t(caret));
     if (text != listed) {
@@ -1254,7 +1288,7 @@ void TZCLCustComboBoxStyleHook::DrawItem(TCanvas* canvas, Integer index, const T
   item.CtlID = Cardinal(GetDlgCtrlID(Handle()));
   item.ItemID = index;
   item.ItemAction = ODA_DRAWENTIRE;
-  item.ItemState = 0;
+  item.ItemState = ODS_COMBOBOXEDIT;  // the box, not the list
   item.hDC = canvas->Handle();
   item.HwndItem = Handle();
   item.RcItem = rect;
@@ -1271,7 +1305,8 @@ void TZCLCustComboBoxStyleHook::Paint(TCanvas* canvas) {
   // An inner edit paints its own text.
   if (fEditHandle && IsWindow(fEditHandle) && IsWindowVisible(fEditHandle)) return;
   const Integer index = Integer(SendMessage(Handle(), CB_GETCURSEL, 0, 0));
-  if (index < 0) return;
+  // No item chosen: the box's text, a value that is none of the items.
+  if (index < 0 && Control()->Text().empty()) return;
   TRect r = Control()->ClientRect();
   r.Inflate(-3, -3);
   const TRect button = ButtonRect();
@@ -1862,7 +1897,7 @@ void InitializeZCLComboBox() {
         if (c->Bound()) return false;
         if (c->ItemIndex() != -1) return true;
         for (Integer i = 0; i < c->Items()->Count(); ++i)
-          if (rtl::SameText(c->Items()->Strings(i), c->Text())) return true;
+          if (SameLetters(c->Items()->Strings(i), c->Text())) return true;
         return false;
       })
       .Property(u"MaxLength", &TZCLComboBox::MaxLength, &TZCLComboBox::SetMaxLength)

@@ -9,7 +9,8 @@
 // (or, without values, whose text) equals it, and writes that value back;
 // a value that is not among them leaves no item chosen; a drop-down box
 // with values shows the value itself, an item chosen only when its text
-// and its value are both the value. A field hidden by
+// and its value are both the value; a list style shows such a value as its
+// text (never an empty box over a value). A field hidden by
 // data protection shows "*****" and makes the control read-only, disabled
 // and no tab stop; a list-style box shows it as a drop-down box meanwhile.
 //
@@ -27,9 +28,11 @@
 // (an error naming it when the box is left, the focus staying). An item
 // without a value is refused when chosen (or when a completion chose it
 // and the box is left), with an error naming it. A completion of typed
-// text in a bound box with an edit shows and writes the item as listed;
-// typing over the completed part, or taking it back, leaves the letters as
-// the person typed them. Esc that closes the dropped list only closes it;
+// text in a bound box with an edit shows and writes the item as listed,
+// and so does an item's whole text typed in other letters ("czk" for CZK;
+// the case of every letter is ignored, "ž" as "Ž"); typing over the
+// completed part, or taking it back, leaves the letters as the person
+// typed them. Esc that closes the dropped list only closes it;
 // the next Esc takes the typing back.
 // Cut, paste, undo and clear on a read-only box are dropped; a failing one
 // puts the text back and raises nothing.
@@ -257,6 +260,9 @@ class TZCLCustComboBox : public vcl::TCustomComboBox,
   // platform made shows the item as listed; typing over or taking back
   // the completed part gives the person's own letters back.
   void FollowCompletion(bool stood);
+  // After a key: the text it made is an item's whole text in other
+  // letters, the item chosen: the item is shown as listed.
+  void ShowTypedItemAsListed();
   enum class TClip : Byte { Cut, Paste, Undo, Clear };
   // The hooks around a cut, paste, undo or clear the inner edit has done;
   // a failure puts back `before`, the text the edit had.

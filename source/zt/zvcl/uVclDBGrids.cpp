@@ -380,6 +380,23 @@ Integer TColumn::Width() const {
   return RealWidth();
 }
 
+namespace {
+
+// The width a column needs for `chars` characters of digits in the
+// canvas's font, as a data cell writes its text: the digits measured
+// together, as the cell measures its text, with the cell's margin (a space
+// and two pixels, DrawCell) at each side; never less than the classic
+// "0" per character and 4 pixels. So a field's value of its full width of
+// digits shows whole in its default column, never cut without a mark.
+Integer CellWidthForChars(vcl::TCanvas* c, Integer chars) {
+  chars = std::max<Integer>(0, chars);
+  const Integer classic = chars * c->TextWidth(u"0") + 4;
+  const Integer margin = c->TextWidth(u" ") + 2;
+  return std::max(classic, c->TextWidth(String(size_t(chars), u'0')) + 2 * margin);
+}
+
+}  // namespace
+
 Integer TColumn::RealWidth() const { return fAssignedValues.Contains(cvWidth) ? fWidth : DefaultWidth(); }
 
 void TColumn::SetWidth(Integer value) {
@@ -387,11 +404,17 @@ void TColumn::SetWidth(Integer value) {
   bool store = true;
   if (!fStored && grid) {
     if (grid->HandleAllocated() && Field() && grid->UpdateFields()) {
+      // The most characters whose default width (CalcColWidthForText) the
+      // width holds: the width a field's default gives reads back as that
+      // field's width.
       vcl::TCanvas* c = grid->Canvas();
       c->SetFont(Font());
-      const Integer overhang = 0;  // the canvas's fonts have none
-      const Integer zero = std::max<Integer>(1, c->TextWidth(u"0") - overhang);
-      Field()->SetDisplayWidth((value - overhang - 4) / zero);
+      const Integer zero = std::max<Integer>(1, c->TextWidth(u"0"));
+      const auto widthFor = [&](Integer chars) { return CellWidthForChars(c, chars); };
+      Integer chars = std::max<Integer>(0, (value - 4) / zero);
+      while (chars > 0 && widthFor(chars) > value) --chars;
+      while (widthFor(chars + 1) <= value) ++chars;
+      Field()->SetDisplayWidth(chars);
     }
     store = !grid->LayoutFromDataset() || fAssignedValues.Contains(cvWidth);
   }
@@ -1568,6 +1591,11 @@ void TZVclCustomDBGrid::CreateWnd() {
 Integer TZVclCustomDBGrid::CalcColWidthForText(Integer textLength, StringView caption, TObject* columnObj) {
   Integer result = TZVclCustomGrid::CalcColWidthForText(textLength, caption, columnObj);
   auto* column = dynamic_cast<TColumn*>(columnObj);
+  if (column) {
+    vcl::TCanvas* c = Canvas();
+    c->SetFont(column->Font());
+    result = std::max(result, CellWidthForChars(c, textLength));
+  }
   if (column && fOptions.Contains(dgTitles)) {
     vcl::TCanvas* c = Canvas();
     c->SetFont(column->Title()->Font());

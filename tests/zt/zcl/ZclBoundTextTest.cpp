@@ -245,6 +245,56 @@ TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
   }
 }
 
+// A character typed key by key whose second part does not fit (a letter
+// and its mark, an emoji and its skin tone, a sequence of emoji joined by
+// a joiner) takes back what the keys typed of it, as a paste of it is
+// refused whole: "e" and its mark typed into the last place never leave
+// "e", nor a sequence a joiner at its end; what goes on such a character
+// after it is refused too. A character the field held before stays. (The
+// masked edit's places are its own test's.)
+TEST_F(ZclBoundText, ACharacterThatDoesNotFitTakesBackWhatItsKeysBegan) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Field;  // SHORT holds 4 units, CODE 10
+    const char16_t* Start;
+    Integer MaxLength;
+    std::vector<TStep> Steps;
+    const char16_t* Stored;
+  };
+  const TCase cases[] = {
+      {"a letter and its mark", u"SHORT", u"", 0, {T(u"abce\u0301")}, u"abc"},
+      {"a letter and two marks", u"SHORT", u"", 0, {T(u"abce\u0301\u0323")}, u"abc"},
+      {"a letter after the letter taken back", u"SHORT", u"", 0, {T(u"abce\u0301x")}, u"abcx"},
+      {"a letter and its mark that fit", u"SHORT", u"", 0, {T(u"abe\u0301")}, u"abe\u0301"},
+      {"a mark after a letter the field held", u"SHORT", u"abce", 0, {T(u"\u0301")}, u"abce"},
+      {"MaxLength: a letter and its mark", u"NAME", u"", 4, {T(u"abce\u0301")}, u"abc"},
+      {"an emoji and its skin tone", u"SHORT", u"", 0, {T(u"ab\U0001F44D\U0001F3FD")}, u"ab"},
+      {"a joined sequence whose second emoji does not fit", u"CODE", u"", 0,
+       {T(u"abcdef\U0001F468\u200D\U0001F469")}, u"abcdef"},
+      {"the rest of a refused sequence", u"CODE", u"", 0,
+       {T(u"abcdef\U0001F468\u200D\U0001F469\u200D\U0001F467")}, u"abcdef"},
+      {"a joiner after an emoji the field held", u"CODE", u"abcdef\U0001F468", 0,
+       {T(u"\u200D\U0001F469\u200D")}, u"abcdef\U0001F468"},
+      {"a joined sequence that fits", u"CODE", u"", 0, {T(u"ab\U0001F468\u200D\U0001F469")},
+       u"ab\U0001F468\u200D\U0001F469"},
+  };
+  for (const TTextKind kind : {TTextKind::Edit, TTextKind::Combo, TTextKind::Memo}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(KindName(kind)) + ": " + c.Name);
+      Store(c.Field, c.Start);
+      vcl::TWinControl* control = MakeControl(kind, c.Field, c.MaxLength);
+      Enter(control);
+      Do(c.Steps);
+      EXPECT_EQ(control->Text(), c.Stored) << rtl::StringToUtf8(control->Text());
+      Leave();
+      if (Data.State() != vcl::dsBrowse) Data.Post();
+      const String stored = Data.FieldByName(c.Field)->AsString();
+      EXPECT_EQ(stored, c.Stored) << rtl::StringToUtf8(stored);
+      rtl::FreeObject(control);
+    }
+  }
+}
+
 // An 8-bit text field holds only what its code page holds: a character it
 // lacks (an emoji, a flag, a lone combining mark) is refused when typed,
 // with a beep, and a pasted text holding one is refused when written, with
@@ -292,7 +342,9 @@ TEST_F(ZclBoundText, AnEightBitFieldKeepsOnlyWhatItsCodePageHolds) {
       Key(vcl::VK_TAB);
       if (c.Refused) {
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(String(u"'") + c.Refused + u"'"), String::npos) << rtl::StringToUtf8(errors[0]);
+        EXPECT_NE(errors[0].find(String(u"Pole „") + field + u"“ nemôže obsahovať znak „" + c.Refused + u"“."),
+                  String::npos)
+            << rtl::StringToUtf8(errors[0]);
         EXPECT_TRUE(control->Focused());
         Data.Cancel();
       } else {

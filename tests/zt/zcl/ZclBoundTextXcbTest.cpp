@@ -8,10 +8,13 @@
 // without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/db/DbTestSupport.h"
+#include "platform/graphics/GfxBitmap.h"
 #include "platform/vcl/VclStdCtrls.h"
 #include "zt/zcl/ZclXvfbFormSupport.h"
 #include "zt/zcl/uZCLComboBox.h"
@@ -282,6 +285,12 @@ TEST_F(ZclBoundTextXcb, AComboBoxLeftStoresWhatItShowed) {
        u"USD", {{false, "ctrl+a"}, {true, "eux"}}, u"eux", u"eux", false},
       {"a completion taken back by BackSpace", vcl::csDropDown, {u"EUR", u"USD", u"CZK"}, {}, u"USD",
        {{false, "ctrl+a"}, {true, "eu"}, {false, "BackSpace"}}, u"eu", u"eu", false},
+      {"the whole item typed in other letters", vcl::csDropDown, {u"EUR", u"USD", u"CZK"}, {}, u"USD",
+       {{false, "ctrl+a"}, {true, "czk"}}, u"CZK", u"CZK", false},
+      {"the whole item typed in other letters, with values", vcl::csDropDown, {u"EUR", u"USD", u"CZK"},
+       {u"978", u"840", u"203"}, u"840", {{false, "ctrl+a"}, {true, "eur"}}, u"EUR", u"978", false},
+      {"a Slovak capital completed from its small letter", vcl::csDropDown, {u"Zvolen", u"Žilina", u"Ľubochňa"},
+       {}, u"Zvolen", {{false, "ctrl+a"}, {true, "ži"}}, u"Žilina", u"Žilina", false},
       {"an item without a value, by End", vcl::csDropDownList, {u"One", u"Two", u"Three"}, {u"1", u"2"}, u"1",
        {{false, "Escape"}, {false, "End"}}, u"One", u"1", true},
       {"an item without a value, from the list", vcl::csDropDownList, {u"One", u"Two", u"Three"}, {u"1", u"2"}, u"1",
@@ -352,6 +361,150 @@ TEST_F(ZclBoundTextXcb, AComboBoxLeftStoresWhatItShowed) {
     vcl::Application->ProcessMessages();
   }
   vcl::Application->OnException = nullptr;
+}
+
+// A list box whose record holds a value that is none of its items (written
+// by a program, an import or an older list) shows the value as the edit
+// would, with or without values: the box is never empty over a value. Its
+// text is drawn (ink beside the null record's empty box), the list opens
+// with nothing marked and Escape closes it, and the value left untouched
+// stays. Drawn as PNG, in both looks.
+TEST_F(ZclBoundTextXcb, AListBoxShowsAValueThatIsNoneOfItsItems) {
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"C", vcl::ftWideString, 20);
+    data.FieldDefs()->Add(u"V", vcl::ftWideString, 20);
+    data.Open();
+    data.AppendRecord({rtl::Variant(u"Zeta"), rtl::Variant(u"Zeta")});
+    data.AppendRecord({rtl::Variant(), rtl::Variant()});
+    data.First();
+    vcl::TDataSource source;
+    source.SetDataSet(&data);
+    zcltest::TOwned<vcl::TForm> form = zcltest::Make<vcl::TForm>(nullptr);
+    const std::string title = styled ? "ZoznamStyled" : "Zoznam";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(80, 80, 300, 160);
+    auto* items = Place<TZtComboBox>(form.get(), 12);
+    auto* values = Place<TZtComboBox>(form.get(), 44);
+    for (TZtComboBox* box : {items, values}) {
+      box->SetStyle(vcl::csDropDownList);
+      for (const char16_t* item : {u"One", u"Two", u"Banská Bystrica a okolie"}) box->Items()->Add(item);
+      box->SetDataSource(&source);
+    }
+    for (const char16_t* value : {u"1", u"2", u"3"}) values->Values()->Add(value);
+    items->SetDataField(u"C");
+    values->SetDataField(u"V");
+    auto* other = Place<vcl::TEdit>(form.get(), 100);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    // The pixels of the box's text area (its left half within its frame)
+    // that are not its background, the colour most of the area has.
+    const auto ink = [](TZtComboBox* box) {
+      vcl::Application->ProcessMessages();
+      vcl::TBitmap picture;
+      picture.SetSize(box->Width(), box->Height());
+      box->PaintTo(picture.Canvas()->Handle(), 0, 0);
+      std::map<vcl::TColorRef, Integer> colours;
+      for (Integer y = 4; y < box->Height() - 4; ++y)
+        for (Integer x = 4; x < box->Width() / 2; ++x) ++colours[vcl::ColorToRGB(picture.Canvas()->Pixels(x, y))];
+      Integer n = 0, most = 0;
+      for (const auto& [colour, count] : colours) {
+        n += count;
+        most = std::max(most, count);
+      }
+      return n - most;
+    };
+    EXPECT_EQ(items->Text(), u"Zeta");
+    EXPECT_EQ(values->Text(), u"Zeta");
+    const Integer shown = ink(items), shownWithValues = ink(values);
+    data.Next();
+    EXPECT_EQ(items->Text(), u"");
+    const Integer empty = ink(items), emptyWithValues = ink(values);
+    EXPECT_GT(shown, empty) << "the value is drawn";
+    EXPECT_GT(shownWithValues, emptyWithValues) << "the value is drawn, with values";
+    data.First();
+    // Opened by a click, closed by Escape, left: the value stays.
+    ASSERT_TRUE(ClickAt(Middle(items)));
+    ASSERT_TRUE(Until([&] { return items->Focused() && items->DroppedDown(); }));
+    EXPECT_EQ(items->List()->ItemIndex(), -1) << "nothing marked in the list";
+    ASSERT_TRUE(Keys({"Escape"}));
+    ASSERT_TRUE(Until([&] { return !items->DroppedDown(); }));
+    EXPECT_EQ(items->Text(), u"Zeta");
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("zcl-list-value" + Look(styled)))));
+    ASSERT_TRUE(ClickAt(Middle(other)));
+    ASSERT_TRUE(Until([&] { return other->Focused(); }));
+    if (data.State() != vcl::dsBrowse) data.Post();
+    EXPECT_EQ(data.FieldByName(u"C")->AsString(), u"Zeta");
+    EXPECT_EQ(data.FieldByName(u"V")->AsString(), u"Zeta");
+    form.reset();
+    vcl::Application->ProcessMessages();
+  }
+}
+
+// A letter and its combining mark typed key by key into a field's last
+// unit: the mark that does not fit takes its letter back, in the edit, the
+// combo box and the memo, so the field keeps "abc" and never the bare "e"
+// in place of the person's "é". Drawn as PNG, in both looks.
+TEST_F(ZclBoundTextXcb, ALetterWhoseMarkDoesNotFitIsTakenBack) {
+  ASSERT_TRUE(BindCharacter(U'\u0301'));
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseLook(styled);
+    vcltest::TRefDataSet data;
+    for (const char16_t* name : {u"E", u"C", u"M"}) data.FieldDefs()->Add(name, vcl::ftWideString, 4);
+    data.Open();
+    data.AppendRecord({rtl::Variant(u"abc"), rtl::Variant(u"abc"), rtl::Variant(u"abc")});
+    data.First();
+    vcl::TDataSource source;
+    source.SetDataSet(&data);
+    zcltest::TOwned<vcl::TForm> form = zcltest::Make<vcl::TForm>(nullptr);
+    const std::string title = styled ? "ZnamienkoStyled" : "Znamienko";
+    form->SetCaption(rtl::Utf8ToString(title));
+    form->SetBounds(80, 80, 300, 200);
+    auto* edit = Place<TZtEdit>(form.get(), 12);
+    edit->SetDataSource(&source);
+    edit->SetDataField(u"E");
+    auto* combo = Place<TZtComboBox>(form.get(), 44);
+    combo->Items()->Add(u"Tuzemská");
+    combo->SetDataSource(&source);
+    combo->SetDataField(u"C");
+    auto* memo = Place<TZtMemo>(form.get(), 76, 50);
+    memo->SetDataSource(&source);
+    memo->SetDataField(u"M");
+    auto* other = Place<vcl::TEdit>(form.get(), 140);
+    form->Show();
+    ASSERT_TRUE(FocusWindow(title));
+    ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+    const struct {
+      vcl::TWinControl* Control;
+      const char16_t* Field;
+    } controls[] = {{edit, u"E"}, {combo, u"C"}, {memo, u"M"}};
+    for (const auto& c : controls) {
+      SCOPED_TRACE(rtl::StringToUtf8(c.Field));
+      ASSERT_TRUE(ClickAt(Middle(c.Control)));
+      ASSERT_TRUE(Until([&] { return c.Control->Focused(); }));
+      ASSERT_TRUE(Keys({"ctrl+End"}));
+      ASSERT_TRUE(Xdotool({"type", "e"}));
+      ASSERT_TRUE(Until([&] { return c.Control->Text() == u"abce"; })) << rtl::StringToUtf8(c.Control->Text());
+      ASSERT_TRUE(Xdotool({"type", "\xCC\x81"}));  // the combining acute
+      ASSERT_TRUE(Until([&] { return c.Control->Text() == u"abc"; })) << rtl::StringToUtf8(c.Control->Text());
+    }
+    form->Update();
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png("zcl-mark-taken-back" + Look(styled)))));
+    ASSERT_TRUE(ClickAt(Middle(other)));
+    ASSERT_TRUE(Until([&] { return other->Focused(); }));
+    if (data.State() != vcl::dsBrowse) data.Post();
+    for (const char16_t* name : {u"E", u"C", u"M"})
+      EXPECT_EQ(data.FieldByName(name)->AsString(), u"abc") << rtl::StringToUtf8(data.FieldByName(name)->AsString());
+    form.reset();
+    vcl::Application->ProcessMessages();
+  }
 }
 
 }  // namespace

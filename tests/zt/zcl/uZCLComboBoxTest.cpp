@@ -64,7 +64,7 @@ TEST_F(ZCLChoiceControls, ComboBoxShowsAndGivesTheValueBehindTheItem) {
   } cases[] = {
       {vcl::csDropDownList, u"1", 1, u"Second", u"1"},
       {vcl::csDropDownList, u"2", 2, u"Third", u"2"},
-      {vcl::csDropDownList, u"7", -1, u"", u""},  // not among the values
+      {vcl::csDropDownList, u"7", -1, u"7", u""},  // not among the values: shown as it stands
       {vcl::csDropDownList, u"", -1, u"", u""},
       {vcl::csDropDown, u"1", -1, u"1", u""},  // the edit shows the value itself
   };
@@ -962,6 +962,114 @@ TEST_F(ZCLChoiceControlsInUse, ADropDownBoxWithValuesShowsWhatTheRecordHolds) {
   Leave();
   EXPECT_EQ(data.FieldByName(u"KIND")->AsString(), u"1");
   EXPECT_EQ(combo->Text(), u"Tuzemská");
+}
+
+// Typing an item's whole text in other letters chooses the item, and the
+// box shows and stores it as the list holds it ("czk" typed with the item
+// CZK stored "czk" while CZK was chosen); a completion ignores the case of
+// every letter ("ži" completes Žilina, "ľ" chooses Ľubochňa in a list
+// style), not only of ASCII. Typed on past an item, or taken back, the
+// letters stay as typed and no item is chosen.
+TEST_F(ZCLChoiceControlsInUse, AnItemTypedInOtherLettersIsChosenAsListed) {
+  struct TCase {
+    const char* Name;
+    vcl::TComboBoxStyle Style;
+    std::vector<const char16_t*> Items, Values;
+    std::vector<const char16_t*> Typed;  // texts typed, with Backspace between them
+    const char16_t* Shown;
+    const char16_t* Stored;
+  };
+  const std::vector<const char16_t*> money{u"EUR", u"USD", u"CZK"}, towns{u"Zvolen", u"Žilina", u"Ľubochňa"};
+  const TCase cases[] = {
+      {"the whole item in small letters", vcl::csDropDown, money, {}, {u"czk"}, u"CZK", u"CZK"},
+      {"the whole item, mixed letters", vcl::csDropDown, money, {}, {u"eUr"}, u"EUR", u"EUR"},
+      {"the whole item, with values", vcl::csDropDown, money, {u"978", u"840", u"203"}, {u"eur"}, u"EUR", u"978"},
+      {"a Slovak capital completed", vcl::csDropDown, towns, {}, {u"ži"}, u"Žilina", u"Žilina"},
+      {"a Slovak item typed whole in small letters", vcl::csDropDown, towns, {}, {u"ľubochňa"}, u"Ľubochňa",
+       u"Ľubochňa"},
+      {"a Slovak capital in a list style", vcl::csDropDownList, towns, {}, {u"ľ"}, u"Ľubochňa", u"Ľubochňa"},
+      {"typed on past the item", vcl::csDropDown, money, {}, {u"eurx"}, u"eurx", u"eurx"},
+      {"the completion taken back", vcl::csDropDown, money, {}, {u"eu", u""}, u"eu", u"eu"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"C", vcl::ftWideString, 20);
+    data.Open();
+    data.AppendRecord({rtl::Variant(c.Values.empty() ? u"USD" : u"840")});
+    data.First();
+    auto* combo = Add<TZtComboBox>();
+    combo->SetBounds(10, 10, 200, 23);
+    combo->SetStyle(c.Style);
+    for (const char16_t* item : c.Items) combo->Items()->Add(item);
+    for (const char16_t* value : c.Values) combo->Values()->Add(value);
+    Bind(combo, &data, u"C");
+    Click(combo);
+    if (c.Style == vcl::csDropDownList) Key(vcl::VK_ESCAPE);  // the click dropped the list
+    else Key(u'A', {vcl::ssCtrl});
+    for (size_t i = 0; i < c.Typed.size(); ++i) {
+      if (i > 0) Key(vcl::VK_BACK);
+      Type(c.Typed[i]);
+    }
+    if (combo->DroppedDown()) Key(vcl::VK_RETURN);
+    EXPECT_EQ(combo->Text(), c.Shown) << rtl::StringToUtf8(combo->Text());
+    Leave();
+    if (data.State() != vcl::dsBrowse) data.Post();
+    EXPECT_EQ(data.FieldByName(u"C")->AsString(), c.Stored) << rtl::StringToUtf8(data.FieldByName(u"C")->AsString());
+    EXPECT_EQ(combo->Text(), c.Shown) << "the box shows what it stored";
+    Source.SetDataSet(nullptr);
+    rtl::FreeObject(combo);
+  }
+}
+
+// A list style box whose record holds a value that is none of its items
+// (written by a program, an import or an older list) shows the value as
+// it stands, as the edit would, never an empty box over it, with or
+// without values; an item's value shows its item, a null field nothing.
+// Left untouched, the value stays; a choice from the list replaces it.
+TEST_F(ZCLChoiceControlsInUse, AListBoxShowsAValueThatIsNoneOfItsItems) {
+  for (const bool values : {false, true}) {
+    SCOPED_TRACE(values ? "with values" : "items only");
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"C", vcl::ftWideString, 20);
+    data.Open();
+    data.AppendRecord({rtl::Variant(u"Zeta")});
+    data.AppendRecord({rtl::Variant(values ? u"2" : u"Two")});
+    data.AppendRecord({rtl::Variant()});
+    data.First();
+    auto* combo = Add<TZtComboBox>();
+    combo->SetBounds(10, 10, 200, 23);
+    combo->SetStyle(vcl::csDropDownList);
+    Fill(combo->Items(), {u"One", u"Two", u"Three"});
+    if (values) Fill(combo->Values(), {u"1", u"2", u"3"});
+    Bind(combo, &data, u"C");
+    EXPECT_EQ(combo->Text(), u"Zeta");
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    data.Next();
+    EXPECT_EQ(combo->Text(), u"Two");
+    data.Next();
+    EXPECT_EQ(combo->Text(), u"") << "the null field";
+    data.First();
+    EXPECT_EQ(combo->Text(), u"Zeta") << "back on the value";
+    // Opened and closed unchosen, left: the value stays.
+    Click(combo);
+    EXPECT_TRUE(combo->DroppedDown());
+    Key(vcl::VK_ESCAPE);
+    EXPECT_EQ(combo->Text(), u"Zeta");
+    Leave();
+    if (data.State() != vcl::dsBrowse) data.Post();
+    EXPECT_EQ(data.FieldByName(u"C")->AsString(), u"Zeta");
+    // A choice replaces it.
+    Click(combo);
+    Key(vcl::VK_DOWN);
+    Key(vcl::VK_RETURN);
+    EXPECT_EQ(combo->Text(), u"One");
+    Leave();
+    if (data.State() != vcl::dsBrowse) data.Post();
+    EXPECT_EQ(data.FieldByName(u"C")->AsString(), values ? u"1" : u"One");
+    Source.SetDataSet(nullptr);
+    rtl::FreeObject(combo);
+  }
 }
 
 class TFailingPasteCombo : public TZtComboBox {

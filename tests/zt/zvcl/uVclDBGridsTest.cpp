@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "base/lib/Core/iTCPComm.h"
 #include "platform/classes/ClassesFiler.h"
@@ -766,6 +767,87 @@ TEST(DBGridPaint, PictureInBothLooks) {
     }
     TStyleManager::Reset();
   }
+}
+
+// A default column is as wide as its field's full width of digits in the
+// cell's font, as the cell writes its text: a six-character field's 654321
+// in a row the editor is not over showed 65432, the sixth digit cut without
+// a mark. The cell's ink is compared with the same row's in a column made
+// wide, in both looks, for text fields of several sizes and fonts.
+TEST(DBGridPaint, ADefaultColumnShowsItsFieldsFullWidth) {
+  struct TCase {
+    const char* Name;
+    TFieldType Type;
+    Integer Size;
+    Integer FontHeight;  // 0: the grid's own
+    const char16_t* Value;
+  };
+  const TCase cases[] = {
+      {"six wide characters", ftWideString, 6, 0, u"654321"},
+      {"six 8-bit characters", ftString, 6, 0, u"999999"},
+      {"one character", ftWideString, 1, 0, u"8"},
+      {"twelve characters in a larger font", ftWideString, 12, -19, u"123456789012"},
+  };
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled ? "Kestrix" : "system");
+    UseHeadlessBackend(DefaultHeadlessScreen(), true);
+    TStyleManager::Reset();
+    if (styled) TStyleManager::SetStyle(TStyleManager::LoadFromFile(styletest::StyleFile("Kestrix.vsf")));
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      vcltest::TRefDataSet data;
+      data.FieldDefs()->Add(u"M", c.Type, c.Size);
+      data.Open();
+      data.AppendRecord({Variant(u"1")});
+      data.AppendRecord({Variant(c.Value)});
+      data.First();
+      TDataSource source;
+      source.SetDataSet(&data);
+      auto* form = rtl::NewObject<TForm>(nullptr);
+      form->SetBounds(0, 0, 520, 200);
+      auto* grid = new TZVclDBGrid(form);
+      grid->SetParent(form);
+      grid->SetBounds(0, 0, 500, 160);
+      if (c.FontHeight) grid->Font()->SetHeight(c.FontHeight);
+      grid->SetDataSource(&source);
+      form->Show();
+      Application->ProcessMessages();
+      // The pixels of the second record's cell that are not its background
+      // (the colour most of the cell has).
+      const auto ink = [&] {
+        Application->ProcessMessages();
+        TBitmap picture;
+        picture.SetSize(grid->Width(), grid->Height());
+        grid->PaintTo(picture.Canvas()->Handle(), 0, 0);
+        const rtl::TRect cell = grid->CellRect(1, 2);
+        std::map<TColorRef, Integer> colours;
+        // Within the cell's lines (the look draws them at its edges).
+        for (Integer y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+          for (Integer x = cell.Left + 1; x < cell.Right - 1; ++x) ++colours[ColorToRGB(picture.Canvas()->Pixels(x, y))];
+        Integer n = 0, most = 0;
+        for (const auto& [colour, count] : colours) {
+          n += count;
+          most = std::max(most, count);
+        }
+        return n - most;
+      };
+      const Integer shown = ink();
+      data.FieldByName(u"M")->SetDisplayWidth(40);
+      const Integer whole = ink();
+      EXPECT_GT(whole, 0);
+      EXPECT_EQ(shown, whole) << "the value is cut in its default column";
+      if (c.Size == 6 && c.Type == ftWideString) {
+        data.FieldByName(u"M")->SetDisplayWidth(6);
+        Application->ProcessMessages();
+        form->Update();
+        const std::filesystem::path out = std::filesystem::path(testing::TempDir()) /
+                                          (styled ? "dbgrid-six-styled.png" : "dbgrid-six.png");
+        EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(out.string())));
+      }
+      rtl::FreeObject(form);
+    }
+  }
+  TStyleManager::Reset();
 }
 
 TEST(DBGridKeys, TabOnAReadOnlyGridEndsAfterOneCycle) {
