@@ -217,42 +217,68 @@ String TCustomMaskEdit::Shown(Integer index, const String& cluster) const {
   return IsHalf(rtl::CodePointAt(cluster, 0, &units)) ? Blank() : cluster;
 }
 
-String TCustomMaskEdit::Format(StringView value) const {
+TCustomMaskEdit::TCells TCustomMaskEdit::Placed(StringView value) const {
   const Integer n = Integer(fPositions.size());
   TCells cells;
   cells.reserve(size_t(n));
   for (const TPosition& p : fPositions) cells.push_back(p.Kind == TKind::Literal ? CharString(p.Literal) : Blank());
-  const TCells chars = MaskClustersOf(value);
+  TCells chars;
+  for (String& c : MaskClustersOf(value)) {
+    size_t units = 0;
+    // Half a pair is never shown.
+    if (!IsHalf(rtl::CodePointAt(c, 0, &units))) chars.push_back(std::move(c));
+  }
   auto blank = [&](const String& c) { return c == u" " || c == Blank(); };
-  if (fSaveLiterals) {
-    // The value holds the literals too: position for position.
+  // The value is the shown form when every literal place it reaches holds
+  // that literal: a mask that saves literals wrote it so, and a value of a
+  // mask that saves none is read so only when it fills every place. Any
+  // other value is the typed characters alone, which fill the editable
+  // places in order: a value written without the literals (123456 under
+  // 999-999;1;_) keeps every character, none laid on a literal.
+  bool literalsInPlace = true;
+  for (Integer i = 0; i < n && i < Integer(chars.size()); ++i)
+    if (!Editable(i) && chars[size_t(i)] != LiteralAt(i)) literalsInPlace = false;
+  const bool shownForm = literalsInPlace && (fSaveLiterals || Integer(chars.size()) >= n);
+  size_t used = 0;
+  if (shownForm) {
     for (Integer i = 0; i < n && i < Integer(chars.size()); ++i) {
-      if (!Editable(i)) continue;
-      const String& c = chars[size_t(i)];
-      if (blank(c)) continue;
-      cells[size_t(i)] = Shown(i, c);
+      if (Editable(i) && !blank(chars[size_t(i)])) cells[size_t(i)] = Shown(i, chars[size_t(i)]);
     }
-    return Joined(cells);
+    used = std::min(chars.size(), size_t(n));
+  } else {
+    std::vector<Integer> slots;
+    for (Integer i = 0; i < n; ++i)
+      if (Editable(i)) slots.push_back(i);
+    const size_t count = std::min(slots.size(), chars.size());
+    const size_t offset = fLeadingBlanks ? slots.size() - count : 0;
+    for (size_t k = 0; k < count; ++k) {
+      const Integer i = slots[offset + k];
+      if (!blank(chars[k])) cells[size_t(i)] = Shown(i, chars[k]);
+    }
+    used = count;
   }
-  // Only the typed characters: they fill the editable positions in order
-  // (from the end with "!").
-  std::vector<Integer> slots;
-  for (Integer i = 0; i < n; ++i)
-    if (Editable(i)) slots.push_back(i);
-  const size_t count = std::min(slots.size(), chars.size());
-  const size_t offset = fLeadingBlanks ? slots.size() - count : 0;
-  for (size_t k = 0; k < count; ++k) {
-    const Integer i = slots[offset + k];
-    const String& c = chars[k];
-    if (blank(c)) continue;
-    cells[size_t(i)] = Shown(i, c);
-  }
-  return Joined(cells);
+  // What the places cannot take stays after them as the value holds it:
+  // shown, read back, and named on leaving once the edit was changed.
+  for (size_t k = used; k < chars.size(); ++k) cells.push_back(chars[k]);
+  return cells;
 }
 
+String TCustomMaskEdit::Format(StringView value) const { return Joined(Placed(value)); }
+
 String TCustomMaskEdit::PlainOf(const TCells& cells) const {
+  const Integer n = Integer(fPositions.size());
+  // Every place blank is no value, with or without the literals: an
+  // emptied edit reads as an empty text, as a plain edit does.
+  bool empty = Integer(cells.size()) <= n;
+  bool anyPlace = false;
+  for (Integer i = 0; empty && i < Integer(cells.size()); ++i)
+    if (Editable(i)) {
+      anyPlace = true;
+      empty = cells[size_t(i)] == Blank();
+    }
+  if (empty && anyPlace) return String();
   String result;
-  for (Integer i = 0; i < Integer(cells.size()) && i < Integer(fPositions.size()); ++i) {
+  for (Integer i = 0; i < Integer(cells.size()) && i < n; ++i) {
     if (!fSaveLiterals && !Editable(i)) continue;
     const String& c = cells[size_t(i)];
     result += (Editable(i) && c == Blank()) ? String(u" ") : c;
@@ -261,6 +287,8 @@ String TCustomMaskEdit::PlainOf(const TCells& cells) const {
     if (fLeadingBlanks) result.erase(0, result.find_first_not_of(u' ') == String::npos ? result.size() : result.find_first_not_of(u' '));
     else result.erase(result.find_last_not_of(u' ') + 1);
   }
+  // The characters after the places (a value longer than the mask).
+  for (Integer i = n; i < Integer(cells.size()); ++i) result += cells[size_t(i)];
   return result;
 }
 
@@ -286,27 +314,9 @@ void TCustomMaskEdit::SetEditText(StringView value) {
     SetText(value);
     return;
   }
-  TCells cells = MaskClustersOf(value);
-  // A value whose literal places hold other characters is no shown text but
-  // the typed characters alone (a field of a mask that saves no literals,
-  // "123456" for "000-000"): they fill the editable places in order, where
-  // laid place by place a literal would cover one of them.
-  bool typedOnly = false;
-  for (Integer i = 0; i < Integer(cells.size()) && i < Integer(fPositions.size()); ++i)
-    if (!Editable(i) && cells[size_t(i)] != LiteralAt(i)) typedOnly = true;
-  if (typedOnly) {
-    TCells placed;
-    size_t next = 0;
-    for (Integer i = 0; i < Integer(fPositions.size()) && next < cells.size(); ++i)
-      placed.push_back(Editable(i) ? cells[next++] : LiteralAt(i));
-    cells = std::move(placed);
-  }
-  cells.resize(std::min(cells.size(), fPositions.size()));
-  for (Integer i = 0; i < Integer(fPositions.size()); ++i) {
-    if (i >= Integer(cells.size())) cells.push_back(Editable(i) ? Blank() : LiteralAt(i));
-    else if (!Editable(i)) cells[size_t(i)] = LiteralAt(i);
-  }
-  const String text = Joined(cells);
+  // The shown text, or the value alone: placed as SetText places it, so
+  // that the edit shows one value alike in every state of its owner.
+  const String text = Format(value);
   TMessage m{WM_SETTEXT, 0, LPARAM(text.c_str()), 0};
   TCustomEdit::DefaultHandler(m);
   fOldText = fText;
@@ -373,10 +383,17 @@ void TCustomMaskEdit::SetMaskedText(const TCells& cells, Integer caret, bool use
 }
 
 void TCustomMaskEdit::BlankRange(Integer from, Integer to) {
-  TCells cells = Cells();
-  for (Integer i = std::max(0, from); i < to && i < Integer(cells.size()); ++i)
-    if (Editable(i)) cells[size_t(i)] = Blank();
-  SetMaskedText(cells, from, true);
+  const TCells cells = Cells();
+  const Integer n = Integer(fPositions.size());
+  TCells changed;
+  changed.reserve(cells.size());
+  for (Integer i = 0; i < Integer(cells.size()); ++i) {
+    const bool inRange = i >= from && i < to;
+    // A character after the places (a value longer than the mask) goes.
+    if (inRange && i >= n) continue;
+    changed.push_back(inRange && Editable(i) ? Blank() : cells[size_t(i)]);
+  }
+  SetMaskedText(changed, std::max(0, from), true);
 }
 
 Integer TCustomMaskEdit::AfterLastFilled(const TCells& cells) const {
@@ -390,16 +407,23 @@ bool TCustomMaskEdit::TypeChar(StringView typed) {
   TCells cells = Cells();
   const Integer n = Integer(fPositions.size());
   // A caret past the last place (a click right of the text, End) types at
-  // the place after the last one filled: a key is never lost there.
-  if (SelLength() == 0 && IndexOfUnit(SelStart()) >= n) SetSelStart(UnitOfIndex(cells, AfterLastFilled(cells)));
+  // the place after the last one filled: a key is never lost there. After
+  // the places of a value longer than the mask no key goes in.
+  if (SelLength() == 0 && IndexOfUnit(SelStart()) >= n) {
+    if (Integer(cells.size()) > n) return false;
+    SetSelStart(UnitOfIndex(cells, AfterLastFilled(cells)));
+  }
   Integer at = IndexOfUnit(SelStart());
   const Integer selFrom = at, selTo = IndexOfUnit(SelStart() + SelLength());
   const String before = PlainOf(cells);
-  // The text never grows past what the field holds.
+  // The text never grows past what the field holds; the blanks after the
+  // last character typed are no value (a mask that saves literals reads
+  // 123-4 with two blanks, which a field of five holds as 123-4).
+  auto stored = [](String text) { return text.erase(text.find_last_not_of(u' ') + 1).size(); };
   auto fits = [&](const TCells& changed) {
     if (TextCapacity() <= 0) return true;
-    const size_t units = PlainOf(changed).size();
-    return units <= size_t(TextCapacity()) || units <= before.size();
+    const size_t units = stored(PlainOf(changed));
+    return units <= size_t(TextCapacity()) || units <= stored(before);
   };
   // What a person sees as one character takes one place: a character that
   // goes on the character before the caret (a mark, the second half of a
@@ -454,24 +478,36 @@ bool TCustomMaskEdit::TypeChar(StringView typed) {
 
 void TCustomMaskEdit::PasteThroughMask(StringView text) {
   // Whole character by whole character (a letter with its marks, a flag),
-  // as typed; what does not fit ends the paste. A lone half of a surrogate
-  // pair is dropped, as typing drops it.
+  // as typed, literals skipped as typing skips them. A character no place
+  // takes refuses the paste whole: the text goes back to what it was and
+  // the person is told, never left with the part before it. The line break
+  // that ends a copied line is no character of the value. A lone half of a
+  // surrogate pair is dropped, as typing drops it.
   String kept;
   for (size_t i = 0, units = 0; i < text.size(); i += units)
     if (const char32_t c = rtl::CodePointAt(text, i, &units); !IsHalf(c)) kept.append(text.substr(i, units));
+  while (!kept.empty() && (kept.back() == u'\n' || kept.back() == u'\r')) kept.pop_back();
+  const String before = fText;
+  const Integer anchor = fAnchor, caret = fCaret;
+  const bool modified = Modified();
   for (const String& cluster : MaskClustersOf(kept)) {
-    if (cluster[0] == u'\r' || cluster[0] == u'\n') break;
-    if (!TypeChar(cluster)) {
-      MessageBeep(0);
-      break;
+    if (cluster[0] != u'\r' && cluster[0] != u'\n' && TypeChar(cluster)) continue;
+    if (fText != before) {
+      SetMaskedText(MaskClustersOf(before), 0, false);
+      SetModified(modified);
     }
+    fAnchor = anchor;
+    fCaret = caret;
+    MessageBeep(0);
+    throw EDBEditError(String(SMaskEditErr));
   }
 }
 
 void TCustomMaskEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   // A click right of the last place puts the caret where the next key
   // goes: after the last place filled.
-  if (IsMasked() && button == mbLeft && SelLength() == 0 && IndexOfUnit(SelStart()) >= Integer(fPositions.size()))
+  if (IsMasked() && button == mbLeft && SelLength() == 0 && IndexOfUnit(SelStart()) >= Integer(fPositions.size()) &&
+      Cells().size() <= fPositions.size())
     SetSelStart(UnitOfIndex(Cells(), AfterLastFilled(Cells())));
   TCustomEdit::MouseDown(button, shift, x, y);
 }
@@ -484,16 +520,26 @@ void TCustomMaskEdit::CheckCursor() {
 }
 
 void TCustomMaskEdit::ValidateEdit() {
-  if (!IsMasked() || !Modified()) return;
+  // The text as it was entered or set (typing taken back, Ctrl+Z to the
+  // value the edit was given) is no change: nothing to check.
+  if (!IsMasked() || !Modified() || fText == fOldText) return;
   const TCells cells = Cells();
-  for (Integer i = 0; i < Integer(fPositions.size()); ++i) {
-    const TPosition& p = fPositions[size_t(i)];
-    if (p.Kind == TKind::Literal || !p.Required) continue;
-    if (i < Integer(cells.size()) && cells[size_t(i)] != Blank() && !Accept(i, cells[size_t(i)]).empty()) continue;
+  const Integer n = Integer(fPositions.size());
+  auto refuse = [&](Integer i) {
     if (!ComponentState().Contains(csDesigning) && CanFocus() && !Focused()) SetFocus();
     SetSelStart(UnitOfIndex(cells, i));
     throw EDBEditError(String(SMaskEditErr));
+  };
+  for (Integer i = 0; i < n; ++i) {
+    const TPosition& p = fPositions[size_t(i)];
+    if (p.Kind == TKind::Literal) continue;
+    const bool blank = i >= Integer(cells.size()) || cells[size_t(i)] == Blank();
+    // A required place typed, and every place that holds a character
+    // holds one it takes (a value's character shown as it stands is not).
+    if (blank ? p.Required : Accept(i, cells[size_t(i)]).empty()) refuse(i);
   }
+  // Characters after the places: more than the mask holds.
+  if (Integer(cells.size()) > n) refuse(n);
 }
 
 void TCustomMaskEdit::Reset() {
@@ -526,8 +572,13 @@ void TCustomMaskEdit::KeyDown(Word& key, TShiftState shift) {
       // What a person sees as the next character (Ctrl: to the next
       // word), whole.
       const Integer at = NextEditable(IndexOfUnit(SelStart()));
-      if (at >= Integer(fPositions.size())) return;
       const Integer from = IndexOfUnit(SelStart());
+      if (at >= Integer(fPositions.size())) {
+        // A character after the places (a value longer than the mask).
+        const Integer tail = std::max(from, Integer(fPositions.size()));
+        if (tail < Integer(Cells().size())) BlankRange(tail, tail + 1);
+        return;
+      }
       const Integer end = ctrl ? std::max(WordStartAfter(SelStart()), ClusterAfter(UnitOfIndex(Cells(), at)))
                                : ClusterAfter(UnitOfIndex(Cells(), at));
       // The caret goes past what was blanked: the next Delete takes the
@@ -590,7 +641,13 @@ void TCustomMaskEdit::KeyPress(rtl::Char& key) {
     }
     // What a person sees as the character before (a letter with its
     // marks), from the editable position before the caret.
-    const Integer prev = PrevEditable(IndexOfUnit(SelStart()) - 1);
+    const Integer here = IndexOfUnit(SelStart());
+    if (here > Integer(fPositions.size())) {
+      // A character after the places (a value longer than the mask).
+      BlankRange(here - 1, here);
+      return;
+    }
+    const Integer prev = PrevEditable(here - 1);
     if (prev < 0) return;
     const TCells cells = Cells();
     const Integer from = std::min(prev, IndexOfUnit(ClusterBefore(UnitOfIndex(cells, prev + 1))));

@@ -116,6 +116,10 @@ class TCustomMaskEdit : public TCustomEdit {
   // The next editable position from `index` on (Count when none).
   Integer NextEditable(Integer index) const;
   Integer PrevEditable(Integer index) const;
+  // A value over the places: the shown form when its literal places hold
+  // the literals, else its characters in the editable places in order;
+  // what no place takes follows the places (a value longer than the mask).
+  TCells Placed(StringView value) const;
   // The mask's text for a plain value (the inverse of the Text form).
   String Format(StringView value) const;
   // What place `index` shows of a value's character: as Accept takes it,
@@ -132,7 +136,8 @@ class TCustomMaskEdit : public TCustomEdit {
   Integer AfterLastFilled(const TCells& cells) const;
   // Types one whole character at the caret; false when it does not fit.
   bool TypeChar(StringView typed);
-  // Pastes text as typed; what does not fit ends it.
+  // Pastes text as typed, whole or not at all: a character no place takes
+  // puts the text back and raises EDBEditError (SMaskEditErr).
   void PasteThroughMask(StringView text);
   // The shown text becomes the cells, the caret before position `caret`.
   void SetMaskedText(const TCells& cells, Integer caret, bool userChange);

@@ -456,6 +456,10 @@ void TZCLCustEdit::Clipboard(vcl::TMessage& message, TZCLCustEdit::TClip kind) {
         case TClip::Clear: AfterClear(); break;
       }
     }
+  } catch (const EDBEditError&) {
+    // A paste the mask refuses whole: the masked edit put its text back;
+    // the person hears why.
+    throw;
   } catch (...) {
     SetText(text);
     SelectAll();

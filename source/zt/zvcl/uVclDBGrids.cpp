@@ -1398,7 +1398,12 @@ void TZVclCustomDBGrid::RecordChanged(TField* field) {
 
 void TZVclCustomDBGrid::WriteEditTextToField() {
   TField* f = SelectedField();
-  if (f && f->Text() != fEditText) f->SetText(fEditText);
+  if (!f || f->Text() == fEditText) return;
+  // A value the cell's mask refuses is never written (Return, Tab and the
+  // row keys write the cell first): the editor names it and keeps the
+  // person there, and Esc takes the row back.
+  if (TZVclInplaceEdit* edit = InplaceEditor(); edit && edit->IsMasked() && edit->Visible()) edit->ValidateEdit();
+  f->SetText(fEditText);
 }
 
 void TZVclCustomDBGrid::RefreshVerticalScrollBar() {

@@ -104,6 +104,12 @@ TEST_F(MaskEditTest, AShownTextWithoutLiteralsFillsThePlacesInOrder) {
       {u"000-000;1;_", u"123456", u"123-456"},
       {u"000-000;1;_", u"123-45", u"123-45_"},
       {u"00/00/0000;0;_", u"01022026", u"01.02.2026"},
+      // What the places cannot take follows them, never dropped.
+      {u"000-000;0;_", u"1234567", u"123-4567"},
+      {u"000-000;1;_", u"123-4567", u"123-4567"},
+      {u"000-000;1;_", u"1234567", u"123-4567"},
+      // A dash in a digit place of a value that saves none stays where it is.
+      {u"999-999;0;_", u"123-45", u"123--45"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(String(c.Mask) + u" " + c.Value));
@@ -127,9 +133,21 @@ TEST_F(MaskEditTest, BackspaceDeleteAndTheClipboardKeepTheMask) {
   Key(VK_HOME);
   Key(VK_DELETE);
   EXPECT_EQ(Mask->EditText(), u"_2_-___");
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
   Clipboard()->SetAsText(u"98x");
   Key(VK_HOME);
-  Key('V', {ssCtrl});  // "98" fits, "x" ends the paste
+  Key('V', {ssCtrl});  // "x" fits no place: the paste is refused whole, and named
+  EXPECT_EQ(Mask->EditText(), u"_2_-___");
+  EXPECT_EQ(errors, std::vector<String>{SMaskEditErr});
+  Clipboard()->SetAsText(u"98");
+  Key(VK_HOME);
+  Key('V', {ssCtrl});
+  Application->OnException = nullptr;
   EXPECT_EQ(Mask->EditText(), u"98_-___");
   Mask->SetSelStart(0);
   Mask->SetSelLength(2);
@@ -145,7 +163,7 @@ TEST_F(MaskEditTest, BackspaceDeleteAndTheClipboardKeepTheMask) {
 // A place takes what a person sees as one character, typed or pasted: a
 // flag, a letter with its marks (a mark typed after its letter joins the
 // letter's place); a digit place takes a digit alone, and a mark that
-// fits no place ends the paste instead of taking a place of its own.
+// fits no place refuses the paste instead of taking a place of its own.
 TEST_F(MaskEditTest, APlaceTakesAWholeCharacterTypedOrPasted) {
   struct TCase {
     const char* Name;
@@ -166,6 +184,11 @@ TEST_F(MaskEditTest, APlaceTakesAWholeCharacterTypedOrPasted) {
       {"a digit with a mark pasted", u"000;0;_", nullptr, u"1\u03012", u"___", 1},
       {"a mark after a literal", u"\\-cc;0;_", u"\u0301", nullptr, u"-__", 1},
   };
+  // A paste refused whole is named (see BackspaceDeleteAndTheClipboardKeepTheMask).
+  struct TCatcher {
+    void Handle(TObject*, const rtl::Exception&) {}
+  } catcher;
+  Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Mask->SetEditMask(u"");
@@ -182,6 +205,7 @@ TEST_F(MaskEditTest, APlaceTakesAWholeCharacterTypedOrPasted) {
     EXPECT_EQ(U8(Mask->EditText()), U8(c.EditText));
     EXPECT_EQ(MessageBeepCount() - beeps, c.Beeps);
   }
+  Application->OnException = nullptr;
 }
 
 // Delete pressed again and again clears the text after the caret place by

@@ -223,7 +223,8 @@ TEST_F(ZclBoundText, WholeCharactersGoInAndOutTogether) {
       {"a letter and a joiner typed key by key", u"CODE", u"", 0, {T(u"a\u200D")}, u"a\u200D"},
       // The field holds 4 UTF-16 units.
       {"typed past the field's size", u"SHORT", u"", 0, {T(u"abc\U0001F600")}, u"abc"},
-      {"pasted past the field's size", u"SHORT", u"", 0, {P(u"ab\U0001F600cd")}, u"ab\U0001F600"},
+      // Behind a mask a paste goes in whole or not at all (named).
+      {"pasted past the field's size", u"SHORT", u"", 0, {P(u"ab\U0001F600cd")}, u"ab\U0001F600", u""},
       {"fifty typed into thirty", u"NAME", u"Name 1", 0, {T(fifty.c_str())}, nullptr},
   };
   for (const TTextKind kind : kTextKinds) {
@@ -513,8 +514,8 @@ TEST_F(ZclBoundText, AnUntouchedMaskedValueNeverHoldsThePersonInTheEdit) {
     vcl::MouseClick(vcl::WindowCenter(edit->Handle()));
     Pump();
     ASSERT_TRUE(edit->Focused());
-    // A null value under a mask that keeps its literals reads as blanks.
-    const String null = Data.FieldByName(u"CODE")->EditMask() == u"000-000;1;_" ? u"   -   " : u"";
+    // A null value reads as an empty text, with or without literals.
+    const String null;
     EXPECT_EQ(edit->Text(), c.Start ? String(c.Start) : null) << "the value as the record holds it";
     Do(c.Steps);
     Pump();
@@ -530,6 +531,95 @@ TEST_F(ZclBoundText, AnUntouchedMaskedValueNeverHoldsThePersonInTheEdit) {
     if (Data.State() == vcl::dsInsert) Data.Cancel();
     else if (Data.State() != vcl::dsBrowse) Data.Post();
     rtl::FreeObject(edit);
+  }
+  vcl::Application->OnException = nullptr;
+}
+
+// What a masked edit stores is what it shows and what the person typed:
+// a record value written without the mask's literals, with literals the
+// mask does not save, or longer than the mask keeps every character when
+// one place is typed over (a value the mask cannot hold is named on
+// leaving, never stored cut); a mask longer than its field stops typing at
+// the field's size; an emptied edit stores an empty value, not the mask's
+// literals; Ctrl+Z back to the record's value leaves without a word; a
+// paste goes in whole or is refused whole and named.
+TEST_F(ZclBoundText, AMaskedEditStoresWhatItShowsAndWhatWasTyped) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  struct TCase {
+    const char* Name;
+    const char16_t* Field;
+    const char16_t* Mask;
+    const char16_t* Start;  // nullptr: null
+    const char16_t* Shown;  // the edit's text once entered
+    std::vector<TStep> Steps;  // after the click into the edit; Tab leaves
+    const char16_t* Stored;
+    size_t Errors;
+  };
+  using vcl::VK_HOME, vcl::VK_END, vcl::VK_TAB, vcl::VK_ESCAPE, vcl::VK_BACK, vcl::VK_DELETE, vcl::ssCtrl,
+      vcl::ssShift;
+  const TCase cases[] = {
+      {"no literals in the value, literals saved", u"CODE", u"999-999;1;_", u"123456", u"123-456",
+       {K(VK_HOME), T(u"9"), K(VK_TAB)}, u"923-456", 0},
+      {"no literals in the value, required places", u"CODE", u"000-000;1;_", u"123456", u"123-456",
+       {K(VK_HOME), T(u"9"), K(VK_TAB)}, u"923-456", 0},
+      {"no literals, a refused letter, the last digit taken back", u"CODE", u"999-999;1;_", u"12a456", u"12a-456",
+       {K(VK_END), K(VK_BACK), K(VK_TAB), K(VK_ESCAPE), K(VK_TAB)}, u"12a456", 1},
+      {"literals in the value, none saved", u"CODE", u"999-999;0;_", u"123-456", u"123456",
+       {K(VK_HOME), T(u"9"), K(VK_TAB)}, u"923456", 0},
+      {"a value longer than the mask, untouched", u"CODE", u"000-000;0;_", u"1234567", u"1234567", {K(VK_TAB)},
+       u"1234567", 0},
+      {"a value longer than the mask, typed over: named, Esc", u"CODE", u"000-000;0;_", u"1234567", u"1234567",
+       {K(VK_HOME), T(u"9"), K(VK_TAB), K(VK_ESCAPE), K(VK_TAB)}, u"1234567", 1},
+      {"a value longer than the mask, the rest taken away", u"CODE", u"000-000;0;_", u"1234567", u"1234567",
+       {K(VK_HOME), T(u"9"), K(VK_END), K(VK_BACK), K(VK_TAB)}, u"923456", 0},
+      {"a mask longer than its field stops at the field's size", u"SHORT", u"99-99;1;_", nullptr, u"",
+       {T(u"1234"), K(VK_TAB)}, u"12-3", 0},
+      {"emptied, literals saved", u"CODE", u"999-999;1;_", u"123-456", u"123-456",
+       {K(VK_HOME), K(VK_END, {ssShift}), K(VK_DELETE), K(VK_TAB)}, u"", 0},
+      {"Ctrl+Z back to the record's value", u"CODE", u"000-000;0;_", u"12a456", u"12a456",
+       {K(VK_HOME), T(u"9"), K(u'Z', {ssCtrl}), K(VK_TAB)}, u"12a456", 0},
+      {"a paste with a group space is refused whole", u"CODE", u"999-999;0;_", u"111111", u"111111",
+       {K(VK_HOME), K(VK_END, {ssShift}), P(u"123 456"), K(VK_TAB)}, u"111111", 1},
+      {"a paste with a letter is refused whole", u"CODE", u"999-999;0;_", u"111111", u"111111",
+       {K(VK_HOME), K(VK_END, {ssShift}), P(u"12a456"), K(VK_TAB)}, u"111111", 1},
+      {"a paste longer than the places is refused whole", u"CODE", u"999-999;0;_", u"111111", u"111111",
+       {K(VK_HOME), K(VK_END, {ssShift}), P(u"123-4567"), K(VK_TAB)}, u"111111", 1},
+      {"a paste with the literal and a line end", u"CODE", u"999-999;0;_", u"111111", u"111111",
+       {K(VK_HOME), K(VK_END, {ssShift}), P(u"123-456\r\n"), K(VK_TAB)}, u"123456", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    errors.clear();
+    vcl::TField* field = Data.FieldByName(c.Field);
+    Data.Edit();
+    field->SetEditMask(u"");
+    if (c.Start) field->SetAsString(c.Start);
+    else field->Clear();
+    Data.Post();
+    auto* edit = rtl::NewObject<TZtEdit>(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 10, 300, 23);
+    field->SetEditMask(c.Mask);
+    edit->SetDataSource(&Source);
+    edit->SetDataField(c.Field);
+    Pump();
+    vcl::MouseClick(vcl::WindowCenter(edit->Handle()));
+    Pump();
+    ASSERT_TRUE(edit->Focused());
+    EXPECT_EQ(rtl::StringToUtf8(edit->Text()), rtl::StringToUtf8(c.Shown)) << "the value as the record holds it";
+    Do(c.Steps);
+    Pump();
+    EXPECT_EQ(errors.size(), c.Errors);
+    EXPECT_FALSE(edit->Focused()) << "the person is held in the edit";
+    if (Data.State() != vcl::dsBrowse) Data.Post();
+    EXPECT_EQ(rtl::StringToUtf8(field->AsString()), rtl::StringToUtf8(c.Stored));
+    rtl::FreeObject(edit);
+    field->SetEditMask(u"");
   }
   vcl::Application->OnException = nullptr;
 }

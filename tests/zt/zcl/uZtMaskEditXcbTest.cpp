@@ -256,4 +256,86 @@ TEST_F(ZclBoundEditXcb, AnUntouchedMaskedValueLetsThePersonLeave) {
   }
 }
 
+
+// A record value written without the mask's literals (123456 under
+// 999-999;1;_, shown 123-456): the person clicks in, puts the caret at
+// the start and types 9 over the 1; the edit shows 923-456 and the record
+// takes 923-456, no character cut. A value longer than the mask (1234567
+// under 000-000;0;_) is shown whole, and typed over it is named on
+// leaving instead of stored cut. Drawn as PNG in both looks.
+TEST_F(ZclBoundEditXcb, ATypedPlaceChangesThatPlaceAlone) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Mask;
+    const char16_t* Start;
+    const char16_t* Shown;  // after the 9
+    const char16_t* Stored;
+    size_t Errors;
+  };
+  const TCase cases[] = {
+      {"no-literals", u"999-999;1;_", u"123456", u"923-456", u"923-456", 0},
+      {"longer", u"000-000;0;_", u"1234567", u"923-4567", u"1234567", 1},
+  };
+  for (const bool styled : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (styled ? ", Kestrix" : ", system"));
+      vcl::TStyleManager::Reset();
+      if (styled)
+        vcl::TStyleManager::SetStyle(vcl::TStyleManager::LoadFromFile(rtl::S(PLAVEX_STYLE_FILES) + u"/Kestrix.vsf"));
+      vcltest::TRefDataSet data;
+      data.FieldDefs()->Add(u"M", vcl::ftWideString, 20);
+      data.Open();
+      data.AppendRecord({rtl::Variant(c.Start)});
+      data.First();
+      data.FieldByName(u"M")->SetEditMask(c.Mask);
+      vcl::TDataSource source;
+      source.SetDataSet(&data);
+      std::vector<String> errors;
+      struct TCatcher {
+        std::vector<String>* Errors;
+        void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+      } catcher{&errors};
+      vcl::Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+      auto* form = rtl::NewObject<vcl::TForm>(nullptr);
+      const std::string title = std::string("ZclMaskedPlace") + c.Name + (styled ? "Styled" : "");
+      form->SetCaption(rtl::Utf8ToString(title));
+      form->SetBounds(100, 100, 320, 110);
+      auto* masked = rtl::NewObject<TZtEdit>(form);
+      masked->SetParent(form);
+      masked->SetBounds(10, 10, 200, 24);
+      masked->SetDataSource(&source);
+      masked->SetDataField(u"M");
+      auto* other = rtl::NewObject<vcl::TEdit>(form);
+      other->SetParent(form);
+      other->SetBounds(10, 50, 200, 24);
+      form->Show();
+      ASSERT_TRUE(FocusWindow(title));
+      ASSERT_TRUE(ShowsOnScreen(form->Handle()));
+      ASSERT_TRUE(ClickAt(masked->ClientToScreen(vcl::TPoint(30, 10))));
+      ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return masked->Focused(); }, 10000));
+      ASSERT_TRUE(Keys({"Home", "9"}));
+      EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return masked->EditText() == c.Shown; }, 10000))
+          << rtl::StringToUtf8(masked->EditText());
+      form->Update();
+      vcl::Application->ProcessMessages();
+      const auto file = std::filesystem::path(testing::TempDir()) /
+                        ("zcl-masked-place-" + std::string(c.Name) + (styled ? "-styled" : "") + ".png");
+      EXPECT_TRUE(vcl::SaveWindowToPng(form->Handle(), rtl::Utf8ToString(file.string())));
+      ASSERT_TRUE(Keys({"Tab"}));
+      if (c.Errors) {
+        ASSERT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !errors.empty(); }, 10000));
+        EXPECT_TRUE(masked->Focused());
+        ASSERT_TRUE(Keys({"Escape", "Tab"}));
+      }
+      EXPECT_TRUE(vcl::Application->ProcessMessagesUntil([&] { return !masked->Focused(); }, 10000));
+      EXPECT_EQ(errors.size(), c.Errors);
+      if (data.State() != vcl::dsBrowse) data.Post();
+      EXPECT_EQ(rtl::StringToUtf8(data.FieldByName(u"M")->AsString()), rtl::StringToUtf8(c.Stored));
+      vcl::Application->OnException = nullptr;
+      rtl::FreeObject(form);
+      vcl::Application->ProcessMessages();
+    }
+  }
+}
+
 }  // namespace

@@ -488,6 +488,95 @@ TEST(DBGridInput, TheCellEditorTakesWhatTheFieldHolds) {
   }
 }
 
+// What the cell editor writes under the field's edit mask is what it
+// shows and what the person typed: a value the mask refuses (a required
+// place emptied) is named and never written, whichever key leaves the cell
+// (Return, Tab, Down), and Esc then takes the row back; a value written
+// without the mask's literals keeps every character when one place is
+// typed over.
+TEST(DBGridInput, TheMaskedCellWritesOnlyWhatTheMaskTakes) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  struct TCase {
+    const char* Name;
+    const char16_t* Mask;
+    const char16_t* Start;
+    Word Typed;  // over the first place: a digit, or VK_DELETE
+    Word Leave;
+    const char16_t* Stored;  // after the key that leaves the cell
+    size_t Errors;
+  };
+  const TCase cases[] = {
+      {"a required place emptied, Return", u"000-000;0;_", u"123456", VK_DELETE, VK_RETURN, u"123456", 1},
+      {"a required place emptied, Tab", u"000-000;0;_", u"123456", VK_DELETE, VK_TAB, u"123456", 1},
+      {"a required place emptied, Down", u"000-000;0;_", u"123456", VK_DELETE, VK_DOWN, u"123456", 1},
+      {"no literals in the value, literals saved", u"999-999;1;_", u"123456", u'9', VK_DOWN, u"923-456", 0},
+      {"a value longer than the mask", u"000-000;0;_", u"1234567", u'9', VK_DOWN, u"1234567", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    errors.clear();
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"CODE", ftWideString, 7);
+    data.Open();
+    data.AppendRecord({rtl::Variant(c.Start)});
+    data.AppendRecord({rtl::Variant(u"654321")});
+    data.First();
+    data.FieldByName(u"CODE")->SetEditMask(c.Mask);
+    TDataSource source;
+    source.SetDataSet(&data);
+    UseHeadlessBackend();
+    Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+    auto* form = rtl::NewObject<TForm>(nullptr);
+    form->SetBounds(0, 0, 420, 240);
+    auto* grid = new TZVclDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 400, 200);
+    grid->SetDataSource(&source);
+    form->Show();
+    Application->ProcessMessages();
+    grid->SetFocus();
+    Application->ProcessMessages();
+    TypeKey(VK_F2);
+    Application->ProcessMessages();
+    ASSERT_TRUE(grid->EditorMode());
+    TypeKey(VK_HOME);
+    if (c.Typed == VK_DELETE) TypeKey(VK_DELETE);
+    else TypeText(String(1, rtl::Char(c.Typed)));
+    // The key's refusal reaches the test directly or through the
+    // application's handler, depending on the road.
+    try {
+      TypeKey(c.Leave);
+      Application->ProcessMessages();
+    } catch (const rtl::Exception& e) {
+      errors.push_back(e.Message());
+    }
+    EXPECT_EQ(errors.size(), c.Errors);
+    if (c.Errors) {
+      EXPECT_EQ(errors[0], SMaskEditErr);
+    }
+    if (c.Errors) {
+      EXPECT_EQ(data.RecNo(), 1) << "the row moved on";
+    } else {
+      data.First();
+    }
+    EXPECT_EQ(rtl::StringToUtf8(data.FieldByName(u"CODE")->AsString()), rtl::StringToUtf8(c.Stored));
+    if (c.Errors) {
+      TypeKey(VK_ESCAPE);
+      Application->ProcessMessages();
+      if (data.State() != dsBrowse) data.Post();
+      data.First();
+      EXPECT_EQ(rtl::StringToUtf8(data.FieldByName(u"CODE")->AsString()), rtl::StringToUtf8(c.Start))
+          << "Esc takes the row back";
+    }
+    Application->OnException = nullptr;
+    rtl::FreeObject(form);
+  }
+}
+
 struct TDBClickLog : rtl::TObject {
   std::vector<String> Titles, Cells;
   void Title(TColumn* c) { Titles.push_back(c->FieldName()); }

@@ -319,4 +319,70 @@ TEST_F(DBGridXcb, EnterInTheCellEditorWritesTheCellAndLeavesTheDefaultButtonAlon
   }
 }
 
+
+// Under an edit mask the cell writes only what the mask takes: a required
+// place emptied (Home, Delete) and then Down is named and nothing is
+// posted, and Esc takes the row back; a value written without the mask's
+// literals, typed over in one place, keeps every other character. Drawn
+// as PNG in both looks.
+TEST_F(DBGridXcb, AMaskedCellWritesOnlyWhatTheMaskTakes) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Mask;
+    const char16_t* Start;
+    std::vector<std::string> Keys;  // after F2
+    const char16_t* Stored;         // after the keys
+    size_t Errors;
+  };
+  const TCase cases[] = {
+      {"refused", u"000-000;0;_", u"123456", {"Home", "Delete", "Down"}, u"123456", 1},
+      {"no-literals", u"999-999;1;_", u"123456", {"Home", "9", "Down"}, u"923-456", 0},
+  };
+  for (const bool styled : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (styled ? ", Kestrix" : ", system"));
+      UseLook(styled);
+      auto data = vcltest::MakeNumbered(3);
+      data->First();
+      data->Edit();
+      data->FieldByName(u"NAME")->SetAsString(c.Start);
+      data->Post();
+      data->FieldByName(u"NAME")->SetEditMask(c.Mask);
+      TDataSource source;
+      source.SetDataSet(data.get());
+      std::vector<String> errors;
+      struct TCatcher {
+        std::vector<String>* Errors;
+        void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+      } catcher{&errors};
+      Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+      zt::TZVclDBGrid* grid = ShowGrid(&source, std::string("GridMask") + c.Name, styled, 150);
+      TCustomForm* form = GetParentForm(grid);
+      ASSERT_FALSE(HasFailure()) << "the form did not come to the front";
+      grid->SetSelectedIndex(1);
+      grid->SetFocus();
+      zt::TDBGridInplaceEdit* editor = OpenEditor(grid);
+      ASSERT_TRUE(editor);
+      ASSERT_TRUE(Keys(c.Keys));
+      if (c.Errors) ASSERT_TRUE(Until([&] { return !errors.empty(); }));
+      else ASSERT_TRUE(Until([&] { return data->State() == dsBrowse && data->RecNo() == 2; }));
+      form->Update();
+      Application->ProcessMessages();
+      EXPECT_TRUE(SaveWindowToPng(form->Handle(), rtl::Utf8ToString(Png(std::string("dbgrid-mask-") + c.Name +
+                                                                         (styled ? "-styled.png" : ".png")))));
+      EXPECT_EQ(errors.size(), c.Errors);
+      if (c.Errors) {
+        EXPECT_EQ(data->RecNo(), 1) << "the row moved on";
+        ASSERT_TRUE(Keys({"Escape"}));
+        Until([&] { return data->State() == dsBrowse; });
+      }
+      data->First();
+      EXPECT_EQ(rtl::StringToUtf8(data->FieldByName(u"NAME")->AsString()), rtl::StringToUtf8(c.Stored));
+      Application->OnException = nullptr;
+      rtl::FreeObject(form);
+      Application->ProcessMessages();
+    }
+  }
+}
+
 }  // namespace

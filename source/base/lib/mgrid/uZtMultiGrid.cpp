@@ -2563,6 +2563,16 @@ void TZtMultiGrid::UpdateData() {
     if (fSelectedColumn && fEditTextModified) {
       vcl::TDataSource* s = DataSource();
       if (s && (s->State() == vcl::dsEdit || s->State() == vcl::dsInsert || fGridLink->Edit())) {
+        // A text the cell's edit mask refuses is never written: named as a
+        // column names a value it refuses, the person stays in the cell.
+        if (fInplaceEdit && fInplaceEdit->IsMasked() && fEditTextColumn == fSelectedColumn) {
+          try {
+            fInplaceEdit->ValidateEdit();
+          } catch (const vcl::EDBEditError& e) {
+            ZtNotifyMessage(fSelectedColumn->Caption(), e.Message(), mdError, vcl::GetParentForm(this), false, 0);
+            rtl::Abort();
+          }
+        }
         fSelectedColumn->SetText(fEditText);
         if (!IsDestroying()) RepaintCurrentRow();
       }

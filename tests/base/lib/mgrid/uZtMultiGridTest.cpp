@@ -2615,6 +2615,50 @@ TEST_F(ZtMultiGrid, TextTypedIntoACellSurvivesARebuildOfTheGrid) {
 // the mended text is written by the next Tab. A program that cancels the
 // record while a text is typed ends the edit: the record stays unchanged
 // and is not put back into editing.
+// Under the field's edit mask the cell writes only what the mask takes: a
+// required place emptied is named when Tab or Down leaves the cell, the
+// person stays in it and the record keeps its value; mended, it is written.
+TEST_F(ZtMultiGrid, AMaskedCellWritesOnlyWhatTheMaskTakes) {
+  std::vector<std::string> told;
+  ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
+    told.push_back(U8(r.Text));
+    return Integer(vcl::mrOk);
+  });
+  for (const Word leave : {Word(vcl::VK_TAB), Word(vcl::VK_DOWN)}) {
+    SCOPED_TRACE(leave == vcl::VK_TAB ? "Tab" : "Down");
+    told.clear();
+    TMgForm f(3);
+    TZtMultiGrid* g = f.Grid;
+    f.Data->Edit();
+    f.Data->FieldByName(u"NAZOV")->SetAsString(u"123456");
+    f.Data->Post();
+    f.Data->FieldByName(u"NAZOV")->SetEditMask(u"000-000;0;_");
+    g->SetFocus();
+    f.Key(vcl::VK_F2);
+    g->SetSelectedColumn(f.Name);
+    ASSERT_TRUE(g->CanEditModify());
+    ASSERT_EQ(U8(g->InplaceEdit()->EditText()), "123-456");
+    g->InplaceEdit()->SetFocus();
+    vcl::SendMessage(g->InplaceEdit()->Handle(), vcl::WM_KEYDOWN, vcl::VK_HOME, 0);
+    vcl::SendMessage(g->InplaceEdit()->Handle(), vcl::WM_KEYDOWN, vcl::VK_DELETE, 0);
+    ASSERT_EQ(U8(g->InplaceEdit()->EditText()), "_23-456");
+    if (leave == vcl::VK_TAB) EXPECT_THROW(g->ExecuteGridCommand(3), rtl::EAbort);
+    else EXPECT_THROW(g->ExecuteGridCommand(5), rtl::EAbort);
+    EXPECT_EQ(told, std::vector<std::string>{U8(vcl::SMaskEditErr)});
+    EXPECT_EQ(g->SelectedColumn(), f.Name);
+    EXPECT_EQ(f.Data->RecNo(), 1);
+    EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "123456");
+    vcl::SendMessage(g->InplaceEdit()->Handle(), vcl::WM_CHAR, u'9', 0);
+    ASSERT_EQ(U8(g->InplaceEdit()->EditText()), "923-456");
+    g->ExecuteGridCommand(3);
+    if (f.Data->State() != vcl::dsBrowse) f.Data->Post();
+    f.Data->First();
+    EXPECT_EQ(U8(f.Data->FieldByName(u"NAZOV")->AsString()), "923456");
+    EXPECT_EQ(told.size(), 1u);
+  }
+  ZtSetMessageBoxHook(nullptr);
+}
+
 TEST_F(ZtMultiGrid, TabOnARefusedTextStaysInTheCellAndACancelEndsTheEdit) {
   std::vector<std::string> told;
   ZtSetMessageBoxHook([&](const TZtMessageBoxRequest& r) {
