@@ -111,26 +111,26 @@ struct TEntryPlan {
 };
 
 // Splits a stored name into safe parts ("/" and "\\" both separate them);
-// False when the name is refused: empty, absolute (a leading delimiter or a
-// drive "X:"), holding a part "..", or a file of no name ("./"). Parts "."
-// and empty ones ("./s1.CDF", "vypis//s1.CDF") are dropped.
-bool SplitName(const std::string& stored, bool isDirectory, std::vector<std::string>& folders,
-               std::string& fileName) {
+// null, or why the name is refused: empty, absolute (a leading delimiter or
+// a drive "X:"), holding a part "..", or a file of no name ("./"). Parts
+// "." and empty ones ("./s1.CDF", "vypis//s1.CDF") are dropped.
+const char16_t* SplitName(const std::string& stored, bool isDirectory, std::vector<std::string>& folders,
+                          std::string& fileName) {
   folders.clear();
   fileName.clear();
-  if (stored.empty()) return false;
+  if (stored.empty()) return SZtZipNameEmpty;
   std::string name = stored;
   for (char& c : name)
     if (c == '\\') c = '/';
-  if (name[0] == '/') return false;
+  if (name[0] == '/') return SZtZipNameAbsolute;
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
-    return false;
+    return SZtZipNameAbsolute;
   bool trailing = false;
   if (name.back() == '/') {
     trailing = true;
     name.pop_back();
-    if (name.empty()) return false;
+    if (name.empty()) return SZtZipNameAbsolute;
   }
   std::vector<std::string> parts;
   size_t start = 0;
@@ -140,7 +140,7 @@ bool SplitName(const std::string& stored, bool isDirectory, std::vector<std::str
         name.substr(start, p == std::string::npos ? std::string::npos : p - start);
     // Only a whole part ".." leads out; "..s1.CDF" is a name like any other.
     // A part "." or an empty one (two slashes) stays where it is.
-    if (part == "..") return false;
+    if (part == "..") return SZtZipNameParent;
     if (!part.empty() && part != ".") parts.push_back(part);
     if (p == std::string::npos) break;
     start = p + 1;
@@ -148,12 +148,12 @@ bool SplitName(const std::string& stored, bool isDirectory, std::vector<std::str
   if (isDirectory || trailing) {
     folders = std::move(parts);
   } else {
-    if (parts.empty()) return false;  // "." names no file
+    if (parts.empty()) return SZtZipNameNoFile;  // "." names no file
     fileName = parts.back();
     parts.pop_back();
     folders = std::move(parts);
   }
-  return true;
+  return nullptr;
 }
 
 // The path an entry takes below the target: its folders and file name
@@ -240,7 +240,7 @@ struct TZtZipFile::TImpl {
       const bool isDirectory = KindOf(zip_uint64_t(i), name) == TEntryKind::Directory;
       std::vector<std::string> folders;
       std::string fileName;
-      if (!SplitName(StringToUtf8(name), isDirectory, folders, fileName)) continue;
+      if (SplitName(StringToUtf8(name), isDirectory, folders, fileName) != nullptr) continue;
       AddFolderKeys(folders, FolderKeys);
       if (!isDirectory) ++FileKeys[PathKey(folders, fileName)];
     }
@@ -293,8 +293,9 @@ struct TZtZipFile::TImpl {
     plan.Name = EntryName(index);
     plan.Kind = KindOf(index, plan.Name);
     if (plan.Kind == TEntryKind::Other) ExtractError(plan.Name, SZtZipNotAFile);
-    if (!SplitName(StringToUtf8(plan.Name), plan.Kind == TEntryKind::Directory, plan.Folders, plan.FileName))
-      ExtractError(plan.Name, SZtZipNameLeaves);
+    if (const char16_t* refused =
+            SplitName(StringToUtf8(plan.Name), plan.Kind == TEntryKind::Directory, plan.Folders, plan.FileName))
+      ExtractError(plan.Name, refused);
     if (flat) plan.Folders.clear();
     return plan;
   }
@@ -798,7 +799,9 @@ void TZtZipFile::Extract(StringView fileName, StringView path, bool createSubdir
     if (plan.Kind != TEntryKind::File) ExtractError(plan.Name, SZtZipNotAFile);
     const std::string bare = StringToUtf8(ZipBareName(fileName));
     std::vector<std::string> folders;
-    if (!SplitName(bare, false, folders, target) || !folders.empty()) ExtractError(plan.Name, SZtZipNameLeaves);
+    if (const char16_t* refused = SplitName(bare, false, folders, target))
+      ExtractError(plan.Name, refused);
+    if (!folders.empty()) ExtractError(plan.Name, SZtZipNameParent);
     plan.Folders.clear();
   }
   TImpl::CheckPlaces(path, {&plan}, {target});

@@ -8,7 +8,7 @@
 // Entry names are stored with "/"; a name asked for with "\" is found as
 // with "/". Failures: an entry that cannot be extracted raises
 // EExtractZipFile "Nie je možné rozbaliť súbor %s." followed by the reason
-// (SZtZipNameLeaves and the texts after it), any other failure of the
+// (SZtZipNameEmpty and the texts after it), any other failure of the
 // archive or an entry EZipFile "Nastala chyba pri práci so súborom %s."
 // (the entry's or the archive's name); file errors of the platform pass on.
 // Nothing is caught for the caller.
@@ -58,8 +58,14 @@ RTL_DECLARE_EXCEPTION(EExtractZipFile, EZipFile)
 
 inline constexpr char16_t SZtZipExtractError[] = u"Nie je možné rozbaliť súbor %s.";
 // Why an entry cannot be extracted: the text after SZtZipExtractError.
-inline constexpr char16_t SZtZipNameLeaves[] =
-    u"Meno súboru je prázdne, absolútne alebo vedie mimo cieľovej zložky.";
+// Its name is empty, absolute, holds a part ".." (refused wherever it
+// stands, also where it would stay inside the folder), or names no file.
+inline constexpr char16_t SZtZipNameEmpty[] = u"Meno súboru je prázdne.";
+inline constexpr char16_t SZtZipNameAbsolute[] =
+    u"Meno súboru je absolútne (začína lomkou alebo písmenom jednotky), viedlo by mimo cieľovej zložky.";
+inline constexpr char16_t SZtZipNameParent[] =
+    u"Meno súboru obsahuje časť \"..\" (nadradená zložka); také mená sa nerozbaľujú.";
+inline constexpr char16_t SZtZipNameNoFile[] = u"Meno súboru nepomenúva žiadny súbor (má len časti \".\" a lomky).";
 inline constexpr char16_t SZtZipNotAFile[] = u"Položka archívu nie je obyčajný súbor (odkaz alebo iný zvláštny súbor).";
 // An entry's place holds a link, a folder or another entry that is no
 // regular file: it is not replaced.

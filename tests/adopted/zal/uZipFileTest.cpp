@@ -772,7 +772,7 @@ TEST(ZipFile, HostileEntriesAreRefusedAndNothingIsWritten) {
     const char* Note;
     Entry Bad;
     bool CreateSubdirs;
-    String Reason = SZtZipNameLeaves;  // after the refusal's first sentence
+    String Reason = SZtZipNameParent;  // after the refusal's first sentence
   };
   const std::string absolute = dir.Join("abs.txt");
   const Case cases[] = {
@@ -781,16 +781,17 @@ TEST(ZipFile, HostileEntriesAreRefusedAndNothingIsWritten) {
       {"deeper parent", {"sub/../../evil.txt", "x"}, true},
       {"parent behind a dot part", {"./../evil.txt", "x"}, true},
       {"parent behind an empty part", {"sub//../../evil.txt", "x"}, true},
-      {"a dot alone names no file", {"./.", "x"}, true},
+      {"a dot alone names no file", {"./.", "x"}, true, SZtZipNameNoFile},
+      {"a parent that stays inside, still refused as such", {"sub/../s1.CDF", "x"}, true},
       {"backslash parent", {"..\\evil.txt", "x"}, true},
-      {"absolute", {absolute, "x"}, true},
-      {"absolute with backslash", {"\\evil.txt", "x"}, true},
-      {"drive", {"C:/evil.txt", "x"}, true},
+      {"absolute", {absolute, "x"}, true, SZtZipNameAbsolute},
+      {"absolute with backslash", {"\\evil.txt", "x"}, true, SZtZipNameAbsolute},
+      {"drive", {"C:/evil.txt", "x"}, true, SZtZipNameAbsolute},
       {"symbolic link", {"link", "/etc/passwd", Entry::Symlink}, true, SZtZipNotAFile},
       {"symbolic link, flat", {"link", "../../outside", Entry::Symlink}, false, SZtZipNotAFile},
       {"special file", {"fifo", "", Entry::Fifo}, true, SZtZipNotAFile},
       {"parent folder inside a path, flat", {"sub/../evil.txt", "x"}, false},
-      {"absolute, flat", {absolute, "x"}, false},
+      {"absolute, flat", {absolute, "x"}, false, SZtZipNameAbsolute},
       {"a bare name taken twice, flat", {"sub/fine.txt", "other"}, false, Format(SZtZipSameBareName, {u"fine.txt"})},
   };
   for (const auto& c : cases) {

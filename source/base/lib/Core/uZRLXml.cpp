@@ -1095,7 +1095,7 @@ bool DeclaresOneByteEncoding(const std::string& declared) {
 }
 
 // The first UTF-8 sequence of a Latin letter or sign (TUtf8LatinFinder)
-// among `size` bytes: its line (from 1), bytes and character; line 0 when
+// among `size` bytes: its line (from 1; CR LF, LF and CR end lines), bytes and character; line 0 when
 // there is none.
 struct TUtf8Latin {
   int Line = 0;
@@ -1107,7 +1107,10 @@ TUtf8Latin FirstUtf8Latin(const unsigned char* data, size_t size) {
   finder.End();
   TUtf8Latin found;
   if (!finder.Found()) return found;
-  found.Line = 1 + int(std::count(data, data + finder.Offset(), '\n'));
+  // Lines end as XML ends them: CR LF, LF, or a CR alone.
+  found.Line = 1;
+  for (size_t i = 0; i < finder.Offset(); ++i)
+    if (data[i] == '\n' || (data[i] == '\r' && data[i + 1] != '\n')) ++found.Line;
   found.Bytes = finder.Bytes();
   found.Character = finder.Character();
   return found;

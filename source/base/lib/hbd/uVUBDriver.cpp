@@ -555,7 +555,15 @@ String AccountFaultText(TZtAccountFault fault, StringView account) {
     case afNotDomesticIBAN: return SZtVUBNotDomesticIBAN;
     case afPrefixCheck: return SZtVUBPrefixCheck;
     case afNumberCheck: return SZtVUBNumberCheck;
-    case afIBANCharacter: return Format(SZtVUBIBANCharacter, {Shown(String(1, iban().Character))});
+    case afIBANCharacter: {
+      // A space that is no blank (a copy from a printed statement) would
+      // look like the blanks the text says are dropped: named.
+      const Char c = iban().Character;
+      return Format(SZtVUBIBANCharacter, {c == u'\u00A0'   ? String(u"pevná medzera U+00A0")
+                                          : c == u'\u202F' ? String(u"úzka pevná medzera U+202F")
+                                          : c == u'\u2007' ? String(u"medzera číslic U+2007")
+                                                           : Shown(String(1, c))});
+    }
     case afIBANCountry: {
       String compact;
       for (const Char c : account)
@@ -1311,6 +1319,20 @@ void AppendIBANAccount(StringView account, String& iban, String& out) {
   }
 }
 
+// The part of an account before its slash is of the domestic form: digits,
+// at most one dash between them (blanks around it allowed).
+bool IsDomesticHead(StringView head) {
+  while (!head.empty() && head.back() == u' ') head.remove_suffix(1);
+  if (head.empty() || !IsDigitChar(head.front()) || !IsDigitChar(head.back())) return false;
+  size_t dashes = 0;
+  for (const Char c : head)
+    if (c == u'-')
+      ++dashes;
+    else if (!IsDigitChar(c) && c != u' ')
+      return false;
+  return dashes <= 1;
+}
+
 // Value 4 as a bank code: the blanks around it are no part of it.
 StringView TrimmedBankCode(StringView code) {
   while (!code.empty() && (code.front() == u' ' || code.front() == u'\t')) code.remove_prefix(1);
@@ -1443,12 +1465,23 @@ String ReadStatementAccount(StringView account, StringView code, bool own, Integ
   if (!named.empty() && !bankCode.empty() && named != bankCode)
     return own ? Format(SZtVUBLineOwnBankCode, {Shown(written), line, Shown(named), String(code)})
                : Format(SZtVUBLineTwoBankCodes, {Shown(written), line, Shown(named), Shown(code)});
-  // The code of digits after the counter-party account's slash is a bank
-  // code as value 4 is: four digits, else it would be glued to the padded
-  // account at another length. The statement is the bank's own data: its
-  // codes are checked for their form, never against a list of banks.
-  if (!own && !named.empty() && std::all_of(named.begin(), named.end(), IsDigitChar) && named.size() != 4)
-    return Format(SZtVUBLineBadAccountBankCode, {Shown(named), Shown(written), line});
+  // What follows the slash of a counter-party account of the domestic form
+  // is a bank code as value 4 is: four digits (or nothing, value 4 then
+  // giving it), else it would be glued to the padded account at another
+  // length (2000145399/020), kept with the account as no code (02a0,
+  // 0200/0200), or the account would have no code at all (2000145399/ with
+  // value 4 blank). The statement is the bank's own data: its codes are
+  // checked for their form, never against a list of banks.
+  if (!own) {
+    const StringView trimmed = TrimmedBankCode(account);
+    const size_t slash = trimmed.find(u'/');
+    if (slash != StringView::npos && IsDomesticHead(trimmed.substr(0, slash))) {
+      const StringView after = TrimmedBankCode(trimmed.substr(slash + 1));
+      const bool code = after.size() == 4 && std::all_of(after.begin(), after.end(), IsDigitChar);
+      if (!code && !(after.empty() && !bankCode.empty()))
+        return Format(SZtVUBLineBadAccountBankCode, {Shown(after), Shown(written), line});
+    }
+  }
   return String();
 }
 

@@ -1413,13 +1413,21 @@ TEST_F(PlavexModule, AnImportRemovesWhatKilledImportsOfItsArchiveLeft) {
 
 TEST_F(PlavexModule, ArchiveEntriesCannotLeaveTheImportFolder) {
   const std::string in = fDir.MakeDir("in");
-  for (const char* evil : {"../escaped.csv", "/tmp/plavex_abs_escape.csv", "sub/../../escaped.csv"}) {
+  const std::string parent = "Meno súboru obsahuje časť \"..\" (nadradená zložka); také mená sa nerozbaľujú.";
+  const std::pair<const char*, std::string> cases[] = {
+      {"../escaped.csv", parent},
+      {"/tmp/plavex_abs_escape.csv",
+       "Meno súboru je absolútne (začína lomkou alebo písmenom jednotky), viedlo by mimo cieľovej zložky."},
+      {"sub/../../escaped.csv", parent},
+      {"sub/../escaped.csv", parent},  // ".." is refused also where it stays inside
+      {"escaped.csv/.", "Meno súboru nepomenúva žiadny súbor (má len časti \".\" a lomky)."},
+  };
+  for (const auto& [evil, reason] : cases) {
     MakeZip(fDir.Join("in/v.zip"), {{evil, Iconv(kStatement, "CP1250")}});
     Init({Bool(u"ZtHBDStatementZipped", true)});
     Set(u"ImportFile", in + "/v.zip");
     EXPECT_EQ(M.ReceiveBankStatement(), 0) << evil;
-    EXPECT_EQ(Setting(u"ErrorMessage_NV"), u"VUB: Nie je možné rozbaliť súbor " + U16(evil) +
-                                               u". Meno súboru je prázdne, absolútne alebo vedie mimo cieľovej zložky.");
+    EXPECT_EQ(U8(Setting(u"ErrorMessage_NV")), "VUB: Nie je možné rozbaliť súbor " + std::string(evil) + ". " + reason);
     EXPECT_EQ(Setting(u"Result_State"), u"N");
     // Nothing is left of the refused unpacking.
     EXPECT_EQ(Entries(in), std::vector<std::string>{"v.zip"}) << evil;
@@ -3110,6 +3118,10 @@ TEST_F(PlavexModule, OrdersWhoseTextsCannotBeKnownAreRefused) {
        contradiction("UTF-16LE", "UTF-16BE")},
       // No mark: a file saved as UTF-8 under a declaration of a code page.
       {"UTF-8, windows-1250 declared", declared("windows-1250") + body, written("windows-1250", 2)},
+      {"UTF-8, windows-1250 declared, lines ended by CR alone",
+       replaced(declared("windows-1250"), "\n", "\r\r\r") + body, written("windows-1250", 4)},
+      {"UTF-8, windows-1250 declared, lines ended by CR LF",
+       replaced(declared("windows-1250"), "\n", "\r\n\r\n") + body, written("windows-1250", 3)},
       {"UTF-8, iso-8859-2 declared, to the tree", declared("iso-8859-2") + outside + body,
        written("iso-8859-2", 3)},
       {"UTF-8, windows-1252 declared", declared("windows-1252") + body, written("windows-1252", 2)},
@@ -3700,6 +3712,8 @@ TEST_F(PlavexModule, StatementAccountsAreKeptAsTheBankWroteThem) {
        "00001987426375411100", ""},
       {"an account naming its bank code, value 4 empty", "19-1234567899/0200", "8742637541/1100", "",
        "00001912345678990200", "00000087426375411100", ""},
+      {"an account with a slash and no code, value 4 giving it", "19-1234567899/0200", "2000145399/", "0200",
+       "00001912345678990200", "00000020001453990200", ""},
       {"an own account without its bank code", "19-1234567899", "19-8742637541", "1100", "00001912345678990200",
        "00001987426375411100", ""},
       {"no counter-party (fees)", "19-1234567899/0200", "", "", "00001912345678990200", "", ""},
@@ -3861,6 +3875,21 @@ TEST_F(PlavexModule, StatementAccountsThatContradictTheLineAreRefused) {
       {"an account naming a code of three digits", "19-1234567899/0200", "2000145399/020", "",
        "Kód banky \"020\" za lomkou účtu \"2000145399/020\" (položka č.3) na riadku 1 nie je kód banky zo "
        "štyroch číslic."},
+      {"an account naming a code with a letter", "19-1234567899/0200", "2000145399/02a0", "",
+       "Kód banky \"02a0\" za lomkou účtu \"2000145399/02a0\" (položka č.3) na riadku 1 nie je kód banky zo "
+       "štyroch číslic."},
+      {"an account naming two codes", "19-1234567899/0200", "2000145399/0200/0200", "",
+       "Kód banky \"0200/0200\" za lomkou účtu \"2000145399/0200/0200\" (položka č.3) na riadku 1 nie je kód "
+       "banky zo štyroch číslic."},
+      {"an account with a slash and no code, value 4 blank", "19-1234567899/0200", "2000145399/", "",
+       "Kód banky \"\" za lomkou účtu \"2000145399/\" (položka č.3) na riadku 1 nie je kód banky zo štyroch "
+       "číslic."},
+      // A no-break space (byte A0 of the code page) is named: shown, it
+      // looks like the blanks the text says are dropped.
+      {"an own IBAN printed with no-break spaces", "SK04\xA0" "0200\xA0" "0000\xA0" "1912\xA0" "3456\xA0" "7899",
+       "19-8742637541", "1100",
+       "(položka č.1) na riadku 1 nie je platný IBAN: obsahuje znak \"pevná medzera U+00A0\" (IBAN má len písmená a "
+       "číslice, medzery sa vynechávajú)."},
   };
   // Whether the rows get the own account or not (RecogniseOwnBankAccount),
   // the line is no line of this bank's statement.
