@@ -604,8 +604,11 @@ TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
   } else {
     end = {Integer(parts.back().size()) + 1, pos.Line + Integer(parts.size()) - 1};
     // The line is split where the text goes: the shorter of its two halves
-    // is copied, the longer keeps its place in memory.
-    if (at < line.size() - at) {
+    // is copied, the longer keeps its place in memory; a last inserted line
+    // longer than the line's tail keeps its own (with the room it was made
+    // with) and takes the tail, so that a long line a paste makes out of a
+    // short one has room to grow too.
+    if (at < line.size() - at && parts.back().size() < line.size() - at) {
       String head = line.substr(0, at);
       head += parts[0];
       line.replace(0, at, parts.back());
