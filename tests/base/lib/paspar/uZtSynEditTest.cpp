@@ -1495,10 +1495,13 @@ TEST_F(ZtSynEditTest, KeysBesideAnUnpairedBracketOnAHugeLineCostTheSameAtAnySize
 // their end) costs the same at both sizes besides the move of the long
 // line's characters: the line had no room to grow and was copied into new
 // memory, 0.5 s at 50 MB. So does Backspace at the start of a long line
-// that a paste of "p", a line break and the long text made out of "abc".
+// that a paste of "p", a line break and the long text made out of "abc",
+// and "p" typed at the start of the long text pasted alone into "abc".
 TEST_F(ZtSynEditTest, JoiningAShortLineOntoAHugeOneCostsTheSameTheFirstTime) {
-  for (const bool pasted : {false, true}) {
-    SCOPED_TRACE(pasted ? "a long line pasted" : "a long line read");
+  const char* const kRoads[] = {"a long line read", "a long line pasted", "a long text pasted into a line"};
+  for (int road = 0; road < 3; ++road) {
+    SCOPED_TRACE(kRoads[road]);
+    const bool pasted = road > 0;
     const auto cpu = [] {
       timespec t{};
       ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -1524,14 +1527,17 @@ TEST_F(ZtSynEditTest, JoiningAShortLineOntoAHugeOneCostsTheSameTheFirstTime) {
         {
           // The pasted text is let go before the clock starts: its release
           // is the test's, not the key's.
-          const String clip = u"p\r\n" + text;
+          const String clip = road == 1 ? u"p\r\n" + text : text;
           Edit->SetSelText(clip);
         }
-        Edit->SetCaretXY(BufferCoord(1, 2));
+        Edit->SetCaretXY(BufferCoord(1, road == 1 ? 2 : 1));
         Form->Repaint();
         Application->ProcessMessages();
         start = cpu();
-        Key(VK_BACK);
+        if (road == 1)
+          Key(VK_BACK);
+        else
+          Type(u"p");
       } else {
         Edit->SetText(text);
         Edit->SetCaretXY(BufferCoord(1, 1));
