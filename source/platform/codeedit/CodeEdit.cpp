@@ -58,6 +58,12 @@ String CodeEditNewLine(StringView text) {
   return line;
 }
 
+// Room for a line that an edit makes `size` characters long: a long one
+// gets room to grow by an eighth when it has less, as a line read in.
+void CodeEditRoomFor(String& line, size_t size) {
+  if (size >= kCodeEditLongLine && line.capacity() < size + size / 16) line.reserve(size + size / 8);
+}
+
 // Splits a text at CR LF, lone CR and lone LF.
 std::vector<String> CodeEditSplitLines(StringView text) {
   std::vector<String> out;
@@ -597,6 +603,7 @@ TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
   TBufferCoord end;
   if (parts.size() == 1) {
     // In place: the line's tail moves once, never copied out and back.
+    CodeEditRoomFor(line, line.size() + parts[0].size());
     line.insert(at, parts[0]);
     end = {pos.Char + Integer(parts[0].size()), pos.Line};
     const TLineEdit edit{pos.Char - 1, true, 0, Integer(parts[0].size()), parts[0].find(u'\t') != String::npos};
@@ -604,16 +611,21 @@ TBufferCoord TCustomSynEdit::InsertTextAt(TBufferCoord pos, StringView text) {
   } else {
     end = {Integer(parts.back().size()) + 1, pos.Line + Integer(parts.size()) - 1};
     // The line is split where the text goes: the shorter of its two halves
-    // is copied, the longer keeps its place in memory.
-    if (at < line.size() - at) {
+    // is copied, the longer keeps its place in memory; a last inserted line
+    // longer than the line's tail keeps its own (with the room it was made
+    // with) and takes the tail, so that a long line a paste makes out of a
+    // short one has room to grow too.
+    if (at < line.size() - at && parts.back().size() < line.size() - at) {
       String head = line.substr(0, at);
       head += parts[0];
       line.replace(0, at, parts.back());
       parts.back() = std::move(line);
       line = std::move(head);
     } else {
+      CodeEditRoomFor(parts.back(), parts.back().size() + (line.size() - at));
       parts.back().append(line, at);
       line.erase(at);
+      CodeEditRoomFor(line, at + parts[0].size());
       line += parts[0];
     }
     lines.insert(lines.begin() + pos.Line, std::make_move_iterator(parts.begin() + 1),
@@ -667,6 +679,7 @@ String TCustomSynEdit::DeleteTextBetween(TBufferCoord from, TBufferCoord to) {
       first.swap(joined);
     } else {
       first.erase(head);
+      CodeEditRoomFor(first, head + (last.size() - tailFrom));
       first.append(last, tailFrom);
     }
     lines.erase(lines.begin() + from.Line, lines.begin() + to.Line);

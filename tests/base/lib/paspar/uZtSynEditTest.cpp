@@ -1494,47 +1494,77 @@ TEST_F(ZtSynEditTest, KeysBesideAnUnpairedBracketOnAHugeLineCostTheSameAtAnySize
 // read (Enter at its start, a few letters typed on the new line, Delete at
 // their end) costs the same at both sizes besides the move of the long
 // line's characters: the line had no room to grow and was copied into new
-// memory, 0.5 s at 50 MB.
+// memory, 0.5 s at 50 MB. So does Backspace at the start of a long line
+// that a paste of "p", a line break and the long text made out of "abc",
+// and "p" typed at the start of the long text pasted alone into "abc".
 TEST_F(ZtSynEditTest, JoiningAShortLineOntoAHugeOneCostsTheSameTheFirstTime) {
-  const auto cpu = [] {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-  };
-  double join[2] = {}, tailMove = 0;
-  for (int large = 0; large < 2; ++large) {
-    const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
-    String text = u"x := f(a) + ";
-    text.reserve(length + 16);
-    while (text.size() < length) text += u"bb + ";
-    text.resize(length);
-    if (large) {
-      const double start = cpu();
-      text.insert(0, u"abcdef");
-      text.erase(0, 6);
-      tailMove = (cpu() - start) / 2;
+  const char* const kRoads[] = {"a long line read", "a long line pasted", "a long text pasted into a line"};
+  for (int road = 0; road < 3; ++road) {
+    SCOPED_TRACE(kRoads[road]);
+    const bool pasted = road > 0;
+    const auto cpu = [] {
+      timespec t{};
+      ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    double join[2] = {}, tailMove = 0;
+    for (int large = 0; large < 2; ++large) {
+      const size_t length = size_t(large ? 50 : 5) * 1000 * 1000;
+      String text = u"x := f(a) + ";
+      text.reserve(length + 16);
+      while (text.size() < length) text += u"bb + ";
+      text.resize(length);
+      if (large) {
+        const double start = cpu();
+        text.insert(0, u"abcdef");
+        text.erase(0, 6);
+        tailMove = (cpu() - start) / 2;
+      }
+      double start = 0;
+      if (pasted) {
+        Edit->SetText(u"abc");
+        Edit->SetCaretXY(BufferCoord(1, 1));
+        {
+          // The pasted text is let go before the clock starts: its release
+          // is the test's, not the key's.
+          const String clip = road == 1 ? u"p\r\n" + text : text;
+          Edit->SetSelText(clip);
+        }
+        Edit->SetCaretXY(BufferCoord(1, road == 1 ? 2 : 1));
+        Form->Repaint();
+        Application->ProcessMessages();
+        start = cpu();
+        if (road == 1)
+          Key(VK_BACK);
+        else
+          Type(u"p");
+      } else {
+        Edit->SetText(text);
+        Edit->SetCaretXY(BufferCoord(1, 1));
+        Form->Repaint();
+        Application->ProcessMessages();
+        Key(VK_RETURN);
+        Key(VK_UP);
+        Type(u"abcdef");
+        Form->Repaint();
+        Application->ProcessMessages();
+        start = cpu();
+        Key(VK_DELETE);
+      }
+      Form->Repaint();
+      Application->ProcessMessages();
+      join[large] = cpu() - start;
+      ASSERT_EQ(Edit->Lines()->Count(), 1);
+      EXPECT_TRUE(Edit->LineView(1) == (pasted ? u"p" + text + u"abc" : u"abcdef" + text));
+      Edit->SetText(u"");
     }
-    Edit->SetText(text);
-    Edit->SetCaretXY(BufferCoord(1, 1));
-    Form->Repaint();
-    Application->ProcessMessages();
-    Key(VK_RETURN);
-    Key(VK_UP);
-    Type(u"abcdef");
-    Form->Repaint();
-    Application->ProcessMessages();
-    const double start = cpu();
-    Key(VK_DELETE);
-    Form->Repaint();
-    Application->ProcessMessages();
-    join[large] = cpu() - start;
-    ASSERT_EQ(Edit->Lines()->Count(), 1);
-    EXPECT_TRUE(Edit->LineView(1) == u"abcdef" + text);
-    Edit->SetText(u"");
+    std::printf("a join onto a long line: %.5f s at 5 MB, %.5f s at 50 MB (tail move %.5f s)\n", join[0], join[1],
+                tailMove);
+    // The pasted line's one move measured two to four reference moves in the
+    // same process (no page faults); copying it into new memory costs many
+    // more.
+    EXPECT_LT(join[1], 3 * join[0] + (pasted ? 6 : 3) * tailMove + 0.002);
   }
-  std::printf("a join onto a long line: %.5f s at 5 MB, %.5f s at 50 MB (tail move %.5f s)\n", join[0], join[1],
-              tailMove);
-  EXPECT_LT(join[1], 3 * join[0] + 3 * tailMove + 0.002);
 }
 
 TEST_F(ZtSynEditTest, EnterAtTheEndOfAHugeLineCostsTheSameTheFirstTime) {
