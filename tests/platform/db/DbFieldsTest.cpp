@@ -434,7 +434,9 @@ TEST_F(DbFields, EveryRoadIntoAnEightBitFieldRefusesWhatItsCodePageLacks) {
           case rdVariant: f->SetAsVariant(rtl::Variant(String(c.Value))); break;
         }
         EXPECT_EQ(c.Refused, nullptr) << "taken";
-        if (String(c.Field) != u"BY") EXPECT_EQ(f->AsString(), c.Value);
+        if (String(c.Field) != u"BY") {
+          EXPECT_EQ(f->AsString(), c.Value);
+        }
       } catch (const EDatabaseError& e) {
         ASSERT_NE(c.Refused, nullptr) << Msg(e);
         EXPECT_EQ(Msg(e), c.Refused);
