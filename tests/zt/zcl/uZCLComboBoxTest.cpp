@@ -656,7 +656,9 @@ TEST_F(ZCLChoiceControlsInUse, ADropDownBoxWithValuesRefusesTextThatIsNoItem) {
     use.Use();
     Leave();
     EXPECT_EQ(errors.size(), 1u);
-    if (use.Written) EXPECT_EQ(typ->AsString(), use.Written);
+    if (use.Written) {
+      EXPECT_EQ(typ->AsString(), use.Written);
+    }
     else EXPECT_TRUE(typ->IsNull());
     data.Post();
   }

@@ -277,7 +277,9 @@ TEST(FileHelpers, NamesThatAreNoUtf8AreKeptByteForByte) {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.insert(e.path().filename().string());
     EXPECT_EQ(names, c.After);
-    if (c.After.count("d\xfe")) EXPECT_EQ(Read(dir.Join("d\xfe")), "src");
+    if (c.After.count("d\xfe")) {
+      EXPECT_EQ(Read(dir.Join("d\xfe")), "src");
+    }
   }
 }
 

@@ -1001,7 +1001,9 @@ TEST_F(PlavexModule, ARecordAnotherUserPutInASharedStickyFolderHoldsNoExport) {
     ASSERT_EQ(::chmod(record.c_str(), 0644), 0);
     const int held = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
-    if (c.Locked) ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    if (c.Locked) {
+      ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
     Init({Str(u"ExportFileExt", u"CDF")});
     Set(u"ExportPath", folder);
     const auto start = std::chrono::steady_clock::now();

@@ -2642,7 +2642,9 @@ TEST_F(ZtMultiGrid, AMaskedCellWritesOnlyWhatTheMaskTakes) {
     vcl::SendMessage(g->InplaceEdit()->Handle(), vcl::WM_KEYDOWN, vcl::VK_HOME, 0);
     vcl::SendMessage(g->InplaceEdit()->Handle(), vcl::WM_KEYDOWN, vcl::VK_DELETE, 0);
     ASSERT_EQ(U8(g->InplaceEdit()->EditText()), "_23-456");
-    if (leave == vcl::VK_TAB) EXPECT_THROW(g->ExecuteGridCommand(3), rtl::EAbort);
+    if (leave == vcl::VK_TAB) {
+      EXPECT_THROW(g->ExecuteGridCommand(3), rtl::EAbort);
+    }
     else EXPECT_THROW(g->ExecuteGridCommand(5), rtl::EAbort);
     EXPECT_EQ(told, std::vector<std::string>{U8(vcl::SMaskEditErr)});
     EXPECT_EQ(g->SelectedColumn(), f.Name);
