@@ -343,12 +343,12 @@ bool TakeLock(int fd, int how, std::chrono::steady_clock::time_point deadline) {
 // Reads the open file `fd` whole: 0, or the errno that says why it cannot
 // be read (EFBIG for one larger than kMaxStoreSize, EINVAL for one that is
 // no plain file).
-int ReadWholeFd(int fd, std::string& bytes) {
+int ReadWholeFd(int fd, std::string& bytes, size_t limit = kMaxStoreSize) {
   bytes.clear();
   struct stat st{};
   if (::fstat(fd, &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EINVAL;
-  if (size_t(st.st_size) > kMaxStoreSize) return EFBIG;
+  if (size_t(st.st_size) > limit) return EFBIG;
   char buf[8192];
   for (off_t at = 0;;) {
     const ssize_t n = ::pread(fd, buf, sizeof buf, at);
@@ -357,7 +357,7 @@ int ReadWholeFd(int fd, std::string& bytes) {
     if (n == 0) break;
     bytes.append(buf, size_t(n));
     at += n;
-    if (bytes.size() > kMaxStoreSize) return EFBIG;
+    if (bytes.size() > limit) return EFBIG;
   }
   return 0;
 }
@@ -413,14 +413,20 @@ bool MayWrite(uid_t uid, const struct stat& st) {
 }
 
 // A write made in place (a store another user owns, which the writer may
-// not replace or would take over by replacing it) first puts the store's
-// bytes as they were into the journal beside it: the line
-// "PLAVEX-REGISTRY-JOURNAL <size> <check>" and the bytes. While the
-// journal holds them whole, they are the store (a writer cut off in the
-// middle left the store half written); an empty journal holds nothing. A
-// journal is taken only from a user who may write the store: one that
-// another put there is no part of it.
-constexpr std::string_view kJournalMark = "PLAVEX-REGISTRY-JOURNAL ";
+// not replace or would take over by replacing it) first puts into the
+// journal beside the store what the write is about: the line
+// "PLAVEX-REGISTRY-JOURNAL2 <device> <inode> <old size> <old check> <new
+// size> <new check>", the store's bytes as they were and the bytes the
+// write makes. A writer cut off in the middle leaves the store as the new
+// bytes' start over the old bytes' rest; while the journal holds its
+// bytes whole and the store is that file (device, inode) in just such a
+// state, the journal's old bytes are the store. A journal of any other
+// file or state (the store removed and made again, copied over from a
+// backup, edited, written whole) is stale: it stands for nothing and is
+// never put over the store. An empty journal holds nothing. A journal is
+// taken only from a user who may write the store: one that another put
+// there is no part of it.
+constexpr std::string_view kJournalMark = "PLAVEX-REGISTRY-JOURNAL2 ";
 
 uint64_t Fnv64(std::string_view bytes) {
   uint64_t h = 1469598103934665603ull;
@@ -431,42 +437,82 @@ uint64_t Fnv64(std::string_view bytes) {
   return h;
 }
 
-std::string JournalText(const std::string& bytes) {
-  char head[80];
-  std::snprintf(head, sizeof head, "%zu %016llx\n", bytes.size(), (unsigned long long)Fnv64(bytes));
-  return std::string(kJournalMark) + head + bytes;
+// The journal of the write of `next` over `bytes`, the store `st`.
+std::string JournalText(const struct stat& st, const std::string& bytes, const std::string& next) {
+  char head[200];
+  std::snprintf(head, sizeof head, "%llu %llu %zu %016llx %zu %016llx\n", (unsigned long long)st.st_dev,
+                (unsigned long long)st.st_ino, bytes.size(), (unsigned long long)Fnv64(bytes), next.size(),
+                (unsigned long long)Fnv64(next));
+  return std::string(kJournalMark) + head + bytes + next;
 }
 
-// The bytes a journal's text holds whole; nullopt for an empty, cut or
+// A journal's text read whole: the store it was written for, the bytes
+// the store held and those the write makes.
+struct TJournalText {
+  unsigned long long Dev = 0, Ino = 0;
+  std::string Old, New;
+};
+
+// The write a journal's text holds whole; nullopt for an empty, cut or
 // foreign text.
-std::optional<std::string> JournalBytes(const std::string& text) {
+std::optional<TJournalText> JournalOf(const std::string& text) {
   if (!text.starts_with(kJournalMark)) return std::nullopt;
   const size_t eol = text.find('\n');
   if (eol == std::string::npos) return std::nullopt;
-  size_t size = 0;
-  unsigned long long check = 0;
+  TJournalText j;
+  size_t oldSize = 0, newSize = 0;
+  unsigned long long oldCheck = 0, newCheck = 0;
   const std::string head = text.substr(kJournalMark.size(), eol - kJournalMark.size());
-  if (std::sscanf(head.c_str(), "%zu %llx", &size, &check) != 2) return std::nullopt;
-  if (text.size() - eol - 1 != size) return std::nullopt;
-  std::string bytes = text.substr(eol + 1);
-  if (Fnv64(bytes) != check) return std::nullopt;
-  return bytes;
+  if (std::sscanf(head.c_str(), "%llu %llu %zu %llx %zu %llx", &j.Dev, &j.Ino, &oldSize, &oldCheck, &newSize,
+                  &newCheck) != 6)
+    return std::nullopt;
+  if (oldSize > kMaxStoreSize || newSize > kMaxStoreSize || text.size() - eol - 1 != oldSize + newSize)
+    return std::nullopt;
+  j.Old = text.substr(eol + 1, oldSize);
+  j.New = text.substr(eol + 1 + oldSize);
+  if (Fnv64(j.Old) != oldCheck || Fnv64(j.New) != newCheck) return std::nullopt;
+  return j;
 }
 
-// The bytes the journal at `journal` holds for the store of the status
-// `store`; nullopt when there is none, it holds nothing whole, or its
-// owner may not write the store.
-std::optional<std::string> ReadJournal(const std::string& journal, const struct stat& store) {
+// Is `now` what a write of `next` over `old` cut off leaves: the start of
+// `next` over the rest of `old` (written from the start, then cut to its
+// size), neither of them whole?
+bool IsCutWrite(const std::string& now, const std::string& old, const std::string& next) {
+  if (now == old || now == next) return false;
+  if (now.size() > old.size()) return now.size() <= next.size() && next.compare(0, now.size(), now) == 0;
+  if (now.size() != old.size()) return false;
+  size_t k = 0;
+  const size_t most = std::min(now.size(), next.size());
+  while (k < most && now[k] == next[k]) ++k;
+  return now.compare(k, std::string::npos, old, k, std::string::npos) == 0;
+}
+
+// What a journal is to the store.
+enum class TJournalState {
+  None,   // there is none, it is empty, or it is no file of the store's writers
+  Taken,  // a write cut off: its old bytes are the store
+  Stale,  // it stands for nothing the store is now: never taken
+};
+
+// The journal at `journal` for the store of the status `store` holding
+// `now`; `old` takes the bytes it holds when Taken.
+TJournalState ReadJournal(const std::string& journal, const struct stat& store, const std::string& now,
+                          std::string& old) {
   const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return TJournalState::None;
   const TFd owner(fd);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size == 0 ||
       !MayWrite(st.st_uid, store))
-    return std::nullopt;
+    return TJournalState::None;
   std::string text;
-  if (ReadWholeFd(fd, text) != 0) return std::nullopt;
-  return JournalBytes(text);
+  if (ReadWholeFd(fd, text, 2 * kMaxStoreSize + 256) != 0) return TJournalState::Stale;
+  std::optional<TJournalText> j = JournalOf(text);
+  if (!j || j->Dev != (unsigned long long)store.st_dev || j->Ino != (unsigned long long)store.st_ino ||
+      !IsCutWrite(now, j->Old, j->New))
+    return TJournalState::Stale;
+  old = std::move(j->Old);
+  return TJournalState::Taken;
 }
 
 // Readers wait this long at most for a write made in place to end.
@@ -489,8 +535,9 @@ int ReadStore(const std::string& path, std::string& bytes, bool* journaled = nul
   // lock held longer by anyone who may read the file is not waited on.
   const bool locked = TakeLock(fd, LOCK_SH, std::chrono::steady_clock::now() + std::chrono::milliseconds(kReaderWaitMs));
   if (const int error = ReadWholeFd(fd, bytes)) return error;
-  if (std::optional<std::string> held = ReadJournal(StorePlaceOf(path) + ".journal", st)) {
-    bytes = std::move(*held);
+  std::string old;
+  if (ReadJournal(StorePlaceOf(path) + ".journal", st, bytes, old) == TJournalState::Taken) {
+    bytes = std::move(old);
     if (journaled) *journaled = true;
   }
   if (locked) ::flock(fd, LOCK_UN);
@@ -535,13 +582,59 @@ bool WriteAllAt(int fd, const std::string& bytes) {
 // Empties the journal `journal` (a write is whole, or was taken back).
 bool ClearJournal(int journal) { return ::ftruncate(journal, 0) == 0 && ::fsync(journal) == 0; }
 
+// Puts `old` back into the store `fd`, which holds what a write over `old`
+// cut off leaves (the new bytes' start over the old bytes' rest), so that
+// at every moment it still holds such a thing and the journal of that
+// write stays true of it: a longer file is cut to the old size (the new
+// bytes' start) first, and the old bytes go back a page at a time from
+// the end (a page written by one call is never seen half). False, errno
+// set, when it cannot.
+bool PutBackOld(int fd, const std::string& old) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return false;
+  size_t end = old.size();
+  if (size_t(st.st_size) > old.size()) {
+    if (::ftruncate(fd, off_t(old.size())) != 0) return false;
+  } else if (size_t(st.st_size) < old.size()) {
+    // The new bytes whole, shorter than the old: their rest goes on first.
+    const size_t from = size_t(st.st_size);
+    const std::string tail = old.substr(from);
+    size_t done = 0;
+    while (done < tail.size()) {
+      const ssize_t n = ::pwrite(fd, tail.data() + done, tail.size() - done, off_t(from + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += size_t(n);
+    }
+    end = from;
+  }
+  constexpr size_t kPage = 4096;
+  size_t at = end / kPage * kPage;
+  if (at == end && at > 0) at -= kPage;
+  for (;;) {
+    const size_t size = std::min(kPage, end - at);
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pwrite(fd, old.data() + at + done, size - done, off_t(at + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += size_t(n);
+    }
+    if (at == 0) break;
+    end = at;
+    at -= kPage;
+  }
+  return ::fsync(fd) == 0;
+}
+
 // Writes the store in place at `path` (its file `final` of the status
-// `st`), all or nothing: the bytes it holds (`before`, or those the
-// journal holds already when `journaled`) go to the journal first, then
-// the store is written over under its lock, and the journal is emptied.
-// A write that fails puts the old bytes back; one cut off leaves them in
-// the journal, where readers and the next writer take them. The store
-// keeps its owner, group, mode and everything else of the file.
+// `st`), all or nothing, under the store's lock: when the store holds a
+// write cut off (`journaled`: `before` came from its journal), the old
+// bytes are put back first; then the bytes it holds and those it will
+// hold go to the journal, the store is written over, and the journal is
+// emptied. A write that fails puts the old bytes back; one cut off leaves
+// them in the journal, where readers and the next writer take them. The
+// store keeps its owner, group, mode and everything else of the file.
 bool SaveInPlace(const std::string& path, const std::string& final, const struct stat& st, const std::string& before,
                  bool journaled, const std::string& bytes, std::chrono::steady_clock::time_point deadline) {
   const TFd file(::open(final.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -573,22 +666,26 @@ bool SaveInPlace(const std::string& path, const std::string& final, const struct
     if (js.st_gid != st.st_gid) (void)::fchown(journal.Get(), uid_t(-1), st.st_gid);
     if ((js.st_mode & 07777) != mode) (void)::fchmod(journal.Get(), mode);
   }
-  if (!journaled && !WriteAllAt(journal.Get(), JournalText(before))) {
+  if (!TakeLock(file.Get(), LOCK_EX, deadline)) {
+    SetWriteError(path, u"another process holds the file's lock");
+    return false;
+  }
+  if (journaled && !PutBackOld(file.Get(), before)) {
+    // The journal still holds the old bytes, true of the store.
+    SetWriteError(path, errno);
+    return false;
+  }
+  if (!WriteAllAt(journal.Get(), JournalText(st, before, bytes))) {
     const int error = errno;
     (void)ClearJournal(journal.Get());
     SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be written: " +
                             Utf8ToString(std::strerror(error)));
     return false;
   }
-  if (!TakeLock(file.Get(), LOCK_EX, deadline)) {
-    if (!journaled) (void)ClearJournal(journal.Get());
-    SetWriteError(path, u"another process holds the file's lock");
-    return false;
-  }
   if (!WriteAllAt(file.Get(), bytes)) {
     const int error = errno;
     // The bytes it held go back; when they cannot, the journal keeps them.
-    if (WriteAllAt(file.Get(), before)) (void)ClearJournal(journal.Get());
+    if (PutBackOld(file.Get(), before)) (void)ClearJournal(journal.Get());
     SetWriteError(path, error);
     return false;
   }
@@ -629,15 +726,14 @@ bool Save(const std::string& path, const std::string& before, bool journaled, co
     gWriteError = e.Message();
     return false;
   }
-  if (journaled) {
-    const std::string journalPath = StorePlaceOf(path) + ".journal";
-    const TFd journal(::open(journalPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!journal.Valid() || !ClearJournal(journal.Get())) {
-      SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be emptied: " +
-                              Utf8ToString(std::strerror(errno)));
-      return false;
-    }
-  }
+  // The store is a new file now: a journal beside it stands for nothing
+  // (one of a write cut off, taken as `before`, or a stale one), and is
+  // emptied where this user may.
+  const std::string journalPath = StorePlaceOf(path) + ".journal";
+  const TFd journal(::open(journalPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat js{};
+  if (journal.Valid() && ::fstat(journal.Get(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size > 0)
+    (void)ClearJournal(journal.Get());
   return true;
 }
 

@@ -595,6 +595,28 @@ TEST_F(WinRegistry, AStoreSharedInAGroupFolderIsWrittenByTheGroupAndStaysItsOwne
   }
 }
 
+// The journal a write in place of `next` over the store `store` holding
+// `old` leaves when it is cut off, as that write makes it.
+std::string JournalOf(const std::string& store, const std::string& old, const std::string& next) {
+  struct stat st{};
+  if (::stat(store.c_str(), &st) != 0) return std::string();
+  const auto check = [](const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char ch : bytes) h = (h ^ ch) * 1099511628211ull;
+    return (unsigned long long)h;
+  };
+  char head[200];
+  std::snprintf(head, sizeof head, "PLAVEX-REGISTRY-JOURNAL2 %llu %llu %zu %016llx %zu %016llx\n",
+                (unsigned long long)st.st_dev, (unsigned long long)st.st_ino, old.size(), check(old), next.size(),
+                check(next));
+  return head + old + next;
+}
+
+// What a write of `next` over `old` cut off after `k` bytes leaves.
+std::string CutWrite(const std::string& old, const std::string& next, size_t k) {
+  return next.substr(0, k) + (k < old.size() ? old.substr(k) : std::string());
+}
+
 // A write in place cut off in the middle leaves the store half written and
 // its old bytes whole in the journal: readers take the journal, and the
 // next write starts from it and empties it. A journal that a user who may
@@ -611,13 +633,15 @@ TEST_F(WinRegistry, AWriteInPlaceCutOffIsTakenBackWholeAndAPlantedJournalIsNot) 
     const char* Note;
     uid_t JournalOwner;
     std::string Store;    // as the cut-off write left it
-    std::string Journal;  // after the header line
+    std::string Journal;  // the old bytes of the write
+    std::string Next;     // the new bytes of the write
     bool Taken;           // readers and writers take the journal
   };
+  const std::string next = whole + "N=sz:" + std::string(100, 'n') + "\n";
   const Case cases[] = {
-      {"cut off by the owner", kOwner, head + "A=sz:1\nB=", whole, true},
-      {"cut off, a store of root", 0, head + "A=s", whole, true},
-      {"a journal put there by another", kOutsider, whole, head + "A=sz:666\n", false},
+      {"cut off by the owner", kOwner, CutWrite(whole, next, 20), whole, next, true},
+      {"cut off, a store of root", 0, CutWrite(whole, next, whole.size() + 7), whole, next, true},
+      {"a journal put there by another", kOutsider, whole, head + "A=sz:666\n", whole + "Z", false},
   };
   ::chmod(fDir.c_str(), 0755);
   int n = 0;
@@ -631,13 +655,7 @@ TEST_F(WinRegistry, AWriteInPlaceCutOffIsTakenBackWholeAndAPlantedJournalIsNot) 
     std::ofstream(store, std::ios::binary) << c.Store;
     ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
     ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
-    char line[80];
-    std::snprintf(line, sizeof line, "%zu ", c.Journal.size());
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char ch : c.Journal) h = (h ^ ch) * 1099511628211ull;
-    char check[20];
-    std::snprintf(check, sizeof check, "%016llx\n", (unsigned long long)h);
-    std::ofstream(journal, std::ios::binary) << "PLAVEX-REGISTRY-JOURNAL " << line << check << c.Journal;
+    std::ofstream(journal, std::ios::binary) << JournalOf(store, c.Journal, c.Next);
     ASSERT_EQ(::chown(journal.c_str(), c.JournalOwner, kGroup), 0);
     ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
     ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
@@ -663,6 +681,116 @@ TEST_F(WinRegistry, AWriteInPlaceCutOffIsTakenBackWholeAndAPlantedJournalIsNot) 
       ASSERT_EQ(::stat(journal.c_str(), &st), 0);
       EXPECT_GT(st.st_size, 0);
     }
+  }
+}
+
+// A journal stands only for the store it was written for, in a state a
+// cut-off of its write leaves (the new bytes' start over the old bytes'
+// rest). A journal left beside a store removed and made again, copied over
+// from a backup, edited by hand or written whole was taken over it: the
+// new values read as absent, and the next write put the old store back
+// over them. Such a journal is stale: readers read the store as it is,
+// the next write starts from it and empties the journal.
+TEST_F(WinRegistry, AJournalIsTakenOnlyForTheStoreAndTheStateItWasWrittenFor) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  constexpr uid_t kOwner = 12345, kMember = 65534;
+  const std::string head = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n";
+  const std::string old = head + "A=sz:old\nB=sz:2\n" + "L=sz:" + std::string(9000, 'l') + "\n";
+  const std::string longer = head + "A=sz:NEW\nB=sz:2\n" + "L=sz:" + std::string(9000, 'm') + "\n" + "N=sz:" +
+                             std::string(5000, 'n') + "\n";
+  const std::string shorter = head + "A=sz:new\n";
+  const std::string fresh = head + "Fresh=sz:1\n";
+  enum TRoad { kCut, kRemadeStore, kBackupCopied, kEditedByHand, kWrittenWhole };
+  struct Case {
+    const char* Note;
+    TRoad Road;
+    std::string Next;  // what the cut-off write was making
+    size_t Cut;        // its bytes written when it was cut off
+    std::string Then;  // the store after the road (not kCut)
+    const char16_t* Expect;  // A as readers find it
+  };
+  const Case cases[] = {
+      {"cut off in the first page", kCut, longer, head.size() + 6, "", u"old"},
+      {"cut off after a few pages", kCut, longer, 8200, "", u"old"},
+      {"cut off past the old bytes", kCut, longer, old.size() + 100, "", u"old"},
+      {"cut off making it shorter", kCut, shorter, head.size() + 7, "", u"old"},
+      {"cut off before a byte was written", kCut, longer, 0, "", u"old"},
+      {"the store removed and made again", kRemadeStore, longer, 8200, fresh, nullptr},
+      {"a backup copied over the store", kBackupCopied, longer, 8200, head + "A=sz:bak\n" + old.substr(head.size() + 9),
+       u"bak"},
+      {"the store edited by hand", kEditedByHand, longer, old.size() + 100, "", u"NEWt"},
+      {"the store written whole", kWrittenWhole, longer, 0, longer, u"NEW"},
+      {"a shorter store written whole", kWrittenWhole, shorter, 0, shorter, u"new"},
+  };
+  ::chmod(fDir.c_str(), 0755);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Note);
+    const std::string shared = fDir + "/f" + std::to_string(n++), store = shared + "/s.ini",
+                      journal = store + ".journal";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+    const auto share = [&] {
+      ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
+      ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+    };
+    filefaults::WriteAll(store, CutWrite(old, c.Next, c.Cut));
+    share();
+    filefaults::WriteAll(journal, JournalOf(store, old, c.Next));
+    ASSERT_EQ(::chown(journal.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(journal.c_str(), 0660), 0);
+    std::string then = c.Then;
+    switch (c.Road) {
+      case kCut: then = old; break;
+      case kRemadeStore:
+        ASSERT_EQ(::unlink(store.c_str()), 0);
+        filefaults::WriteAll(store, c.Then);
+        share();
+        break;
+      case kBackupCopied:
+      case kWrittenWhole: {
+        // Over the same file, as cp does.
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << c.Then;
+        break;
+      }
+      case kEditedByHand: {
+        // One line changed in the same file, as an editor saving in place.
+        then = filefaults::ReadAll(store);
+        then.insert(then.find("A=sz:NEW") + 8, "t");
+        then.erase(then.find("B=sz:2") + 5, 1);
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << then;
+        break;
+      }
+    }
+    struct stat before{};
+    ASSERT_EQ(::stat(store.c_str(), &before), 0);
+    ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
+    String value;
+    if (c.Expect) {
+      ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"A", value));
+      EXPECT_EQ(value, c.Expect);
+    } else {
+      EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"A"));
+      EXPECT_TRUE(RegValueExists(HKEY_CURRENT_USER, kKey, u"Fresh"));
+    }
+    if (c.Road != kCut) EXPECT_TRUE(filefaults::ReadAll(store) == then) << "a reader changed the store";
+    const filefaults::TOutcome o = WriteStoreAs(store, kMember, {kGroup}, u"C");
+    if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+    EXPECT_EQ(o.Message, "written");
+    // The write started from the store as readers found it.
+    std::string expected = then;
+    if (expected.back() != '\n') expected += '\n';
+    expected += "C=sz:x\n";
+    const std::string now = filefaults::ReadAll(store);
+    EXPECT_TRUE(now == expected) << "the store begins " << now.substr(0, 80) << "\nmeant " << expected.substr(0, 80);
+    struct stat st{};
+    ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino);
+    EXPECT_EQ(st.st_uid, kOwner);
   }
 }
 
