@@ -34,7 +34,8 @@ namespace rtl {
 
 namespace {
 
-// A store file larger than this is not read (it is no file of ours).
+// A store file larger than this is not read (it is no file of ours), and
+// a write that would make the store larger is refused.
 constexpr size_t kMaxStoreSize = 16u << 20;
 
 // What a line of a section is.
@@ -708,12 +709,20 @@ bool SaveInPlace(const std::string& path, const std::string& final, const struct
 // noted (gWriteError), when it cannot be written.
 bool Save(const std::string& path, const std::string& before, bool journaled, const TRegStore& store,
           std::chrono::steady_clock::time_point deadline) {
+  const std::string bytes = Serialize(store);
+  // A store no reader would read is not written: every value of it would
+  // read as absent, and no write could change it again.
+  if (bytes.size() > kMaxStoreSize) {
+    SetWriteError(path, u"it would be larger than a store can be (" + IntToStr(Int64(bytes.size())) +
+                            u" bytes; a store holds at most 16 MiB, " + IntToStr(Int64(kMaxStoreSize)) +
+                            u" bytes); nothing was written");
+    return false;
+  }
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) {
     SetWriteError(path, u"its folder cannot be made");
     return false;
   }
-  const std::string bytes = Serialize(store);
   const std::string final = FinalLinkTarget(path);
   struct stat st{};
   if (::stat(final.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid() && ::geteuid() != 0)
@@ -846,7 +855,8 @@ bool Modify(F change) {
   std::string before;
   bool journaled = false;
   if (const int error = ReadStore(path, before, &journaled)) {
-    SetWriteError(path, error == EFBIG ? String(u"it is larger than a store can be") : Utf8ToString(std::strerror(error)));
+    SetWriteError(path, error == EFBIG ? String(u"it is larger than a store can be (16 MiB)")
+                                       : Utf8ToString(std::strerror(error)));
     return false;
   }
   TRegStore store = Parse(before);

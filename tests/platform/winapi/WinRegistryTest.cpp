@@ -205,6 +205,71 @@ TEST_F(WinRegistry, AStoreThatCannotBeReadIsNotWrittenOver) {
   }
 }
 
+// A write that would make the store larger than a reader takes (16 MiB)
+// was stored and said it was: from then on every value read as absent and
+// every write was refused. It is refused, nothing written, naming the
+// limit; a store of just the limit is written and read back. The same for
+// a store another user owns, written in place (root is needed).
+TEST_F(WinRegistry, AWriteThatWouldMakeTheStoreTooLargeIsRefused) {
+  constexpr size_t kLimit = 16u << 20;
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Keep", u"yes"));
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", u"x"));
+  // The value's length that makes the file just the limit.
+  const size_t fits = kLimit - (ReadFile().size() - 1);
+  const std::string kept = ReadFile();
+  for (size_t size : {fits + 1, fits + 1000}) {
+    SCOPED_TRACE(size);
+    EXPECT_FALSE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", String(size, u'h')));
+    const std::string why = StringToUtf8(RegLastWriteError());
+    EXPECT_NE(why.find("16 MiB"), std::string::npos) << why;
+    EXPECT_NE(why.find(fFile), std::string::npos) << why;
+    EXPECT_TRUE(ReadFile() == kept) << ReadFile().size() << " bytes";
+  }
+  String value;
+  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Keep", value));
+  EXPECT_EQ(value, u"yes");
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", String(fits, u'h')));
+  EXPECT_EQ(ReadFile().size(), kLimit);
+  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Huge", value));
+  EXPECT_EQ(value.size(), fits);
+  EXPECT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", u"x"));
+
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users (the write in place)";
+  constexpr gid_t kGroup = 4000;
+  const std::string shared = fDir + "/shared", store = shared + "/s.ini";
+  ::chmod(fDir.c_str(), 0755);
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+  filefaults::WriteAll(store, ReadFile());
+  ASSERT_EQ(::chown(store.c_str(), 12345, kGroup), 0);
+  ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+  const std::string before = filefaults::ReadAll(store);
+  const filefaults::TOutcome o = filefaults::detail::InChild([&](filefaults::TOutcome& out) {
+    const gid_t groups[] = {kGroup};
+    if (::setgroups(1, groups) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      out.Kind = filefaults::TOutcome::kSkipped;
+      return;
+    }
+    ::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1);
+    out.Kind = filefaults::TOutcome::kReturned;
+    const bool tooLarge = RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", String(fits + 1, u'h'));
+    out.Message = (tooLarge ? "written; " : "refused: ") + StringToUtf8(RegLastWriteError()) + "; ";
+    out.Message += RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", String(fits, u'h')) ? "fits written" : "fits refused";
+  });
+  if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+  EXPECT_EQ(o.Message.find("refused: "), 0u) << o.Message.substr(0, 300);
+  EXPECT_NE(o.Message.find("16 MiB"), std::string::npos) << o.Message.substr(0, 300);
+  EXPECT_NE(o.Message.find("fits written"), std::string::npos) << o.Message.substr(0, 300);
+  EXPECT_EQ(filefaults::ReadAll(store).size(), kLimit);
+  struct stat st{};
+  ASSERT_EQ(::stat((store + ".journal").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
+  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Keep", value));
+  EXPECT_EQ(value, u"yes");
+}
+
 // A store whose path has bytes that are no UTF-8 (a home folder named in
 // Latin-1) is that very file: such a path was written as U+FFFD, so that
 // another file, and folders, were made and the store there never read.
