@@ -38,6 +38,7 @@
 #include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
+#include "platform/db/DbHeldFilterAnswers.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
@@ -277,6 +278,8 @@ bool TZtBookmarkList::Refresh() {
 void TZtBookmarkList::Delete() {
   TDataSet* ds = DataSet();
   if (!ds) return;
+  // Nothing the filter reads changes while the rows go.
+  const vcl::THeldFilterAnswers held(ds);
   TZtGridDisabledControls off(ds);
   // The marks of the records deleted leave the list at the end, in one
   // pass; a delete that fails keeps its record's mark and those before it.
@@ -3251,6 +3254,8 @@ void TZtMultiGrid::DoDelete() {
       fBookmarks->DropItems(gone);
       gone.clear();
     };
+    // Nothing the filter reads changes while the rows go.
+    const vcl::THeldFilterAnswers held(ds);
     ds->DisableControls();
     // The data set's own handler stands aside for the walk and is put back
     // afterwards.
