@@ -381,36 +381,53 @@ std::string StorePlaceOf(const std::string& path) {
   return place + name;
 }
 
-// May the user `uid` write a file of the status `st` by its permission
-// bits (root may write any)? The groups of this process's own user are
-// its own; those of another user are the user database's.
-bool MayWrite(uid_t uid, const struct stat& st) {
-  if (uid == 0) return true;
-  if (uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
-  if (st.st_mode & S_IWOTH) return true;
-  if (!(st.st_mode & S_IWGRP)) return false;
-  if (uid == ::geteuid()) {
-    // This process's own groups, whatever the user database says.
-    if (::getegid() == st.st_gid) return true;
-    const int count = ::getgroups(0, nullptr);
-    std::vector<gid_t> groups(static_cast<size_t>(count > 0 ? count : 0));
-    const int got = ::getgroups(int(groups.size()), groups.data());
-    return std::find(groups.begin(), groups.begin() + std::max(got, 0), st.st_gid) != groups.begin() + std::max(got, 0);
-  }
+// The user database's groups of the user `uid` (none for a user it does
+// not know).
+std::vector<gid_t> GroupsOf(uid_t uid) {
   std::vector<char> buf(16384);
   struct passwd pw{};
   struct passwd* found = nullptr;
-  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return false;
-  if (pw.pw_gid == st.st_gid) return true;
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return {};
   int count = 64;
   std::vector<gid_t> groups(static_cast<size_t>(count));
   if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) {
     groups.resize(size_t(count));
-    if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) return false;
+    if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) return {pw.pw_gid};
   }
-  for (int i = 0; i < count; ++i)
-    if (groups[size_t(i)] == st.st_gid) return true;
-  return false;
+  groups.resize(size_t(std::max(count, 0)));
+  return groups;
+}
+
+// May the user `uid` write a file of the status `st` by its permission
+// bits, the groups being the user database's? The same answer for every
+// user who asks.
+bool OthersMayWrite(uid_t uid, int, const struct stat& st) {
+  if (uid == 0) return true;
+  if (uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+  if (st.st_mode & S_IWOTH) return true;
+  if (!(st.st_mode & S_IWGRP)) return false;
+  const std::vector<gid_t> groups = GroupsOf(uid);
+  return std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+}
+
+// Is the journal of the status `js` one a writer of the store `fd` (of
+// the status `store`) made, so that every reader takes it? Judged by the
+// files, the same for every user who asks, and never against a writer who
+// was one when he wrote it: its owner is root, the store's owner or may
+// write the store (its bits and the user database's
+// groups); or it has the store's group and grants the group writing and
+// all the store grants (a writer gives it the store's group and mode; a
+// user may give a file only a group he is in) - unless the store's
+// folder gives every new file that group and lets anyone make one.
+bool JournalOfAWriter(const struct stat& js, int fd, const struct stat& store, const std::string& journalPath) {
+  if (js.st_uid == 0 || js.st_uid == store.st_uid || OthersMayWrite(js.st_uid, fd, store)) return true;
+  if (js.st_gid != store.st_gid || !(js.st_mode & S_IWGRP) || (js.st_mode & store.st_mode & 0666) != (store.st_mode & 0666))
+    return false;
+  const size_t slash = journalPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : journalPath.substr(0, slash == 0 ? 1 : slash);
+  struct stat fs{};
+  if (::stat(folder.c_str(), &fs) != 0) return false;
+  return !((fs.st_mode & S_ISGID) && fs.st_gid == store.st_gid && (fs.st_mode & S_IWOTH));
 }
 
 // A write made in place (a store another user owns, which the writer may
@@ -497,14 +514,14 @@ enum class TJournalState {
 
 // The journal at `journal` for the store of the status `store` holding
 // `now`; `old` takes the bytes it holds when Taken.
-TJournalState ReadJournal(const std::string& journal, const struct stat& store, const std::string& now,
+TJournalState ReadJournal(const std::string& journal, int storeFd, const struct stat& store, const std::string& now,
                           std::string& old) {
   const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return TJournalState::None;
   const TFd owner(fd);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size == 0 ||
-      !MayWrite(st.st_uid, store))
+      !JournalOfAWriter(st, storeFd, store, journal))
     return TJournalState::None;
   std::string text;
   if (ReadWholeFd(fd, text, 2 * kMaxStoreSize + 256) != 0) return TJournalState::Stale;
@@ -537,7 +554,7 @@ int ReadStore(const std::string& path, std::string& bytes, bool* journaled = nul
   const bool locked = TakeLock(fd, LOCK_SH, std::chrono::steady_clock::now() + std::chrono::milliseconds(kReaderWaitMs));
   if (const int error = ReadWholeFd(fd, bytes)) return error;
   std::string old;
-  if (ReadJournal(StorePlaceOf(path) + ".journal", st, bytes, old) == TJournalState::Taken) {
+  if (ReadJournal(StorePlaceOf(path) + ".journal", fd, st, bytes, old) == TJournalState::Taken) {
     bytes = std::move(old);
     if (journaled) *journaled = true;
   }
@@ -650,27 +667,44 @@ bool SaveInPlace(const std::string& path, const std::string& final, const struct
   }
   const std::string journalPath = StorePlaceOf(path) + ".journal";
   const mode_t mode = st.st_mode & 0666;
-  TFd journal(::open(journalPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode));
+  constexpr int kJournalFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  TFd journal(::open(journalPath.c_str(), kJournalFlags | O_CREAT | O_EXCL, mode));
+  // A journal this write made is removed again when the write is refused
+  // before it holds anything.
+  const bool made = journal.Valid();
+  if (!made && errno == EEXIST) journal = TFd(::open(journalPath.c_str(), kJournalFlags));
   if (!journal.Valid()) {
     SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be written: " +
                             Utf8ToString(std::strerror(errno)));
     return false;
   }
-  struct stat js{};
-  if (::fstat(journal.Get(), &js) != 0 || !S_ISREG(js.st_mode) || js.st_nlink != 1 || !MayWrite(js.st_uid, st)) {
-    SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" is no file of the store's writers (owner " +
-                            IntToStr(Integer(js.st_uid)) + u"); it was left as it is");
+  const auto refuse = [&](const String& reason) {
+    if (made) (void)::unlink(journalPath.c_str());
+    SetWriteError(path, reason);
     return false;
-  }
+  };
+  struct stat js{};
+  if (::fstat(journal.Get(), &js) != 0 || !S_ISREG(js.st_mode) || js.st_nlink != 1)
+    return refuse(u"its journal \"" + Utf8ToString(journalPath) + u"\" is no plain file; it was left as it is");
   if (js.st_uid == ::geteuid()) {
-    // Who may write the store may write its journal.
+    // Who may write the store may write its journal: it takes the store's
+    // group and mode, so that the store's other writers take it.
     if (js.st_gid != st.st_gid) (void)::fchown(journal.Get(), uid_t(-1), st.st_gid);
     if ((js.st_mode & 07777) != mode) (void)::fchmod(journal.Get(), mode);
+    if (::fstat(journal.Get(), &js) != 0) return refuse(Utf8ToString(std::strerror(errno)));
+    // A journal the others would pass by is not written: after a write cut
+    // off they would read the half store.
+    if (::faccessat(AT_FDCWD, final.c_str(), W_OK, AT_EACCESS) != 0 ||
+        !JournalOfAWriter(js, file.Get(), st, journalPath))
+      return refuse(u"its journal \"" + Utf8ToString(journalPath) +
+                    u"\" would not be taken by the store's other users: it cannot be given the store's group " +
+                    IntToStr(Integer(st.st_gid)) + u", and the user database does not let user " +
+                    IntToStr(Integer(js.st_uid)) + u" write the store");
+  } else if (!JournalOfAWriter(js, file.Get(), st, journalPath)) {
+    return refuse(u"its journal \"" + Utf8ToString(journalPath) + u"\" is no file of the store's writers (owner " +
+                  IntToStr(Integer(js.st_uid)) + u"); it was left as it is");
   }
-  if (!TakeLock(file.Get(), LOCK_EX, deadline)) {
-    SetWriteError(path, u"another process holds the file's lock");
-    return false;
-  }
+  if (!TakeLock(file.Get(), LOCK_EX, deadline)) return refuse(u"another process holds the file's lock");
   if (journaled && !PutBackOld(file.Get(), before)) {
     // The journal still holds the old bytes, true of the store.
     SetWriteError(path, errno);
@@ -679,9 +713,8 @@ bool SaveInPlace(const std::string& path, const std::string& final, const struct
   if (!WriteAllAt(journal.Get(), JournalText(st, before, bytes))) {
     const int error = errno;
     (void)ClearJournal(journal.Get());
-    SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be written: " +
-                            Utf8ToString(std::strerror(error)));
-    return false;
+    return refuse(u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be written: " +
+                  Utf8ToString(std::strerror(error)));
   }
   if (!WriteAllAt(file.Get(), bytes)) {
     const int error = errno;

@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "FileFaults.h"
@@ -701,12 +705,15 @@ TEST_F(WinRegistry, AWriteInPlaceCutOffIsTakenBackWholeAndAPlantedJournalIsNot) 
     std::string Journal;  // the old bytes of the write
     std::string Next;     // the new bytes of the write
     bool Taken;           // readers and writers take the journal
+    mode_t Folder;
   };
   const std::string next = whole + "N=sz:" + std::string(100, 'n') + "\n";
   const Case cases[] = {
-      {"cut off by the owner", kOwner, CutWrite(whole, next, 20), whole, next, true},
-      {"cut off, a store of root", 0, CutWrite(whole, next, whole.size() + 7), whole, next, true},
-      {"a journal put there by another", kOutsider, whole, head + "A=sz:666\n", whole + "Z", false},
+      {"cut off by the owner", kOwner, CutWrite(whole, next, 20), whole, next, true, 02775},
+      {"cut off, a store of root", 0, CutWrite(whole, next, whole.size() + 7), whole, next, true, 02775},
+      // A folder that gives every new file the store's group and lets
+      // anyone make one: the journal's group tells nothing.
+      {"a journal put there by another", kOutsider, whole, head + "A=sz:666\n", whole + "Z", false, 03777},
   };
   ::chmod(fDir.c_str(), 0755);
   int n = 0;
@@ -716,7 +723,7 @@ TEST_F(WinRegistry, AWriteInPlaceCutOffIsTakenBackWholeAndAPlantedJournalIsNot) 
                       journal = store + ".journal";
     ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
     ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), 03777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.Folder), 0);
     std::ofstream(store, std::ios::binary) << c.Store;
     ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
     ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
@@ -804,7 +811,7 @@ TEST_F(WinRegistry, AJournalIsTakenOnlyForTheStoreAndTheStateItWasWrittenFor) {
     filefaults::WriteAll(store, CutWrite(old, c.Next, c.Cut));
     share();
     filefaults::WriteAll(journal, JournalOf(store, old, c.Next));
-    ASSERT_EQ(::chown(journal.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chown(journal.c_str(), kMember, kGroup), 0);
     ASSERT_EQ(::chmod(journal.c_str(), 0660), 0);
     std::string then = c.Then;
     switch (c.Road) {
@@ -840,7 +847,9 @@ TEST_F(WinRegistry, AJournalIsTakenOnlyForTheStoreAndTheStateItWasWrittenFor) {
       EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"A"));
       EXPECT_TRUE(RegValueExists(HKEY_CURRENT_USER, kKey, u"Fresh"));
     }
-    if (c.Road != kCut) EXPECT_TRUE(filefaults::ReadAll(store) == then) << "a reader changed the store";
+    if (c.Road != kCut) {
+      EXPECT_TRUE(filefaults::ReadAll(store) == then) << "a reader changed the store";
+    }
     const filefaults::TOutcome o = WriteStoreAs(store, kMember, {kGroup}, u"C");
     if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
     EXPECT_EQ(o.Message, "written");
@@ -856,6 +865,104 @@ TEST_F(WinRegistry, AJournalIsTakenOnlyForTheStoreAndTheStateItWasWrittenFor) {
     ASSERT_EQ(::stat(store.c_str(), &st), 0);
     EXPECT_EQ(st.st_ino, before.st_ino);
     EXPECT_EQ(st.st_uid, kOwner);
+  }
+}
+
+// Reads the value `name` of kKey from the store `store` in a child acting
+// as `user` of the groups `groups`: the value, "absent", or "skipped".
+std::string ReadStoreAs(const std::string& store, uid_t user, std::vector<gid_t> groups, const char16_t* name) {
+  const filefaults::TOutcome o = filefaults::detail::InChild([&](filefaults::TOutcome& out) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+      out.Kind = filefaults::TOutcome::kSkipped;
+      return;
+    }
+    ::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1);
+    out.Kind = filefaults::TOutcome::kReturned;
+    String value;
+    out.Message = RegReadString(HKEY_CURRENT_USER, kKey, name, value) ? StringToUtf8(value) : "absent";
+  });
+  return o.Kind == filefaults::TOutcome::kSkipped ? "skipped" : o.Message;
+}
+
+// The journal of a member whose group is his process's but not the user
+// database's (a user without a line in it, as in a container run with a
+// uid and gid of its own) was passed by by every other user: after his
+// write was cut off they read the half store and wrote it on, while he
+// read the old one. A journal is judged by the files, the same for every
+// reader: one with the store's group that grants what the store grants
+// is a writer's, also after the owner took the group's write away; in a
+// folder where anyone makes files of the store's group it proves nothing,
+// and there such a member's write in place is refused before it leaves a
+// journal the others would pass by.
+TEST_F(WinRegistry, AJournalOfAWriterIsTakenByEveryReader) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  constexpr uid_t kOwner = 12345, kMember = 65534, kWriter = 54321;
+  if (::getpwuid(kWriter) != nullptr || ::getgrgid(kGroup) != nullptr)
+    GTEST_SKIP() << "user " << kWriter << " or group " << kGroup << " is known to the user database here";
+  const std::string head = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n";
+  const std::string old = head + "A=sz:old\n", next = head + "A=sz:newN\nN=sz:" + std::string(200, 'n') + "\n";
+  struct Case {
+    const char* Note;
+    mode_t Folder;
+    mode_t StoreThen;        // the store's mode after the cut write
+    const char* Read;        // A as every reader finds it
+    const char* Write;       // the writer's next write: "written" or the start of the refusal
+  };
+  const Case cases[] = {
+      {"a group folder", 02775, 0660, "old", "written"},
+      {"a group folder, the group's write then taken away", 02775, 0640, "old", nullptr},
+      {"a sticky group folder", 03775, 0660, "old", "written"},
+      {"a folder where anyone makes files of the group", 03777, 0660, "newN", "refused: "},
+  };
+  ::chmod(fDir.c_str(), 0755);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Note);
+    const std::string shared = fDir + "/g" + std::to_string(n++), store = shared + "/s.ini",
+                      journal = store + ".journal";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.Folder), 0);
+    // The writer's cut write: the store half written, his journal as his
+    // write makes it (the store's group and mode).
+    filefaults::WriteAll(store, CutWrite(old, next, head.size() + 9));
+    ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+    filefaults::WriteAll(journal, JournalOf(store, old, next));
+    ASSERT_EQ(::chown(journal.c_str(), kWriter, kGroup), 0);
+    ASSERT_EQ(::chmod(journal.c_str(), 0660), 0);
+    ASSERT_EQ(::chmod(store.c_str(), c.StoreThen), 0);
+    const std::string half = filefaults::ReadAll(store);
+    ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
+    String value;
+    ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"A", value));
+    EXPECT_EQ(StringToUtf8(value), c.Read) << "root";
+    for (uid_t reader : {kOwner, kMember, kWriter}) {
+      const std::string got = ReadStoreAs(store, reader, {kGroup}, u"A");
+      if (got == "skipped") GTEST_SKIP() << "cannot act as another user";
+      EXPECT_EQ(got, c.Read) << "user " << reader;
+    }
+    if (!c.Write) continue;
+    // The writer writes again: from the old store, or refused before he
+    // leaves a journal the others pass by.
+    if (c.Folder == 03777) {
+      ASSERT_EQ(::unlink(journal.c_str()), 0);
+    }
+    const filefaults::TOutcome o = WriteStoreAs(store, kWriter, {kGroup}, u"C");
+    EXPECT_EQ(o.Message.substr(0, std::string(c.Write).size()), c.Write) << o.Message;
+    struct stat st{};
+    if (std::string(c.Write) == "written") {
+      EXPECT_TRUE(filefaults::ReadAll(store) == old + "C=sz:x\n") << filefaults::ReadAll(store);
+      ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+      EXPECT_EQ(st.st_gid, kGroup);
+      EXPECT_EQ(st.st_mode & 07777, 0660u);
+      EXPECT_EQ(st.st_size, 0);
+    } else {
+      EXPECT_NE(o.Message.find("would not be taken"), std::string::npos) << o.Message;
+      EXPECT_NE(::stat(journal.c_str(), &st), 0) << "the refused write left its journal";
+      EXPECT_TRUE(filefaults::ReadAll(store) == half);
+    }
   }
 }
 
