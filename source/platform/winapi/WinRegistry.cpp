@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -398,23 +399,106 @@ std::vector<gid_t> GroupsOf(uid_t uid) {
   return groups;
 }
 
-// May the user `uid` write a file of the status `st` by its permission
-// bits, the groups being the user database's? The same answer for every
-// user who asks.
-bool OthersMayWrite(uid_t uid, int, const struct stat& st) {
+// May the user `uid` write the file `fd` of the status `st`, by its
+// access list where it has one (system.posix_acl_access), else by its
+// permission bits, the groups being the user database's? The same answer
+// for every user who asks.
+bool OthersMayWrite(uid_t uid, int fd, const struct stat& st) {
   if (uid == 0) return true;
   if (uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
-  if (st.st_mode & S_IWOTH) return true;
-  if (!(st.st_mode & S_IWGRP)) return false;
+  unsigned char acl[4 + 8 * 64];
+  const ssize_t size = ::fgetxattr(fd, "system.posix_acl_access", acl, sizeof acl);
+  struct TEntry {
+    uint16_t Tag, Perm;
+    uint32_t Id;
+  };
+  std::vector<TEntry> entries;
+  if (size > 4 && (size - 4) % 8 == 0) {
+    for (ssize_t at = 4; at < size; at += 8) {
+      TEntry e{};
+      std::memcpy(&e.Tag, acl + at, 2);
+      std::memcpy(&e.Perm, acl + at + 2, 2);
+      std::memcpy(&e.Id, acl + at + 4, 4);
+      entries.push_back(e);
+    }
+  }
+  if (entries.empty()) {
+    if (st.st_mode & S_IWOTH) return true;
+    if (!(st.st_mode & S_IWGRP)) return false;
+    const std::vector<gid_t> groups = GroupsOf(uid);
+    return std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+  }
+  constexpr uint16_t kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20, kWrite = 2;
+  uint16_t mask = kWrite;
+  for (const TEntry& e : entries)
+    if (e.Tag == kMask) mask = e.Perm;
+  for (const TEntry& e : entries)
+    if (e.Tag == kUser && e.Id == uid) return (e.Perm & mask & kWrite) != 0;
   const std::vector<gid_t> groups = GroupsOf(uid);
-  return std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+  bool inGroup = false;
+  for (const TEntry& e : entries) {
+    const gid_t gid = e.Tag == kGroupObj ? st.st_gid : e.Tag == kGroup ? gid_t(e.Id) : gid_t(-1);
+    if ((e.Tag != kGroupObj && e.Tag != kGroup) || std::find(groups.begin(), groups.end(), gid) == groups.end())
+      continue;
+    inGroup = true;
+    if (e.Perm & mask & kWrite) return true;
+  }
+  if (inGroup) return false;
+  for (const TEntry& e : entries)
+    if (e.Tag == kOther) return (e.Perm & kWrite) != 0;
+  return (st.st_mode & S_IWOTH) != 0;
+}
+
+// Gives the file `to` (of the status `ts`) the access list of the file
+// `from` (of the status `fs`), where it has one; its group's entry goes
+// to `from`'s group by name where `to` has another group.
+void CopyAccessList(int from, const struct stat& fs, int to, const struct stat& ts) {
+  unsigned char acl[4 + 8 * 64];
+  const ssize_t size = ::fgetxattr(from, "system.posix_acl_access", acl, sizeof acl - 8);
+  if (size <= 4 || (size - 4) % 8 != 0) return;
+  struct TEntry {
+    uint16_t Tag, Perm;
+    uint32_t Id;
+  };
+  std::vector<TEntry> entries;
+  for (ssize_t at = 4; at < size; at += 8) {
+    TEntry e{};
+    std::memcpy(&e.Tag, acl + at, 2);
+    std::memcpy(&e.Perm, acl + at + 2, 2);
+    std::memcpy(&e.Id, acl + at + 4, 4);
+    entries.push_back(e);
+  }
+  constexpr uint16_t kGroupObj = 0x04, kGroup = 0x08;
+  if (ts.st_gid != fs.st_gid) {
+    uint16_t perm = 0;
+    for (const TEntry& e : entries)
+      if (e.Tag == kGroupObj) perm = e.Perm;
+    bool merged = false;
+    for (TEntry& e : entries)
+      if (e.Tag == kGroup && e.Id == uint32_t(fs.st_gid)) {
+        e.Perm |= perm;
+        merged = true;
+      }
+    if (!merged) entries.push_back(TEntry{kGroup, perm, uint32_t(fs.st_gid)});
+    std::sort(entries.begin(), entries.end(),
+              [](const TEntry& a, const TEntry& b) { return a.Tag != b.Tag ? a.Tag < b.Tag : a.Id < b.Id; });
+  }
+  std::vector<unsigned char> out(acl, acl + 4);
+  for (const TEntry& e : entries) {
+    unsigned char b[8];
+    std::memcpy(b, &e.Tag, 2);
+    std::memcpy(b + 2, &e.Perm, 2);
+    std::memcpy(b + 4, &e.Id, 4);
+    out.insert(out.end(), b, b + 8);
+  }
+  (void)::fsetxattr(to, "system.posix_acl_access", out.data(), out.size(), 0);
 }
 
 // Is the journal of the status `js` one a writer of the store `fd` (of
 // the status `store`) made, so that every reader takes it? Judged by the
 // files, the same for every user who asks, and never against a writer who
 // was one when he wrote it: its owner is root, the store's owner or may
-// write the store (its bits and the user database's
+// write the store (its access list, or its bits and the user database's
 // groups); or it has the store's group and grants the group writing and
 // all the store grants (a writer gives it the store's group and mode; a
 // user may give a file only a group he is in) - unless the store's
@@ -691,6 +775,9 @@ bool SaveInPlace(const std::string& path, const std::string& final, const struct
     // group and mode, so that the store's other writers take it.
     if (js.st_gid != st.st_gid) (void)::fchown(journal.Get(), uid_t(-1), st.st_gid);
     if ((js.st_mode & 07777) != mode) (void)::fchmod(journal.Get(), mode);
+    // And the store's access list, where it has one: whom it lets write
+    // the store may write the journal.
+    if (::fstat(journal.Get(), &js) == 0) CopyAccessList(file.Get(), st, journal.Get(), js);
     if (::fstat(journal.Get(), &js) != 0) return refuse(Utf8ToString(std::strerror(errno)));
     // A journal the others would pass by is not written: after a write cut
     // off they would read the half store.
@@ -698,7 +785,7 @@ bool SaveInPlace(const std::string& path, const std::string& final, const struct
         !JournalOfAWriter(js, file.Get(), st, journalPath))
       return refuse(u"its journal \"" + Utf8ToString(journalPath) +
                     u"\" would not be taken by the store's other users: it cannot be given the store's group " +
-                    IntToStr(Integer(st.st_gid)) + u", and the user database does not let user " +
+                    IntToStr(Integer(st.st_gid)) + u", and neither the store's access list nor the user database lets user " +
                     IntToStr(Integer(js.st_uid)) + u" write the store");
   } else if (!JournalOfAWriter(js, file.Get(), st, journalPath)) {
     return refuse(u"its journal \"" + Utf8ToString(journalPath) + u"\" is no file of the store's writers (owner " +

@@ -966,6 +966,60 @@ TEST_F(WinRegistry, AJournalOfAWriterIsTakenByEveryReader) {
   }
 }
 
+// A store its owner shares with one user by its access list (setfacl -m
+// u:USER:rw) was refused to that user, blaming the journal his own write
+// had just made as no file of the store's writers, and that journal was
+// left behind, in a sticky folder for good, refusing the group's members
+// too. Such a user writes in place, his journal takes the store's access
+// list, and the members write after him.
+TEST_F(WinRegistry, AStoreSharedByItsAccessListIsWrittenByTheUserItNames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  constexpr uid_t kOwner = 12345, kMember = 65534, kNamed = 23456;
+  // user::rw- user:kNamed:rw- group::rw- mask::rw- other::---
+  std::string acl;
+  const auto put = [&](uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) acl.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  put(2, 4);
+  for (const auto& [tag, perm, id] : std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>{
+           {0x01, 6, ~0u}, {0x02, 6, kNamed}, {0x04, 6, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}}) {
+    put(tag, 2);
+    put(perm, 2);
+    put(id, 4);
+  }
+  const std::string head = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n";
+  ::chmod(fDir.c_str(), 0755);
+  for (mode_t folder : {mode_t(01777), mode_t(03777)}) {
+    SCOPED_TRACE(folder == 01777 ? "a folder of all" : "a sticky group folder of all");
+    const std::string shared = fDir + "/a" + std::to_string(folder), store = shared + "/s.ini",
+                      journal = store + ".journal";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), folder), 0);
+    filefaults::WriteAll(store, head + "A=sz:1\n");
+    ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+    if (::setxattr(store.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+      GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+    filefaults::TOutcome o = WriteStoreAs(store, kNamed, {kNamed}, u"B");
+    if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+    EXPECT_EQ(o.Message, "written");
+    EXPECT_EQ(WriteStoreAs(store, kMember, {kGroup}, u"C").Message, "written");
+    EXPECT_EQ(WriteStoreAs(store, kNamed, {kNamed}, u"D").Message, "written");
+    EXPECT_TRUE(filefaults::ReadAll(store) == head + "A=sz:1\nB=sz:x\nC=sz:x\nD=sz:x\n") << filefaults::ReadAll(store);
+    struct stat st{};
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    char now[256];
+    const ssize_t size = ::getxattr(store.c_str(), "system.posix_acl_access", now, sizeof now);
+    EXPECT_TRUE(size == ssize_t(acl.size()) && std::memcmp(now, acl.data(), acl.size()) == 0) << "the access list changed";
+    ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+  }
+}
+
 // A value of the environment that is no UTF-8 (a path in Latin-1) goes
 // back to the environment as the same bytes.
 TEST(WinEnvironment, AValueComesAndGoesByteForByte) {
