@@ -282,11 +282,14 @@ void TZtBookmarkList::Delete() {
   const vcl::THeldFilterAnswers held(ds);
   TZtGridDisabledControls off(ds);
   // The marks of the records deleted leave the list at the end, in one
-  // pass; a delete that fails keeps its record's mark and those before it.
+  // pass; a delete that fails keeps its record's mark and those after it.
+  // The records go from the first mark on, as the grid's delete takes them:
+  // a filtered table's records found hidden before them are passed over
+  // while the answers are held, where a walk from the last mark found the
+  // hidden records behind it again at every delete.
   std::vector<char> gone(fList.size());
   try {
-    for (Integer i = Count() - 1; i >= 0; --i) {
-      if (size_t(i) >= fList.size()) continue;
+    for (Integer i = 0; i < Count(); ++i) {
       ds->GotoBookmark(fList[size_t(i)]);
       ds->Delete();
       gone[size_t(i)] = true;
