@@ -5,6 +5,7 @@
 
 #include "platform/db/DbConsts.h"
 #include "platform/db/DbDataLinks.h"
+#include "platform/db/DbHeldFilterAnswers.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlPages.h"
 
@@ -327,6 +328,8 @@ bool TBookmarkList::Refresh() {
 
 void TBookmarkList::Delete() {
   TDataSet* ds = ActiveDataSet();
+  // Nothing the filter reads changes while the rows go.
+  const THeldFilterAnswers held(ds);
   ds->DisableControls();
   // The bookmarks of the records deleted (or gone) leave the list at the
   // end, in one change.

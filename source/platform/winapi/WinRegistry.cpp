@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -34,7 +35,8 @@ namespace rtl {
 
 namespace {
 
-// A store file larger than this is not read (it is no file of ours).
+// A store file larger than this is not read (it is no file of ours), and
+// a write that would make the store larger is refused.
 constexpr size_t kMaxStoreSize = 16u << 20;
 
 // What a line of a section is.
@@ -343,12 +345,12 @@ bool TakeLock(int fd, int how, std::chrono::steady_clock::time_point deadline) {
 // Reads the open file `fd` whole: 0, or the errno that says why it cannot
 // be read (EFBIG for one larger than kMaxStoreSize, EINVAL for one that is
 // no plain file).
-int ReadWholeFd(int fd, std::string& bytes) {
+int ReadWholeFd(int fd, std::string& bytes, size_t limit = kMaxStoreSize) {
   bytes.clear();
   struct stat st{};
   if (::fstat(fd, &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EINVAL;
-  if (size_t(st.st_size) > kMaxStoreSize) return EFBIG;
+  if (size_t(st.st_size) > limit) return EFBIG;
   char buf[8192];
   for (off_t at = 0;;) {
     const ssize_t n = ::pread(fd, buf, sizeof buf, at);
@@ -357,7 +359,7 @@ int ReadWholeFd(int fd, std::string& bytes) {
     if (n == 0) break;
     bytes.append(buf, size_t(n));
     at += n;
-    if (bytes.size() > kMaxStoreSize) return EFBIG;
+    if (bytes.size() > limit) return EFBIG;
   }
   return 0;
 }
@@ -380,47 +382,153 @@ std::string StorePlaceOf(const std::string& path) {
   return place + name;
 }
 
-// May the user `uid` write a file of the status `st` by its permission
-// bits (root may write any)? The groups of this process's own user are
-// its own; those of another user are the user database's.
-bool MayWrite(uid_t uid, const struct stat& st) {
-  if (uid == 0) return true;
-  if (uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
-  if (st.st_mode & S_IWOTH) return true;
-  if (!(st.st_mode & S_IWGRP)) return false;
-  if (uid == ::geteuid()) {
-    // This process's own groups, whatever the user database says.
-    if (::getegid() == st.st_gid) return true;
-    const int count = ::getgroups(0, nullptr);
-    std::vector<gid_t> groups(static_cast<size_t>(count > 0 ? count : 0));
-    const int got = ::getgroups(int(groups.size()), groups.data());
-    return std::find(groups.begin(), groups.begin() + std::max(got, 0), st.st_gid) != groups.begin() + std::max(got, 0);
-  }
+// The user database's groups of the user `uid` (none for a user it does
+// not know).
+std::vector<gid_t> GroupsOf(uid_t uid) {
   std::vector<char> buf(16384);
   struct passwd pw{};
   struct passwd* found = nullptr;
-  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return false;
-  if (pw.pw_gid == st.st_gid) return true;
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return {};
   int count = 64;
   std::vector<gid_t> groups(static_cast<size_t>(count));
   if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) {
     groups.resize(size_t(count));
-    if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) return false;
+    if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) < 0) return {pw.pw_gid};
   }
-  for (int i = 0; i < count; ++i)
-    if (groups[size_t(i)] == st.st_gid) return true;
-  return false;
+  groups.resize(size_t(std::max(count, 0)));
+  return groups;
+}
+
+// May the user `uid` write the file `fd` of the status `st`, by its
+// access list where it has one (system.posix_acl_access), else by its
+// permission bits, the groups being the user database's? The same answer
+// for every user who asks.
+bool OthersMayWrite(uid_t uid, int fd, const struct stat& st) {
+  if (uid == 0) return true;
+  if (uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+  unsigned char acl[4 + 8 * 64];
+  const ssize_t size = ::fgetxattr(fd, "system.posix_acl_access", acl, sizeof acl);
+  struct TEntry {
+    uint16_t Tag, Perm;
+    uint32_t Id;
+  };
+  std::vector<TEntry> entries;
+  if (size > 4 && (size - 4) % 8 == 0) {
+    for (ssize_t at = 4; at < size; at += 8) {
+      TEntry e{};
+      std::memcpy(&e.Tag, acl + at, 2);
+      std::memcpy(&e.Perm, acl + at + 2, 2);
+      std::memcpy(&e.Id, acl + at + 4, 4);
+      entries.push_back(e);
+    }
+  }
+  if (entries.empty()) {
+    if (st.st_mode & S_IWOTH) return true;
+    if (!(st.st_mode & S_IWGRP)) return false;
+    const std::vector<gid_t> groups = GroupsOf(uid);
+    return std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+  }
+  constexpr uint16_t kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20, kWrite = 2;
+  uint16_t mask = kWrite;
+  for (const TEntry& e : entries)
+    if (e.Tag == kMask) mask = e.Perm;
+  for (const TEntry& e : entries)
+    if (e.Tag == kUser && e.Id == uid) return (e.Perm & mask & kWrite) != 0;
+  const std::vector<gid_t> groups = GroupsOf(uid);
+  bool inGroup = false;
+  for (const TEntry& e : entries) {
+    const gid_t gid = e.Tag == kGroupObj ? st.st_gid : e.Tag == kGroup ? gid_t(e.Id) : gid_t(-1);
+    if ((e.Tag != kGroupObj && e.Tag != kGroup) || std::find(groups.begin(), groups.end(), gid) == groups.end())
+      continue;
+    inGroup = true;
+    if (e.Perm & mask & kWrite) return true;
+  }
+  if (inGroup) return false;
+  for (const TEntry& e : entries)
+    if (e.Tag == kOther) return (e.Perm & kWrite) != 0;
+  return (st.st_mode & S_IWOTH) != 0;
+}
+
+// Gives the file `to` (of the status `ts`) the access list of the file
+// `from` (of the status `fs`), where it has one; its group's entry goes
+// to `from`'s group by name where `to` has another group.
+void CopyAccessList(int from, const struct stat& fs, int to, const struct stat& ts) {
+  unsigned char acl[4 + 8 * 64];
+  const ssize_t size = ::fgetxattr(from, "system.posix_acl_access", acl, sizeof acl - 8);
+  if (size <= 4 || (size - 4) % 8 != 0) return;
+  struct TEntry {
+    uint16_t Tag, Perm;
+    uint32_t Id;
+  };
+  std::vector<TEntry> entries;
+  for (ssize_t at = 4; at < size; at += 8) {
+    TEntry e{};
+    std::memcpy(&e.Tag, acl + at, 2);
+    std::memcpy(&e.Perm, acl + at + 2, 2);
+    std::memcpy(&e.Id, acl + at + 4, 4);
+    entries.push_back(e);
+  }
+  constexpr uint16_t kGroupObj = 0x04, kGroup = 0x08;
+  if (ts.st_gid != fs.st_gid) {
+    uint16_t perm = 0;
+    for (const TEntry& e : entries)
+      if (e.Tag == kGroupObj) perm = e.Perm;
+    bool merged = false;
+    for (TEntry& e : entries)
+      if (e.Tag == kGroup && e.Id == uint32_t(fs.st_gid)) {
+        e.Perm |= perm;
+        merged = true;
+      }
+    if (!merged) entries.push_back(TEntry{kGroup, perm, uint32_t(fs.st_gid)});
+    std::sort(entries.begin(), entries.end(),
+              [](const TEntry& a, const TEntry& b) { return a.Tag != b.Tag ? a.Tag < b.Tag : a.Id < b.Id; });
+  }
+  std::vector<unsigned char> out(acl, acl + 4);
+  for (const TEntry& e : entries) {
+    unsigned char b[8];
+    std::memcpy(b, &e.Tag, 2);
+    std::memcpy(b + 2, &e.Perm, 2);
+    std::memcpy(b + 4, &e.Id, 4);
+    out.insert(out.end(), b, b + 8);
+  }
+  (void)::fsetxattr(to, "system.posix_acl_access", out.data(), out.size(), 0);
+}
+
+// Is the journal of the status `js` one a writer of the store `fd` (of
+// the status `store`) made, so that every reader takes it? Judged by the
+// files, the same for every user who asks, and never against a writer who
+// was one when he wrote it: its owner is root, the store's owner or may
+// write the store (its access list, or its bits and the user database's
+// groups); or it has the store's group and grants the group writing and
+// all the store grants (a writer gives it the store's group and mode; a
+// user may give a file only a group he is in) - unless the store's
+// folder gives every new file that group and lets anyone make one.
+bool JournalOfAWriter(const struct stat& js, int fd, const struct stat& store, const std::string& journalPath) {
+  if (js.st_uid == 0 || js.st_uid == store.st_uid || OthersMayWrite(js.st_uid, fd, store)) return true;
+  if (js.st_gid != store.st_gid || !(js.st_mode & S_IWGRP) || (js.st_mode & store.st_mode & 0666) != (store.st_mode & 0666))
+    return false;
+  const size_t slash = journalPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : journalPath.substr(0, slash == 0 ? 1 : slash);
+  struct stat fs{};
+  if (::stat(folder.c_str(), &fs) != 0) return false;
+  return !((fs.st_mode & S_ISGID) && fs.st_gid == store.st_gid && (fs.st_mode & S_IWOTH));
 }
 
 // A write made in place (a store another user owns, which the writer may
-// not replace or would take over by replacing it) first puts the store's
-// bytes as they were into the journal beside it: the line
-// "PLAVEX-REGISTRY-JOURNAL <size> <check>" and the bytes. While the
-// journal holds them whole, they are the store (a writer cut off in the
-// middle left the store half written); an empty journal holds nothing. A
-// journal is taken only from a user who may write the store: one that
-// another put there is no part of it.
-constexpr std::string_view kJournalMark = "PLAVEX-REGISTRY-JOURNAL ";
+// not replace or would take over by replacing it) first puts into the
+// journal beside the store what the write is about: the line
+// "PLAVEX-REGISTRY-JOURNAL2 <device> <inode> <old size> <old check> <new
+// size> <new check>", the store's bytes as they were and the bytes the
+// write makes. A writer cut off in the middle leaves the store as the new
+// bytes' start over the old bytes' rest; while the journal holds its
+// bytes whole and the store is that file (device, inode) in just such a
+// state, the journal's old bytes are the store. A journal of any other
+// file or state (the store removed and made again, copied over from a
+// backup, edited, written whole) is stale: it stands for nothing and is
+// never put over the store. An empty journal holds nothing. A journal is
+// taken only from a user who may write the store: one that another put
+// there is no part of it.
+constexpr std::string_view kJournalMark = "PLAVEX-REGISTRY-JOURNAL2 ";
 
 uint64_t Fnv64(std::string_view bytes) {
   uint64_t h = 1469598103934665603ull;
@@ -431,42 +539,82 @@ uint64_t Fnv64(std::string_view bytes) {
   return h;
 }
 
-std::string JournalText(const std::string& bytes) {
-  char head[80];
-  std::snprintf(head, sizeof head, "%zu %016llx\n", bytes.size(), (unsigned long long)Fnv64(bytes));
-  return std::string(kJournalMark) + head + bytes;
+// The journal of the write of `next` over `bytes`, the store `st`.
+std::string JournalText(const struct stat& st, const std::string& bytes, const std::string& next) {
+  char head[200];
+  std::snprintf(head, sizeof head, "%llu %llu %zu %016llx %zu %016llx\n", (unsigned long long)st.st_dev,
+                (unsigned long long)st.st_ino, bytes.size(), (unsigned long long)Fnv64(bytes), next.size(),
+                (unsigned long long)Fnv64(next));
+  return std::string(kJournalMark) + head + bytes + next;
 }
 
-// The bytes a journal's text holds whole; nullopt for an empty, cut or
+// A journal's text read whole: the store it was written for, the bytes
+// the store held and those the write makes.
+struct TJournalText {
+  unsigned long long Dev = 0, Ino = 0;
+  std::string Old, New;
+};
+
+// The write a journal's text holds whole; nullopt for an empty, cut or
 // foreign text.
-std::optional<std::string> JournalBytes(const std::string& text) {
+std::optional<TJournalText> JournalOf(const std::string& text) {
   if (!text.starts_with(kJournalMark)) return std::nullopt;
   const size_t eol = text.find('\n');
   if (eol == std::string::npos) return std::nullopt;
-  size_t size = 0;
-  unsigned long long check = 0;
+  TJournalText j;
+  size_t oldSize = 0, newSize = 0;
+  unsigned long long oldCheck = 0, newCheck = 0;
   const std::string head = text.substr(kJournalMark.size(), eol - kJournalMark.size());
-  if (std::sscanf(head.c_str(), "%zu %llx", &size, &check) != 2) return std::nullopt;
-  if (text.size() - eol - 1 != size) return std::nullopt;
-  std::string bytes = text.substr(eol + 1);
-  if (Fnv64(bytes) != check) return std::nullopt;
-  return bytes;
+  if (std::sscanf(head.c_str(), "%llu %llu %zu %llx %zu %llx", &j.Dev, &j.Ino, &oldSize, &oldCheck, &newSize,
+                  &newCheck) != 6)
+    return std::nullopt;
+  if (oldSize > kMaxStoreSize || newSize > kMaxStoreSize || text.size() - eol - 1 != oldSize + newSize)
+    return std::nullopt;
+  j.Old = text.substr(eol + 1, oldSize);
+  j.New = text.substr(eol + 1 + oldSize);
+  if (Fnv64(j.Old) != oldCheck || Fnv64(j.New) != newCheck) return std::nullopt;
+  return j;
 }
 
-// The bytes the journal at `journal` holds for the store of the status
-// `store`; nullopt when there is none, it holds nothing whole, or its
-// owner may not write the store.
-std::optional<std::string> ReadJournal(const std::string& journal, const struct stat& store) {
+// Is `now` what a write of `next` over `old` cut off leaves: the start of
+// `next` over the rest of `old` (written from the start, then cut to its
+// size), neither of them whole?
+bool IsCutWrite(const std::string& now, const std::string& old, const std::string& next) {
+  if (now == old || now == next) return false;
+  if (now.size() > old.size()) return now.size() <= next.size() && next.compare(0, now.size(), now) == 0;
+  if (now.size() != old.size()) return false;
+  size_t k = 0;
+  const size_t most = std::min(now.size(), next.size());
+  while (k < most && now[k] == next[k]) ++k;
+  return now.compare(k, std::string::npos, old, k, std::string::npos) == 0;
+}
+
+// What a journal is to the store.
+enum class TJournalState {
+  None,   // there is none, it is empty, or it is no file of the store's writers
+  Taken,  // a write cut off: its old bytes are the store
+  Stale,  // it stands for nothing the store is now: never taken
+};
+
+// The journal at `journal` for the store of the status `store` holding
+// `now`; `old` takes the bytes it holds when Taken.
+TJournalState ReadJournal(const std::string& journal, int storeFd, const struct stat& store, const std::string& now,
+                          std::string& old) {
   const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return TJournalState::None;
   const TFd owner(fd);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size == 0 ||
-      !MayWrite(st.st_uid, store))
-    return std::nullopt;
+      !JournalOfAWriter(st, storeFd, store, journal))
+    return TJournalState::None;
   std::string text;
-  if (ReadWholeFd(fd, text) != 0) return std::nullopt;
-  return JournalBytes(text);
+  if (ReadWholeFd(fd, text, 2 * kMaxStoreSize + 256) != 0) return TJournalState::Stale;
+  std::optional<TJournalText> j = JournalOf(text);
+  if (!j || j->Dev != (unsigned long long)store.st_dev || j->Ino != (unsigned long long)store.st_ino ||
+      !IsCutWrite(now, j->Old, j->New))
+    return TJournalState::Stale;
+  old = std::move(j->Old);
+  return TJournalState::Taken;
 }
 
 // Readers wait this long at most for a write made in place to end.
@@ -489,8 +637,9 @@ int ReadStore(const std::string& path, std::string& bytes, bool* journaled = nul
   // lock held longer by anyone who may read the file is not waited on.
   const bool locked = TakeLock(fd, LOCK_SH, std::chrono::steady_clock::now() + std::chrono::milliseconds(kReaderWaitMs));
   if (const int error = ReadWholeFd(fd, bytes)) return error;
-  if (std::optional<std::string> held = ReadJournal(StorePlaceOf(path) + ".journal", st)) {
-    bytes = std::move(*held);
+  std::string old;
+  if (ReadJournal(StorePlaceOf(path) + ".journal", fd, st, bytes, old) == TJournalState::Taken) {
+    bytes = std::move(old);
     if (journaled) *journaled = true;
   }
   if (locked) ::flock(fd, LOCK_UN);
@@ -535,13 +684,59 @@ bool WriteAllAt(int fd, const std::string& bytes) {
 // Empties the journal `journal` (a write is whole, or was taken back).
 bool ClearJournal(int journal) { return ::ftruncate(journal, 0) == 0 && ::fsync(journal) == 0; }
 
+// Puts `old` back into the store `fd`, which holds what a write over `old`
+// cut off leaves (the new bytes' start over the old bytes' rest), so that
+// at every moment it still holds such a thing and the journal of that
+// write stays true of it: a longer file is cut to the old size (the new
+// bytes' start) first, and the old bytes go back a page at a time from
+// the end (a page written by one call is never seen half). False, errno
+// set, when it cannot.
+bool PutBackOld(int fd, const std::string& old) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return false;
+  size_t end = old.size();
+  if (size_t(st.st_size) > old.size()) {
+    if (::ftruncate(fd, off_t(old.size())) != 0) return false;
+  } else if (size_t(st.st_size) < old.size()) {
+    // The new bytes whole, shorter than the old: their rest goes on first.
+    const size_t from = size_t(st.st_size);
+    const std::string tail = old.substr(from);
+    size_t done = 0;
+    while (done < tail.size()) {
+      const ssize_t n = ::pwrite(fd, tail.data() + done, tail.size() - done, off_t(from + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += size_t(n);
+    }
+    end = from;
+  }
+  constexpr size_t kPage = 4096;
+  size_t at = end / kPage * kPage;
+  if (at == end && at > 0) at -= kPage;
+  for (;;) {
+    const size_t size = std::min(kPage, end - at);
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pwrite(fd, old.data() + at + done, size - done, off_t(at + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += size_t(n);
+    }
+    if (at == 0) break;
+    end = at;
+    at -= kPage;
+  }
+  return ::fsync(fd) == 0;
+}
+
 // Writes the store in place at `path` (its file `final` of the status
-// `st`), all or nothing: the bytes it holds (`before`, or those the
-// journal holds already when `journaled`) go to the journal first, then
-// the store is written over under its lock, and the journal is emptied.
-// A write that fails puts the old bytes back; one cut off leaves them in
-// the journal, where readers and the next writer take them. The store
-// keeps its owner, group, mode and everything else of the file.
+// `st`), all or nothing, under the store's lock: when the store holds a
+// write cut off (`journaled`: `before` came from its journal), the old
+// bytes are put back first; then the bytes it holds and those it will
+// hold go to the journal, the store is written over, and the journal is
+// emptied. A write that fails puts the old bytes back; one cut off leaves
+// them in the journal, where readers and the next writer take them. The
+// store keeps its owner, group, mode and everything else of the file.
 bool SaveInPlace(const std::string& path, const std::string& final, const struct stat& st, const std::string& before,
                  bool journaled, const std::string& bytes, std::chrono::steady_clock::time_point deadline) {
   const TFd file(::open(final.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -556,39 +751,62 @@ bool SaveInPlace(const std::string& path, const std::string& final, const struct
   }
   const std::string journalPath = StorePlaceOf(path) + ".journal";
   const mode_t mode = st.st_mode & 0666;
-  TFd journal(::open(journalPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode));
+  constexpr int kJournalFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  TFd journal(::open(journalPath.c_str(), kJournalFlags | O_CREAT | O_EXCL, mode));
+  // A journal this write made is removed again when the write is refused
+  // before it holds anything.
+  const bool made = journal.Valid();
+  if (!made && errno == EEXIST) journal = TFd(::open(journalPath.c_str(), kJournalFlags));
   if (!journal.Valid()) {
     SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be written: " +
                             Utf8ToString(std::strerror(errno)));
     return false;
   }
-  struct stat js{};
-  if (::fstat(journal.Get(), &js) != 0 || !S_ISREG(js.st_mode) || js.st_nlink != 1 || !MayWrite(js.st_uid, st)) {
-    SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" is no file of the store's writers (owner " +
-                            IntToStr(Integer(js.st_uid)) + u"); it was left as it is");
+  const auto refuse = [&](const String& reason) {
+    if (made) (void)::unlink(journalPath.c_str());
+    SetWriteError(path, reason);
     return false;
-  }
+  };
+  struct stat js{};
+  if (::fstat(journal.Get(), &js) != 0 || !S_ISREG(js.st_mode) || js.st_nlink != 1)
+    return refuse(u"its journal \"" + Utf8ToString(journalPath) + u"\" is no plain file; it was left as it is");
   if (js.st_uid == ::geteuid()) {
-    // Who may write the store may write its journal.
+    // Who may write the store may write its journal: it takes the store's
+    // group and mode, so that the store's other writers take it.
     if (js.st_gid != st.st_gid) (void)::fchown(journal.Get(), uid_t(-1), st.st_gid);
     if ((js.st_mode & 07777) != mode) (void)::fchmod(journal.Get(), mode);
+    // And the store's access list, where it has one: whom it lets write
+    // the store may write the journal.
+    if (::fstat(journal.Get(), &js) == 0) CopyAccessList(file.Get(), st, journal.Get(), js);
+    if (::fstat(journal.Get(), &js) != 0) return refuse(Utf8ToString(std::strerror(errno)));
+    // A journal the others would pass by is not written: after a write cut
+    // off they would read the half store.
+    if (::faccessat(AT_FDCWD, final.c_str(), W_OK, AT_EACCESS) != 0 ||
+        !JournalOfAWriter(js, file.Get(), st, journalPath))
+      return refuse(u"its journal \"" + Utf8ToString(journalPath) +
+                    u"\" would not be taken by the store's other users: it cannot be given the store's group " +
+                    IntToStr(Integer(st.st_gid)) + u", and neither the store's access list nor the user database lets user " +
+                    IntToStr(Integer(js.st_uid)) + u" write the store");
+  } else if (!JournalOfAWriter(js, file.Get(), st, journalPath)) {
+    return refuse(u"its journal \"" + Utf8ToString(journalPath) + u"\" is no file of the store's writers (owner " +
+                  IntToStr(Integer(js.st_uid)) + u"); it was left as it is");
   }
-  if (!journaled && !WriteAllAt(journal.Get(), JournalText(before))) {
+  if (!TakeLock(file.Get(), LOCK_EX, deadline)) return refuse(u"another process holds the file's lock");
+  if (journaled && !PutBackOld(file.Get(), before)) {
+    // The journal still holds the old bytes, true of the store.
+    SetWriteError(path, errno);
+    return false;
+  }
+  if (!WriteAllAt(journal.Get(), JournalText(st, before, bytes))) {
     const int error = errno;
     (void)ClearJournal(journal.Get());
-    SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be written: " +
-                            Utf8ToString(std::strerror(error)));
-    return false;
-  }
-  if (!TakeLock(file.Get(), LOCK_EX, deadline)) {
-    if (!journaled) (void)ClearJournal(journal.Get());
-    SetWriteError(path, u"another process holds the file's lock");
-    return false;
+    return refuse(u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be written: " +
+                  Utf8ToString(std::strerror(error)));
   }
   if (!WriteAllAt(file.Get(), bytes)) {
     const int error = errno;
     // The bytes it held go back; when they cannot, the journal keeps them.
-    if (WriteAllAt(file.Get(), before)) (void)ClearJournal(journal.Get());
+    if (PutBackOld(file.Get(), before)) (void)ClearJournal(journal.Get());
     SetWriteError(path, error);
     return false;
   }
@@ -611,12 +829,20 @@ bool SaveInPlace(const std::string& path, const std::string& final, const struct
 // noted (gWriteError), when it cannot be written.
 bool Save(const std::string& path, const std::string& before, bool journaled, const TRegStore& store,
           std::chrono::steady_clock::time_point deadline) {
+  const std::string bytes = Serialize(store);
+  // A store no reader would read is not written: every value of it would
+  // read as absent, and no write could change it again.
+  if (bytes.size() > kMaxStoreSize) {
+    SetWriteError(path, u"it would be larger than a store can be (" + IntToStr(Int64(bytes.size())) +
+                            u" bytes; a store holds at most 16 MiB, " + IntToStr(Int64(kMaxStoreSize)) +
+                            u" bytes); nothing was written");
+    return false;
+  }
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && !MakeFolders(path.substr(0, slash))) {
     SetWriteError(path, u"its folder cannot be made");
     return false;
   }
-  const std::string bytes = Serialize(store);
   const std::string final = FinalLinkTarget(path);
   struct stat st{};
   if (::stat(final.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid() && ::geteuid() != 0)
@@ -629,15 +855,14 @@ bool Save(const std::string& path, const std::string& before, bool journaled, co
     gWriteError = e.Message();
     return false;
   }
-  if (journaled) {
-    const std::string journalPath = StorePlaceOf(path) + ".journal";
-    const TFd journal(::open(journalPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!journal.Valid() || !ClearJournal(journal.Get())) {
-      SetWriteError(path, u"its journal \"" + Utf8ToString(journalPath) + u"\" cannot be emptied: " +
-                              Utf8ToString(std::strerror(errno)));
-      return false;
-    }
-  }
+  // The store is a new file now: a journal beside it stands for nothing
+  // (one of a write cut off, taken as `before`, or a stale one), and is
+  // emptied where this user may.
+  const std::string journalPath = StorePlaceOf(path) + ".journal";
+  const TFd journal(::open(journalPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat js{};
+  if (journal.Valid() && ::fstat(journal.Get(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size > 0)
+    (void)ClearJournal(journal.Get());
   return true;
 }
 
@@ -750,7 +975,8 @@ bool Modify(F change) {
   std::string before;
   bool journaled = false;
   if (const int error = ReadStore(path, before, &journaled)) {
-    SetWriteError(path, error == EFBIG ? String(u"it is larger than a store can be") : Utf8ToString(std::strerror(error)));
+    SetWriteError(path, error == EFBIG ? String(u"it is larger than a store can be (16 MiB)")
+                                       : Utf8ToString(std::strerror(error)));
     return false;
   }
   TRegStore store = Parse(before);

@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "FileFaults.h"
@@ -203,6 +207,71 @@ TEST_F(WinRegistry, AStoreThatCannotBeReadIsNotWrittenOver) {
                                 << now.substr(0, 200);
     }
   }
+}
+
+// A write that would make the store larger than a reader takes (16 MiB)
+// was stored and said it was: from then on every value read as absent and
+// every write was refused. It is refused, nothing written, naming the
+// limit; a store of just the limit is written and read back. The same for
+// a store another user owns, written in place (root is needed).
+TEST_F(WinRegistry, AWriteThatWouldMakeTheStoreTooLargeIsRefused) {
+  constexpr size_t kLimit = 16u << 20;
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Keep", u"yes"));
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", u"x"));
+  // The value's length that makes the file just the limit.
+  const size_t fits = kLimit - (ReadFile().size() - 1);
+  const std::string kept = ReadFile();
+  for (size_t size : {fits + 1, fits + 1000}) {
+    SCOPED_TRACE(size);
+    EXPECT_FALSE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", String(size, u'h')));
+    const std::string why = StringToUtf8(RegLastWriteError());
+    EXPECT_NE(why.find("16 MiB"), std::string::npos) << why;
+    EXPECT_NE(why.find(fFile), std::string::npos) << why;
+    EXPECT_TRUE(ReadFile() == kept) << ReadFile().size() << " bytes";
+  }
+  String value;
+  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Keep", value));
+  EXPECT_EQ(value, u"yes");
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", String(fits, u'h')));
+  EXPECT_EQ(ReadFile().size(), kLimit);
+  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Huge", value));
+  EXPECT_EQ(value.size(), fits);
+  EXPECT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", u"x"));
+
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users (the write in place)";
+  constexpr gid_t kGroup = 4000;
+  const std::string shared = fDir + "/shared", store = shared + "/s.ini";
+  ::chmod(fDir.c_str(), 0755);
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+  filefaults::WriteAll(store, ReadFile());
+  ASSERT_EQ(::chown(store.c_str(), 12345, kGroup), 0);
+  ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+  const std::string before = filefaults::ReadAll(store);
+  const filefaults::TOutcome o = filefaults::detail::InChild([&](filefaults::TOutcome& out) {
+    const gid_t groups[] = {kGroup};
+    if (::setgroups(1, groups) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      out.Kind = filefaults::TOutcome::kSkipped;
+      return;
+    }
+    ::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1);
+    out.Kind = filefaults::TOutcome::kReturned;
+    const bool tooLarge = RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", String(fits + 1, u'h'));
+    out.Message = (tooLarge ? "written; " : "refused: ") + StringToUtf8(RegLastWriteError()) + "; ";
+    out.Message += RegWriteString(HKEY_CURRENT_USER, kKey, u"Huge", String(fits, u'h')) ? "fits written" : "fits refused";
+  });
+  if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+  EXPECT_EQ(o.Message.find("refused: "), 0u) << o.Message.substr(0, 300);
+  EXPECT_NE(o.Message.find("16 MiB"), std::string::npos) << o.Message.substr(0, 300);
+  EXPECT_NE(o.Message.find("fits written"), std::string::npos) << o.Message.substr(0, 300);
+  EXPECT_EQ(filefaults::ReadAll(store).size(), kLimit);
+  struct stat st{};
+  ASSERT_EQ(::stat((store + ".journal").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
+  ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"Keep", value));
+  EXPECT_EQ(value, u"yes");
 }
 
 // A store whose path has bytes that are no UTF-8 (a home folder named in
@@ -595,6 +664,28 @@ TEST_F(WinRegistry, AStoreSharedInAGroupFolderIsWrittenByTheGroupAndStaysItsOwne
   }
 }
 
+// The journal a write in place of `next` over the store `store` holding
+// `old` leaves when it is cut off, as that write makes it.
+std::string JournalOf(const std::string& store, const std::string& old, const std::string& next) {
+  struct stat st{};
+  if (::stat(store.c_str(), &st) != 0) return std::string();
+  const auto check = [](const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char ch : bytes) h = (h ^ ch) * 1099511628211ull;
+    return (unsigned long long)h;
+  };
+  char head[200];
+  std::snprintf(head, sizeof head, "PLAVEX-REGISTRY-JOURNAL2 %llu %llu %zu %016llx %zu %016llx\n",
+                (unsigned long long)st.st_dev, (unsigned long long)st.st_ino, old.size(), check(old), next.size(),
+                check(next));
+  return head + old + next;
+}
+
+// What a write of `next` over `old` cut off after `k` bytes leaves.
+std::string CutWrite(const std::string& old, const std::string& next, size_t k) {
+  return next.substr(0, k) + (k < old.size() ? old.substr(k) : std::string());
+}
+
 // A write in place cut off in the middle leaves the store half written and
 // its old bytes whole in the journal: readers take the journal, and the
 // next write starts from it and empties it. A journal that a user who may
@@ -611,13 +702,18 @@ TEST_F(WinRegistry, AWriteInPlaceCutOffIsTakenBackWholeAndAPlantedJournalIsNot) 
     const char* Note;
     uid_t JournalOwner;
     std::string Store;    // as the cut-off write left it
-    std::string Journal;  // after the header line
+    std::string Journal;  // the old bytes of the write
+    std::string Next;     // the new bytes of the write
     bool Taken;           // readers and writers take the journal
+    mode_t Folder;
   };
+  const std::string next = whole + "N=sz:" + std::string(100, 'n') + "\n";
   const Case cases[] = {
-      {"cut off by the owner", kOwner, head + "A=sz:1\nB=", whole, true},
-      {"cut off, a store of root", 0, head + "A=s", whole, true},
-      {"a journal put there by another", kOutsider, whole, head + "A=sz:666\n", false},
+      {"cut off by the owner", kOwner, CutWrite(whole, next, 20), whole, next, true, 02775},
+      {"cut off, a store of root", 0, CutWrite(whole, next, whole.size() + 7), whole, next, true, 02775},
+      // A folder that gives every new file the store's group and lets
+      // anyone make one: the journal's group tells nothing.
+      {"a journal put there by another", kOutsider, whole, head + "A=sz:666\n", whole + "Z", false, 03777},
   };
   ::chmod(fDir.c_str(), 0755);
   int n = 0;
@@ -627,17 +723,11 @@ TEST_F(WinRegistry, AWriteInPlaceCutOffIsTakenBackWholeAndAPlantedJournalIsNot) 
                       journal = store + ".journal";
     ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
     ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), 03777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.Folder), 0);
     std::ofstream(store, std::ios::binary) << c.Store;
     ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
     ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
-    char line[80];
-    std::snprintf(line, sizeof line, "%zu ", c.Journal.size());
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char ch : c.Journal) h = (h ^ ch) * 1099511628211ull;
-    char check[20];
-    std::snprintf(check, sizeof check, "%016llx\n", (unsigned long long)h);
-    std::ofstream(journal, std::ios::binary) << "PLAVEX-REGISTRY-JOURNAL " << line << check << c.Journal;
+    std::ofstream(journal, std::ios::binary) << JournalOf(store, c.Journal, c.Next);
     ASSERT_EQ(::chown(journal.c_str(), c.JournalOwner, kGroup), 0);
     ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
     ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
@@ -663,6 +753,270 @@ TEST_F(WinRegistry, AWriteInPlaceCutOffIsTakenBackWholeAndAPlantedJournalIsNot) 
       ASSERT_EQ(::stat(journal.c_str(), &st), 0);
       EXPECT_GT(st.st_size, 0);
     }
+  }
+}
+
+// A journal stands only for the store it was written for, in a state a
+// cut-off of its write leaves (the new bytes' start over the old bytes'
+// rest). A journal left beside a store removed and made again, copied over
+// from a backup, edited by hand or written whole was taken over it: the
+// new values read as absent, and the next write put the old store back
+// over them. Such a journal is stale: readers read the store as it is,
+// the next write starts from it and empties the journal.
+TEST_F(WinRegistry, AJournalIsTakenOnlyForTheStoreAndTheStateItWasWrittenFor) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  constexpr uid_t kOwner = 12345, kMember = 65534;
+  const std::string head = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n";
+  const std::string old = head + "A=sz:old\nB=sz:2\n" + "L=sz:" + std::string(9000, 'l') + "\n";
+  const std::string longer = head + "A=sz:NEW\nB=sz:2\n" + "L=sz:" + std::string(9000, 'm') + "\n" + "N=sz:" +
+                             std::string(5000, 'n') + "\n";
+  const std::string shorter = head + "A=sz:new\n";
+  const std::string fresh = head + "Fresh=sz:1\n";
+  enum TRoad { kCut, kRemadeStore, kBackupCopied, kEditedByHand, kWrittenWhole };
+  struct Case {
+    const char* Note;
+    TRoad Road;
+    std::string Next;  // what the cut-off write was making
+    size_t Cut;        // its bytes written when it was cut off
+    std::string Then;  // the store after the road (not kCut)
+    const char16_t* Expect;  // A as readers find it
+  };
+  const Case cases[] = {
+      {"cut off in the first page", kCut, longer, head.size() + 6, "", u"old"},
+      {"cut off after a few pages", kCut, longer, 8200, "", u"old"},
+      {"cut off past the old bytes", kCut, longer, old.size() + 100, "", u"old"},
+      {"cut off making it shorter", kCut, shorter, head.size() + 7, "", u"old"},
+      {"cut off before a byte was written", kCut, longer, 0, "", u"old"},
+      {"the store removed and made again", kRemadeStore, longer, 8200, fresh, nullptr},
+      {"a backup copied over the store", kBackupCopied, longer, 8200, head + "A=sz:bak\n" + old.substr(head.size() + 9),
+       u"bak"},
+      {"the store edited by hand", kEditedByHand, longer, old.size() + 100, "", u"NEWt"},
+      {"the store written whole", kWrittenWhole, longer, 0, longer, u"NEW"},
+      {"a shorter store written whole", kWrittenWhole, shorter, 0, shorter, u"new"},
+  };
+  ::chmod(fDir.c_str(), 0755);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Note);
+    const std::string shared = fDir + "/f" + std::to_string(n++), store = shared + "/s.ini",
+                      journal = store + ".journal";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+    const auto share = [&] {
+      ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
+      ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+    };
+    filefaults::WriteAll(store, CutWrite(old, c.Next, c.Cut));
+    share();
+    filefaults::WriteAll(journal, JournalOf(store, old, c.Next));
+    ASSERT_EQ(::chown(journal.c_str(), kMember, kGroup), 0);
+    ASSERT_EQ(::chmod(journal.c_str(), 0660), 0);
+    std::string then = c.Then;
+    switch (c.Road) {
+      case kCut: then = old; break;
+      case kRemadeStore:
+        ASSERT_EQ(::unlink(store.c_str()), 0);
+        filefaults::WriteAll(store, c.Then);
+        share();
+        break;
+      case kBackupCopied:
+      case kWrittenWhole: {
+        // Over the same file, as cp does.
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << c.Then;
+        break;
+      }
+      case kEditedByHand: {
+        // One line changed in the same file, as an editor saving in place.
+        then = filefaults::ReadAll(store);
+        then.insert(then.find("A=sz:NEW") + 8, "t");
+        then.erase(then.find("B=sz:2") + 5, 1);
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << then;
+        break;
+      }
+    }
+    struct stat before{};
+    ASSERT_EQ(::stat(store.c_str(), &before), 0);
+    ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
+    String value;
+    if (c.Expect) {
+      ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"A", value));
+      EXPECT_EQ(value, c.Expect);
+    } else {
+      EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"A"));
+      EXPECT_TRUE(RegValueExists(HKEY_CURRENT_USER, kKey, u"Fresh"));
+    }
+    if (c.Road != kCut) {
+      EXPECT_TRUE(filefaults::ReadAll(store) == then) << "a reader changed the store";
+    }
+    const filefaults::TOutcome o = WriteStoreAs(store, kMember, {kGroup}, u"C");
+    if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+    EXPECT_EQ(o.Message, "written");
+    // The write started from the store as readers found it.
+    std::string expected = then;
+    if (expected.back() != '\n') expected += '\n';
+    expected += "C=sz:x\n";
+    const std::string now = filefaults::ReadAll(store);
+    EXPECT_TRUE(now == expected) << "the store begins " << now.substr(0, 80) << "\nmeant " << expected.substr(0, 80);
+    struct stat st{};
+    ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino);
+    EXPECT_EQ(st.st_uid, kOwner);
+  }
+}
+
+// Reads the value `name` of kKey from the store `store` in a child acting
+// as `user` of the groups `groups`: the value, "absent", or "skipped".
+std::string ReadStoreAs(const std::string& store, uid_t user, std::vector<gid_t> groups, const char16_t* name) {
+  const filefaults::TOutcome o = filefaults::detail::InChild([&](filefaults::TOutcome& out) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+      out.Kind = filefaults::TOutcome::kSkipped;
+      return;
+    }
+    ::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1);
+    out.Kind = filefaults::TOutcome::kReturned;
+    String value;
+    out.Message = RegReadString(HKEY_CURRENT_USER, kKey, name, value) ? StringToUtf8(value) : "absent";
+  });
+  return o.Kind == filefaults::TOutcome::kSkipped ? "skipped" : o.Message;
+}
+
+// The journal of a member whose group is his process's but not the user
+// database's (a user without a line in it, as in a container run with a
+// uid and gid of its own) was passed by by every other user: after his
+// write was cut off they read the half store and wrote it on, while he
+// read the old one. A journal is judged by the files, the same for every
+// reader: one with the store's group that grants what the store grants
+// is a writer's, also after the owner took the group's write away; in a
+// folder where anyone makes files of the store's group it proves nothing,
+// and there such a member's write in place is refused before it leaves a
+// journal the others would pass by.
+TEST_F(WinRegistry, AJournalOfAWriterIsTakenByEveryReader) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  constexpr uid_t kOwner = 12345, kMember = 65534, kWriter = 54321;
+  if (::getpwuid(kWriter) != nullptr || ::getgrgid(kGroup) != nullptr)
+    GTEST_SKIP() << "user " << kWriter << " or group " << kGroup << " is known to the user database here";
+  const std::string head = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n";
+  const std::string old = head + "A=sz:old\n", next = head + "A=sz:newN\nN=sz:" + std::string(200, 'n') + "\n";
+  struct Case {
+    const char* Note;
+    mode_t Folder;
+    mode_t StoreThen;        // the store's mode after the cut write
+    const char* Read;        // A as every reader finds it
+    const char* Write;       // the writer's next write: "written" or the start of the refusal
+  };
+  const Case cases[] = {
+      {"a group folder", 02775, 0660, "old", "written"},
+      {"a group folder, the group's write then taken away", 02775, 0640, "old", nullptr},
+      {"a sticky group folder", 03775, 0660, "old", "written"},
+      {"a folder where anyone makes files of the group", 03777, 0660, "newN", "refused: "},
+  };
+  ::chmod(fDir.c_str(), 0755);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Note);
+    const std::string shared = fDir + "/g" + std::to_string(n++), store = shared + "/s.ini",
+                      journal = store + ".journal";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.Folder), 0);
+    // The writer's cut write: the store half written, his journal as his
+    // write makes it (the store's group and mode).
+    filefaults::WriteAll(store, CutWrite(old, next, head.size() + 9));
+    ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+    filefaults::WriteAll(journal, JournalOf(store, old, next));
+    ASSERT_EQ(::chown(journal.c_str(), kWriter, kGroup), 0);
+    ASSERT_EQ(::chmod(journal.c_str(), 0660), 0);
+    ASSERT_EQ(::chmod(store.c_str(), c.StoreThen), 0);
+    const std::string half = filefaults::ReadAll(store);
+    ASSERT_EQ(::setenv("PLAVEX_REGISTRY_FILE", store.c_str(), 1), 0);
+    String value;
+    ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"A", value));
+    EXPECT_EQ(StringToUtf8(value), c.Read) << "root";
+    for (uid_t reader : {kOwner, kMember, kWriter}) {
+      const std::string got = ReadStoreAs(store, reader, {kGroup}, u"A");
+      if (got == "skipped") GTEST_SKIP() << "cannot act as another user";
+      EXPECT_EQ(got, c.Read) << "user " << reader;
+    }
+    if (!c.Write) continue;
+    // The writer writes again: from the old store, or refused before he
+    // leaves a journal the others pass by.
+    if (c.Folder == 03777) {
+      ASSERT_EQ(::unlink(journal.c_str()), 0);
+    }
+    const filefaults::TOutcome o = WriteStoreAs(store, kWriter, {kGroup}, u"C");
+    EXPECT_EQ(o.Message.substr(0, std::string(c.Write).size()), c.Write) << o.Message;
+    struct stat st{};
+    if (std::string(c.Write) == "written") {
+      EXPECT_TRUE(filefaults::ReadAll(store) == old + "C=sz:x\n") << filefaults::ReadAll(store);
+      ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+      EXPECT_EQ(st.st_gid, kGroup);
+      EXPECT_EQ(st.st_mode & 07777, 0660u);
+      EXPECT_EQ(st.st_size, 0);
+    } else {
+      EXPECT_NE(o.Message.find("would not be taken"), std::string::npos) << o.Message;
+      EXPECT_NE(::stat(journal.c_str(), &st), 0) << "the refused write left its journal";
+      EXPECT_TRUE(filefaults::ReadAll(store) == half);
+    }
+  }
+}
+
+// A store its owner shares with one user by its access list (setfacl -m
+// u:USER:rw) was refused to that user, blaming the journal his own write
+// had just made as no file of the store's writers, and that journal was
+// left behind, in a sticky folder for good, refusing the group's members
+// too. Such a user writes in place, his journal takes the store's access
+// list, and the members write after him.
+TEST_F(WinRegistry, AStoreSharedByItsAccessListIsWrittenByTheUserItNames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  constexpr uid_t kOwner = 12345, kMember = 65534, kNamed = 23456;
+  // user::rw- user:kNamed:rw- group::rw- mask::rw- other::---
+  std::string acl;
+  const auto put = [&](uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) acl.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  put(2, 4);
+  for (const auto& [tag, perm, id] : std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>{
+           {0x01, 6, ~0u}, {0x02, 6, kNamed}, {0x04, 6, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}}) {
+    put(tag, 2);
+    put(perm, 2);
+    put(id, 4);
+  }
+  const std::string head = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\n";
+  ::chmod(fDir.c_str(), 0755);
+  for (mode_t folder : {mode_t(01777), mode_t(03777)}) {
+    SCOPED_TRACE(folder == 01777 ? "a folder of all" : "a sticky group folder of all");
+    const std::string shared = fDir + "/a" + std::to_string(folder), store = shared + "/s.ini",
+                      journal = store + ".journal";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), folder), 0);
+    filefaults::WriteAll(store, head + "A=sz:1\n");
+    ASSERT_EQ(::chown(store.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+    if (::setxattr(store.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+      GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+    filefaults::TOutcome o = WriteStoreAs(store, kNamed, {kNamed}, u"B");
+    if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+    EXPECT_EQ(o.Message, "written");
+    EXPECT_EQ(WriteStoreAs(store, kMember, {kGroup}, u"C").Message, "written");
+    EXPECT_EQ(WriteStoreAs(store, kNamed, {kNamed}, u"D").Message, "written");
+    EXPECT_TRUE(filefaults::ReadAll(store) == head + "A=sz:1\nB=sz:x\nC=sz:x\nD=sz:x\n") << filefaults::ReadAll(store);
+    struct stat st{};
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    char now[256];
+    const ssize_t size = ::getxattr(store.c_str(), "system.posix_acl_access", now, sizeof now);
+    EXPECT_TRUE(size == ssize_t(acl.size()) && std::memcmp(now, acl.data(), acl.size()) == 0) << "the access list changed";
+    ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
   }
 }
 

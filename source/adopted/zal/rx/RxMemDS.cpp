@@ -1172,13 +1172,17 @@ bool TRxMemoryData::PassesFilter() {
 }
 
 Integer TRxMemoryData::HiddenLead() const {
-  if (!Filtered() || !OnFilterRecord() || !ControlsDisabled()) return 0;
+  if (!Filtered() || !OnFilterRecord() || !ControlsDisabled() || fFilterAnswersHeld <= 0) return 0;
   return std::min(fHiddenLead, Count());
 }
 
 void TRxMemoryData::LearnHiddenLead(Integer records) {
-  if (!Filtered() || !OnFilterRecord() || !ControlsDisabled()) return;
+  if (!Filtered() || !OnFilterRecord() || !ControlsDisabled() || fFilterAnswersHeld <= 0) return;
   fHiddenLead = std::max(fHiddenLead, std::min(records, Count()));
+}
+
+void TRxMemoryData::ReleaseFilterAnswers() {
+  if (fFilterAnswersHeld > 0 && --fFilterAnswersHeld == 0) ForgetHiddenLead();
 }
 
 void TRxMemoryData::DataEvent(TDataEvent event, NativeInt info) {

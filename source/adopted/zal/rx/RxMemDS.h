@@ -53,6 +53,7 @@
 #include "adopted/zal/iZALDataSet.h"
 #include "platform/classes/ClassesPersistent.h"
 #include "platform/db/DbDataSet.h"
+#include "platform/db/DbHeldFilterAnswers.h"
 #include "zt/zrl/iGenericsCollections.h"
 
 namespace zt {
@@ -262,7 +263,7 @@ Integer RxMemDSCompareStoredValues(const Byte* p1, const Byte* p2, vcl::TFieldTy
 String RxMemDSNumberDisplayFormat(Integer width, Integer decimals, Integer mandatory);
 String RxMemDSFractionFormat(Integer decimals, Integer mandatory);
 
-class TRxMemoryData : public vcl::TDataSet {
+class TRxMemoryData : public vcl::TDataSet, public vcl::IHoldsFilterAnswers {
   VCL_CLASS(TRxMemoryData, vcl::TDataSet)
   enum TLoadMode : Byte { lmCopy, lmAppend };
 
@@ -346,6 +347,19 @@ class TRxMemoryData : public vcl::TDataSet {
   void DataEvent(vcl::TDataEvent event, NativeInt info) override;
   bool GetIsIndexField(const vcl::TField* field) override;
 
+  // --- a walk whose filter answers hold ------------------------------------
+  // A caller that changes nothing its filter reads while it works through
+  // many records (the grids' delete of their marked rows) holds the
+  // filter's answers for that time, with the controls off: deletes at the
+  // start of a filtered table and the walks back to it then pass over the
+  // records the filter was found to hide there (see HiddenLead) instead of
+  // asking the filter again at every step. Outside such a hold the filter
+  // is asked at every step, so that a filter reading outside state that
+  // changed shows its records at once. Holds nest; the last release
+  // forgets what was learned.
+  void HoldFilterAnswers() override { ++fFilterAnswersHeld; }
+  void ReleaseFilterAnswers() override;
+
   // The event asked for the decimal places of float fields when the field
   // definitions are built; the precision event is for editors.
   TRxGetFieldFormatDecimalPlacesEvent OnGetFieldFormatDecimalPlaces;
@@ -423,14 +437,14 @@ class TRxMemoryData : public vcl::TDataSet {
   void CopyRecordToBuffer(TMemoryRecord* record, vcl::TRecordBuffer buffer);
   void CopyBufferToRecord(TMemoryRecord* record, vcl::TRecordBuffer buffer);
   bool PassesFilter();
-  // While the controls are off (a program or a grid working through many
-  // records), the records at the start of the table that the filter was
-  // found to hide: walks to the start and deletes there pass over them
-  // instead of asking the filter again at every step, so that deleting
-  // the shown records of a filtered table one by one stays linear. Known
-  // only for the time the controls are off, and forgotten when a record is
-  // posted, inserted or moved, the records sorted, the filter changed or
-  // the cursor sent to the first or last record or refreshed.
+  // While the controls are off and a caller holds the filter's answers
+  // (see HoldFilterAnswers), the records at the start of the table that
+  // the filter was found to hide: walks to the start and deletes there pass
+  // over them instead of asking the filter again at every step, so that
+  // deleting the shown records of a filtered table one by one stays
+  // linear. Known only for the time of the hold, and forgotten when a
+  // record is posted, inserted or moved, the records sorted, the filter
+  // changed or the cursor sent to the first or last record or refreshed.
   Integer HiddenLead() const;
   void LearnHiddenLead(Integer records);
   void ForgetHiddenLead() { fHiddenLead = 0; }
@@ -519,6 +533,8 @@ class TRxMemoryData : public vcl::TDataSet {
   vcl::TRecordBuffer fFilterBuffer = nullptr;
   // See HiddenLead.
   Integer fHiddenLead = 0;
+  // See HoldFilterAnswers.
+  Integer fFilterAnswersHeld = 0;
 };
 
 // A stream over a blob field of the current record buffer.

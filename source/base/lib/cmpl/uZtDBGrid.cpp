@@ -64,6 +64,7 @@
 #include "base/lib/cmpl/uDataSet.h"
 #include "adopted/zal/rx/RxMemDS.h"
 #include "platform/classes/ClassesThread.h"
+#include "platform/db/DbHeldFilterAnswers.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlFloat.h"
@@ -1898,6 +1899,8 @@ void TZtDBGrid::DoDelete() {
           std::vector<TBookmark> gone;
           gone.reserve(list.size());
           sel->Swap(aside);
+          // Nothing the filter reads changes while the rows go.
+          const vcl::THeldFilterAnswers held(ds);
           ds->DisableControls();
           try {
             for (const TBookmark& b : list) {

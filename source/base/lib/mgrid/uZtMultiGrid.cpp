@@ -38,6 +38,7 @@
 #include "base/lib/cmpl/uZtGridCommon.h"
 #include "base/lib/cmpl/uZtRollService.h"
 #include "base/lib/mgrid/uZtInplaceEdit.h"
+#include "platform/db/DbHeldFilterAnswers.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/RtlConvert.h"
 #include "platform/rtl/RtlFormat.h"
@@ -277,13 +278,18 @@ bool TZtBookmarkList::Refresh() {
 void TZtBookmarkList::Delete() {
   TDataSet* ds = DataSet();
   if (!ds) return;
+  // Nothing the filter reads changes while the rows go.
+  const vcl::THeldFilterAnswers held(ds);
   TZtGridDisabledControls off(ds);
   // The marks of the records deleted leave the list at the end, in one
-  // pass; a delete that fails keeps its record's mark and those before it.
+  // pass; a delete that fails keeps its record's mark and those after it.
+  // The records go from the first mark on, as the grid's delete takes them:
+  // a filtered table's records found hidden before them are passed over
+  // while the answers are held, where a walk from the last mark found the
+  // hidden records behind it again at every delete.
   std::vector<char> gone(fList.size());
   try {
-    for (Integer i = Count() - 1; i >= 0; --i) {
-      if (size_t(i) >= fList.size()) continue;
+    for (Integer i = 0; i < Count(); ++i) {
       ds->GotoBookmark(fList[size_t(i)]);
       ds->Delete();
       gone[size_t(i)] = true;
@@ -3261,6 +3267,8 @@ void TZtMultiGrid::DoDelete() {
       fBookmarks->DropItems(gone);
       gone.clear();
     };
+    // Nothing the filter reads changes while the rows go.
+    const vcl::THeldFilterAnswers held(ds);
     ds->DisableControls();
     // The data set's own handler stands aside for the walk and is put back
     // afterwards.

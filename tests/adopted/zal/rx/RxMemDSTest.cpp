@@ -1174,8 +1174,11 @@ TEST(RxMemDS, ChangingTheTableCostsTheSameAtTenTimesTheSize) {
 }
 
 // The shown records of a filtered table deleted one by one from the front,
-// as the grid deletes its marked rows (controls off, each row found by its
-// bookmark, a window of rows linked as a grid links it): every delete left
+// as the grid deletes its marked rows (controls off, the filter's answers
+// held, each row found by its bookmark, a window of rows linked as a grid
+// links it), and as a data-aware control's selection deletes its rows
+// (50,000 rows of 100,000 did not end in 60 s while it did not hold the
+// answers): every delete left
 // the cursor to walk back over all the hidden records before it to the
 // start, and the window to walk over them again, so that 10,000 shown
 // rows of 20,000 took 8 s and 50,000 of 100,000 did not end in 100 s. Each
@@ -1189,7 +1192,7 @@ TEST(RxMemDS, DeletingTheShownRecordsOfAFilteredTableStaysLinear) {
       accept = Shown == 2 || ds->FieldByName(u"SEQ")->AsInteger() % 2 == Shown;
     }
   };
-  const auto run = [](int records, std::string* left) {
+  const auto run = [](bool selection, int records, std::string* left) {
     TEven filter;
     TRxMemoryData ds;
     ds.FieldDefs()->Add(u"SEQ", ftInteger);
@@ -1206,10 +1209,23 @@ TEST(RxMemDS, DeletingTheShownRecordsOfAFilteredTableStaysLinear) {
     std::vector<TBookmark> shown;
     for (ds.First(); !ds.Eof(); ds.Next()) shown.push_back(ds.GetBookmark());
     EXPECT_EQ(shown.size(), size_t(records / 2));
+    TBookmarkList marked(&link);
+    if (selection) {
+      marked.BeginUpdate();
+      for (const TBookmark& b : shown) marked.InsertBookmark(b);
+      marked.EndUpdate();
+    }
     const std::clock_t started = std::clock();
-    for (const TBookmark& b : shown) {
-      ds.GotoBookmark(b);
-      ds.Delete();
+    if (selection) {
+      marked.Delete();
+      EXPECT_EQ(marked.Count(), 0);
+    } else {
+      // As the grids hold the filter's answers for their delete.
+      const vcl::THeldFilterAnswers held(&ds);
+      for (const TBookmark& b : shown) {
+        ds.GotoBookmark(b);
+        ds.Delete();
+      }
     }
     const double spent = double(std::clock() - started) / CLOCKS_PER_SEC;
     EXPECT_TRUE(ds.IsEmpty()) << "nothing is shown";
@@ -1234,15 +1250,101 @@ TEST(RxMemDS, DeletingTheShownRecordsOfAFilteredTableStaysLinear) {
     EXPECT_EQ(ds.RecordCount(), records - records / 2);
     return spent;
   };
-  std::string left;
-  run(8, &left);
-  EXPECT_EQ(left, "1,3,5,7");
-  // Processor time, the best of two runs at each size.
-  const auto best = [&](int records) { return std::min(run(records, nullptr), run(records, nullptr)); };
-  const double small = best(4000);
-  const double large = best(40000);
-  EXPECT_LT(large, 4 * 10 * small + 0.05) << "deleting 20,000 shown records of 40,000 took " << large
-                                          << " s, 2,000 of 4,000 " << small << " s";
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "the selection's delete" : "a walk holding the answers");
+    std::string left;
+    run(selection, 8, &left);
+    EXPECT_EQ(left, "1,3,5,7");
+    // Processor time, the best of two runs at each size.
+    const auto best = [&](int records) {
+      return std::min(run(selection, records, nullptr), run(selection, records, nullptr));
+    };
+    const double small = best(4000);
+    const double large = best(40000);
+    EXPECT_LT(large, 4 * 10 * small + 0.05) << "deleting 20,000 shown records of 40,000 took " << large
+                                            << " s, 2,000 of 4,000 " << small << " s";
+  }
+}
+
+// With the controls off, a filter that reads outside state (the chosen
+// account, a date bound) gives the same answers as with them on once that
+// state changed: records it hid at the first record and shows now are
+// found by bookmark, by number and by walking back (GotoBookmark raised "No
+// data found", Prior stopped on 101, SetRecNo(5) landed on 101).
+TEST(RxMemDS, AFilterWhoseAnswerChangedShowsItsRecordsWithTheControlsOff) {
+  struct TAbove : rtl::TObject {
+    int Limit = 0;
+    void Filter(TDataSet* ds, bool& accept) { accept = ds->FieldByName(u"CISLO")->AsInteger() > Limit; }
+  };
+  enum TWalk { wkBookmark50, wkResyncPrior, wkPriorThrice, wkRecNo5, wkDeleteTwice, wkLastToStart };
+  const auto run = [](TWalk walk, bool controlsOff) {
+    TAbove filter;
+    TRxMemoryData ds;
+    ds.FieldDefs()->Add(u"CISLO", ftInteger);
+    ds.Open();
+    for (int i = 1; i <= 300; ++i) ds.AppendRecord({Variant(i)});
+    ds.SetOnFilterRecord(rtl::MethodOf<&TAbove::Filter>(&filter));
+    ds.SetFiltered(true);
+    ds.First();
+    ds.MoveBy(49);
+    const TBookmark fifty = ds.GetBookmark();
+    if (controlsOff) ds.DisableControls();
+    filter.Limit = 100;
+    ds.First();
+    std::string out = "first " + std::to_string(ds.FieldByName(u"CISLO")->AsInteger());
+    filter.Limit = 0;
+    try {
+      switch (walk) {
+        case wkBookmark50: ds.GotoBookmark(fifty); break;
+        case wkResyncPrior:
+          ds.Resync({});
+          ds.Prior();
+          break;
+        case wkPriorThrice:
+          ds.Next();
+          ds.Next();
+          ds.Prior();
+          ds.Prior();
+          ds.Prior();
+          break;
+        case wkRecNo5: ds.SetRecNo(5); break;
+        case wkDeleteTwice:
+          filter.Limit = 100;
+          ds.Delete();
+          filter.Limit = 0;
+          ds.Delete();
+          break;
+        case wkLastToStart: {
+          ds.Last();
+          int n = 0;
+          for (; !ds.Bof(); ds.Prior()) ++n;
+          out += " walked " + std::to_string(n);
+          break;
+        }
+      }
+      out += " now " + std::to_string(ds.FieldByName(u"CISLO")->AsInteger()) + (ds.Bof() ? " bof" : "");
+    } catch (const rtl::Exception& e) {
+      out += " raised " + U8(e.Message());
+    }
+    if (controlsOff) ds.EnableControls();
+    return out;
+  };
+  const struct {
+    TWalk Walk;
+    const char* Expected;
+  } cases[] = {
+      {wkBookmark50, "first 101 now 50"},
+      {wkResyncPrior, "first 101 now 100"},
+      {wkPriorThrice, "first 101 now 100"},
+      {wkRecNo5, "first 101 now 5"},
+      {wkDeleteTwice, "first 101 now 103"},  // 102 deleted: the next record
+      {wkLastToStart, "first 101 walked 300 now 1 bof"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Walk));
+    EXPECT_EQ(run(c.Walk, false), c.Expected) << "controls on";
+    EXPECT_EQ(run(c.Walk, true), c.Expected) << "controls off";
+  }
 }
 
 // However large a record is (thousands to a block, two to a block, or

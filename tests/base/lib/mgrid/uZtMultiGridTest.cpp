@@ -2101,6 +2101,41 @@ TEST_F(ZtMultiGrid, DeletingManyMarkedRowsStaysLinear) {
   ZtSetShowModalHook(nullptr);
 }
 
+// The selection's delete of the shown half of a filtered table (even
+// numbers shown) costs the same for each row at 10,000 and 100,000 rows and
+// leaves the hidden half in its order. It walked from the last mark, so
+// that each delete found the hidden records behind it again: 10,000 rows
+// of 20,000 took 2.1 s and 20,000 of 40,000 11.8 s. Processor time, the
+// least of two runs.
+TEST_F(ZtMultiGrid, TheSelectionsDeleteOfAFilteredTableStaysLinear) {
+  struct TEven : rtl::TObject {
+    void Filter(TDataSet* ds, bool& accept) { accept = ds->FieldByName(u"CISLO")->AsInteger() % 2 == 0; }
+  } even;
+  const auto deleting = [&](Integer count) {
+    double seconds = 1e9;
+    for (Integer run = 0; run < 2; ++run) {
+      TMgForm f(count);
+      f.Data->SetOnFilterRecord(rtl::MethodOf<&TEven::Filter>(&even));
+      f.Data->SetFiltered(true);
+      f.Data->First();
+      f.Grid->SelectAll();
+      EXPECT_EQ(f.Grid->SelectedRows()->Count(), count / 2);
+      seconds = std::min(seconds, MgCpuSeconds([&] { f.Grid->SelectedRows()->Delete(); }));
+      EXPECT_EQ(f.Grid->SelectedRows()->Count(), 0);
+      EXPECT_TRUE(f.Data->IsEmpty());
+      f.Data->SetFiltered(false);
+      std::vector<Integer> left, kept;
+      for (Integer i = 1; i <= count; i += 2) kept.push_back(i);
+      for (f.Data->First(); !f.Data->Eof(); f.Data->Next()) left.push_back(f.Data->FieldByName(u"CISLO")->AsInteger());
+      EXPECT_EQ(left, kept);
+    }
+    return seconds;
+  };
+  const double small = deleting(10000);
+  const double large = deleting(100000);
+  EXPECT_LT(large, 20 * small + 0.5) << "10,000 rows " << small << " s, 100,000 rows " << large << " s";
+}
+
 // A bulk delete of a document's rows refreshes the header's fields once,
 // after the walk, instead of after every row; a refresh switched off
 // stays off.
