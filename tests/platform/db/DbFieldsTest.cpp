@@ -408,15 +408,15 @@ TEST_F(DbFields, EveryRoadIntoAnEightBitFieldRefusesWhatItsCodePageLacks) {
     const char16_t* Value;
     const char* Refused;  // the message; nullptr: stored as given
   } cases[] = {
-      {u"S", u"Жук", "Field 'S' cannot hold the character 'Ж'"},
-      {u"S", u"x😀", "Field 'S' cannot hold the character '😀'"},
-      {u"S", u"中文", "Field 'S' cannot hold the character '中'"},
+      {u"S", u"Жук", "Pole „S“ nemôže obsahovať znak „Ж“."},
+      {u"S", u"x😀", "Pole „S“ nemôže obsahovať znak „😀“."},
+      {u"S", u"中文", "Pole „S“ nemôže obsahovať znak „中“."},
       {u"S", u"ščťž€", nullptr},
-      {u"M", u"memo Жук", "Field 'M' cannot hold the character 'Ж'"},
-      {u"M", u"x😀é", "Field 'M' cannot hold the character '😀'"},
+      {u"M", u"memo Жук", "Pole „M“ nemôže obsahovať znak „Ж“."},
+      {u"M", u"x😀é", "Pole „M“ nemôže obsahovať znak „😀“."},
       {u"M", u"ő ä ľ € „text“", nullptr},
-      {u"BL", u"Ж", "Field 'BL' cannot hold the character 'Ж'"},
-      {u"BY", u"ab中", "Field 'BY' cannot hold the character '中'"},
+      {u"BL", u"Ж", "Pole „BL“ nemôže obsahovať znak „Ж“."},
+      {u"BY", u"ab中", "Pole „BY“ nemôže obsahovať znak „中“."},
       {u"W", u"Жук", nullptr},
       {u"WM", u"Жук 😀", nullptr},
   };

@@ -1538,8 +1538,8 @@ TEST(RxMemDS, AppendingAndCopyingRefuseALetterAnEightBitFieldLacks) {
     const char* Refused;  // nullptr: appended as given
   } cases[] = {
       {u"Žuk", u"ščťž €", nullptr},
-      {u"Жук", u"memo", "Field 'S' cannot hold the character 'Ж'"},
-      {u"abc", u"x😀é", "Field 'M' cannot hold the character '😀'"},
+      {u"Жук", u"memo", "Pole „S“ nemôže obsahovať znak „Ж“."},
+      {u"abc", u"x😀é", "Pole „M“ nemôže obsahovať znak „😀“."},
   };
   Integer n = 0;
   for (const auto& c : cases) {
