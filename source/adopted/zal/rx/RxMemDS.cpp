@@ -356,7 +356,8 @@ void TRxRecordList::RemoveChild(TNode* node, Integer slot) {
 void TRxRecordList::SplitNode(TNode* node, bool appending) {
   if (!node->Parent) {
     // The top gets a new top above it.
-    auto* top = new TNode;
+    TNode* top = fSpareNodes.back();
+    fSpareNodes.pop_back();
     top->Height = node->Height + 1;
     Integer records = 0;
     for (Integer i = 0; i < node->Size; ++i) records += node->Counts[i];
@@ -364,7 +365,8 @@ void TRxRecordList::SplitNode(TNode* node, bool appending) {
     InsertChild(top, 0, node, records, false);
   }
   const Integer keep = appending ? kNodeMost : node->Size / 2;
-  auto* later = new TNode;
+  TNode* later = fSpareNodes.back();
+  fSpareNodes.pop_back();
   later->Height = node->Height;
   Integer moved = 0;
   for (Integer i = keep; i < node->Size; ++i) {
@@ -440,23 +442,32 @@ void TRxRecordList::DeleteNodes(TNode* node) {
   delete node;
 }
 
-TRxRecordList::TBlock* TRxRecordList::NewBlock(TBlock* after, TMemoryRecord* const* items, Integer count) {
-  Integer id;
-  if (!fFreeIds.empty()) {
-    id = fFreeIds.back();
-  } else {
-    if (Integer(fBlocks.size()) >= kRxMostBlocks) throw ERxMemDS(SRxMemDSIdentifiersExhausted);
-    id = Integer(fBlocks.size());
-  }
+void TRxRecordList::ReserveForBlock() {
+  if (fFreeIds.empty() && Integer(fBlocks.size()) >= kRxMostBlocks) throw ERxMemDS(SRxMemDSIdentifiersExhausted);
   if (fSpareBlocks.empty()) {
     // Their records are written before they are read.
     std::unique_ptr<TBlock[]> run(new TBlock[kBlocksAtOnce]);
-    fSpareBlocks.reserve(size_t(kBlocksAtOnce));
+    // Every block made may come back to the spares at once.
+    fSpareBlocks.reserve((fBlockRuns.size() + 1) * size_t(kBlocksAtOnce));
     fBlockRuns.reserve(fBlockRuns.size() + 1);
     for (Integer i = kBlocksAtOnce - 1; i >= 0; --i) fSpareBlocks.push_back(&run[size_t(i)]);
     fBlockRuns.push_back(std::move(run));
   }
+  if (fFreeIds.empty() && fBlocks.size() == fBlocks.capacity()) fBlocks.reserve(fBlocks.capacity() * 2 + 16);
+  // Every identifier may be given back at once.
+  if (fFreeIds.capacity() < fBlocks.capacity()) fFreeIds.reserve(fBlocks.capacity());
   if (!fRoot) fRoot = new TNode;
+  // A split per level and a new top at most.
+  const size_t nodes = size_t(fRoot->Height) + 1;
+  fSpareNodes.reserve(nodes);
+  while (fSpareNodes.size() < nodes) fSpareNodes.push_back(new TNode);
+}
+
+TRxRecordList::TBlock* TRxRecordList::NewBlock(TBlock* after, TMemoryRecord* const* items, Integer count) {
+  ReserveForBlock();
+  Integer id;
+  if (!fFreeIds.empty()) id = fFreeIds.back();
+  else id = Integer(fBlocks.size());
   if (id == Integer(fBlocks.size())) fBlocks.push_back(nullptr);
   else fFreeIds.pop_back();
   TBlock* block = fSpareBlocks.back();
@@ -599,6 +610,8 @@ void TRxRecordList::Remove(Integer position) {
 void TRxRecordList::Move(Integer from, Integer to) {
   if (from == to) return;
   if (from < 0 || from >= fCount || to < 0 || to >= fCount) ZtRaiseArgumentOutOfRange();
+  // What the insert may need is taken before the record leaves its place.
+  ReserveForBlock();
   InsertAt(to, TakeAt(from));
 }
 
@@ -628,6 +641,8 @@ void TRxRecordList::Clear() {
   fBlockRuns.clear();
   DeleteNodes(fRoot);
   fRoot = nullptr;
+  for (TNode* node : fSpareNodes) delete node;
+  fSpareNodes.clear();
   fFirst = nullptr;
   fTail = nullptr;
   fCount = 0;

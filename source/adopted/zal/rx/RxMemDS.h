@@ -131,6 +131,12 @@ class TRxRecordList {
   static void DeleteNodes(TNode* node);
   // Writes the records' block and places from `from` on.
   static void Stamp(TBlock* block, Integer from);
+  // Takes beforehand all that a new block and the splits it may cause
+  // need (an identifier, a block, a node for every level and a new top,
+  // room in the lists a dropped block goes back to), so that a list is
+  // changed only once nothing can fail: an allocation refused leaves it as
+  // it was.
+  void ReserveForBlock();
   // A new block holding `count` records from `items`, behind `after`
   // (nil: into the empty list).
   TBlock* NewBlock(TBlock* after, TMemoryRecord* const* items, Integer count);
@@ -153,6 +159,8 @@ class TRxRecordList {
   static constexpr Integer kBlocksAtOnce = 32;
   std::vector<std::unique_ptr<TBlock[]>> fBlockRuns;
   std::vector<TBlock*> fSpareBlocks;
+  // Nodes taken beforehand for the splits of the next new block.
+  std::vector<TNode*> fSpareNodes;
   TBlock* fFirst = nullptr;
   TBlock* fTail = nullptr;
   TNode* fRoot = nullptr;
