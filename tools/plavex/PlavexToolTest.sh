@@ -1083,7 +1083,7 @@ while IFS='|' read -r archive message; do
   expect 1 "a refused entry ($archive)" -- "$TOOL" import "$WORK/evil/$archive" - --utf8
   contains "$WORK/err" "$message" "a refused entry ($archive)"
 done <<EOF
-leaving.zip|Nie je možné rozbaliť súbor ../x.csv. Meno súboru je prázdne, absolútne alebo vedie mimo
+leaving.zip|Nie je možné rozbaliť súbor ../x.csv. Meno súboru obsahuje časť ".." (nadradená zložka)
 twice.zip|Nie je možné rozbaliť súbor b/x.csv. Archív obsahuje viac súborov s menom x.csv.
 EOF
 [ "$(ls -A "$WORK/evil" | tr '\n' ' ')" = "leaving.zip twice.zip " ] ||
