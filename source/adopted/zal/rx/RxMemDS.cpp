@@ -762,7 +762,12 @@ TMemoryRecord* TRxMemoryData::MakeRecord() {
   auto* record = ::new (place) TMemoryRecord(id);
   std::uninitialized_value_construct_n(record->Blobs(), size_t(fLayout.BlobCount));
   ++RxBlockOf(record)->Live;
-  fRecords.Append(record);
+  try {
+    fRecords.Append(record);
+  } catch (...) {
+    delete record;  // no room in the list: the slot is given back
+    throw;
+  }
   return record;
 }
 
@@ -842,7 +847,14 @@ TMemoryRecord* TRxMemoryData::NewMemoryRecord() { return MakeRecord(); }
 
 TMemoryRecord* TRxMemoryData::NewMemoryRecordAt(Integer index) {
   TMemoryRecord* record = NewMemoryRecord();
-  record->SetIndex(index);
+  try {
+    record->SetIndex(index);
+  } catch (...) {
+    // Memory ran out for its place: the record made at the end goes again,
+    // so that the table holds no record the post did not fill.
+    delete record;
+    throw;
+  }
   return record;
 }
 
