@@ -749,6 +749,15 @@ bool SaveInPlace(const std::string& path, const std::string& final, const struct
     SetWriteError(path, u"it was replaced while it was written");
     return false;
   }
+  // A store of several names (hard links) has a journal beside each: a
+  // write cut off through one would leave the readers of the others the
+  // half store.
+  if (now.st_nlink > 1) {
+    SetWriteError(path, u"it has " + IntToStr(Int64(now.st_nlink)) +
+                            u" names (hard links), and a write in place cut off could not be taken back through the "
+                            u"others; nothing was written");
+    return false;
+  }
   const std::string journalPath = StorePlaceOf(path) + ".journal";
   const mode_t mode = st.st_mode & 0666;
   constexpr int kJournalFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;

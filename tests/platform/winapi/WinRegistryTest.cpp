@@ -1020,6 +1020,37 @@ TEST_F(WinRegistry, AStoreSharedByItsAccessListIsWrittenByTheUserItNames) {
   }
 }
 
+// A store of two names (a hard link) had a journal beside each name: a
+// write in place cut off through one left the readers through the other
+// the half store. Such a store is not written in place: refused, naming
+// why, nothing written and no journal left.
+TEST_F(WinRegistry, AStoreOfTwoNamesIsNotWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  const std::string shared = fDir + "/l", store = shared + "/s.ini", other = shared + "/hard.ini";
+  ::chmod(fDir.c_str(), 0755);
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+  const std::string text = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\nA=sz:1\n";
+  filefaults::WriteAll(store, text);
+  ASSERT_EQ(::chown(store.c_str(), 12345, kGroup), 0);
+  ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+  ASSERT_EQ(::link(store.c_str(), other.c_str()), 0);
+  for (const std::string& name : {store, other}) {
+    SCOPED_TRACE(name);
+    const filefaults::TOutcome o = WriteStoreAs(name, 65534, {kGroup}, u"B");
+    if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+    EXPECT_EQ(o.Message.find("refused: "), 0u) << o.Message;
+    EXPECT_NE(o.Message.find("hard links"), std::string::npos) << o.Message;
+    EXPECT_EQ(filefaults::ReadAll(store), text);
+    struct stat st{};
+    EXPECT_NE(::stat((name + ".journal").c_str(), &st), 0);
+  }
+  ASSERT_EQ(::unlink(other.c_str()), 0);
+  EXPECT_EQ(WriteStoreAs(store, 65534, {kGroup}, u"B").Message, "written");
+}
+
 // A value of the environment that is no UTF-8 (a path in Latin-1) goes
 // back to the environment as the same bytes.
 TEST(WinEnvironment, AValueComesAndGoesByteForByte) {
