@@ -929,6 +929,8 @@ class TStoreLock {
         ::stat(FinalLinkTarget(path).c_str(), &store) == 0 && S_ISREG(store.st_mode) ? (store.st_mode & 0666) : 0600;
     fFile = TFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fFile.Valid() && errno == EACCES) fFile = TFd(::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fFile.Valid()) fFileError = errno;
+    fLockPath = lockPath;
     if (fFile.Valid()) {
       if (!Take(fFile.Get())) {
         fTimedOut = true;
@@ -947,12 +949,20 @@ class TStoreLock {
   TStoreLock(const TStoreLock&) = delete;
   TStoreLock& operator=(const TStoreLock&) = delete;
   bool Held() const { return !fTimedOut && (fFolder.Valid() || fFile.Valid()); }
+  // Why it is not held: another holds it, or neither could be opened.
+  String Why() const {
+    if (fTimedOut) return u"another process holds the writers' lock";
+    return u"its lock file \"" + Utf8ToString(fLockPath) + u"\" cannot be opened: " +
+           Utf8ToString(std::strerror(fFileError)) + u" (nor its folder)";
+  }
   std::chrono::steady_clock::time_point Deadline() const { return fDeadline; }
 
  private:
   bool Take(int fd) const { return TakeLock(fd, LOCK_EX, fDeadline); }
   std::chrono::steady_clock::time_point fDeadline;
   bool fTimedOut = false;
+  int fFileError = 0;
+  std::string fLockPath;
   TFd fFolder;
   TFd fFile;
 };
@@ -975,7 +985,7 @@ bool Modify(F change) {
   }
   const TStoreLock lock(path);
   if (!lock.Held()) {
-    SetWriteError(path, u"another process holds the writers' lock");
+    SetWriteError(path, lock.Why());
     return false;
   }
   // A store that is there but cannot be read (too large, no right to

@@ -1051,6 +1051,29 @@ TEST_F(WinRegistry, AStoreOfTwoNamesIsNotWrittenInPlace) {
   EXPECT_EQ(WriteStoreAs(store, 65534, {kGroup}, u"B").Message, "written");
 }
 
+// A write whose writers' lock file and folder cannot be opened (a folder
+// others may only pass, a lock file its owner's alone) was refused as if
+// another process held the lock, sending the person after a process that
+// is not there. The reason names the lock file and what failed.
+TEST_F(WinRegistry, ALockFileThatCannotBeOpenedIsNamedAsSuch) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  const std::string folder = fDir + "/x", store = folder + "/s.ini";
+  ::chmod(fDir.c_str(), 0755);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0711), 0);
+  ASSERT_EQ(::chown(folder.c_str(), 12345, 12345), 0);
+  filefaults::WriteAll(store, "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\nA=sz:1\n");
+  ASSERT_EQ(::chown(store.c_str(), 12345, 12345), 0);
+  ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
+  filefaults::WriteAll(store + ".lock", "");
+  ASSERT_EQ(::chown((store + ".lock").c_str(), 12345, 12345), 0);
+  ASSERT_EQ(::chmod((store + ".lock").c_str(), 0600), 0);
+  const filefaults::TOutcome o = WriteStoreAs(store, 23456, {23456}, u"B");
+  if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+  EXPECT_EQ(o.Message.find("refused: "), 0u) << o.Message;
+  EXPECT_NE(o.Message.find(store + ".lock\" cannot be opened: Permission denied"), std::string::npos) << o.Message;
+  EXPECT_EQ(o.Message.find("another process"), std::string::npos) << o.Message;
+}
+
 // A value of the environment that is no UTF-8 (a path in Latin-1) goes
 // back to the environment as the same bytes.
 TEST(WinEnvironment, AValueComesAndGoesByteForByte) {
