@@ -228,6 +228,11 @@ TRegStore ParseLines(const std::string& bytes) {
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     size_t lead = 0;
     while (lead < line.size() && (line[lead] == u' ' || line[lead] == u'\t')) ++lead;
+    // Byte-order marks before a section header (files with marks joined)
+    // are no part of it; the line keeps them.
+    size_t marks = lead;
+    while (marks < line.size() && line[marks] == u'\uFEFF') ++marks;
+    if (marks > lead && marks < line.size() && line[marks] == u'[') lead = marks;
     line.remove_prefix(lead);
     TRegValue other;
     other.Line = TRegLine::Other;

@@ -465,6 +465,7 @@ TEST_F(WinRegistry, EveryNameReadsBack) {
 TEST_F(WinRegistry, AByteOrderMarkBeforeTheFirstLineIsSkippedAndKept) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string head = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\nA=sz:1\n";
+  const std::string other = "[HKEY_CURRENT_USER\\Software\\Other]\nC=sz:3\n";
   struct Case {
     const char* Note;
     std::string Before;
@@ -475,6 +476,10 @@ TEST_F(WinRegistry, AByteOrderMarkBeforeTheFirstLineIsSkippedAndKept) {
       {"a comment first", bom + "; settings\n" + head, bom + "; settings\n" + head + "B=sz:2\n"},
       {"two marks, as of two files joined", bom + bom + head, bom + bom + head + "B=sz:2\n"},
       {"three marks and a comment", bom + bom + bom + "; s\n" + head, bom + bom + bom + "; s\n" + head + "B=sz:2\n"},
+      // Two stores with marks joined: the second's header has its mark.
+      {"a mark before a later section", bom + other + bom + head, bom + other + bom + head + "B=sz:2\n"},
+      {"a mark on a line of its own, then one before the section", bom + "\n" + bom + bom + head,
+       bom + "\n" + bom + bom + head + "B=sz:2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Note);
@@ -482,6 +487,7 @@ TEST_F(WinRegistry, AByteOrderMarkBeforeTheFirstLineIsSkippedAndKept) {
     String s;
     EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"A", s));
     EXPECT_EQ(s, u"1");
+    EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"C"));
     ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"B", u"2"));
     EXPECT_EQ(ReadFile(), c.After);
   }
