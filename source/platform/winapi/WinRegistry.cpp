@@ -228,6 +228,11 @@ TRegStore ParseLines(const std::string& bytes) {
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     size_t lead = 0;
     while (lead < line.size() && (line[lead] == u' ' || line[lead] == u'\t')) ++lead;
+    // Byte-order marks before a section header (files with marks joined)
+    // are no part of it; the line keeps them.
+    size_t marks = lead;
+    while (marks < line.size() && line[marks] == u'\uFEFF') ++marks;
+    if (marks > lead && marks < line.size() && line[marks] == u'[') lead = marks;
     line.remove_prefix(lead);
     TRegValue other;
     other.Line = TRegLine::Other;
@@ -749,6 +754,15 @@ bool SaveInPlace(const std::string& path, const std::string& final, const struct
     SetWriteError(path, u"it was replaced while it was written");
     return false;
   }
+  // A store of several names (hard links) has a journal beside each: a
+  // write cut off through one would leave the readers of the others the
+  // half store.
+  if (now.st_nlink > 1) {
+    SetWriteError(path, u"it has " + IntToStr(Int64(now.st_nlink)) +
+                            u" names (hard links), and a write in place cut off could not be taken back through the "
+                            u"others; nothing was written");
+    return false;
+  }
   const std::string journalPath = StorePlaceOf(path) + ".journal";
   const mode_t mode = st.st_mode & 0666;
   constexpr int kJournalFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -920,6 +934,8 @@ class TStoreLock {
         ::stat(FinalLinkTarget(path).c_str(), &store) == 0 && S_ISREG(store.st_mode) ? (store.st_mode & 0666) : 0600;
     fFile = TFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fFile.Valid() && errno == EACCES) fFile = TFd(::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fFile.Valid()) fFileError = errno;
+    fLockPath = lockPath;
     if (fFile.Valid()) {
       if (!Take(fFile.Get())) {
         fTimedOut = true;
@@ -938,12 +954,20 @@ class TStoreLock {
   TStoreLock(const TStoreLock&) = delete;
   TStoreLock& operator=(const TStoreLock&) = delete;
   bool Held() const { return !fTimedOut && (fFolder.Valid() || fFile.Valid()); }
+  // Why it is not held: another holds it, or neither could be opened.
+  String Why() const {
+    if (fTimedOut) return u"another process holds the writers' lock";
+    return u"its lock file \"" + Utf8ToString(fLockPath) + u"\" cannot be opened: " +
+           Utf8ToString(std::strerror(fFileError)) + u" (nor its folder)";
+  }
   std::chrono::steady_clock::time_point Deadline() const { return fDeadline; }
 
  private:
   bool Take(int fd) const { return TakeLock(fd, LOCK_EX, fDeadline); }
   std::chrono::steady_clock::time_point fDeadline;
   bool fTimedOut = false;
+  int fFileError = 0;
+  std::string fLockPath;
   TFd fFolder;
   TFd fFile;
 };
@@ -966,7 +990,7 @@ bool Modify(F change) {
   }
   const TStoreLock lock(path);
   if (!lock.Held()) {
-    SetWriteError(path, u"another process holds the writers' lock");
+    SetWriteError(path, lock.Why());
     return false;
   }
   // A store that is there but cannot be read (too large, no right to

@@ -465,6 +465,7 @@ TEST_F(WinRegistry, EveryNameReadsBack) {
 TEST_F(WinRegistry, AByteOrderMarkBeforeTheFirstLineIsSkippedAndKept) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string head = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\nA=sz:1\n";
+  const std::string other = "[HKEY_CURRENT_USER\\Software\\Other]\nC=sz:3\n";
   struct Case {
     const char* Note;
     std::string Before;
@@ -475,6 +476,10 @@ TEST_F(WinRegistry, AByteOrderMarkBeforeTheFirstLineIsSkippedAndKept) {
       {"a comment first", bom + "; settings\n" + head, bom + "; settings\n" + head + "B=sz:2\n"},
       {"two marks, as of two files joined", bom + bom + head, bom + bom + head + "B=sz:2\n"},
       {"three marks and a comment", bom + bom + bom + "; s\n" + head, bom + bom + bom + "; s\n" + head + "B=sz:2\n"},
+      // Two stores with marks joined: the second's header has its mark.
+      {"a mark before a later section", bom + other + bom + head, bom + other + bom + head + "B=sz:2\n"},
+      {"a mark on a line of its own, then one before the section", bom + "\n" + bom + bom + head,
+       bom + "\n" + bom + bom + head + "B=sz:2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Note);
@@ -482,6 +487,7 @@ TEST_F(WinRegistry, AByteOrderMarkBeforeTheFirstLineIsSkippedAndKept) {
     String s;
     EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, kKey, u"A", s));
     EXPECT_EQ(s, u"1");
+    EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kKey, u"C"));
     ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kKey, u"B", u"2"));
     EXPECT_EQ(ReadFile(), c.After);
   }
@@ -1018,6 +1024,60 @@ TEST_F(WinRegistry, AStoreSharedByItsAccessListIsWrittenByTheUserItNames) {
     ASSERT_EQ(::stat(journal.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 0);
   }
+}
+
+// A store of two names (a hard link) had a journal beside each name: a
+// write in place cut off through one left the readers through the other
+// the half store. Such a store is not written in place: refused, naming
+// why, nothing written and no journal left.
+TEST_F(WinRegistry, AStoreOfTwoNamesIsNotWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  constexpr gid_t kGroup = 4000;
+  const std::string shared = fDir + "/l", store = shared + "/s.ini", other = shared + "/hard.ini";
+  ::chmod(fDir.c_str(), 0755);
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+  const std::string text = "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\nA=sz:1\n";
+  filefaults::WriteAll(store, text);
+  ASSERT_EQ(::chown(store.c_str(), 12345, kGroup), 0);
+  ASSERT_EQ(::chmod(store.c_str(), 0660), 0);
+  ASSERT_EQ(::link(store.c_str(), other.c_str()), 0);
+  for (const std::string& name : {store, other}) {
+    SCOPED_TRACE(name);
+    const filefaults::TOutcome o = WriteStoreAs(name, 65534, {kGroup}, u"B");
+    if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+    EXPECT_EQ(o.Message.find("refused: "), 0u) << o.Message;
+    EXPECT_NE(o.Message.find("hard links"), std::string::npos) << o.Message;
+    EXPECT_EQ(filefaults::ReadAll(store), text);
+    struct stat st{};
+    EXPECT_NE(::stat((name + ".journal").c_str(), &st), 0);
+  }
+  ASSERT_EQ(::unlink(other.c_str()), 0);
+  EXPECT_EQ(WriteStoreAs(store, 65534, {kGroup}, u"B").Message, "written");
+}
+
+// A write whose writers' lock file and folder cannot be opened (a folder
+// others may only pass, a lock file its owner's alone) was refused as if
+// another process held the lock, sending the person after a process that
+// is not there. The reason names the lock file and what failed.
+TEST_F(WinRegistry, ALockFileThatCannotBeOpenedIsNamedAsSuch) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  const std::string folder = fDir + "/x", store = folder + "/s.ini";
+  ::chmod(fDir.c_str(), 0755);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0711), 0);
+  ASSERT_EQ(::chown(folder.c_str(), 12345, 12345), 0);
+  filefaults::WriteAll(store, "[HKEY_CURRENT_USER\\Software\\Velto Software\\Zantor]\nA=sz:1\n");
+  ASSERT_EQ(::chown(store.c_str(), 12345, 12345), 0);
+  ASSERT_EQ(::chmod(store.c_str(), 0666), 0);
+  filefaults::WriteAll(store + ".lock", "");
+  ASSERT_EQ(::chown((store + ".lock").c_str(), 12345, 12345), 0);
+  ASSERT_EQ(::chmod((store + ".lock").c_str(), 0600), 0);
+  const filefaults::TOutcome o = WriteStoreAs(store, 23456, {23456}, u"B");
+  if (o.Kind == filefaults::TOutcome::kSkipped) GTEST_SKIP() << "cannot act as another user";
+  EXPECT_EQ(o.Message.find("refused: "), 0u) << o.Message;
+  EXPECT_NE(o.Message.find(store + ".lock\" cannot be opened: Permission denied"), std::string::npos) << o.Message;
+  EXPECT_EQ(o.Message.find("another process"), std::string::npos) << o.Message;
 }
 
 // A value of the environment that is no UTF-8 (a path in Latin-1) goes

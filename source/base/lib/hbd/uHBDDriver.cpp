@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "adopted/zal/iZipFileFactory.h"
 #include "adopted/zal/uZipFile.h"
@@ -534,6 +536,18 @@ class TExportJournal {
   // run that holds it), and no longer than until a signal by which people
   // and systems end a program comes (then errno EINTR; the signal does
   // what it does once the wait is left).
+  //
+  // The folder's journal (kName) is every run's turn. A run notes its
+  // order in it when it may: the journal is its own, or one it may write
+  // that nobody else's rule keeps from it. One that holds nothing, or only
+  // an order nothing of which was published, but that this run may not
+  // write or remove (another user's left by a run killed before its first
+  // file took its name, or one any user put in a sticky folder) stands for
+  // no order: its lock is still held as the turn, and the order
+  // is noted in a journal of this user beside it (".plavex-export.<uid>.
+  // journal"). A journal that holds entries of a user who is neither this
+  // one nor the folder's owner (nor root) in a sticky folder is not taken
+  // (Stranger()): what it holds cannot be told from a cut-off order.
   bool Open(const std::string& folder) {
     fFolder = folder.empty() ? std::string(".") : folder;
     fPath = fFolder + "/" + kName;
@@ -564,28 +578,32 @@ class TExportJournal {
           fForeign = true;
           return false;
         }
-        // In a folder where only a file's owner may remove it (sticky, as
-        // /tmp), any user may put a file under the journal's name: one of
-        // a user who is neither this one nor the folder's owner is not
-        // waited on nor taken, whatever it holds.
-        struct stat dir {};
-        if (::stat(fFolder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && opened.st_uid != ::geteuid() &&
-            opened.st_uid != dir.st_uid && opened.st_uid != 0) {
-          fFd.Reset();
-          fStranger = true;
-          fOwner = opened.st_uid;
-          errno = EPERM;
-          return false;
-        }
         if (::flock(fFd.Get(), LOCK_EX | LOCK_NB) == 0) {
           // The run before may have removed it meanwhile.
           struct stat locked {}, named {};
           if (::fstat(fFd.Get(), &locked) != 0) return false;
           if (::lstat(fPath.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
               named.st_ino == locked.st_ino) {
-            if (locked.st_size == 0 && !fReadOnly) fRemoved.Set(fPath);
             fOwner = locked.st_uid;
-            return true;
+            const bool stranger = Stranger(locked);
+            // Nothing of an order it notes was published (a run killed
+            // before its first file took its name): it stands for none.
+            const bool none = locked.st_size == 0 || ((fReadOnly || stranger) && NonePublished(Left()));
+            if (stranger && !none) {
+              fFd.Reset();
+              fStranger = true;
+              errno = EPERM;
+              return false;
+            }
+            if (none && (fReadOnly || stranger)) {
+              fTurn = std::move(fFd);
+              fReadOnly = false;
+              if (!OpenOwn(until)) return false;
+            } else if (locked.st_size == 0 && !fReadOnly) {
+              fTakenEmpty = true;
+              fRemoved.Set(fPath);
+            }
+            return FindLeft();
           }
         } else if (errno == EWOULDBLOCK || errno == EINTR) {
           wait = true;
@@ -594,33 +612,15 @@ class TExportJournal {
         }
       }
       // Another run publishes into the folder: its turn ends first.
-      if (wait) {
-        const rtl::TTerminatingSignalsHeld held(true);
-        while (::flock(fFd.Get(), LOCK_EX | LOCK_NB) != 0) {
-          if (errno != EWOULDBLOCK && errno != EINTR) return false;
-          if (rtl::TTerminatingSignalsHeld::Came() != 0) {
-            fFd.Reset();
-            errno = EINTR;
-            return false;
-          }
-          if (std::chrono::steady_clock::now() >= until) {
-            fHolder = HolderOf(fFd.Get());
-            fFd.Reset();
-            errno = EWOULDBLOCK;
-            return false;
-          }
-          const struct timespec pause {0, 20 * 1000 * 1000};
-          ::nanosleep(&pause, nullptr);
-        }
-      }
+      if (wait && !WaitTurn(fFd, until)) return false;
       fFd.Reset();
     }
   }
 
   // What stands under the journal's name is no journal.
   bool Foreign() const { return fForeign; }
-  // The journal of a sticky folder belongs to a user who is neither this
-  // one nor the folder's owner (Owner()).
+  // The journal of a sticky folder holds entries of a user who is neither
+  // this one nor the folder's owner (Owner()).
   bool Stranger() const { return fStranger; }
 
   // Another user's journal that this one may read but not write.
@@ -630,13 +630,30 @@ class TExportJournal {
   // The process that held the journal when the wait ended; 0: unknown.
   pid_t Holder() const { return fHolder; }
 
+  // A journal beside this run's that no living run holds and that holds
+  // entries: what a cut-off run of another order (or of another user)
+  // left. `Stranger`: of a user who is neither this one nor the folder's
+  // owner (nor root) in a sticky folder; `Readable`: its entries could be
+  // read (`Entries`).
+  struct TOther {
+    std::string Path;
+    uid_t Owner = 0;
+    bool Stranger = false;
+    bool Readable = false;
+    std::vector<TEntry> Entries;
+  };
+  const std::vector<TOther>& Others() const { return fOthers; }
+
   // What a cut-off run left: the files of its order, each with whether it
   // took its name (noted, or found under it).
-  std::vector<TEntry> Left() const {
+  std::vector<TEntry> Left() const { return LeftOf(fFd.Get()); }
+
+ private:
+  std::vector<TEntry> LeftOf(int fd) const {
     std::string text;
     char buffer[4096];
     for (;;) {
-      const ssize_t n = ::pread(fFd.Get(), buffer, sizeof buffer, off_t(text.size()));
+      const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(text.size()));
       if (n <= 0 || text.size() > (1u << 20)) break;
       text.append(buffer, size_t(n));
     }
@@ -670,6 +687,7 @@ class TExportJournal {
     return entries;
   }
 
+ public:
   // Notes the order's files before any takes its name, on the disk; again
   // with the name a file is to take when its first is taken meanwhile.
   // What was noted is written over, never emptied first, so that a cut at
@@ -707,20 +725,203 @@ class TExportJournal {
   // journal that holds what a cut-off run published stays for that order
   // (or the person) to end whatever another run meets.
   void End() {
-    if (!fFd.Valid()) return;
-    if (fReadOnly) {
-      fFd.Reset();
-      return;
+    if (fFd.Valid() && !fReadOnly) {
+      (void)!::ftruncate(fFd.Get(), 0);
+      ::unlink(fPath.c_str());
+      fRemoved.Clear();
     }
-    (void)!::ftruncate(fFd.Get(), 0);
-    ::unlink(fPath.c_str());
-    fRemoved.Clear();
     fFd.Reset();
+    EndTurn();
+  }
+
+  // The run publishes nothing: a journal it took empty goes, one that
+  // holds what a cut-off run published stays.
+  void Leave() {
+    if (fFd.Valid() && fTakenEmpty) {
+      ::unlink(fPath.c_str());
+      fRemoved.Clear();
+    }
+    fFd.Reset();
+    EndTurn();
   }
 
   static constexpr const char* kName = ".plavex-export.journal";
 
  private:
+  // A journal of a user who is neither this one nor the folder's owner
+  // (nor root) in a folder where only a file's owner may remove it
+  // (sticky, as /tmp), where any user may put a file under its name.
+  bool Stranger(const struct stat& st) const {
+    struct stat dir {};
+    return ::stat(fFolder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && st.st_uid != ::geteuid() &&
+           st.st_uid != dir.st_uid && st.st_uid != 0;
+  }
+
+  // Takes the lock of `fd`, waiting while another run holds it, until
+  // `until` (then errno EWOULDBLOCK, Holder() set) or a terminating signal
+  // (errno EINTR); `fd` is reset when it fails.
+  bool WaitTurn(rtl::TFd& fd, std::chrono::steady_clock::time_point until) {
+    const rtl::TTerminatingSignalsHeld held(true);
+    while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) return false;
+      if (rtl::TTerminatingSignalsHeld::Came() != 0) {
+        fd.Reset();
+        errno = EINTR;
+        return false;
+      }
+      if (std::chrono::steady_clock::now() >= until) {
+        fHolder = HolderOf(fd.Get());
+        fd.Reset();
+        errno = EWOULDBLOCK;
+        return false;
+      }
+      const struct timespec pause {0, 20 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+    return true;
+  }
+
+  // The journal of this user beside the folder's, locked, as the journal
+  // of this run; the folder's stays locked as the turn (fTurn). Under the
+  // user's name, or, when another user put something there, under one
+  // nobody can foresee.
+  bool OpenOwn(std::chrono::steady_clock::time_point until) {
+    const uid_t self = ::geteuid();
+    const std::string base = fFolder + "/" + kUserPrefix + std::to_string(self);
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::string path = base + kUserSuffix;
+      int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+      if (attempt > 0) {
+        char part[24];
+        std::snprintf(part, sizeof part, ".%08x%08x", unsigned(random()), unsigned(random()));
+        path = base + part + kUserSuffix;
+        flags |= O_EXCL;
+      }
+      rtl::TFd fd(::open(path.c_str(), flags, 0644));
+      if (!fd.Valid()) {
+        if (errno == EACCES || errno == EPERM || errno == ELOOP || errno == EEXIST) continue;
+        fPath = path;
+        return false;
+      }
+      struct stat st {};
+      if (::fstat(fd.Get(), &st) != 0) return false;
+      if (!S_ISREG(st.st_mode) || st.st_nlink > 1 || st.st_uid != self) continue;
+      // Another run of this user that took its turn at a folder journal
+      // since removed and made again.
+      if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && !WaitTurn(fd, until)) {
+        fPath = path;
+        return false;
+      }
+      struct stat named {};
+      if (::fstat(fd.Get(), &st) != 0) return false;
+      if (::lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) continue;
+      fFd = std::move(fd);
+      fPath = path;
+      fOwner = self;
+      fReadOnly = false;
+      fTakenEmpty = st.st_size == 0;
+      if (fTakenEmpty) fRemoved.Set(fPath);
+      return true;
+    }
+    errno = EEXIST;
+    return false;
+  }
+
+  static bool NonePublished(const std::vector<TEntry>& entries) {
+    return std::none_of(entries.begin(), entries.end(), [](const TEntry& e) { return e.Published; });
+  }
+
+  // A journal of one user beside the folder's.
+  static bool UserJournalName(const std::string& name) {
+    const size_t prefix = std::strlen(kUserPrefix), suffix = std::strlen(kUserSuffix);
+    if (name.size() <= prefix + suffix || name.compare(0, prefix, kUserPrefix) != 0 ||
+        name.compare(name.size() - suffix, suffix, kUserSuffix) != 0)
+      return false;
+    size_t at = prefix;
+    while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]))) ++at;
+    if (at == prefix) return false;
+    if (at == name.size() - suffix) return true;
+    if (name[at] != '.') return false;
+    for (++at; at < name.size() - suffix; ++at)
+      if (!std::isxdigit(static_cast<unsigned char>(name[at]))) return false;
+    return true;
+  }
+
+  // The journals of users beside this run's that hold entries and that no
+  // living run holds (Others()). A cut-off run's of this user, when this
+  // run notes its order in the folder's journal, becomes this run's
+  // journal, the folder's staying locked as the turn (and, when it holds
+  // entries, being one of the others). False, errno set, when the folder
+  // cannot be read.
+  bool FindLeft() {
+    fOthers.clear();
+    std::vector<std::string> names;
+    {
+      DIR* dir = ::opendir(fFolder.c_str());
+      // A folder that may be written but not listed: nothing of a user's
+      // journal can be seen there, as nothing else is.
+      if (dir == nullptr) return errno == EACCES;
+      while (const dirent* e = ::readdir(dir))
+        if (UserJournalName(e->d_name)) names.emplace_back(e->d_name);
+      ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    const uid_t self = ::geteuid();
+    for (const std::string& name : names) {
+      const std::string path = fFolder + "/" + name;
+      if (path == fPath) continue;
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1 || st.st_size == 0) continue;
+      TOther other{path, st.st_uid, Stranger(st), false, {}};
+      const bool own = st.st_uid == self && !fTurn.Valid();
+      rtl::TFd fd(::open(path.c_str(), (own ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+      if (fd.Valid()) {
+        struct stat locked {}, named {};
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a living run's
+        if (::fstat(fd.Get(), &locked) != 0 || locked.st_size == 0 || ::lstat(path.c_str(), &named) != 0 ||
+            named.st_dev != locked.st_dev || named.st_ino != locked.st_ino)
+          continue;
+        if (own) {
+          struct stat folder {};
+          if (::fstat(fFd.Get(), &folder) != 0) return false;
+          if (folder.st_size != 0) fOthers.push_back({fPath, fOwner, false, true, Left()});
+          else if (fTakenEmpty) {
+            fTurnPath = fPath;
+            fTurnRemoved.Set(fTurnPath);
+            fRemoved.Clear();
+          }
+          fTurn = std::move(fFd);
+          fFd = std::move(fd);
+          fPath = path;
+          fOwner = self;
+          fReadOnly = false;
+          fTakenEmpty = false;
+          continue;
+        }
+        other.Readable = true;
+        other.Entries = LeftOf(fd.Get());
+        if (NonePublished(other.Entries)) continue;
+      } else if (HolderOfFile(st.st_dev, st.st_ino) != 0) {
+        continue;  // a living run's
+      }
+      fOthers.push_back(std::move(other));
+    }
+    return true;
+  }
+
+  void EndTurn() {
+    if (!fTurnPath.empty()) {
+      ::unlink(fTurnPath.c_str());
+      fTurnRemoved.Clear();
+      fTurnPath.clear();
+    }
+    fTurn.Reset();
+  }
+
+  static constexpr const char* kUserPrefix = ".plavex-export.";
+  static constexpr const char* kUserSuffix = ".journal";
+
   // The file of `e` stands under its name.
   bool Holds(const TEntry& e) const {
     const rtl::TFd fd(::open((fFolder + "/" + e.Name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
@@ -744,6 +945,9 @@ class TExportJournal {
   static pid_t HolderOf(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return 0;
+    return HolderOfFile(st.st_dev, st.st_ino);
+  }
+  static pid_t HolderOfFile(dev_t dev, ino_t ino) {
     FILE* locks = std::fopen("/proc/locks", "re");
     if (locks == nullptr) return 0;
     pid_t holder = 0;
@@ -754,7 +958,7 @@ class TExportJournal {
       unsigned long long inode = 0;
       if (std::strstr(line, "->") == nullptr &&
           std::sscanf(line, "%*d: FLOCK %*s %*s %d %x:%x:%llu", &pid, &major_, &minor_, &inode) == 4 &&
-          inode == uint64_t(st.st_ino) && major_ == major(st.st_dev) && minor_ == minor(st.st_dev))
+          inode == uint64_t(ino) && major_ == major(dev) && minor_ == minor(dev))
         holder = pid_t(pid);
     }
     std::fclose(locks);
@@ -770,6 +974,14 @@ class TExportJournal {
   uid_t fOwner = 0;
   rtl::TFd fFd;
   rtl::TRemovedOnSignal fRemoved;
+  // This run's journal was taken empty (goes when the run publishes nothing).
+  bool fTakenEmpty = false;
+  // The folder's journal, held as the turn while this run notes its order
+  // in its user's journal; `fTurnPath`: goes with this run's journal.
+  rtl::TFd fTurn;
+  std::string fTurnPath;
+  rtl::TRemovedOnSignal fTurnRemoved;
+  std::vector<TOther> fOthers;
   std::vector<off_t> fFlags;
 };
 
@@ -907,59 +1119,82 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
   {
     // What the journal holds is read and replaced without a signal between.
     const rtl::TTerminatingSignalsHeld held;
-    const std::vector<TExportJournal::TEntry> left = journal.Left();
-    std::vector<bool> matched(left.size());
-    // A published file that this run would not have named so (other
-    // settings: another extension): the order would stand under two.
-    String renamed;
-    for (size_t i = 0; i < staged.size(); ++i) {
-      TStaged& s = staged[i];
-      for (size_t j = 0; j < left.size(); ++j)
-        if (left[j].Present && !matched[j] && left[j].Size == s.Size && left[j].Digest == s.Digest) {
-          matched[j] = true;
-          bool named = false;
-          for (Integer c = 0; !named; ++c) {
-            const String candidate = files[i].Candidate(c);
-            if (candidate.empty()) break;
-            const std::string path = SystemPath(candidate);
-            named = path.substr(path.rfind('/') + 1) == left[j].Name;
+    // What a cut-off run left in the journal at `path` (of the user
+    // `owner`) says of this run: the message that refuses it, or empty
+    // when this run completes or starts it (the journal is this run's and
+    // may be written; `apply`: the files published by the cut-off run then
+    // stand for this run's).
+    const auto judge = [&](const std::vector<TExportJournal::TEntry>& left, bool readOnly, const std::string& path,
+                           uid_t owner, bool apply) {
+      std::vector<bool> matched(left.size());
+      // A published file that this run would not have named so (other
+      // settings: another extension): the order would stand under two.
+      String renamed;
+      for (size_t i = 0; i < staged.size(); ++i) {
+        TStaged& s = staged[i];
+        if (s.Done) continue;
+        for (size_t j = 0; j < left.size(); ++j)
+          if (left[j].Present && !matched[j] && left[j].Size == s.Size && left[j].Digest == s.Digest) {
+            matched[j] = true;
+            bool named = false;
+            for (Integer c = 0; !named; ++c) {
+              const String candidate = files[i].Candidate(c);
+              if (candidate.empty()) break;
+              const std::string candidatePath = SystemPath(candidate);
+              named = candidatePath.substr(candidatePath.rfind('/') + 1) == left[j].Name;
+            }
+            if (!named) {
+              const std::string stagedPath = SystemPath(s.Name);
+              renamed += (renamed.empty() ? u"" : u", ") + FileNameToString(left[j].Name) + u" (" +
+                         FileNameToString(stagedPath.substr(stagedPath.rfind('/') + 1)) + u")";
+            }
+            if (apply) {
+              s.Done = true;
+              s.Name = FileNameToString(journal.Folder() + "/" + left[j].Name);
+            }
+            break;
           }
-          if (!named) {
-            const std::string path = SystemPath(s.Name);
-            renamed += (renamed.empty() ? u"" : u", ") + FileNameToString(left[j].Name) + u" (" +
-                       FileNameToString(path.substr(path.rfind('/') + 1)) + u")";
-          }
-          s.Done = true;
-          s.Name = FileNameToString(journal.Folder() + "/" + left[j].Name);
-          break;
-        }
+      }
+      String published, missing, gone;
+      bool other = false;
+      for (size_t j = 0; j < left.size(); ++j) {
+        String& list = left[j].Published ? published : missing;
+        list += (list.empty() ? u"" : u", ") + FileNameToString(left[j].Name);
+        if (left[j].Published && !matched[j]) other = true;
+        // Published, and no longer there as it was written: it may be at
+        // the bank, and is never reported as this run's.
+        if (left[j].Published && !left[j].Present)
+          gone += (gone.empty() ? u"" : u", ") + FileNameToString(left[j].Name);
+      }
+      // The journal stays in either case: only that order's completion, or
+      // the person, ends it.
+      if (!gone.empty())
+        return Format(SZtHBDExportCutOffGone,
+                      {FileNameToString(journal.Folder()), published, gone, FileNameToString(path)});
+      if (other)
+        return Format(SZtHBDExportCutOff, {FileNameToString(journal.Folder()), published,
+                                           missing.empty() ? String(u"-") : missing, FileNameToString(path)});
+      if (!renamed.empty())
+        return Format(SZtHBDExportCutOffRenamed, {FileNameToString(journal.Folder()), renamed, FileNameToString(path)});
+      if (readOnly)
+        return Format(SZtHBDExportJournalForeign, {FileNameToString(path), ZRLString::IntToStr(Integer(owner))});
+      return String();
+    };
+    // A journal beside this run's that a cut-off run left: this run waits
+    // for that order to be completed or for the person to end it, as for
+    // one in the folder's journal; one of a stranger is not taken.
+    for (const TExportJournal::TOther& o : journal.Others()) {
+      if (o.Stranger)
+        early = Format(SZtHBDExportJournalStranger, {FileNameToString(o.Path), ZRLString::IntToStr(Integer(o.Owner)),
+                                                     FileNameToString(journal.Folder())});
+      else if (!o.Readable)
+        early = Format(SZtHBDExportJournalForeign, {FileNameToString(o.Path), ZRLString::IntToStr(Integer(o.Owner))});
+      else
+        early = judge(o.Entries, true, o.Path, o.Owner, false);
+      if (!early.empty()) break;
     }
-    String published, missing, gone;
-    bool other = false;
-    for (size_t j = 0; j < left.size(); ++j) {
-      String& list = left[j].Published ? published : missing;
-      list += (list.empty() ? u"" : u", ") + FileNameToString(left[j].Name);
-      if (left[j].Published && !matched[j]) other = true;
-      // Published, and no longer there as it was written: it may be at
-      // the bank, and is never reported as this run's.
-      if (left[j].Published && !left[j].Present)
-        gone += (gone.empty() ? u"" : u", ") + FileNameToString(left[j].Name);
-    }
-    // The journal stays in either case: only that order's completion, or
-    // the person, ends it.
-    if (!gone.empty()) {
-      early = Format(SZtHBDExportCutOffGone, {FileNameToString(journal.Folder()), published, gone,
-                                              FileNameToString(journal.Path())});
-    } else if (other) {
-      early = Format(SZtHBDExportCutOff, {FileNameToString(journal.Folder()), published,
-                                          missing.empty() ? String(u"-") : missing, FileNameToString(journal.Path())});
-    } else if (!renamed.empty()) {
-      early = Format(SZtHBDExportCutOffRenamed, {FileNameToString(journal.Folder()), renamed,
-                                                 FileNameToString(journal.Path())});
-    } else if (journal.ReadOnly()) {
-      early = Format(SZtHBDExportJournalForeign, {FileNameToString(journal.Path()),
-                                                  ZRLString::IntToStr(Integer(journal.Owner()))});
-    } else {
+    if (early.empty()) early = judge(journal.Left(), journal.ReadOnly(), journal.Path(), journal.Owner(), true);
+    if (early.empty()) {
       for (const TStaged& s : staged) {
         const std::string path = SystemPath(s.Name);
         noted.push_back({s.Done, s.Done, s.Size, s.Digest, path.substr(path.rfind('/') + 1)});
@@ -969,6 +1204,8 @@ void TZtHBDDriver::SavePaymentOrderFiles(const std::vector<TZtExportFile>& files
         journal.End();
         early = Format(u"%s: %s", {FileNameToString(journal.Path()), SysErrorMessage(err)});
       }
+    } else {
+      journal.Leave();
     }
   }
   if (!early.empty()) {

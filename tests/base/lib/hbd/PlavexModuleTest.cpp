@@ -4,6 +4,7 @@
 // settings and the extra properties it relies on.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <iconv.h>
 #include <malloc.h>
@@ -28,6 +29,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "HBDTestSupport.h"
 #include "Plavex.h"
@@ -971,52 +973,325 @@ TEST_F(PlavexModule, SomethingElseUnderTheExportRecordsNameIsLeftAsItIs) {
   }
 }
 
+namespace {
+
+// Each test user acts in a child of its own: `user` of the group `group`
+// (umask 022), started once `go` is written to, exporting the sample order
+// into `folder` `runs` times. Its pipe carries the messages of the runs
+// that were refused, and its exit status their number (77: the child
+// cannot act as that user).
+struct TUserExports {
+  pid_t Child = -1;
+  int Messages = -1;
+};
+
+}  // namespace
+
+class PlavexModuleUsers : public PlavexModule {
+ protected:
+  static constexpr gid_t kGroup = 4000;
+  static constexpr uid_t kAnna = 12345, kBoris = 23456, kOutsider = 34567;
+
+  void SetUp() override {
+    PlavexModule::SetUp();
+    if (IsSkipped()) return;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    ASSERT_EQ(::chmod(fDir.Path().c_str(), 0755), 0);
+  }
+
+  TUserExports ExportAs(uid_t user, const std::string& folder, int runs, int go) {
+    int fds[2];
+    TUserExports e;
+    if (::pipe(fds) != 0) return e;
+    e.Child = ::fork();
+    if (e.Child == 0) {
+      ::close(fds[0]);
+      char start = 0;
+      if (go >= 0 && ::read(go, &start, 1) != 1) ::_exit(100);
+      const gid_t groups[] = {kGroup};
+      if (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(user) != 0) ::_exit(77);
+      ::umask(022);
+      Init({Str(u"ExportFileExt", u"CDF")});
+      Set(u"ExportPath", folder);
+      int refused = 0;
+      for (int i = 0; i < runs; ++i) {
+        if (Send(SampleOrder()) == 1) continue;
+        ++refused;
+        const std::string text = U8(Setting(u"ErrorMessage_NV")) + "\n";
+        (void)!::write(fds[1], text.data(), text.size());
+      }
+      ::_exit(refused);
+    }
+    ::close(fds[1]);
+    e.Messages = fds[0];
+    return e;
+  }
+
+  // The messages of the child's refused runs and their number (-1: the
+  // child did not end by itself, 77: it could not act as the user).
+  static std::pair<int, std::string> Ended(const TUserExports& e) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(e.Messages, buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      text.append(buffer, size_t(n));
+    }
+    ::close(e.Messages);
+    int status = 0;
+    while (::waitpid(e.Child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+  }
+
+  std::pair<int, std::string> ExportOnceAs(uid_t user, const std::string& folder) {
+    return Ended(ExportAs(user, folder, 1, -1));
+  }
+
+  // A process that holds the lock of `file` for `seconds` (the run of
+  // another host), holding it when this returns.
+  static pid_t HoldLock(const std::string& file, double seconds) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      (void)!::write(ready[1], "x", 1);
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char x = 0;
+    (void)!::read(ready[0], &x, 1);
+    ::close(ready[0]);
+    return child;
+  }
+
+  // A shared folder of `mode` owned by `owner` and the test group.
+  std::string SharedFolder(const std::string& name, mode_t mode, uid_t owner) {
+    const std::string folder = fDir.MakeDir(name);
+    EXPECT_EQ(::chown(folder.c_str(), owner, kGroup), 0);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+    return folder;
+  }
+};
+
+namespace {
+
+// The names of a folder's entries that are no payment files.
+std::vector<std::string> Journals(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& e : Entries(folder))
+    if (e[0] == '.') names.push_back(e);
+  return names;
+}
+
+}  // namespace
+
+// Two users of a group export into a folder they share at the same moment,
+// again and again: each run takes its turn at the folder's record, in a
+// sticky folder as in a setgid one. In a sticky folder (3775, 1777) the
+// record a member's running export held was taken for a stranger's, and
+// the other member's export refused, telling him to have the folder's
+// owner remove a file that was gone a moment later.
+TEST_F(PlavexModuleUsers, TwoUsersExportingAtOnceIntoASharedFolderTakeTurns) {
+  constexpr int kRuns = 20;
+  const struct {
+    const char* Name;
+    mode_t Mode;
+  } cases[] = {{"sticky group folder", 03775}, {"sticky folder of all", 01777}, {"setgid group folder", 02775}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = SharedFolder("shared" + std::to_string(n++), c.Mode, 0);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const TUserExports anna = ExportAs(kAnna, folder, kRuns, go[0]);
+    const TUserExports boris = ExportAs(kBoris, folder, kRuns, go[0]);
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "ab", 2), 2);
+    ::close(go[1]);
+    for (const TUserExports& e : {anna, boris}) {
+      const auto [refused, messages] = Ended(e);
+      if (refused == 77) GTEST_SKIP() << "cannot act as another user";
+      EXPECT_EQ(refused, 0) << messages;
+    }
+    EXPECT_EQ(Entries(folder).size(), size_t(2 * 2 * kRuns));
+    EXPECT_EQ(Journals(folder), std::vector<std::string>{});
+  }
+}
+
+// A record that holds nothing stands for no order, and nobody holds it: the
+// export of a run killed before it noted its order or before its first file
+// took its name (the host crashed, the OOM killer), or an empty file any
+// user put in a folder of all. It stopped every other user's export into a
+// sticky folder until its owner exported there again (or for good, for a
+// planted one), and in a folder where the others may not write it, as the
+// folder owner's. Each case exports as another member, then as the
+// record's owner, who takes his record.
+TEST_F(PlavexModuleUsers, ARecordThatHoldsNothingStopsNoExport) {
+  // Notes the order's domestic file, not published (and not there).
+  const char* const kNoted = "0 00000000000000ca 0123456789abcdef 5430353033323032342e434446\n";
+  const struct {
+    const char* Name;
+    mode_t Mode;
+    uid_t FolderOwner;
+    uid_t RecordOwner;
+    double HeldFor;  // s that its maker holds its lock meanwhile
+    const char* Holds = "";
+  } cases[] = {
+      {"a member's in a sticky group folder", 03775, 0, kAnna, 0},
+      {"a member's in a sticky group folder, held a moment", 03775, 0, kAnna, 1},
+      {"a member's noting an order none of whose files took its name", 03775, 0, kAnna, 0, kNoted},
+      {"a member's in a setgid group folder", 02775, 0, kAnna, 0},
+      {"the folder owner's in his sticky group folder", 03775, kAnna, kAnna, 0},
+      {"an outsider's in a folder of all", 01777, 0, kOutsider, 0},
+      {"an outsider's in a folder of all, held a moment", 01777, 0, kOutsider, 1},
+      {"an outsider's noting an order none of whose files took its name", 01777, 0, kOutsider, 0, kNoted},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = SharedFolder("empty" + std::to_string(n++), c.Mode, c.FolderOwner);
+    const std::string record = folder + "/.plavex-export.journal";
+    WriteAll(record, c.Holds);
+    ASSERT_EQ(::chown(record.c_str(), c.RecordOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(record.c_str(), 0644), 0);
+    struct stat made {};
+    ASSERT_EQ(::stat(record.c_str(), &made), 0);
+    const pid_t holder = c.HeldFor > 0 ? HoldLock(record, c.HeldFor) : -1;
+    const auto start = std::chrono::steady_clock::now();
+    const auto [refused, messages] = ExportOnceAs(kBoris, folder);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (holder > 0) ::waitpid(holder, nullptr, 0);
+    if (refused == 77) GTEST_SKIP() << "cannot act as another user";
+    EXPECT_EQ(refused, 0) << messages;
+    if (c.HeldFor > 0) {
+      EXPECT_GE(took, c.HeldFor * 0.9) << "did not wait for the run that held the record";
+    }
+    EXPECT_EQ(Entries(folder).size(), 3u);
+    EXPECT_EQ(Journals(folder), std::vector<std::string>{".plavex-export.journal"});
+    struct stat kept {};
+    ASSERT_EQ(::stat(record.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, made.st_ino);
+    EXPECT_EQ(ReadAll(record), c.Holds);
+    if (c.RecordOwner == kOutsider) continue;
+    const auto [ownerRefused, ownerMessages] = ExportOnceAs(c.RecordOwner, folder);
+    EXPECT_EQ(ownerRefused, 0) << ownerMessages;
+    EXPECT_EQ(Entries(folder).size(), 4u);
+    EXPECT_EQ(Journals(folder), std::vector<std::string>{}) << "the owner's run took its record";
+  }
+}
+
+// An order cut off between its files while its run noted it in a record of
+// its user beside another user's record that holds nothing is completed by
+// that user's next export of it, whether the other record is still there or
+// gone meanwhile, and never paid twice; another member meanwhile is refused
+// naming the record of the cut-off order, which stays until its completion.
+TEST_F(PlavexModuleUsers, AnOrderCutOffBesideARecordThatHoldsNothingIsCompleted) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the kill at a call is placed by reading x86-64 registers";
+#endif
+  const std::string once = fDir.MakeDir("once");
+  Init({Str(u"ExportFileExt", u"CDF")});
+  Set(u"ExportPath", once);
+  ASSERT_EQ(Send(SampleOrder()), 1);
+  const std::string domestic = ReadAll(once + "/T05032024.CDF"), foreign = ReadAll(once + "/Z05032024.CDF");
+  const struct {
+    const char* Name;
+    bool RecordRemoved;  // the other record is gone before the order is completed
+  } cases[] = {{"the other record stays", false}, {"the other record gone meanwhile", true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = SharedFolder("cutbeside" + std::to_string(n++), 01777, 0);
+    const std::string record = folder + "/.plavex-export.journal", own = folder + "/.plavex-export.0.journal";
+    WriteAll(record, "");
+    ASSERT_EQ(::chown(record.c_str(), kOutsider, kOutsider), 0);
+    ASSERT_EQ(::chmod(record.c_str(), 0644), 0);
+    ASSERT_TRUE(RunCutOffAtLink("PlavexModule.AnOrderCutOffBetweenItsFilesIsCompletedNeverPaidTwice", folder, 2));
+    ASSERT_EQ(Entries(folder), (std::vector<std::string>{".plavex-export.0.journal", ".plavex-export.journal",
+                                                         "T05032024.CDF"}));
+    const auto [refused, messages] = ExportOnceAs(kAnna, folder);
+    if (refused == 77) GTEST_SKIP() << "cannot act as another user";
+    EXPECT_EQ(refused, 1);
+    EXPECT_NE(messages.find(own), std::string::npos) << messages;
+    if (c.RecordRemoved) {
+      ASSERT_EQ(::unlink(record.c_str()), 0);
+    }
+    Init({Str(u"ExportFileExt", u"CDF")});
+    Set(u"ExportPath", folder);
+    EXPECT_EQ(Send(SampleOrder()), 1);
+    const String told = Setting(u"ErrorMessage_NV");
+    EXPECT_EQ(ReportedFiles(told), (std::vector<std::string>{folder + "/T05032024.CDF", folder + "/Z05032024.CDF"}))
+        << U8(told);
+    EXPECT_EQ(ReadAll(folder + "/T05032024.CDF"), domestic);
+    EXPECT_EQ(ReadAll(folder + "/Z05032024.CDF"), foreign);
+    EXPECT_EQ(Entries(folder).size(), c.RecordRemoved ? 2u : 3u) << "a completed order leaves no record of its own";
+  }
+}
+
 // In a folder shared by all whose files only their owners may remove
-// (1777, as /tmp), any user may put a file under the name of the export
-// folder's record: a run waited on it without a word while its maker held
-// it, and then refused every export into the folder for good. A record of
-// a user who is neither the exporting one nor the folder's owner is now
-// refused at once, naming it and its owner, and left as it is.
-TEST_F(PlavexModule, ARecordAnotherUserPutInASharedStickyFolderHoldsNoExport) {
+// (1777, as /tmp), a record that holds entries of a user who is neither
+// the exporting one nor the folder's owner is not taken, under the
+// folder's record's name or a user's beside it: what it holds cannot be
+// told from a cut-off order. The export is refused naming it and its owner,
+// at once or once the run that held it let it go, and leaves it as it is;
+// a record held for longer than a run waits is refused naming the process.
+TEST_F(PlavexModule, ARecordAnotherUserPutInASharedStickyFolderIsNotTaken) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the record to another user";
   constexpr uid_t kOutsider = 23456;
+  const std::string kEntry = "1 00000000000000ca 0123456789abcdef 5430353033323032342e434446\n";
   struct Case {
     const char* Name;
-    const char* Holds;  // what the planted record holds
-    bool Locked;        // its maker holds its lock
+    const char* Record;  // its name in the folder
+    std::string Holds;
+    double HeldFor;  // s that its maker holds its lock (-1: throughout)
+    const char* Told;
   };
+  const char* const kStranger = ", v ktorom sa zaznamenáva zápis platobných príkazov do adresára, patrí "
+                                "používateľovi s číslom 23456";
   const Case cases[] = {
-      {"empty, held", "", true},
-      {"empty", "", false},
-      {"a record, held", "1 00000000000000ca 0123456789abcdef 5430353033323032342e434446\n", true},
+      {"a record", ".plavex-export.journal", kEntry, 0, kStranger},
+      {"a record, held a moment", ".plavex-export.journal", kEntry, 1, kStranger},
+      {"a user's record", ".plavex-export.23456.journal", kEntry, 0, kStranger},
+      {"empty, held throughout", ".plavex-export.journal", "", -1, "práve zapisuje iný export (proces "},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string folder = fDir.MakeDir("sticky" + std::to_string(n++));
     ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
-    const std::string record = folder + "/.plavex-export.journal";
+    const std::string record = folder + "/" + c.Record;
     WriteAll(record, c.Holds);
     ASSERT_EQ(::chown(record.c_str(), kOutsider, kOutsider), 0);
     ASSERT_EQ(::chmod(record.c_str(), 0644), 0);
     const int held = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
-    if (c.Locked) {
+    if (c.HeldFor != 0) {
       ASSERT_EQ(::flock(held, LOCK_EX), 0);
     }
     Init({Str(u"ExportFileExt", u"CDF")});
     Set(u"ExportPath", folder);
+    std::thread letGo([&] {
+      if (c.HeldFor <= 0) return;
+      std::this_thread::sleep_for(std::chrono::duration<double>(c.HeldFor));
+      ::close(held);
+    });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Send(SampleOrder()), 0);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0)
-        << "waited on another user's record";
-    ::close(held);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    letGo.join();
+    if (c.HeldFor <= 0) ::close(held);
+    if (c.HeldFor != 0) {
+      EXPECT_GE(took, c.HeldFor < 0 ? 9.0 : c.HeldFor * 0.9) << "did not wait for the run that held the record";
+    }
+    EXPECT_LT(took, c.HeldFor < 0 ? 30.0 : 5.0 + c.HeldFor);
     const String messages = Setting(u"ErrorMessage_NV");
-    EXPECT_NE(messages.find(U16(record + ", v ktorom sa zaznamenáva zápis platobných príkazov do adresára, patrí "
-                                         "používateľovi s číslom 23456")),
-              String::npos)
+    EXPECT_NE(messages.find(U16(c.HeldFor < 0 ? std::string(c.Told) : record + c.Told)), String::npos)
         << U8(messages);
-    EXPECT_EQ(Entries(folder), std::vector<std::string>{".plavex-export.journal"});
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{c.Record});
     EXPECT_EQ(ReadAll(record), c.Holds);
   }
 }
