@@ -815,10 +815,13 @@ if first is not None:
     first.communicate()
     journal = folder + "/.plavex-export.journal"
     if os.path.exists(journal):
-        before = sorted(os.listdir(folder))
+        # Killed before any file of its order took its name, the other
+        # user's run recorded nothing published: it stops nobody.
+        before = set(os.listdir(folder))
         second = export(65534)
         err = second.communicate(timeout=60)[1].decode()
-        if second.returncode != 1 or "(používateľ s číslom 12345)" not in err or sorted(os.listdir(folder)) != before:
+        files = sorted(n for n in set(os.listdir(folder)) - before if n[0] != ".")
+        if second.returncode != 0 or len(files) != 2 or files[0][0] != "T" or files[1][0] != "Z":
             print("another user's record of a killed export: exit %s, %s: %s" % (second.returncode, sorted(os.listdir(folder)), err))
 PY
   while IFS= read -r line; do fail "$line"; done < "$WORK/share.txt"
