@@ -129,7 +129,11 @@ std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView
   const bool literalToo = aPattern.find_first_of(u"\\^$.|?*+()[]{}") != StringView::npos;
   String typed = literalToo ? rtl::AnsiUpperCase(aPattern) : String();
   const bool typedAtStart = typed.size() > 1 && typed.front() == u'^';
-  const bool typedAtEnd = typed.size() > 1 && typed.back() == u'$';
+  // Only an unescaped trailing $ is the end: \$ is the character $ (Cost\$
+  // is the text Cost$, not Cost\ at the name's end).
+  size_t escapes = 0;
+  while (typed.size() > 1 + escapes && typed[typed.size() - 2 - escapes] == u'\\') ++escapes;
+  const bool typedAtEnd = typed.size() > 1 && typed.back() == u'$' && escapes % 2 == 0;
   const String typedCore = typed.substr(typedAtStart ? 1 : 0, typed.size() - typedAtStart - typedAtEnd);
   std::vector<bool> unitStarts;
   const auto holds = [&](const String& upper, const String& part, bool atStart, bool atEnd) {
