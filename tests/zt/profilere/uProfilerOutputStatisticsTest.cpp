@@ -297,7 +297,7 @@ TEST_F(ProfileFile, NamesDifferingOnlyInBytesThatAreNoUtf8StayApart) {
 TEST_F(ProfileFile, AFilterTypedAsShownFindsTheName) {
   const char* const methods[] = {"M\xFF",  "M\\xFF", "M\xC3\xBF", "Copy\\All", "N\\\\xFF", "P\\\xFF",
                                  "C\r\nD", "C\nD",    "C\rD",      "A\tB",      "Save",       "Save\xE2\x80\x8B", "Save\r\n",
-                                 "Cost$", "Cost\\", "Cost\\\\"};
+                                 "Cost$", "Cost\\", "Cost\\\\", "Tag\xF3\xA0\x80\x81", "Tag\xF3\xA0\x80\x82", "Tag"};
   const TBytes bytes = MakeProfile([&](ByteWriter& w) {
     w.U8(2).I64(1000).U8(1).I32(Integer(std::size(methods)));
     for (const char* m : methods) PutEntry(w, m, 1, 2);
@@ -328,6 +328,9 @@ TEST_F(ProfileFile, AFilterTypedAsShownFindsTheName) {
       {u"Cost\\$", {u"BO.TC.Cost$"}},                          // the text Cost$, not Cost\ at the end
       {u"Cost\\\\$", {u"BO.TC.Cost\\"}},                      // the text Cost\ at the end
       {u"Cost\\\\\\$", {}},                                 // the text Cost\$
+      {u"Tag\\x{E0001}", {u"BO.TC.Tag\\x{E0001}"}},             // above U+FFFF, as shown
+      {u"\\x{e0002}$", {u"BO.TC.Tag\\x{E0002}"}},
+      {u"Tag\\x{E0001}?$", {u"BO.TC.Tag\\x{E0001}", u"BO.TC.Tag"}},  // the pair is one character
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(c.Pattern));
