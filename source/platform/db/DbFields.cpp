@@ -68,18 +68,38 @@ bool AnsiKeeps(StringView text) {
   return rtl::AnsiString(rtl::AnsiString::FromString(text).Bytes()).ToString() == text;
 }
 
-// The 8-bit bytes (code page 1250) of a text that `field` stores so. A text
-// the code page would change (a letter it lacks would read back as "?" or
-// as another letter) raises EDatabaseError naming the field and the first
-// whole character it cannot hold; nothing is stored then.
+// The 8-bit bytes (code page 1250) of a text that `field` stores so. A
+// letter written as its base letter and combining marks ("Z" + U+030C, as
+// text pasted from other systems often comes) is the same text as the
+// precomposed letter: the text is composed (NFC) first. A text the code page
+// would still change (a letter it lacks would read back as "?" or as another
+// letter) raises EDatabaseError naming the field and the first character it
+// cannot hold (the mark itself where the letter before it is held); nothing
+// is stored then.
 rtl::AnsiString AnsiTextOf(const TField& field, StringView value) {
   rtl::AnsiString bytes = rtl::AnsiString::FromString(value);
   if (std::all_of(value.begin(), value.end(), [](Char c) { return c < 0x80; })) return bytes;
   if (rtl::AnsiString(bytes.Bytes()).ToString() == value) return bytes;
+  String composed;
+  if (rtl::NormalizeString(rtl::TNormalizationForm::nfC, value, composed) > 0 && composed != value) {
+    bytes = rtl::AnsiString::FromString(composed);
+    if (rtl::AnsiString(bytes.Bytes()).ToString() == composed) return bytes;
+    value = composed;
+  }
   for (size_t i = 0, end = 0; i < value.size(); i = end) {
     end = rtl::ClusterEndAfter(value, i);
     const StringView cluster = value.substr(i, end - i);
-    if (!AnsiKeeps(cluster)) DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(cluster)});
+    if (AnsiKeeps(cluster)) continue;
+    for (size_t k = 0; k < cluster.size();) {
+      const size_t n = k + 1 < cluster.size() && cluster[k] >= 0xD800 && cluster[k] <= 0xDBFF &&
+                               cluster[k + 1] >= 0xDC00 && cluster[k + 1] <= 0xDFFF
+                           ? 2
+                           : 1;
+      if (!AnsiKeeps(cluster.substr(k, n)))
+        DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(cluster.substr(k, n))});
+      k += n;
+    }
+    DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(cluster)});
   }
   DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(value)});
 }

@@ -367,7 +367,9 @@ void ScanBlanks(StringView s, size_t& pos) {
   while (pos < s.size() && s[pos] == u' ') ++pos;
 }
 
-// Up to four digits (reading stops once the number reaches 1000).
+// Up to four digits (reading stops once the number reaches 1000). A run of
+// digits longer than that is no number of a date or a time ("20245" is no
+// year followed by an hour 5): the scan fails.
 bool ScanNumber(StringView s, size_t& pos, Word& number, int& charCount) {
   ScanBlanks(s, pos);
   size_t i = pos;
@@ -376,7 +378,7 @@ bool ScanNumber(StringView s, size_t& pos, Word& number, int& charCount) {
     v = v * 10 + (s[i] - u'0');
     ++i;
   }
-  if (i == pos) return false;
+  if (i == pos || (i < s.size() && IsAsciiDigit(s[i]))) return false;
   charCount = int(i - pos);
   pos = i;
   number = Word(v);
@@ -459,7 +461,10 @@ bool ScanDate(StringView s, size_t& pos, TDateTime& date, const TFormatSettings&
   return TryEncodeDate(Word(y), Word(m), Word(d), date);
 }
 
-bool ScanTime(StringView s, size_t& pos, TDateTime& time, const TFormatSettings& fs) {
+// `needMark`: the time must show itself as one by a time separator or an
+// AM/PM marker (a lone number after a date, or a lone number, is no hour).
+bool ScanTime(StringView s, size_t& pos, TDateTime& time, const TFormatSettings& fs,
+              bool needMark = false) {
   int baseHour = -1;
   if (ScanString(s, pos, fs.TimeAMString) || ScanString(s, pos, u"AM")) baseHour = 0;
   else if (ScanString(s, pos, fs.TimePMString) || ScanString(s, pos, u"PM")) baseHour = 12;
@@ -467,7 +472,9 @@ bool ScanTime(StringView s, size_t& pos, TDateTime& time, const TFormatSettings&
   Word hour, min = 0, sec = 0, msec = 0;
   int junk;
   if (!ScanNumber(s, pos, hour, junk)) return false;
+  bool separated = false;
   if (ScanChar(s, pos, fs.TimeSeparator)) {
+    separated = true;
     if (!ScanNumber(s, pos, min, junk)) return false;
     if (ScanChar(s, pos, fs.TimeSeparator)) {
       if (!ScanNumber(s, pos, sec, junk)) return false;
@@ -485,6 +492,7 @@ bool ScanTime(StringView s, size_t& pos, TDateTime& time, const TFormatSettings&
     if (hour == 12) hour = 0;
     hour = Word(hour + baseHour);
   }
+  if (needMark && !separated && baseHour < 0) return false;
   ScanBlanks(s, pos);
   return TryEncodeTime(hour, min, sec, msec, time);
 }
@@ -662,12 +670,15 @@ bool TryStrToDateTime(StringView text, TDateTime& value) {
 bool TryStrToDateTime(StringView text, TDateTime& value, const TFormatSettings& fs) {
   size_t pos = 0;
   TDateTime d = 0, t = 0;
-  if (ScanDate(text, pos, d, fs) && (pos >= text.size() || ScanTime(text, pos, t, fs)) &&
-      pos >= text.size()) {
+  if (ScanDate(text, pos, d, fs) &&
+      (pos >= text.size() || ScanTime(text, pos, t, fs, true)) && pos >= text.size()) {
     value = d >= 0 ? d + t : d - t;
     return true;
   }
-  return TryStrToTime(text, value, fs);
+  pos = 0;  // a time alone
+  if (!ScanTime(text, pos, t, fs, true) || pos < text.size()) return false;
+  value = t;
+  return true;
 }
 
 TDateTime StrToDate(StringView text) { return StrToDate(text, FormatSettings); }

@@ -101,6 +101,76 @@ class TFilterRegEx : public TZtRegEx {
   }
 };
 
+// The pattern as the engine takes it: the engine reads 16-bit units, so a
+// character above U+FFFF written \x{HHHHH} (what the list shows for a tag
+// or a variation selector of the supplement) becomes its surrogate pair,
+// grouped so that a quantifier after it takes both. Inside a class [...] it
+// stays as written (one unit cannot hold it; the engine says so).
+String FilterExpression(StringView aPattern) {
+  String out;
+  out.reserve(aPattern.size());
+  bool inClass = false;
+  for (size_t i = 0; i < aPattern.size(); ++i) {
+    const char16_t c = aPattern[i];
+    if (c == u'\\' && i + 1 < aPattern.size()) {
+      const char16_t n = aPattern[i + 1];
+      if (n == u'Q') {  // \Q ... \E: the text as it stands
+        const size_t end = aPattern.find(u"\\E", i + 2);
+        const size_t stop = end == StringView::npos ? aPattern.size() : end + 2;
+        out.append(aPattern.substr(i, stop - i));
+        i = stop - 1;
+        continue;
+      }
+      if (n == u'x' && !inClass && i + 2 < aPattern.size() && aPattern[i + 2] == u'{') {
+        const size_t close = aPattern.find(u'}', i + 3);
+        if (close != StringView::npos && close > i + 3 && close - (i + 3) <= 8) {
+          uint32_t value = 0;
+          bool hex = true;
+          for (size_t k = i + 3; k < close && hex; ++k) {
+            const char16_t h = aPattern[k];
+            const int d = h >= u'0' && h <= u'9'   ? h - u'0'
+                          : h >= u'a' && h <= u'f' ? h - u'a' + 10
+                          : h >= u'A' && h <= u'F' ? h - u'A' + 10
+                                                   : -1;
+            hex = d >= 0;
+            value = value * 16 + uint32_t(d < 0 ? 0 : d);
+          }
+          if (hex && value > 0xFFFF && value <= 0x10FFFF) {
+            const uint32_t v = value - 0x10000;
+            out += u"(?:\\x{" + IntToHex(Integer(0xD800 + (v >> 10)), 4) + u"}\\x{" +
+                   IntToHex(Integer(0xDC00 + (v & 0x3FF)), 4) + u"})";
+            i = close;
+            continue;
+          }
+        }
+      }
+      out += c;
+      out += n;
+      ++i;
+      continue;
+    }
+    if (!inClass && c == u'[') {
+      inClass = true;
+      out += c;
+      // A ] right after [ or [^ is a member.
+      if (i + 1 < aPattern.size() && aPattern[i + 1] == u'^') out += aPattern[++i];
+      if (i + 1 < aPattern.size() && aPattern[i + 1] == u']') out += aPattern[++i];
+      continue;
+    }
+    if (inClass && c == u'[' && i + 1 < aPattern.size() && aPattern[i + 1] == u':') {
+      const size_t end = aPattern.find(u":]", i + 2);
+      if (end != StringView::npos) {
+        out.append(aPattern.substr(i, end + 2 - i));
+        i = end + 1;
+        continue;
+      }
+    }
+    if (inClass && c == u']') inClass = false;
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView aPattern, Integer* aUndecided,
@@ -108,7 +178,7 @@ std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView
   ZT_ASSERT(aList);
   TFilterRegEx regex;
   regex.SetOptions({TZtRegEx::preCaseLess});
-  regex.SetRegEx(aPattern);
+  regex.SetRegEx(FilterExpression(aPattern));
   regex.Study();
   // A pattern that does not compile says so here, before any name.
   regex.SetSubject(String());
@@ -129,7 +199,11 @@ std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView
   const bool literalToo = aPattern.find_first_of(u"\\^$.|?*+()[]{}") != StringView::npos;
   String typed = literalToo ? rtl::AnsiUpperCase(aPattern) : String();
   const bool typedAtStart = typed.size() > 1 && typed.front() == u'^';
-  const bool typedAtEnd = typed.size() > 1 && typed.back() == u'$';
+  // Only an unescaped trailing $ is the end: \$ is the character $ (Cost\$
+  // is the text Cost$, not Cost\ at the name's end).
+  size_t escapes = 0;
+  while (typed.size() > 1 + escapes && typed[typed.size() - 2 - escapes] == u'\\') ++escapes;
+  const bool typedAtEnd = typed.size() > 1 && typed.back() == u'$' && escapes % 2 == 0;
   const String typedCore = typed.substr(typedAtStart ? 1 : 0, typed.size() - typedAtStart - typedAtEnd);
   std::vector<bool> unitStarts;
   const auto holds = [&](const String& upper, const String& part, bool atStart, bool atEnd) {
@@ -618,9 +692,9 @@ String TZtProfilingHandlerFrame::FilterInForce() {
   const String text = edMethodStatisticsFilter->Text();
   if (!text.empty()) {
     try {
-      TZtRegEx regex;
+      TFilterRegEx regex;
       regex.SetOptions({TZtRegEx::preCaseLess});
-      regex.SetRegEx(text);
+      regex.SetRegEx(FilterExpression(text));
       regex.SetSubject(String());
       regex.Match();
     } catch (const EZtRegex& e) {

@@ -143,19 +143,63 @@ Integer MonthByName(StringView text, const TFormatSettings& fs) {
   return -1;
 }
 
+// What the mask reading answers for a field the text gives unreadably: not
+// a number of the field, nor the "not written" of a blank field.
+constexpr Integer kUnreadable = -1000000;
+
 // One field of the mask reading; see TryStrToDateFmt. `written` (if given)
-// gets the number of characters the text gives the field.
+// gets the number of characters the text gives the field. A number field
+// holds ASCII digits only, with blanks around them but not between them
+// ("2 24" is a digit cleared, not the year 224); the year, whose number of
+// digits decides its century, takes no blank before its digits either
+// (" 024" is no three-digit year). Such a field is kUnreadable.
 Integer MaskField(StringView format, StringView s, Char letter, size_t runLength, Integer initial,
                   Integer blankValue, const TFormatSettings& fs, size_t* written = nullptr) {
   size_t p = FindRun(format, letter, runLength);
   if (p == StringView::npos) return initial;
   String collected;
-  for (; p < format.size() && p < s.size() && SameLetter(format[p], letter); ++p)
-    if (s[p] != u' ') collected += s[p];
+  bool blankBefore = false, blankAfter = false, gap = false;
+  for (; p < format.size() && p < s.size() && SameLetter(format[p], letter); ++p) {
+    if (s[p] == u' ') {
+      (collected.empty() ? blankBefore : blankAfter) = true;
+      continue;
+    }
+    if (blankAfter) gap = true;
+    collected += s[p];
+  }
   if (written) *written = collected.size();
   if (collected.empty()) return blankValue;
-  if (runLength < 2) return StrToIntDef(collected, -1);
-  return MonthByName(collected, fs);
+  if (runLength >= 2) return MonthByName(collected, fs);
+  if (gap || (blankBefore && SameLetter(letter, u'Y'))) return kUnreadable;
+  Integer v = 0;
+  for (const Char c : collected) {
+    if (!IsAsciiDigit(c) || v > 99999) return kUnreadable;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+// Whether the text stands where the format puts its fields: at every place
+// the format has no field letter, the text has no digit and no blank (any
+// separator: "12/03/2024" under "dd.mm.yyyy"). A text laid out so is read
+// by the mask alone: a field it gives unreadably is no date.
+// The text must reach a place of a separator, and no field of it holds a
+// separator of the format or the date separator ("3.12" under "yyyy-mm-dd"
+// is read freely).
+bool LaidOutAsMask(StringView format, StringView s, Char dateSeparator) {
+  bool separated = false;
+  for (size_t i = 0; i < s.size() && i < format.size(); ++i) {
+    const Char f = format[i];
+    if (SameLetter(f, u'D') || SameLetter(f, u'M') || SameLetter(f, u'Y')) {
+      if (s[i] == dateSeparator) return false;
+      for (const Char g : format)
+        if (g == s[i] && !SameLetter(g, u'D') && !SameLetter(g, u'M') && !SameLetter(g, u'Y')) return false;
+      continue;
+    }
+    if (IsAsciiDigit(s[i]) || s[i] == u' ') return false;
+    separated = true;
+  }
+  return separated;
 }
 
 class TDateScanner {
@@ -370,8 +414,12 @@ bool CFxDateTime::TryStrToDateFmt(StringView dateFormat, StringView s, TDateTime
       d = MaskField(dateFormat, s, u'D', 1, 1, -1, fs);
       size_t yearDigits = 0;
       const Integer year = MaskField(dateFormat, s, u'Y', 1, today.Year, -1, fs, &yearDigits);
-      y = ExpandYear(year, today.Year, yearDigits);
-      valid = ValidParts(y, m, d);
+      if (year == kUnreadable || m == kUnreadable || d == kUnreadable) {
+        if (LaidOutAsMask(dateFormat, s, fs.DateSeparator)) return false;
+      } else {
+        y = ExpandYear(year, today.Year, yearDigits);
+        valid = ValidParts(y, m, d);
+      }
     }
     if (!valid && !FreeScan(dateFormat, s, fs, y, m, d)) return false;
     return TryEncodeDate(Word(y), Word(m), Word(d), date);

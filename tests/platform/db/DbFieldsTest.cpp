@@ -449,6 +449,48 @@ TEST_F(DbFields, EveryRoadIntoAnEightBitFieldRefusesWhatItsCodePageLacks) {
   EXPECT_TRUE(F(u"WM")->IsValidChar(u'Ж'));
 }
 
+// A letter of the code page written as its base letter and a combining mark
+// (text pasted from other systems) is the letter: it was refused naming the
+// very letter the field holds ("Field 'S' cannot hold the character 'Ž'").
+// The text is composed first; only a mark that stays apart is refused, and
+// the message names the mark.
+TEST_F(DbFields, EightBitFieldsTakeLettersWrittenDecomposed) {
+  const struct {
+    const char16_t* Field;
+    const char16_t* Value;
+    const char16_t* Stored;  // nullptr: refused
+    const char* Refused;
+  } cases[] = {
+      {u"M", u"Z\u030Cilina", u"\u017Dilina", nullptr},
+      {u"M", u"Pe\u0301ter Ko\u030Bszeg", u"P\u00E9ter K\u0151szeg", nullptr},
+      {u"S", u"s\u030Cc\u030Ct\u030Cz\u030C", u"\u0161\u010D\u0165\u017E", nullptr},  // 8 units, 4 letters
+      {u"BL", u"a\u0308", u"\u00E4", nullptr},
+      {u"M", u"q\u030C", nullptr, "Field 'M' cannot hold the character '\xCC\x8C'"},
+      {u"S", u"Z\u030C\u0328", nullptr, "Field 'S' cannot hold the character '\xCC\xA8'"},
+  };
+  for (const auto& c : cases) {
+    for (int road = 0; road < 3; ++road) {
+      SCOPED_TRACE(rtl::StringToUtf8(c.Field) + " <- " + rtl::StringToUtf8(c.Value) + " road " +
+                   std::to_string(road));
+      TField* f = F(c.Field);
+      f->SetAsString(u"ab");
+      try {
+        switch (road) {
+          case 0: f->SetAsString(c.Value); break;
+          case 1: f->SetText(c.Value); break;
+          default: f->SetAsVariant(rtl::Variant(String(c.Value))); break;
+        }
+        ASSERT_NE(c.Stored, nullptr) << "taken";
+        EXPECT_EQ(f->AsString(), c.Stored);
+      } catch (const EDatabaseError& e) {
+        ASSERT_EQ(c.Stored, nullptr) << Msg(e);
+        EXPECT_EQ(Msg(e), c.Refused);
+        EXPECT_EQ(f->AsString(), u"ab");
+      }
+    }
+  }
+}
+
 TEST_F(DbFields, NamesAreUniqueAndFoundIgnoringCase) {
   EXPECT_EQ(ds.FindField(u"dt"), F(u"DT"));
   EXPECT_EQ(ds.FindField(u"nope"), nullptr);

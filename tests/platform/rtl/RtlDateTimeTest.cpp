@@ -363,7 +363,15 @@ TEST_F(RtlDateTime, StrToDateTimeReadsADateThenATime) {
   EXPECT_EQ(StrToDateTime(u"8:04", sk), EncodeTime(8, 4, 0, 0));  // a time alone
   EXPECT_EQ(StrToDateTime(u"29.12.1899 6:00", sk), -1.25);
   EXPECT_EQ(StrToDateTime(DateTimeToStr(morning, sk), sk), EncodeDateTime(2026, 1, 5, 8, 4, 3, 0));
-  const char16_t* invalid[] = {u"", u"5.1.2026 25:00", u"5.1.2026 x", u"5.1.2026 8:04 y", u"x 5.1.2026"};
+  EXPECT_EQ(StrToDateTime(u"15.6.24 12:00", sk), EncodeDateTime(2024, 6, 15, 12, 0, 0, 0));
+  EXPECT_EQ(StrToDateTime(u"15.06.2024 8 PM", sk), EncodeDateTime(2024, 6, 15, 20, 0, 0, 0));
+  EXPECT_EQ(StrToDateTime(u"15.06.0050 8:00", sk), EncodeDateTime(50, 6, 15, 8, 0, 0, 0));
+  // A year with a digit too many, a blank inside the year, a number after the
+  // date without a time separator, a lone number: none is a date and a time
+  // of day (an hour needs its separator or an AM/PM marker).
+  const char16_t* invalid[] = {u"",           u"5.1.2026 25:00", u"5.1.2026 x",  u"5.1.2026 8:04 y",
+                               u"x 5.1.2026", u"15.06.20245",    u"15.06.99999", u"15.06.20 4",
+                               u"15.06.2024 13", u"15",          u"15.06.202412:00", u"15.06 5"};
   for (const char16_t* text : invalid) {
     TDateTime v = 3;
     EXPECT_FALSE(TryStrToDateTime(text, v, sk)) << StringToUtf8(text);

@@ -296,7 +296,8 @@ TEST_F(ProfileFile, NamesDifferingOnlyInBytesThatAreNoUtf8StayApart) {
 // expression reads the name as recorded.
 TEST_F(ProfileFile, AFilterTypedAsShownFindsTheName) {
   const char* const methods[] = {"M\xFF",  "M\\xFF", "M\xC3\xBF", "Copy\\All", "N\\\\xFF", "P\\\xFF",
-                                 "C\r\nD", "C\nD",    "C\rD",      "A\tB",      "Save",       "Save\xE2\x80\x8B", "Save\r\n"};
+                                 "C\r\nD", "C\nD",    "C\rD",      "A\tB",      "Save",       "Save\xE2\x80\x8B", "Save\r\n",
+                                 "Cost$", "Cost\\", "Cost\\\\", "Tag\xF3\xA0\x80\x81", "Tag\xF3\xA0\x80\x82", "Tag"};
   const TBytes bytes = MakeProfile([&](ByteWriter& w) {
     w.U8(2).I64(1000).U8(1).I32(Integer(std::size(methods)));
     for (const char* m : methods) PutEntry(w, m, 1, 2);
@@ -324,6 +325,12 @@ TEST_F(ProfileFile, AFilterTypedAsShownFindsTheName) {
       {u"A\\tB", {u"BO.TC.A\\x09B"}},
       {u"^BO.TC.Save$", {u"BO.TC.Save"}},
       {u"Save\\x{200B}", {u"BO.TC.Save\\x{200B}"}},
+      {u"Cost\\$", {u"BO.TC.Cost$"}},                          // the text Cost$, not Cost\ at the end
+      {u"Cost\\\\$", {u"BO.TC.Cost\\"}},                      // the text Cost\ at the end
+      {u"Cost\\\\\\$", {}},                                 // the text Cost\$
+      {u"Tag\\x{E0001}", {u"BO.TC.Tag\\x{E0001}"}},             // above U+FFFF, as shown
+      {u"\\x{e0002}$", {u"BO.TC.Tag\\x{E0002}"}},
+      {u"Tag\\x{E0001}?$", {u"BO.TC.Tag\\x{E0001}", u"BO.TC.Tag"}},  // the pair is one character
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(rtl::StringToUtf8(c.Pattern));

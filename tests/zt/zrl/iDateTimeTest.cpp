@@ -119,6 +119,27 @@ TEST(CFxDateTime, TryStrToDateFmtTable) {
       {u"mm/dd/yyyy", u"3.12", year, 3, 12},
       {u"yyyy-mm-dd", u"3.12", year, 3, 12},         // without a year: month first unless day-first
       {u"d/M/yyyy", u"1.3.2024", 2024, 3, 1},        // the thread's own short date format
+      // A year the text gives unreadably is no date (not the current year),
+      // nor is a year with a digit cleared (not a shorter year).
+      {u"dd.mm.yyyy", u"15.06.2O24", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.20O4", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.abcd", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.????", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.-1", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.+24", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.\u0660\u0660\u0665\u0660", 0, 0, 0},  // digits other than ASCII
+      {u"dd.mm.yyyy", u"15.06.\uFF12\uFF10\uFF12\uFF14", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.2 24", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.20 4", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06. 024", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.  24", 0, 0, 0},
+      {u"dd.mm.yyyy", u"1 .06.2024", 2024, 6, 1},    // blanks after a field's digits are the mask's
+      {u"dd.mm.yyyy", u"1 5.06.2024", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.0 6.2024", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.20245", 0, 0, 0},
+      {u"dd.mm.yyyy", u"15.06.24  ", 24 + 10000, 6, 15},  // two digits typed, the rest of the mask blank
+      {u"dd.mm.yyyy", u"15.06.2024", 2024, 6, 15},
+      {u"dd.mm.yyyy", u"15.06.    ", year, 6, 15},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(StringToUtf8(String(c.Format) + u" <- " + c.Text));

@@ -10,12 +10,14 @@
 
 #include "base/lib/Core/uCoreFunc.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/RtlDateTime.h"
 #include "platform/rtl/RtlEncoding.h"
 #include "platform/rtl/RtlHash.h"
 #include "platform/rtl/RtlLocale.h"
 #include "platform/rtl/RtlStringList.h"
 #include "platform/rtl/RtlUnicode.h"
 #include "zt/zrl/iDateTime.h"
+#include "zt/zrl/iFormatSettings.h"
 #include "zt/zrl/iGenericsSpecializedCollectionsFactory.h"
 #include "zt/zrl/iZRLBuffers.h"
 #include "zt/zrl/iZRLFileUtils.h"
@@ -982,6 +984,11 @@ String TZtDateTimeParameter::AsString() const {
 }
 String TZtDateTimeParameter::AsNormalizedString() const { return ZtFloatToDotText(FValue); }
 void TZtDateTimeParameter::SetAsString(StringView value) { FValue = CFxDateTime::StrToDateTime(value); }
+void TZtTimeParameter::SetAsString(StringView value) {
+  TDateTime t;
+  if (rtl::TryStrToTime(value, t, ZRLFormatSettings::Current())) FValue = t;
+  else TZtDateTimeParameter::SetAsString(value);
+}
 void TZtDateTimeParameter::SetAsNormalizedString(StringView value) {
   FValue = ZtDotTextToFloat(value);
 }

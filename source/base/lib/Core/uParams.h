@@ -568,6 +568,9 @@ class TZtTimeParameter : public TZtDateTimeParameter {
   ZT_PERSISTENT_CLASS(TZtTimeParameter, TZtDateTimeParameter)
   TZtTimeParameter() = default;
   TZtDataType DataType() const override { return dtTime; }
+  // A time text, where a lone number is the hour ("12" is 12:00); else the
+  // date-and-time text.
+  void SetAsString(StringView value) override;
 };
 
 class TZtCurrencyParameter : public TZtParameters {

@@ -2955,27 +2955,41 @@ Integer TZtMultiGrid::SelectRowsInCommonDataSet(TZtHowToSelectCommonDataSet how,
   }
   ChangeSelection([&] {
     OpenWaitWindow(SZtGridSelectCaption, SZtGridSelectText, 0);
+    // The rows' marks are gathered in the shown order and merged into the
+    // list at once, sorted once: put in one by one, every row of a list
+    // sorted against the marks' order (a descending sort) went to the front
+    // of the list, moving all the marks before it.
+    std::vector<TBookmark> found;
+    const auto merge = [&] {
+      if (how == hsInverse) fBookmarks->InvertItems(std::move(found));
+      else fBookmarks->AddItems(std::move(found));
+      found.clear();
+    };
     try {
       TZtGridDisabledControls off(ds);
       const TBookmark here = ds->GetBookmark();
       ds->First();
       Integer n = 0;
       while (!ds->Eof()) {
-        const TBookmark b = ds->GetBookmark();
-        if (how == hsInverse) {
-          fBookmarks->InvertItem(b);
-        } else if (!match) {
-          fBookmarks->AddItem(b);
+        if (how == hsInverse || !match) {
+          found.push_back(ds->GetBookmark());
         } else if (TZtDataItem* item = dds->CurrentItem();
                    item && std::binary_search(wanted.begin(), wanted.end(), item->GetID())) {
-          fBookmarks->AddItem(b);
+          found.push_back(ds->GetBookmark());
         }
         ds->Next();
         if (++n % 100 == 0)
-          SetWaitWindowText(rtl::Format(SZtGridSelectProgress, {rtl::IntToStr(fBookmarks->Count())}));
+          SetWaitWindowText(rtl::Format(
+              SZtGridSelectProgress, {rtl::IntToStr(how == hsInverse ? n : Integer(found.size()))}));
       }
+      merge();
       if (!here.empty() && ds->BookmarkValid(here)) ds->GotoBookmark(here);
     } catch (...) {
+      // What the walk reached before it failed is selected, as before.
+      try {
+        merge();
+      } catch (...) {
+      }
       CloseWaitWindow(100);
       throw;
     }

@@ -584,10 +584,28 @@ String TZtCustomSynEdit::CalledName(StringView ALine, Integer ACaretX, Integer& 
       if (q < stop && stop > 0) break;
       if (q < stop || inText(q) || !ZtSynEditIsNameChar(ALine[size_t(q)])) break;
       const Integer end = q;
-      while (q >= stop && ZtSynEditIsNameChar(ALine[size_t(q)]) && !inText(q)) --q;
+      // The name's [ ] (an index on its path) and < > (a type's
+      // parameters) come in pairs: an open [ or < before it (a[Bar(,
+      // i<Bar() and a > that closes nothing (n>Count(, n<>Count() are no
+      // part of it.
+      Integer squares = 0, angles = 0, start = q + 1;
+      while (q >= stop && ZtSynEditIsNameChar(ALine[size_t(q)]) && !inText(q)) {
+        const rtl::Char c = ALine[size_t(q)];
+        if (c == u'>' && q > 0 && ALine[size_t(q - 1)] == u'<') break;  // <> compares
+        if (c == u']') ++squares;
+        else if (c == u'>') ++angles;
+        else if (c == u'[' && squares-- == 0) break;
+        else if (c == u'<' && angles-- == 0) break;
+        if (squares == 0 && angles == 0) start = q;
+        --q;
+      }
+      const bool cutShort = q >= stop && ZtSynEditIsNameChar(ALine[size_t(q)]) && !inText(q);
       // A name that goes on before the characters read is not known.
-      if (q < stop && stop > 0 && ZtSynEditIsNameChar(ALine[size_t(stop - 1)]) && !inText(stop - 1)) break;
-      return rtl::AnsiUpperCase(ALine.substr(size_t(q + 1), size_t(end - q)));
+      if (!cutShort && start == q + 1 && q < stop && stop > 0 && ZtSynEditIsNameChar(ALine[size_t(stop - 1)]) &&
+          !inText(stop - 1))
+        break;
+      if (start > end) break;
+      return rtl::AnsiUpperCase(ALine.substr(size_t(start), size_t(end - start + 1)));
     }
     --p;
   }

@@ -486,6 +486,8 @@ TBytes RichBlob() {
       p->NewFromDataType(dtList, u"deeper")->NewFromDataType(dtFloat, u"f")->SetAsFloat(-0.25);
     } else if (t == dtBytes || t == dtVarBytes) {
       p->SetAsBytes(TBytes{1, 2, 3, 250});
+    } else if (t == dtDate || t == dtDateTime) {
+      p->SetAsString(u"12.3.2024 12:00");  // a lone number is no date
     } else if (t != dtGuid) {
       p->SetAsString(u"12");
     }

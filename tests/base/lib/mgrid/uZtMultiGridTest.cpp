@@ -2136,6 +2136,51 @@ TEST_F(ZtMultiGrid, TheSelectionsDeleteOfAFilteredTableStaysLinear) {
   EXPECT_LT(large, 20 * small + 0.5) << "10,000 rows " << small << " s, 100,000 rows " << large << " s";
 }
 
+// Select all and invert the selection cost the same for each row at 10,000
+// and 100,000 rows whatever order a sort shows the rows in. Each row's mark
+// was put into the sorted list one at a time, so that after a descending
+// sort every row went to the front: 40,000 rows took 0.68 s, 1,000,000 rows
+// 493 s. The inversion keeps what it must: rows marked before are unmarked.
+// Processor time, the least of two runs.
+TEST_F(ZtMultiGrid, SelectingAllRowsStaysLinearInAnySortOrder) {
+  const struct {
+    const char* Road;
+    bool Descending;
+    bool Invert;
+  } roads[] = {{"select all, descending", true, false},
+               {"invert, descending", true, true},
+               {"select all, ascending", false, false}};
+  for (const auto& road : roads) {
+    const auto selecting = [&](Integer count) {
+      double seconds = 1e9;
+      for (Integer run = 0; run < 2; ++run) {
+        TMgForm f(count);
+        f.Data->SortOnFields(u"CISLO", false, road.Descending);
+        f.Data->First();
+        f.Data->MoveBy(2);
+        f.Grid->SelectedRows()->SetCurrentRowSelected(true);  // the third row shown
+        f.Data->First();
+        seconds = std::min(seconds, MgCpuSeconds([&] {
+                             if (road.Invert) f.Grid->InvertSelectedRows();
+                             else f.Grid->SelectAll();
+                           }));
+        EXPECT_EQ(f.Grid->SelectedRows()->Count(), road.Invert ? count - 1 : count) << road.Road;
+        Integer row = 0;
+        for (f.Data->First(); !f.Data->Eof(); f.Data->Next(), ++row)
+          if (f.Grid->SelectedRows()->CurrentRowSelected() != (!road.Invert || row != 2)) {
+            ADD_FAILURE() << road.Road << ": row " << row;
+            break;
+          }
+      }
+      return seconds;
+    };
+    const double small = selecting(10000);
+    const double large = selecting(100000);
+    EXPECT_LT(large, 20 * small + 0.5) << road.Road << ": 10,000 rows " << small << " s, 100,000 rows " << large
+                                       << " s";
+  }
+}
+
 // A bulk delete of a document's rows refreshes the header's fields once,
 // after the walk, instead of after every row; a refresh switched off
 // stays off.

@@ -196,6 +196,19 @@ TEST(ZtSynEditTexts, CalledRoutineAndItsCommas) {
       {u"Foo(1, [a, ", 12, "FOO", 1},
       {u"Foo(1, x[a, b(2, 3), ", 22, "FOO", 1},
       {u"Foo(']', [1, '[', 2], ", 23, "FOO", 2, {{4, 7}, {13, 16}}},
+      // A call right after an open [ or a comparison without blanks: the
+      // [, < and > before its name are no part of it; those of a path or a
+      // type's parameters are.
+      {u"Foo(a[Bar('x', ", 16, "BAR", 1, {{10, 13}}},
+      {u"x := a[Bar('x', ", 17, "BAR", 1, {{11, 14}}},
+      {u"x := [Bar(1, ", 14, "BAR", 1},
+      {u"Items[IndexOf('x', ", 20, "INDEXOF", 1, {{14, 17}}},
+      {u"if i<Bar('x', ", 15, "BAR", 1, {{9, 12}}},
+      {u"if n>Count(a, ", 15, "COUNT", 1},
+      {u"if n<>Count(a, ", 16, "COUNT", 1},
+      {u"x := TList<Integer>.Create(a, ", 31, "TLIST<INTEGER>.CREATE", 1},
+      {u"a.Items[0].Bar(1, ", 19, "A.ITEMS[0].BAR", 1},
+      {u"a[i].Items[Bar(1, ", 19, "BAR", 1},
   };
   for (const Case& c : cases) {
     Integer commas = -1;
