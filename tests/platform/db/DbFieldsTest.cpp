@@ -451,7 +451,7 @@ TEST_F(DbFields, EveryRoadIntoAnEightBitFieldRefusesWhatItsCodePageLacks) {
 
 // A letter of the code page written as its base letter and a combining mark
 // (text pasted from other systems) is the letter: it was refused naming the
-// very letter the field holds ("Field 'S' cannot hold the character 'Ž'").
+// very letter the field holds ("Pole „S“ nemôže obsahovať znak „Ž“.").
 // The text is composed first; only a mark that stays apart is refused, and
 // the message names the mark.
 TEST_F(DbFields, EightBitFieldsTakeLettersWrittenDecomposed) {
@@ -465,8 +465,8 @@ TEST_F(DbFields, EightBitFieldsTakeLettersWrittenDecomposed) {
       {u"M", u"Pe\u0301ter Ko\u030Bszeg", u"P\u00E9ter K\u0151szeg", nullptr},
       {u"S", u"s\u030Cc\u030Ct\u030Cz\u030C", u"\u0161\u010D\u0165\u017E", nullptr},  // 8 units, 4 letters
       {u"BL", u"a\u0308", u"\u00E4", nullptr},
-      {u"M", u"q\u030C", nullptr, "Field 'M' cannot hold the character '\xCC\x8C'"},
-      {u"S", u"Z\u030C\u0328", nullptr, "Field 'S' cannot hold the character '\xCC\xA8'"},
+      {u"M", u"q\u030C", nullptr, "Pole „M“ nemôže obsahovať znak „\xCC\x8C“."},
+      {u"S", u"Z\u030C\u0328", nullptr, "Pole „S“ nemôže obsahovať znak „\xCC\xA8“."},
   };
   for (const auto& c : cases) {
     for (int road = 0; road < 3; ++road) {
