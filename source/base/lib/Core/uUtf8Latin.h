@@ -6,46 +6,35 @@
 // genuine code-page text whose bytes pair into UTF-8 by chance. Header
 // only: the order reader (Core) and the statement reader (hbd) share it.
 //
-// The evidence rule. Read with code page 1250 or ISO-8859-2, a sequence of
-// two bytes is a capital letter (C2-DF: Â Ă Ä Ĺ ... Č É ... Ý ß) followed
-// by a byte 80-BF: a sign (“ – … NBSP § °) or one of the letters Š Ť Ž Ľ Ł
-// Ą Ş Ż š ť ž ľ ł ą ş ż. Genuine text writes such pairs in words in
-// capitals and before quotes and dashes (ČŠI, KOLÁČ“, MRAVČ–, DĹŽKA, SPÄŤ,
-// PĂŞUNE). A sequence counts as UTF-8 only when it decodes to a character
-// a person writes in a text of these banks and the code-page reading of the
-// same bytes is no such text:
-//   - two bytes into Latin-1 (U+00A0-U+00FF), Latin Extended-A (U+0100-
-//     U+017F, not Ŏ ŏ, which no European language writes: "ĹŽ" of DĹŽKA
-//     in 1250), Romanian Ș ș Ț ț (U+0218-U+021B), Greek (U+0386-U+03CE)
-//     or basic Cyrillic (U+0400-U+045F). Some of these pairs are also two
-//     capitals that words in capitals write (ĂŞ, ÄŤ in 1250 and in
-//     ISO-8859-2, ĹŽ in ISO-8859-2, ÎŞ, ĹĽ of an alphabet); after
-//     a capital (A-Z, or a code-page capital C0-DE) and before no small
-//     letter a-z, a small letter of UTF-8 there is no evidence ("SPÄŤ" is
-//     "SPč", "PĂŞUNE" "Pêune": no UTF-8 text writes them), and a capital
-//     counts only when no byte of the file is ill-formed UTF-8 ("DĹŽKA" in
-//     ISO-8859-2 is the bytes of "DŮKA": genuine code-page text has its
-//     small letters, which are no UTF-8, elsewhere);
-//   - two bytes into Latin Extended-B, IPA or a spacing modifier (U+0180-
-//     U+02FF) standing alone, with no letter or digit and no byte beyond
-//     ASCII on either side, whose second byte is a sign in the code page
-//     ("Cafe ɓ"; "É“" of "CAFÉ“" has a letter before it, "Č<NBSP>5" a digit
-//     after it, "ČŽ" is two capitals);
-//   - a combining accent U+0300-U+030C after a letter A-Z, a-z (text in
-//     decomposed form: "c" and U+030C for "č"); after a capital only when
-//     no byte is ill-formed ("VĚŠTEC" in the code page);
-//   - three bytes into Latin Extended Additional (U+1E00-U+1EFF), the
-//     punctuation, currency, letter-like, arrow, technical, box, shape and
-//     dingbat signs (U+2000-U+2BFF: – “ „ … • € ™ № → ✓) or a byte-order
-//     mark (U+FEFF): "â€", "â„", "âś", "ď»ż" in the code page;
-//   - four bytes into pictographs (U+1F000-U+1FFFF), "đź" in the code page.
-// Latin Extended-B and IPA inside words, other accents, Armenian, Hebrew,
-// Arabic and Syriac pairs (leads C6-CD, D2-DF: Č É Í Ó Ú Ý before a sign or Š Ž; "Í…" is
-// U+0345) and other three-byte characters ("plášť" is E1 9A 9D, Ogham;
-// "déšť" a CJK sign) are what the code page pairs into, not what a person
-// writes here. Measured on the Slovak, Czech, Hungarian, Polish and German
-// messages of the system's translations (106,000 lines, each alone): no
-// line in 1250 or ISO-8859-2 is taken for UTF-8.
+// The evidence rule, decided for the whole file. Each well-formed sequence
+// of several bytes is read both ways, with the bytes around it: as UTF-8
+// (is it a character a person writes there?) and in the code page (is it
+// a capital and a sign or letter that a word of the region writes there?).
+//   - Not the code page's (a capital glued after a small letter, a byte the
+//     code page leaves undefined, a sign before a small letter, Â Ä Ĺ
+//     ending a word or Â Ă Ä Ĺ beginning one before a small letter, two
+//     or more sequences back to back of one non-Latin script, runs of
+//     three-byte sequences, signs and letters no word makes, four bytes):
+//     UTF-8, and the walk stops there. A file holding one is refused
+//     whatever else it holds ("Novák" is "NovĂˇk", "Šport" "Ĺ port",
+//     "Məmmədov" "MÉ™mmÉ™dov", "华为" "ĺŤŽä¸ş").
+//   - Both readings are text ("Ač" and "AÄŤ", "DŮM" and "DĹ®M", "Я" and
+//     "ĐŻ", "PRÍKAZY" and "PRĂŤKAZY"): UTF-8 only when no byte of the file
+//     is ill-formed UTF-8. Genuine code-page text nearly always has one
+//     (š, ž, ť alone; ú, ý, ř lead nothing).
+//   - Not UTF-8 text (a Cyrillic, Greek or other non-Latin letter glued to a
+//     Latin letter: "POZNAŃ”", "TORUŃ–B", "TEĎ…"; a three-byte character
+//     inside a Latin word: "píšťala"; a combining accent on a letter that
+//     never carries it: "PĚŠKY"; a Latin Extended-B letter between
+//     capitals or alone before a no-break space, ellipsis or dash: "ČŠI",
+//     "Blok Č - vchod"; a small letter after two capitals: "SPÄŤ"; Ŏ ŏ:
+//     "DĹŽKA"): no evidence.
+// Measured on the Slovak, Czech, Hungarian, Polish, German, Russian and
+// Ukrainian messages of the system's translations (215,000 lines, each
+// alone): no line in 1250 or ISO-8859-2 is taken for UTF-8, and every line
+// in UTF-8 is but one (a click letter, "ǂUngkue"); beside a code-page
+// line, 0.05-0.5% of the UTF-8 lines beyond ASCII (capitals, lone Cyrillic
+// letters) are read in the code page.
 #pragma once
 
 #include <cstddef>
@@ -62,7 +51,10 @@ struct TUtf8Sequence {
   unsigned char Bytes[4] = {};
   int Length = 0;
   int Before = -1;            // the byte before it; -1 at the start
+  int Before2 = -1;           // the byte before that
   int After = -1;             // the byte after it; -1 at the end
+  uint32_t PrevCp = 0;        // the sequence that ends where this one
+  int PrevLength = 0;         // begins (0: none)
 };
 
 class TUtf8Decoder {
@@ -96,7 +88,8 @@ class TUtf8Decoder {
           i += 8;
         }
         if (i >= n) break;
-        Lead(p[i], fFed + i, i > 0 ? int(p[i - 1]) : fLast);
+        Lead(p[i], fFed + i, i > 0 ? int(p[i - 1]) : fLast,
+             i > 1 ? int(p[i - 2]) : i == 1 ? fLast : fLast2);
         ++i;
         continue;
       }
@@ -112,8 +105,15 @@ class TUtf8Decoder {
       fSequence.Cp = fSequence.Cp << 6 | (b & 0x3F);
       fSequence.Bytes[fSequence.Length++] = b;
       ++i;
-      if (--fNeed == 0 && fTest) fPending = true;
+      if (--fNeed == 0) {
+        fEnd = fFed + i;
+        fEndCp = fSequence.Cp;
+        fEndLength = fSequence.Length;
+        if (fTest) fPending = true;
+      }
     }
+    if (n > 1) fLast2 = p[n - 2];
+    else if (n == 1) fLast2 = fLast;
     if (n > 0) fLast = p[n - 1];
     fFed += n;
   }
@@ -170,7 +170,9 @@ class TUtf8Decoder {
   void Judge() {
     switch (fTest(fSequence)) {
       case vMatch:
-        fMatch = fSequence;
+        // A character right after another is named from the first of them
+        // (the run it stands in).
+        fMatch = fSequence.PrevLength > 0 ? fPrevious : fSequence;
         fFound = true;
         break;
       case vMatchIfAllWellFormed:
@@ -179,13 +181,14 @@ class TUtf8Decoder {
         break;
       default: break;
     }
+    fPrevious = fSequence;
   }
 
   void IllFormed(size_t at) {
     if (fIllFormed == size_t(-1)) fIllFormed = at;
   }
 
-  void Lead(unsigned char b, size_t at, int before) {
+  void Lead(unsigned char b, size_t at, int before, int before2) {
     if (b < 0x80) return;
     fLow = 0x80;
     fHigh = 0xBF;
@@ -210,6 +213,9 @@ class TUtf8Decoder {
     fSequence.Cp = cp;
     fSequence.Offset = at;
     fSequence.Before = before;
+    fSequence.Before2 = before2;
+    fSequence.PrevLength = at == fEnd ? fEndLength : 0;
+    fSequence.PrevCp = at == fEnd ? fEndCp : 0;
     fSequence.Bytes[0] = b;
     fSequence.Length = 1;
   }
@@ -221,77 +227,157 @@ class TUtf8Decoder {
   bool fPending = false;
   bool fHasLater = false;
   int fNeed = 0;
-  int fLast = -1;
+  int fLast = -1, fLast2 = -1;
+  size_t fEnd = size_t(-1);  // where the last well-formed sequence ended
+  uint32_t fEndCp = 0;
+  int fEndLength = 0;
   unsigned char fLow = 0x80, fHigh = 0xBF;
   TUtf8Sequence fSequence;  // the one being read
-  TUtf8Sequence fMatch, fLater;
+  TUtf8Sequence fMatch, fLater, fPrevious;
 };
+
+namespace utf8latin {
+
+// The class of a byte read in code page 1250 (iso: ISO-8859-2): 0 no
+// letter (an ASCII sign, blank or digit, a sign beyond ASCII), 1 a
+// capital, 2 a small letter, 3 a byte the code page leaves undefined or
+// gives to a control.
+inline int Class(int b, bool iso) {
+  if (b < 0) return 0;
+  if (b < 0x80) return b >= 'A' && b <= 'Z' ? 1 : b >= 'a' && b <= 'z' ? 2 : 0;
+  if (b >= 0xC0) return b == 0xD7 || b == 0xF7 ? 0 : b <= 0xDE ? 1 : 2;
+  if (iso) {
+    if (b < 0xA0) return 3;
+    switch (b) {
+      case 0xA1: case 0xA3: case 0xA5: case 0xA6: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAE: case 0xAF:
+        return 1;
+      case 0xB1: case 0xB3: case 0xB5: case 0xB6: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBE: case 0xBF:
+        return 2;
+      default: return 0;
+    }
+  }
+  switch (b) {
+    case 0x81: case 0x83: case 0x88: case 0x90: case 0x98: return 3;
+    case 0x8A: case 0x8C: case 0x8D: case 0x8E: case 0x8F: case 0xA3: case 0xA5: case 0xAA: case 0xAF: case 0xBC:
+      return 1;
+    case 0x9A: case 0x9C: case 0x9D: case 0x9E: case 0x9F: case 0xB3: case 0xB5: case 0xB9: case 0xBA: case 0xBE:
+    case 0xBF:
+      return 2;
+    default: return 0;
+  }
+}
+
+inline bool AsciiLetter(int b) { return b >= 0 && b < 0x80 && ((b | 0x20) >= 'a' && (b | 0x20) <= 'z'); }
+
+// Whether a letter of Latin-1 or Latin Extended-A is a small one.
+inline bool SmallLatin(uint32_t cp) {
+  if (cp >= 0xDF && cp <= 0xFF) return cp != 0xF7;
+  if ((cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177)) return (cp & 1) != 0;
+  if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) return (cp & 1) == 0;
+  return cp == 0x138 || cp == 0x149 || cp == 0x17F;
+}
+
+// Whether the combining accent goes on the letter in a language written
+// in decomposed form (c and U+030C for č).
+inline bool AccentFits(uint32_t cp, int before) {
+  if (!AsciiLetter(before)) return false;
+  const char letter = char(before | 0x20);
+  const char* on = nullptr;
+  switch (cp) {
+    case 0x300: case 0x302: on = "aeiou"; break;
+    case 0x301: on = "aeiouyclnrszgkmpw"; break;
+    case 0x303: on = "aoun"; break;
+    case 0x306: on = "agu"; break;
+    case 0x307: on = "zcegi"; break;
+    case 0x308: on = "aeiouy"; break;
+    case 0x30A: on = "au"; break;
+    case 0x30B: on = "ou"; break;
+    case 0x30C: on = "cdenrstzl"; break;
+    case 0x327: on = "cst"; break;
+    case 0x328: on = "aeiu"; break;
+    default: return false;
+  }
+  return std::strchr(on, letter) != nullptr;
+}
+
+// Whether bytes C2-DF and 80-BF, with the bytes around them, are what a
+// word in code page 1250 (iso: ISO-8859-2) writes: a capital (or ß, ×)
+// and a sign or letter.
+inline bool CodePageWord(const TUtf8Sequence& s, bool iso) {
+  const int lead = Class(s.Bytes[0], iso), second = Class(s.Bytes[1], iso);
+  const int before = Class(s.Before, iso), after = Class(s.After, iso);
+  if (second == 3) return false;
+  if (lead != 1) return true;             // ß or × and a sign or letter
+  if (before == 2) return false;          // a capital after a small letter
+  // Â Ă Ä Ĺ (the leads of UTF-8's Latin-1 and Latin Extended-A) begin no
+  // word of the region before a small letter, and only Ă ends one.
+  const int first = s.Bytes[0];
+  if (second == 0) {
+    // A capital ending a word before a sign; a sign before a small letter
+    // only as an apostrophe or a dash.
+    const int b = s.Bytes[1];
+    if (first == 0xC2 || first == 0xC4 || first == 0xC5) return false;
+    return after != 2 || (!iso && first != 0xC3 && (b == 0x92 || b == 0x96 || b == 0x97));
+  }
+  if (second == 1) return after != 2;     // two capitals in a word in capitals
+  return before == 0 && first > 0xC5;    // a capital and a small letter begin a word
+}
+
+}  // namespace utf8latin
 
 // Whether the sequence is evidence of UTF-8 written under a one-byte code
 // page (the rule at the top of this file).
 inline TUtf8Decoder::TVerdict IsUtf8Evidence(const TUtf8Sequence& s) {
   using V = TUtf8Decoder;
+  namespace u = utf8latin;
   const uint32_t cp = s.Cp;
-  if (s.Length == 3)
-    return (cp >= 0x1E00 && cp <= 0x1EFF) || (cp >= 0x2000 && cp <= 0x2BFF) || cp == 0xFEFF ? V::vMatch
-                                                                                              : V::vNone;
-  if (s.Length == 4) return cp >= 0x1F000 && cp <= 0x1FFFF ? V::vMatch : V::vNone;
-  const bool capitalBefore = (s.Before >= 'A' && s.Before <= 'Z') || (s.Before >= 0xC0 && s.Before <= 0xDE && s.Before != 0xD7);
-  const bool smallAfter = s.After >= 'a' && s.After <= 'z';
-  // A combining accent after a letter: text in decomposed form ("c" and
-  // U+030C for "č"); after a capital, "VĚŠTEC" in the code page.
-  if (cp >= 0x300 && cp <= 0x30C) {
-    if ((s.Before | 0x20) < 'a' || (s.Before | 0x20) > 'z') return V::vNone;
-    return capitalBefore && !smallAfter ? V::vMatchIfAllWellFormed : V::vMatch;
+  for (int k = 1; k < s.Length; ++k)
+    if (u::Class(s.Bytes[k], false) == 3) return V::vMatch;  // undefined in the code page
+  if (s.Length == 4) return V::vMatch;
+  if (s.Length == 3) {
+    if ((cp >= 0x1E00 && cp <= 0x1EFF) || (cp >= 0x2000 && cp <= 0x2BFF) || (cp >= 0x3000 && cp <= 0x303F) ||
+        (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF || (cp >= 0xFF00 && cp <= 0xFFEF) || cp == 0xFFFD)
+      return V::vMatch;
+    // A run of sequences: a small letter of the code page and two signs or
+    // letters, back to back with another, is no word ("ĺŤŽä¸ş" for "华为").
+    if (s.PrevLength >= 2) return V::vMatch;
+    // Glued to a Latin letter it is a word of the code page ("píšťala",
+    // "déšť"); standing alone, both.
+    return u::AsciiLetter(s.Before) || u::AsciiLetter(s.After) ? V::vNone : V::vMatchIfAllWellFormed;
   }
-  // Romanian Ș ș Ț ț (U+0218-U+021B) are "Č" before an unassigned byte, ™,
-  // š or › in 1250.
-  const bool latin = (cp >= 0xA0 && cp <= 0x17F && cp != 0x14E && cp != 0x14F) || (cp >= 0x218 && cp <= 0x21B);
-  const bool greek = cp >= 0x386 && cp <= 0x3CE;
-  const bool cyrillic = cp >= 0x400 && cp <= 0x45F;
-  // Latin Extended-B, IPA and spacing modifiers standing alone between
-  // blanks or signs ("Cafe ɓ"): in the code page a capital glued to a sign
-  // with neither a letter nor a digit on either side, which no word is
-  // ("KOLÁČ“", "Č<NBSP>5" have one; "ČŽ" is two letters).
-  if (cp >= 0x180 && cp <= 0x2FF && !latin) {
-    // The letters of 1250 and ISO-8859-2 among the bytes 80-BF.
-    static constexpr unsigned char kLetters[] = {0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x9A, 0x9C, 0x9D, 0x9E, 0x9F,
-                                                 0xA1, 0xA3, 0xA5, 0xA6, 0xA9, 0xAA, 0xAB, 0xAC, 0xAE, 0xAF,
-                                                 0xB1, 0xB3, 0xB5, 0xB6, 0xB9, 0xBA, 0xBB, 0xBC, 0xBE, 0xBF};
-    const auto alone = [](int b) {
-      return b < 0 || (b < 0x80 && !((b | 0x20) >= 'a' && (b | 0x20) <= 'z') && !(b >= '0' && b <= '9'));
-    };
-    return alone(s.Before) && alone(s.After) && !std::memchr(kLetters, s.Bytes[1], sizeof kLetters) ? V::vMatch
-                                                                                                     : V::vNone;
+  const bool codePage = u::CodePageWord(s, false) || u::CodePageWord(s, true);
+  const bool glued = u::AsciiLetter(s.Before) || u::AsciiLetter(s.After);
+  bool utf8;
+  if (cp >= 0x300 && cp <= 0x36F) {
+    utf8 = u::AccentFits(cp, s.Before);
+  } else if ((cp >= 0xA0 && cp <= 0x17F) || (cp >= 0x218 && cp <= 0x21B)) {
+    // Ŏ ŏ: no European language writes them ("ĹŽ" of DĹŽKA in 1250). A
+    // small letter after two capitals ("SPč" for SPÄŤ) or before a capital
+    // ("PêUNE" for PĂŞUNE) is no text.
+    const bool small = u::SmallLatin(cp);
+    const bool afterTwoCapitals = s.Before >= 'A' && s.Before <= 'Z' && u::Class(s.Before2, false) != 0;
+    const bool beforeCapital = s.After >= 'A' && s.After <= 'Z';
+    utf8 = cp != 0x14E && cp != 0x14F && !(small && (afterTwoCapitals || beforeCapital));
+  } else if (cp >= 0x180 && cp <= 0x2FF) {
+    // Latin Extended-B, IPA, modifiers: among small letters ("Məmmədov",
+    // "Xiǎo"), or alone before no sign that sets off a single letter (a
+    // no-break space, an ellipsis, a dash: "Blok Č - vchod") and no letter
+    // of either code page ("ČŽ").
+    const int b = s.Bytes[1];
+    utf8 = (s.Before >= 'a' && s.Before <= 'z') || (s.After >= 'a' && s.After <= 'z') ||
+           (!glued && b != 0xA0 && b != 0x85 && b != 0x96 && b != 0x97 && u::Class(b, false) % 3 == 0 &&
+            u::Class(b, true) % 3 == 0);
+  } else {
+    // Greek, Cyrillic, Armenian, Hebrew, Arabic and the rest: never glued
+    // to a Latin letter; a run of one script is no code-page word.
+    if (s.PrevLength == 2 && (s.PrevCp >> 7) == (cp >> 7) && s.PrevCp >= 0x370) return V::vMatch;
+    utf8 = !glued;
   }
-  if (!latin && !greek && !cyrillic) return V::vNone;
-  // The pairs of capitals that words in capitals of the region's languages
-  // write and UTF-8 reads as a letter of these blocks: ĂŞ (Romanian), ÄŤ
-  // (Slovak PÄŤ, SPÄŤ; 1250 and ISO-8859-2), ĹŽ (Slovak DĹŽKA, ISO-8859-2;
-  // in 1250 it is Ŏ, no evidence), ÎŞ (Romanian ÎŞI), ĹĽ (the Slovak
-  // alphabet written out, 1250 and ISO-8859-2).
-  static constexpr uint16_t kCapitalPairs[] = {0xC3AA, 0xC48D, 0xC4AB, 0xC5AE, 0xCEAA, 0xC5BC, 0xC5A5};
-  const uint16_t pair = uint16_t(s.Bytes[0] << 8 | s.Bytes[1]);
-  bool twoCapitals = false;
-  for (const uint16_t p : kCapitalPairs) twoCapitals = twoCapitals || p == pair;
-  if (!twoCapitals || !capitalBefore || smallAfter) return V::vMatch;
-  // Two capitals inside a word in capitals. As UTF-8 a small letter there
-  // ("PÄŤ" is "Pč") is no text; a capital ("DĹŽKA" in ISO-8859-2 is "DŮKA")
-  // is, unless the bytes elsewhere are no UTF-8.
-  bool small = false;
-  if (cp >= 0xDF && cp <= 0xFF)
-    small = cp != 0xF7;
-  else if ((cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177))
-    small = (cp & 1) != 0;
-  else if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E))
-    small = (cp & 1) == 0;
-  else if (cp == 0x138 || cp == 0x149 || cp == 0x17F)
-    small = true;
-  else if (greek)
-    small = cp >= 0x3AC;
-  else if (cyrillic)
-    small = cp >= 0x430;
-  return small ? V::vNone : V::vMatchIfAllWellFormed;
+  // Neither reading is text: a non-Latin letter glued to a Latin one is
+  // the code page's (another code page than these, CP852 "Tě" is "Tا");
+  // a Latin letter is UTF-8 unless the file holds bytes that are no UTF-8.
+  if (!codePage) return utf8 ? V::vMatch : cp >= 0x370 ? V::vNone : V::vMatchIfAllWellFormed;
+  return utf8 ? V::vMatchIfAllWellFormed : V::vNone;
 }
 
 // Finds UTF-8 written under a one-byte code page: the first sequence that

@@ -200,6 +200,95 @@ TEST(Utf8UnderACodePage, ThePairsBothReadingsShareAreDecidedByTheRest) {
   EXPECT_TRUE(FoundUtf8("P\xC4\x8D" "a"));   // a small letter after it
 }
 
+// Code-page text whose capitals and signs pair into well-formed UTF-8: a
+// Cyrillic, Greek or Latin-1 letter glued to Latin capitals (Polish Ń,
+// Romanian Ă Î, Czech Ď before a quote, dash or ellipsis), a combining ring
+// on a letter that never carries it (ĚŠ), a single capital before a no-break
+// space or an ellipsis. Each is the code page's, alone in the file and
+// beside a line of code-page text (which holds bytes that are no UTF-8).
+TEST(Utf8UnderACodePage, CapitalsBeforeSignsOfTheCodePageAreNoUtf8) {
+  const char* const texts[] = {
+      "\u201EBUDEX POZNA\u0143\u201D",        // „BUDEX POZNAŃ”: Ń” is є
+      "TORU\u0143\u2013Bydgoszcz",            // Ń– is і
+      "KO\u0143\u2026",                       // Ń… is х
+      "Sklep Pozna\u0144",
+      "\u201ECASA NOU\u0102\u201D SRL",       // Ă” is Ô
+      "A HOT\u0102R\u00CE\u201D",             // Î” is Δ
+      "TE\u010E\u2026", "LO\u010E\u2026",     // Ď… is υ
+      "P\u011A\u0160KY",                      // ĚŠ is a ring on P
+      "Obec M\u011A\u0160ICE",
+      "V\u011A\u0160TEC s.r.o.",
+      "Blok \u010C\u00A0- vchod",             // Č<NBSP> is Ƞ
+      "sektor \u010C\u00A0(sever)",
+      "Tovar \u00C9\u00A0",                   // É<NBSP> is ɠ
+      "Blok \u010C\u2026",                    // Č… is ȅ
+      "DEV\u00C4\u0164\u201C", "\u201E\u010CKD\u201C", "RTV\u0160\u2013STV",
+      "\u201EM\u00DCLLER & S\u00D6HNE\u201C \u2013 GR\u00DC\u00DFE",
+      "\u201EK\u0150SZEGI \u0150RS\u00C9G\u201C \u2013 \u00DAJ",
+      "\u201E\u0141\u00D3D\u0179 \u2013 \u015AWI\u0118TOKRZYSKA\u201C",
+      "\u017B\u00D3\u0141TA \u0141\u0104KA",
+      "\u0110UR\u0110EVAC \u2013 \u010CAKOVEC",
+      "p\u00ED\u0161\u0165ala, d\u00E9\u0161\u0165",  // ED 9A 9D: Hangul in a word
+  };
+  const std::string other = Iconv("Ko\u0161ice", "CP1250");
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    for (const char* name : {"CP1250", "ISO-8859-2"}) {
+      const std::string bytes = Iconv(text, name);
+      if (bytes.empty()) continue;
+      std::string character;
+      EXPECT_FALSE(FoundUtf8(bytes, &character)) << name << ": read as UTF-8 \"" << character << "\"";
+      EXPECT_FALSE(FoundUtf8(bytes + "\n" + other, &character)) << name << ": read as UTF-8 \"" << character << "\"";
+    }
+    EXPECT_TRUE(FoundUtf8(text));
+  }
+}
+
+// UTF-8 of other scripts and of letters that no code-page word makes is
+// found: a run of characters of one script (CJK, Hangul, Thai, Devanagari,
+// Georgian, Armenian, Arabic, Hebrew), a capital of the code page glued to
+// small letters (ə, ǎ), a byte the code page leaves undefined (Ґ), wide and
+// mathematical letters, the ideographic space, the replacement character.
+// Found also in a file whose other lines are code-page text (refused as
+// mixed); the pairs both readings share (Ač is also AÄŤ) only where no
+// byte is ill-formed.
+TEST(Utf8UnderACodePage, OtherScriptsAndLettersNoWordMakesAreUtf8) {
+  struct Case {
+    const char* Text;
+    bool AlsoBesideCodePage;
+  } cases[] = {
+      {"\u534E\u4E3A\u6280\u672F\u6709\u9650\u516C\u53F8", true},  // 华为技术有限公司
+      {"\u682A\u5F0F\u4F1A\u793E", true},                          // 株式会社
+      {"\uC0BC\uC131\uC804\uC790", true},                          // 삼성전자
+      {"\u05E9\u05DC\u05D5\u05DD \u05D1\u05E2\"\u05DE", true},
+      {"\u0634\u0631\u0643\u0629", true},                          // شركة
+      {"\u0E1A\u0E23\u0E34\u0E29\u0E31\u0E17", true},              // บริษัท
+      {"\u10D7\u10D1\u10D8\u10DA\u10D8\u10E1\u10D8", true},        // თბილისი
+      {"\u0535\u0580\u0587\u0561\u0576", true},                    // Երևան
+      {"\u092D\u093E\u0930\u0924", true},                          // भारत
+      {"M\u0259mm\u0259dov", true},
+      {"L\u01DA Xi\u01CEo", true},
+      {"\u0490", true},                                            // Ґ
+      {"\U0001D405\U0001D41A\U0001D424", true},                    // 𝐅𝐚𝐤
+      {"\uFF21\uFF22\uFF23 s.r.o.", true},                         // ＡＢＣ
+      {"Mu\uFFFDller", true},
+      {"a\u3000b", true},
+      {"Nov\u00E1k, \u017Dilina", true},
+      {"\u0160t\u00FArovo", true},
+      {"A\u010D je", false},                                       // the bytes of "AÄŤ je"
+      {"A\u0165", false},                                          // "AĹĄ"
+      {"D\u016EM", false},
+      {"\u00A7 5", true},                                         // Â never ends a word
+      {"\u042F", false},
+  };
+  const std::string other = Iconv("Ko\u0161ice", "CP1250");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_TRUE(FoundUtf8(c.Text));
+    EXPECT_EQ(FoundUtf8(other + "\n" + c.Text), c.AlsoBesideCodePage);
+  }
+}
+
 // The decoder finds the first byte that is no UTF-8 wherever the pieces are
 // cut, and a character cut at the end.
 TEST(Utf8UnderACodePage, TheFirstIllFormedByteIsFound) {
