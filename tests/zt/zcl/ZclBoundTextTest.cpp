@@ -315,13 +315,15 @@ TEST_F(ZclBoundText, AnEightBitFieldKeepsOnlyWhatItsCodePageHolds) {
     std::vector<TStep> Steps;
     const char16_t* Stored;
     const char16_t* Refused = nullptr;  // the character the message names
+    const char16_t* Shown = nullptr;    // before it is written, when not Stored
   };
   const TCase cases[] = {
       {"typed: an emoji and a lone mark are refused", {T(u"x😀ž́é")}, u"abcxžé"},
       {"a flag typed", {T(u"🇸🇰")}, u"abc"},
       {"letters of the code page pasted", {P(u"ťžé")}, u"abcťžé"},
       {"an emoji pasted", {P(u"x😀")}, u"abc", u"😀"},
-      {"a letter with its mark pasted", {P(u"dé")}, u"abc", u"é"},
+      // Written as a letter and its mark, it is the code page's letter.
+      {"a letter with its mark pasted", {P(u"dé")}, u"abcdé", nullptr, u"abcdé"},
       {"a flag pasted", {P(u"🇸🇰")}, u"abc", u"🇸🇰"},
   };
   std::vector<std::pair<TTextKind, const char16_t*>> roads;
@@ -337,7 +339,7 @@ TEST_F(ZclBoundText, AnEightBitFieldKeepsOnlyWhatItsCodePageHolds) {
       const Cardinal beeps = vcl::MessageBeepCount();
       Do(c.Steps);
       if (!c.Refused) {
-        EXPECT_EQ(control->Text(), c.Stored) << "what was typed is shown";
+        EXPECT_EQ(control->Text(), c.Shown ? c.Shown : c.Stored) << "what was typed is shown";
         EXPECT_EQ(vcl::MessageBeepCount() > beeps, String(c.Stored) == u"abc" || c.Steps[0].Typed != nullptr);
       }
       Key(vcl::VK_TAB);
