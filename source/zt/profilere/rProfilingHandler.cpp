@@ -2,6 +2,7 @@
 #include "zt/profilere/rProfilingHandler.h"
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
 #include <utility>
 
@@ -98,6 +99,8 @@ class TFilterRegEx : public TZtRegEx {
     // $ is the name's end, not also the place before a line end that ends
     // it (Save$ keeps Save, not Save CR LF).
     options.Compile |= PCRE2_DOLLAR_ENDONLY;
+    // A long name is matched in steps of starts (MatchStarts).
+    options.Compile |= PCRE2_USE_OFFSET_LIMIT;
   }
 };
 
@@ -171,11 +174,93 @@ String FilterExpression(StringView aPattern) {
   return out;
 }
 
+// The processor time of the calling thread, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Calls aFound(at) for every place of `aPart` in `aText`, in order, until it
+// returns true (then true); linear in both (a name of millions of
+// characters and a pasted pattern of thousands).
+template <class F>
+bool EachPlace(const String& aText, const String& aPart, F aFound) {
+  const size_t m = aPart.size();
+  if (m == 0 || m > aText.size()) return false;
+  std::vector<size_t> border(m, 0);
+  for (size_t i = 1, k = 0; i < m; ++i) {
+    while (k > 0 && aPart[i] != aPart[k]) k = border[k - 1];
+    if (aPart[i] == aPart[k]) ++k;
+    border[i] = k;
+  }
+  for (size_t i = 0, k = 0; i < aText.size(); ++i) {
+    while (k > 0 && aText[i] != aPart[k]) k = border[k - 1];
+    if (aText[i] == aPart[k]) ++k;
+    if (k == m) {
+      if (aFound(i + 1 - m)) return true;
+      k = border[k - 1];
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
+void TZtProfilerFilterTexts::Clear() {
+  fList = nullptr;
+  fNames.clear();
+}
+
+TZtProfilerFilterTexts::TName& TZtProfilerFilterTexts::Name(IZtMethodsList* aList, Integer aIndex) {
+  const size_t count = size_t(aList->GetCount());
+  if (aList != fList || fNames.size() != count) {
+    fNames.clear();
+    fNames.resize(count);
+    fList = aList;
+  }
+  return fNames[size_t(aIndex)];
+}
+
+const String& TZtProfilerFilterTexts::Recorded(IZtMethodsList* aList, Integer aIndex) {
+  TName& name = Name(aList, aIndex);
+  if (!name.HaveRecorded) {
+    name.Recorded = ZtRecordedMethodText(aList->GetItem(aIndex)->GetDisplayMethod());
+    name.HaveRecorded = true;
+  }
+  return name.Recorded;
+}
+
+void TZtProfilerFilterTexts::Shown(IZtMethodsList* aList, Integer aIndex) {
+  TName& name = Name(aList, aIndex);
+  if (name.HaveShown) return;
+  const String shown = aList->GetItem(aIndex)->GetDisplayMethod();
+  name.ShownUpper = rtl::AnsiUpperCase(shown);
+  if (name.ShownUpper.size() != shown.size()) name.ShownUpper.clear();
+  name.UnitStarts.assign(shown.size() + 1, false);
+  for (size_t at = 0; at < shown.size(); at += ZtShownMethodTextUnit(shown, at)) name.UnitStarts[at] = true;
+  name.UnitStarts[shown.size()] = true;
+  name.HaveShown = true;
+}
+
+const String& TZtProfilerFilterTexts::ShownUpper(IZtMethodsList* aList, Integer aIndex) {
+  Shown(aList, aIndex);
+  return fNames[size_t(aIndex)].ShownUpper;
+}
+
+const std::vector<bool>& TZtProfilerFilterTexts::UnitStarts(IZtMethodsList* aList, Integer aIndex) {
+  Shown(aList, aIndex);
+  return fNames[size_t(aIndex)].UnitStarts;
+}
+
 std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView aPattern, Integer* aUndecided,
-                                               String* aReason) {
+                                               String* aReason, TZtProfilerFilterTexts* aTexts) {
   ZT_ASSERT(aList);
+  TZtProfilerFilterTexts ownTexts;
+  TZtProfilerFilterTexts& texts = aTexts ? *aTexts : ownTexts;
+  const double began = ThreadSeconds();
+  // \G is the place a step starts: such a pattern is matched in one step.
+  const bool stepped = aPattern.find(u"\\G") == StringView::npos;
   TFilterRegEx regex;
   regex.SetOptions({TZtRegEx::preCaseLess});
   regex.SetRegEx(FilterExpression(aPattern));
@@ -205,40 +290,54 @@ std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView
   while (typed.size() > 1 + escapes && typed[typed.size() - 2 - escapes] == u'\\') ++escapes;
   const bool typedAtEnd = typed.size() > 1 && typed.back() == u'$' && escapes % 2 == 0;
   const String typedCore = typed.substr(typedAtStart ? 1 : 0, typed.size() - typedAtStart - typedAtEnd);
-  std::vector<bool> unitStarts;
-  const auto holds = [&](const String& upper, const String& part, bool atStart, bool atEnd) {
-    if (part.empty()) return false;
-    for (size_t at = upper.find(part); at != String::npos; at = upper.find(part, at + 1)) {
-      if (atStart && at != 0) return false;
-      if (atEnd && at + part.size() != upper.size()) continue;
-      if (unitStarts[at] && unitStarts[at + part.size()]) return true;
+  const auto holds = [&](const String& upper, const std::vector<bool>& unitStarts, const String& part,
+                         bool atStart, bool atEnd) {
+    if (part.empty() || part.size() > upper.size()) return false;
+    const auto whole = [&](size_t at) { return unitStarts[at] && unitStarts[at + part.size()]; };
+    if (atStart)
+      return upper.compare(0, part.size(), part) == 0 && whole(0) && (!atEnd || part.size() == upper.size());
+    if (atEnd) {
+      const size_t at = upper.size() - part.size();
+      return upper.compare(at, part.size(), part) == 0 && whole(at);
     }
-    return false;
+    return EachPlace(upper, part, whole);
   };
-  const auto showsTyped = [&](const String& shown) {
+  const auto showsTyped = [&](Integer i) {
     if (!literalToo) return false;
-    const String upper = rtl::AnsiUpperCase(shown);
-    if (upper.size() != shown.size()) return false;
-    unitStarts.assign(shown.size() + 1, false);
-    for (size_t at = 0; at < shown.size(); at += ZtShownMethodTextUnit(shown, at)) unitStarts[at] = true;
-    unitStarts[shown.size()] = true;
-    return holds(upper, typed, false, false) ||
-           ((typedAtStart || typedAtEnd) && holds(upper, typedCore, typedAtStart, typedAtEnd));
+    const String& upper = texts.ShownUpper(aList, i);
+    if (upper.empty()) return false;
+    const std::vector<bool>& unitStarts = texts.UnitStarts(aList, i);
+    return holds(upper, unitStarts, typed, false, false) ||
+           ((typedAtStart || typedAtEnd) && holds(upper, unitStarts, typedCore, typedAtStart, typedAtEnd));
+  };
+  const auto match = [&](const String& subject, bool& keep, bool& gaveUp, String& why) {
+    const Integer size = Integer(subject.size());
+    for (Integer from = 0;;) {
+      const Integer last = stepped && size - from > ZtProfilerFilterEngineStep ? from + ZtProfilerFilterEngineStep : size;
+      try {
+        keep = regex.MatchStarts(from, last);
+      } catch (const EZtRegex& e) {
+        gaveUp = true;
+        why = e.Message();
+        return;
+      }
+      if (keep || last >= size) return;
+      from = last + 1;
+      if (ThreadSeconds() - began > ZtProfilerFilterBudgetSeconds) {
+        gaveUp = true;
+        why = u"na dlhé mená nestačil čas jedného klávesu";
+        return;
+      }
+    }
   };
   const Integer count = aList->GetCount();
   for (Integer i = 0; i < count; ++i) {
-    const String shown = aList->GetItem(i)->GetDisplayMethod();
-    regex.SetSubject(ZtRecordedMethodText(shown));
+    regex.SetSubject(texts.Recorded(aList, i));
     bool keep = false;
     bool gaveUp = false;
     String why;
-    try {
-      keep = regex.Match();
-    } catch (const EZtRegex& e) {
-      gaveUp = true;
-      why = e.Message();
-    }
-    if (!keep) keep = showsTyped(shown);
+    match(regex.Subject(), keep, gaveUp, why);
+    if (!keep) keep = showsTyped(i);
     if (keep)
       positions.push_back(i);
     else if (gaveUp && undecided++ == 0)
@@ -581,6 +680,7 @@ void TZtProfilingHandlerFrame::DisposeData() {
   fCallers = nullptr;
   fMethodsList = nullptr;
   fMethodsListVisibleIndexes.reset();
+  fFilterTexts.Clear();
 }
 
 void TZtProfilingHandlerFrame::Dispose() {
@@ -595,6 +695,7 @@ void TZtProfilingHandlerFrame::SetMethodsList(IZtMethodsList* aValue, bool aShow
   try {
     fMethodsList = aValue;
     fMethodsListVisibleIndexes.reset();
+    fFilterTexts.Clear();
     fThreadsPending = !aShowThreads && fMethodsList;
     if (fThreadsPending) {
       // A new list shows "All thread" already.
@@ -728,7 +829,7 @@ void TZtProfilingHandlerFrame::FilterMethods(StringView aText) {
     // filter, which stays in force for every other name.
     Integer undecided = 0;
     String reason;
-    std::vector<Integer> positions = ZtProfilerFilterPositions(fMethodsList.get(), aText, &undecided, &reason);
+    std::vector<Integer> positions = ZtProfilerFilterPositions(fMethodsList.get(), aText, &undecided, &reason, &fFilterTexts);
     if (undecided > 0)
       ShowFilterError(u"Vzor sa nedal vyhodnotiť pre " + IntToStr(undecided) + u" metód, tie sa nezobrazujú (" + reason +
                       u")");

@@ -88,8 +88,43 @@ String ZtProfilerShownCell(const String& aText);
 // the engine gives up on (its limits, on a name of millions of characters)
 // is not kept, and the others are still decided: `aUndecided` gets how
 // many names that was and `aReason` the engine's first word on them.
+//
+// The texts the filter reads of a name (as recorded, the shown text in upper
+// case and where its units start) are made once and kept in `aTexts` for
+// the next keys over the same list. The engine's work on one call is
+// bounded: once `ZtProfilerFilterBudgetSeconds` of processor time are
+// spent, a name longer than one step of the engine
+// (ZtProfilerFilterEngineStep starts) is decided only by the steps already
+// taken and counted undecided when none matched (the typed text's keep,
+// linear in the name, still runs).
+class TZtProfilerFilterTexts {
+ public:
+  // The texts of name `aIndex` of `aList`; texts kept of another list, or of
+  // a list whose count changed, are dropped first.
+  const String& Recorded(IZtMethodsList* aList, Integer aIndex);
+  // The shown text in upper case ("" when upper case changes its length)
+  // and the starts of its units (with its end).
+  const String& ShownUpper(IZtMethodsList* aList, Integer aIndex);
+  const std::vector<bool>& UnitStarts(IZtMethodsList* aList, Integer aIndex);
+  void Clear();
+
+ private:
+  struct TName {
+    bool HaveRecorded = false, HaveShown = false;
+    String Recorded, ShownUpper;
+    std::vector<bool> UnitStarts;
+  };
+  TName& Name(IZtMethodsList* aList, Integer aIndex);
+  void Shown(IZtMethodsList* aList, Integer aIndex);
+  IZtMethodsList* fList = nullptr;
+  std::vector<TName> fNames;
+};
+inline constexpr double ZtProfilerFilterBudgetSeconds = 0.25;
+inline constexpr Integer ZtProfilerFilterEngineStep = 1 << 16;
+
 std::vector<Integer> ZtProfilerFilterPositions(IZtMethodsList* aList, StringView aPattern,
-                                               Integer* aUndecided = nullptr, String* aReason = nullptr);
+                                               Integer* aUndecided = nullptr, String* aReason = nullptr,
+                                               TZtProfilerFilterTexts* aTexts = nullptr);
 
 // The row that shows the statistics with key `aHash`: 0 for key 0 or when
 // no row holds it. With `aVisible` (the positions the filter kept, in row
@@ -246,6 +281,7 @@ class TZtProfilingHandlerFrame : public vcl::TForm {
 
   IPtr<IZtMethodsList> fMethodsList;
   std::optional<std::vector<Integer>> fMethodsListVisibleIndexes;
+  TZtProfilerFilterTexts fFilterTexts;
   // The last filter text that compiled (the empty one at first).
   String fFilterInForce;
   IPtr<IZtMethodsList> fChildrenCalls;

@@ -4,6 +4,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -40,6 +41,10 @@ struct TPcreLib {
   decltype(&::pcre2_substring_number_from_name_16) NumberFromName = nullptr;
   decltype(&::pcre2_get_error_message_16) ErrorMessage = nullptr;
   decltype(&::pcre2_jit_compile_16) JitCompile = nullptr;  // optional
+  // Optional: the offset limit of a match.
+  decltype(&::pcre2_match_context_create_16) MatchContextCreate = nullptr;
+  decltype(&::pcre2_match_context_free_16) MatchContextFree = nullptr;
+  decltype(&::pcre2_set_offset_limit_16) SetOffsetLimit = nullptr;
 
   ~TPcreLib() {
     if (Handle) ZRLDllFunc::FreeLibrary(Handle);
@@ -53,6 +58,10 @@ struct TPcreLib {
 
   bool ResolveAll() {
     Resolve(JitCompile, u"pcre2_jit_compile_16");
+    if (!Resolve(MatchContextCreate, u"pcre2_match_context_create_16") ||
+        !Resolve(MatchContextFree, u"pcre2_match_context_free_16") ||
+        !Resolve(SetOffsetLimit, u"pcre2_set_offset_limit_16"))
+      SetOffsetLimit = nullptr;
     return Resolve(Compile, u"pcre2_compile_16") && Resolve(CodeFree, u"pcre2_code_free_16") &&
            Resolve(ContextCreate, u"pcre2_compile_context_create_16") &&
            Resolve(ContextFree, u"pcre2_compile_context_free_16") &&
@@ -157,7 +166,7 @@ class TZtRegEx::TEngine {
 
   // The engine's count (1 + the highest group that took part) or a PCRE2
   // error; `message` receives the error's text.
-  int Exec(const String& subject, size_t offset, String& message) {
+  int Exec(const String& subject, size_t offset, String& message, Int64 lastStart = -1) {
     fCount = 0;
     if (!fCode) {
       message = fCompileError;
@@ -170,10 +179,18 @@ class TZtRegEx::TEngine {
     // Matched in place: the subject is not copied per match.
     fSubject = &subject;
     const auto* s = reinterpret_cast<PCRE2_SPTR16>(subject.data());
-    int rc = fLib->Match(fCode, s, subject.size(), offset, fOptions.Match, fMatchData, nullptr);
+    pcre2_match_context_16* context = nullptr;
+    if (lastStart >= 0 && (fOptions.Compile & PCRE2_USE_OFFSET_LIMIT) && fLib->SetOffsetLimit) {
+      if (!fMatchContext) fMatchContext = fLib->MatchContextCreate(nullptr);
+      if (fMatchContext) {
+        fLib->SetOffsetLimit(fMatchContext, PCRE2_SIZE(lastStart));
+        context = fMatchContext;
+      }
+    }
+    int rc = fLib->Match(fCode, s, subject.size(), offset, fOptions.Match, fMatchData, context);
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
       rc = fLib->Match(fCode, s, subject.size(), offset, fOptions.Match | PCRE2_NO_JIT, fMatchData,
-                       nullptr);
+                       context);
     if (rc < 0) {
       if (rc != PCRE2_ERROR_NOMATCH) message = fLib->MessageOf(rc);
       return rc;
@@ -234,9 +251,11 @@ class TZtRegEx::TEngine {
   void Free() {
     if (fLib) {
       if (fMatchData) fLib->MatchDataFree(fMatchData);
+      if (fMatchContext) fLib->MatchContextFree(fMatchContext);
       if (fCode) fLib->CodeFree(fCode);
     }
     fMatchData = nullptr;
+    fMatchContext = nullptr;
     fCode = nullptr;
     fOvector = nullptr;
     fCount = 0;
@@ -247,6 +266,7 @@ class TZtRegEx::TEngine {
   std::shared_ptr<TPcreLib> fLib;
   pcre2_code_16* fCode = nullptr;
   pcre2_match_data_16* fMatchData = nullptr;
+  pcre2_match_context_16* fMatchContext = nullptr;
   PCRE2_SIZE* fOvector = nullptr;
   bool fHaveCompiled = false;
   String fPattern;
@@ -309,14 +329,14 @@ void TZtRegEx::Compile() {
   fCompiled = true;
 }
 
-bool TZtRegEx::ExecFrom(Integer offset) {
+bool TZtRegEx::ExecFrom(Integer offset, Int64 lastStart) {
   if (offset < 0) offset = 0;
   if (size_t(offset) > fSubject.size()) {
     fFoundMatch = false;
     return false;
   }
   String message;
-  const int rc = fRE->Exec(fSubject, size_t(offset), message);
+  const int rc = fRE->Exec(fSubject, size_t(offset), message, lastStart);
   if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
     fFoundMatch = false;
     return false;
@@ -343,6 +363,11 @@ bool TZtRegEx::MatchAgain() {
 }
 
 void TZtRegEx::Study() { Compile(); }
+
+bool TZtRegEx::MatchStarts(Integer aFrom, Integer aLastStart) {
+  Compile();
+  return ExecFrom(aFrom, std::max<Int64>(aLastStart, aFrom < 0 ? 0 : aFrom));
+}
 
 String TZtRegEx::MatchedExpression() const {
   return fRE->Count() > 0 ? fRE->Group(0) : String();

@@ -141,6 +141,13 @@ class TZtRegEx : public TObject {
   bool ReplaceAll();
   // Compiles now (the errors of Match).
   void Study();
+  // Matches as Match does, trying the starts `aFrom` .. `aLastStart`
+  // (0-based code units) only; a match found may reach past aLastStart. The
+  // limit holds when the pattern was compiled with PCRE2_USE_OFFSET_LIMIT
+  // (AdjustEngineOptions) and the library sets offset limits; otherwise
+  // every start from aFrom is tried. A caller that steps through a long
+  // subject this way may stop between the steps.
+  bool MatchStarts(Integer aFrom, Integer aLastStart);
 
   // The text of group `index` of the last match (0 = the whole match); ""
   // for a group that did not take part. An index outside 0 ..
@@ -164,7 +171,7 @@ class TZtRegEx : public TObject {
   class TEngine;
 
   void Compile();
-  bool ExecFrom(Integer offset);
+  bool ExecFrom(Integer offset, Int64 lastStart = -1);
   // Whether ReplaceAll may take its matches from the unchanged subject.
   bool OnePassReplaceable() const;
   String ExpandTemplate();

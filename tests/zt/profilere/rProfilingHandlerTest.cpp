@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "ProfilerTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -101,6 +104,39 @@ TEST_F(HandlerFrameRules, ANameTheEngineGivesUpOnLeavesTheOthersFiltered) {
   EXPECT_FALSE(reason.empty());
   EXPECT_EQ(ZtProfilerFilterPositions(fList.get(), u"Firm", &undecided).size(), 6u);
   EXPECT_EQ(undecided, 0);
+}
+
+// A pattern of a thousand characters pasted over a name of millions: the
+// engine tried it at every start of the name (50 s of processor time at 10
+// million). A key now spends at most the filter's budget on the engine, the
+// name it could not finish is counted undecided, every other name is still
+// decided, and ten times the name costs about the same.
+TEST_F(HandlerFrameRules, ALongPatternOverAHugeNameStaysWithinTheKeysBudget) {
+  const String pattern = String(1000, u'k') + u"\\$";
+  Add(u"BO", u"Cls", (String(1000, u'k') + u"$").c_str());
+  const auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  };
+  double seconds[2] = {};
+  const Integer sizes[2] = {1000000, 10000000};
+  for (int n = 0; n < 2; ++n) {
+    Add(u"BO", u"Cls", (u"Z" + String(size_t(sizes[n]), u'k')).c_str());
+    TZtProfilerFilterTexts texts;
+    Integer undecided = -1;
+    String reason;
+    // The first key makes the names' texts; the next ones use them.
+    ZtProfilerFilterPositions(fList.get(), pattern, &undecided, &reason, &texts);
+    const double before = cpu();
+    const std::vector<String> names = Names(ZtProfilerFilterPositions(fList.get(), pattern, &undecided, &reason, &texts));
+    seconds[n] = cpu() - before;
+    EXPECT_EQ(names, std::vector<String>{u"BO.Cls." + String(1000, u'k') + u"$"});
+    EXPECT_EQ(undecided, n + 1);
+    EXPECT_FALSE(reason.empty());
+  }
+  EXPECT_LT(seconds[1], 3 * seconds[0] + 0.05) << seconds[0] << " s at 1M, " << seconds[1] << " s at 10M";
+  EXPECT_LT(seconds[1], (kSanitized ? 5 : 1) * 4 * ZtProfilerFilterBudgetSeconds) << seconds[1];
 }
 
 TEST_F(HandlerFrameRules, FindRowFallsBackToTheFirstRow) {
