@@ -90,6 +90,10 @@ rtl::AnsiString AnsiTextOf(const TField& field, StringView value) {
     end = rtl::ClusterEndAfter(value, i);
     const StringView cluster = value.substr(i, end - i);
     if (AnsiKeeps(cluster)) continue;
+    // A character the code page lacks as a whole (an emoji, a flag) is
+    // named whole; a letter it holds with a mark it lacks names the mark.
+    const size_t first = cluster.size() > 1 && cluster[0] >= 0xD800 && cluster[0] <= 0xDBFF ? 2 : 1;
+    if (!AnsiKeeps(cluster.substr(0, first))) DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(cluster)});
     for (size_t k = 0; k < cluster.size();) {
       const size_t n = k + 1 < cluster.size() && cluster[k] >= 0xD800 && cluster[k] <= 0xDBFF &&
                                cluster[k + 1] >= 0xDC00 && cluster[k + 1] <= 0xDFFF
