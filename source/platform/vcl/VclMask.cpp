@@ -304,8 +304,9 @@ void TCustomMaskEdit::SetEditMask(StringView value) {
     const String formatted = Format(plain);
     TMessage m{WM_SETTEXT, 0, LPARAM(formatted.c_str()), 0};
     TCustomEdit::DefaultHandler(m);
-    fOldText = fText;
   }
+  fOldText = fGivenText = fText;
+  fRefused = false;
   Invalidate();
 }
 
@@ -319,7 +320,8 @@ void TCustomMaskEdit::SetEditText(StringView value) {
   const String text = Format(value);
   TMessage m{WM_SETTEXT, 0, LPARAM(text.c_str()), 0};
   TCustomEdit::DefaultHandler(m);
-  fOldText = fText;
+  fOldText = fGivenText = fText;
+  fRefused = false;
 }
 
 void TCustomMaskEdit::DefaultHandler(TMessage& message) {
@@ -351,7 +353,8 @@ void TCustomMaskEdit::DefaultHandler(TMessage& message) {
         const Integer anchor = fAnchor, caret = fCaret;
         TMessage m{WM_SETTEXT, message.WParam, LPARAM(formatted.c_str()), 0};
         TCustomEdit::DefaultHandler(m);
-        fOldText = fText;
+        fOldText = fGivenText = fText;
+        fRefused = false;
         if (same) {
           fAnchor = anchor;
           fCaret = caret;
@@ -373,7 +376,7 @@ void TCustomMaskEdit::SetMaskedText(const TCells& cells, Integer caret, bool use
     SetSelStart(at);
     return;
   }
-  if (userChange) Remember();
+  if (userChange && !fPasting) Remember();
   fText = text;
   TextMeasuresChanged();
   fAnchor = fCaret = std::clamp(at, 0, Integer(fText.size()));
@@ -436,13 +439,27 @@ bool TCustomMaskEdit::TypeChar(StringView typed) {
     cells[size_t(at - 1)] = std::move(joined);
     if (!fits(cells)) {
       // A flag's second half that does not fit takes its lone first half
-      // back: half a flag is never left.
+      // back: half a flag is never left. A mark, a skin tone or the next
+      // emoji of a joined sequence that does not fit takes back what the
+      // keys just typed into the place: "e" and its mark never leave "e",
+      // nor a joined sequence a joiner at its end. A character the place
+      // held before stays.
       size_t units = 0;
       const char32_t first = rtl::CodePointAt(alone, 0, &units);
-      if (units == alone.size() && first >= 0x1F1E6 && first <= 0x1F1FF) BlankRange(at - 1, at);
+      const bool flagHalf = units == alone.size() && first >= 0x1F1E6 && first <= 0x1F1FF;
+      const bool keys = !fPasting && fKeyPlace == at - 1 && fKeyText == fText;
+      if (flagHalf || keys) {
+        BlankRange(at - 1, at);
+        if (keys) {
+          fKeyRefused = alone + String(typed);
+          fKeyText = fText;
+          fKeyPlace = -1;
+        }
+      }
       return false;
     }
     SetMaskedText(cells, at, true);
+    fTypedPlace = at - 1;
     return true;
   }
   // A typed literal moves past that literal.
@@ -473,6 +490,7 @@ bool TCustomMaskEdit::TypeChar(StringView typed) {
   // mark after a literal) has no place of its own.
   if (MaskClustersOf(Joined(cells)).size() != cells.size()) return false;
   SetMaskedText(cells, NextEditable(at + 1), true);
+  fTypedPlace = at;
   return true;
 }
 
@@ -490,6 +508,13 @@ void TCustomMaskEdit::PasteThroughMask(StringView text) {
   const String before = fText;
   const Integer anchor = fAnchor, caret = fCaret;
   const bool modified = Modified();
+  // Undo goes back to the text before the paste, not to a part of it.
+  Remember();
+  fPasting = true;
+  struct TPasting {
+    bool& Flag;
+    ~TPasting() { Flag = false; }
+  } pasting{fPasting};
   for (const String& cluster : MaskClustersOf(kept)) {
     if (cluster[0] != u'\r' && cluster[0] != u'\n' && TypeChar(cluster)) continue;
     if (fText != before) {
@@ -520,12 +545,18 @@ void TCustomMaskEdit::CheckCursor() {
 }
 
 void TCustomMaskEdit::ValidateEdit() {
-  // The text as it was entered or set (typing taken back, Ctrl+Z to the
-  // value the edit was given) is no change: nothing to check.
-  if (!IsMasked() || !Modified() || fText == fOldText) return;
+  // The text the edit was given (typing taken back, Ctrl+Z to the record's
+  // value) is no change: nothing to check. The text the focus found when it
+  // came back after a refusal is no such text: it is checked on every road.
+  if (!IsMasked()) return;
+  if (fText == fGivenText) {
+    fRefused = false;
+    return;
+  }
   const TCells cells = Cells();
   const Integer n = Integer(fPositions.size());
   auto refuse = [&](Integer i) {
+    fRefused = true;
     if (!ComponentState().Contains(csDesigning) && CanFocus() && !Focused()) SetFocus();
     SetSelStart(UnitOfIndex(cells, i));
     throw EDBEditError(String(SMaskEditErr));
@@ -540,6 +571,7 @@ void TCustomMaskEdit::ValidateEdit() {
   }
   // Characters after the places: more than the mask holds.
   if (Integer(cells.size()) > n) refuse(n);
+  fRefused = false;
 }
 
 void TCustomMaskEdit::Reset() {
@@ -547,6 +579,7 @@ void TCustomMaskEdit::Reset() {
   if (!Modified()) return;
   SetMaskedText(MaskClustersOf(fOldText), 0, false);
   SetModified(false);
+  fRefused = false;
   CheckCursor();
 }
 
@@ -654,7 +687,23 @@ void TCustomMaskEdit::KeyPress(rtl::Char& key) {
     BlankRange(from, prev + 1);
     return;
   }
-  if (!TypeChar(CharString(c))) MessageBeep(0);
+  const String typed = CharString(c);
+  // What goes on a character taken back for its size is refused too: the
+  // second mark of the letter, the rest of the sequence.
+  if (!fKeyRefused.empty() && fKeyText == fText && MaskClustersOf(fKeyRefused + typed).size() == 1) {
+    fKeyRefused += typed;
+    MessageBeep(0);
+    return;
+  }
+  fKeyRefused.clear();
+  fTypedPlace = -1;
+  if (TypeChar(typed)) {
+    fKeyPlace = fTypedPlace;
+    fKeyText = fText;
+  } else {
+    if (fKeyRefused.empty()) fKeyPlace = -1;
+    MessageBeep(0);
+  }
 }
 
 void TCustomMaskEdit::WMCut(TMessage& m) {
@@ -696,7 +745,8 @@ void TCustomMaskEdit::WMClear(TMessage& m) {
 }
 
 void TCustomMaskEdit::CMEnter(TMessage& m) {
-  fOldText = fText;
+  // The focus back from the refusal's box keeps the text Esc puts back.
+  if (!fRefused) fOldText = fText;
   fTypedHigh = 0;
   TCustomEdit::CMEnter(m);
   if (IsMasked() && !AutoSelect()) CheckCursor();

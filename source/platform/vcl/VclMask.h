@@ -148,6 +148,22 @@ class TCustomMaskEdit : public TCustomEdit {
   bool fLeadingBlanks = false;
   rtl::Char fBlank = u'_';
   String fOldText;  // the text Reset puts back
+  // The text the edit was given (a record's value, a program's text): no
+  // change of the person's, so leaving with it again is never refused.
+  String fGivenText;
+  // A refusal stands: the focus coming back after the box is no new entry,
+  // and Reset still puts back the text from before the refused change.
+  bool fRefused = false;
+  // A paste goes in as one change: Ctrl+Z takes it back whole, and a paste
+  // refused whole leaves nothing of it to undo.
+  bool fPasting = false;
+  // The place the last key typed into and the text it left: a character
+  // typed next that goes on that place and does not fit takes the keys'
+  // character back, and what goes on it after is refused too (fKeyRefused).
+  Integer fTypedPlace = -1;
+  Integer fKeyPlace = -1;
+  String fKeyText;
+  String fKeyRefused;
   // The first half of a surrogate pair typed, waiting for the second.
   rtl::Char fTypedHigh = 0;
 };

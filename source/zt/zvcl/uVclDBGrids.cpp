@@ -2439,6 +2439,9 @@ void TZVclCustomDBGrid::KeyDown(Word& key, TShiftState shift) {
       if (!shift.Contains(vcl::ssAlt)) TabMove(!shift.Contains(vcl::ssShift));
       break;
     case vcl::VK_ESCAPE:
+      // The cell editor takes its text back first: a text its mask refused
+      // is never checked again (nor named a second time) on the way out.
+      if (TZVclInplaceEdit* edit = InplaceEditor(); edit && edit->IsMasked()) edit->Reset();
       fDataLink->Reset();
       ClearSelection();
       if (!fOptions.Contains(dgAlwaysShowEditor)) CloseEditor();

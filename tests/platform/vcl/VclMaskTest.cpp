@@ -268,6 +268,60 @@ TEST_F(MaskEditTest, ValidationAndReset) {
   EXPECT_TRUE(Mask->Focused());
 }
 
+// A refusal leaves nothing to store and nothing to undo. The focus given
+// back by the refusal's box finds the refused text: leaving refuses it
+// again, and Esc puts back the text from before the change. A paste the
+// mask refuses whole leaves no part of it for Ctrl+Z to bring back; a
+// paste taken is undone whole.
+TEST_F(MaskEditTest, ARefusalLeavesNothingToStoreOrUndo) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+  Mask->SetEditMask(u"000-000;0;_");
+  Mask->SetText(u"123456");
+  Other->SetFocus();
+  Mask->SetFocus();
+  Key(VK_HOME);
+  Key(VK_DELETE);
+  ASSERT_EQ(Mask->EditText(), u"_23-456");
+  Key(VK_TAB);
+  ASSERT_EQ(errors.size(), 1u);
+  Mask->Perform(CM_ENTER, 0, 0);  // the box gives the focus back
+  Key(VK_TAB);
+  EXPECT_EQ(errors.size(), 2u) << "the refused text left on the second try";
+  EXPECT_TRUE(Mask->Focused());
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Mask->EditText(), u"123-456");
+  Key(VK_TAB);
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(Other->Focused());
+
+  Mask->SetEditMask(u"999-999;0;_");
+  Mask->SetText(u"111111");
+  Mask->SetFocus();
+  struct TPaste {
+    const char16_t* Pasted;
+    const char16_t* Shown;  // after the paste
+    size_t Errors;
+  };
+  for (const TPaste& p : {TPaste{u"12a456", u"111-111", 3}, TPaste{u"654321", u"654-321", 2}}) {
+    SCOPED_TRACE(rtl::StringToUtf8(p.Pasted));
+    errors.resize(2);
+    Mask->SetText(u"111111");
+    Clipboard()->SetAsText(p.Pasted);
+    Mask->SelectAll();
+    Key('V', {ssCtrl});
+    EXPECT_EQ(Mask->EditText(), p.Shown);
+    EXPECT_EQ(errors.size(), p.Errors);
+    Key('Z', {ssCtrl});
+    EXPECT_EQ(Mask->EditText(), u"111-111") << "Ctrl+Z brought back a part of the paste";
+  }
+  Application->OnException = nullptr;
+}
+
 // A descendant refuses changes (as a data-aware edit does when its data set
 // cannot edit): nothing typed, deleted or pasted reaches the text.
 class TRefusingMaskEdit : public TMaskEdit {

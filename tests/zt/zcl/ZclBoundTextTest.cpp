@@ -296,6 +296,45 @@ TEST_F(ZclBoundText, ACharacterThatDoesNotFitTakesBackWhatItsKeysBegan) {
   }
 }
 
+// The same in the masked edit's places (SHORT: six places on 4 units,
+// CODE: six places on 10 units): a character typed key by key whose second
+// part does not fit takes back what the keys typed into its place, and
+// what goes on it after is refused too; a character the place held stays.
+TEST_F(ZclBoundText, AMaskedPlaceTakesBackWhatItsKeysBegan) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Field;
+    const char16_t* Start;
+    const char16_t* Typed;
+    const char16_t* Stored;
+  };
+  const TCase cases[] = {
+      {"a letter and its mark", u"SHORT", u"", u"abce\u0301", u"abc"},
+      {"a letter and two marks", u"SHORT", u"", u"abce\u0301\u0323", u"abc"},
+      {"a letter after the letter taken back", u"SHORT", u"", u"abce\u0301x", u"abcx"},
+      {"a letter and its mark that fit", u"SHORT", u"", u"abe\u0301", u"abe\u0301"},
+      {"a mark after a letter the field held", u"SHORT", u"abce", u"\u0301", u"abce"},
+      {"an emoji and its skin tone", u"SHORT", u"", u"ab\U0001F44D\U0001F3FD", u"ab"},
+      {"a joined sequence whose third emoji does not fit", u"CODE", u"",
+       u"abcd\U0001F468\u200D\U0001F469\u200D\U0001F467", u"abcd"},
+      {"the rest of a refused sequence", u"CODE", u"",
+       u"abcd\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", u"abcd"},
+      {"a joined sequence that fits", u"CODE", u"", u"ab\U0001F468\u200D\U0001F469", u"ab\U0001F468\u200D\U0001F469"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Store(c.Field, c.Start);
+    vcl::TWinControl* control = MakeControl(TTextKind::MaskedEdit, c.Field);
+    Enter(control);
+    Do({T(c.Typed)});
+    Leave();
+    if (Data.State() != vcl::dsBrowse) Data.Post();
+    const String stored = Data.FieldByName(c.Field)->AsString();
+    EXPECT_EQ(stored, c.Stored) << rtl::StringToUtf8(stored);
+    rtl::FreeObject(control);
+  }
+}
+
 // An 8-bit text field holds only what its code page holds: a character it
 // lacks (an emoji, a flag, a lone combining mark) is refused when typed,
 // with a beep, and a pasted text holding one is refused when written, with

@@ -577,6 +577,107 @@ TEST(DBGridInput, TheMaskedCellWritesOnlyWhatTheMaskTakes) {
   }
 }
 
+// The refusal's box takes the focus and gives it back to the cell editor:
+// the refused text is no text the editor was given, so every road out of
+// the cell refuses it again (Return, Tab, Down, a click on another row) and
+// writes nothing; Esc, as the box advises, takes the cell back to the
+// record's value and writes nothing either. A value longer than the mask
+// is refused the same way.
+TEST(DBGridInput, ARefusedMaskedCellStaysRefusedAfterTheBox) {
+  std::vector<String> errors;
+  struct TCatcher {
+    std::vector<String>* Errors;
+    void Handle(rtl::TObject*, const rtl::Exception& e) { Errors->push_back(e.Message()); }
+  } catcher{&errors};
+  constexpr Word kClickRow2 = 0xFFFF;
+  struct TCase {
+    const char* Name;
+    const char16_t* Start;
+    Word Typed;                // over the first place: a digit, or VK_DELETE
+    std::vector<Word> After;   // once the focus is back from the box
+    size_t Errors;             // in all (a click: at least; it may name it twice)
+  };
+  const TCase cases[] = {
+      {"emptied, Return again", u"123456", VK_DELETE, {VK_RETURN}, 2},
+      {"emptied, Tab again", u"123456", VK_DELETE, {VK_TAB}, 2},
+      {"emptied, Down again", u"123456", VK_DELETE, {VK_DOWN}, 2},
+      {"emptied, a click on row 2", u"123456", VK_DELETE, {kClickRow2}, 2},
+      {"emptied, Esc then Down", u"123456", VK_DELETE, {VK_ESCAPE, VK_DOWN}, 1},
+      {"longer than the mask, Down again", u"1234567", u'9', {VK_DOWN}, 2},
+      {"longer than the mask, Esc then Down", u"1234567", u'9', {VK_ESCAPE, VK_DOWN}, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    errors.clear();
+    vcltest::TRefDataSet data;
+    data.FieldDefs()->Add(u"CODE", ftWideString, 7);
+    data.Open();
+    data.AppendRecord({rtl::Variant(c.Start)});
+    data.AppendRecord({rtl::Variant(u"654321")});
+    data.First();
+    data.FieldByName(u"CODE")->SetEditMask(u"000-000;0;_");
+    TDataSource source;
+    source.SetDataSet(&data);
+    UseHeadlessBackend();
+    Application->OnException = rtl::MethodOf<&TCatcher::Handle>(&catcher);
+    auto* form = rtl::NewObject<TForm>(nullptr);
+    form->SetBounds(0, 0, 420, 240);
+    auto* grid = new TZVclDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 400, 200);
+    grid->SetDataSource(&source);
+    form->Show();
+    Application->ProcessMessages();
+    grid->SetFocus();
+    Application->ProcessMessages();
+    TypeKey(VK_F2);
+    Application->ProcessMessages();
+    ASSERT_TRUE(grid->EditorMode());
+    TypeKey(VK_HOME);
+    if (c.Typed == VK_DELETE) TypeKey(VK_DELETE);
+    else TypeText(String(1, rtl::Char(c.Typed)));
+    auto press = [&](Word key) {
+      try {
+        if (key == kClickRow2) {
+          const rtl::TRect cell = grid->CellRect(1, 2);
+          const LPARAM at = MakeLParam(cell.Left + 5, cell.Top + 5);
+          grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+          grid->Perform(WM_LBUTTONUP, 0, at);
+        } else {
+          TypeKey(key);
+        }
+        Application->ProcessMessages();
+      } catch (const rtl::Exception& e) {
+        errors.push_back(e.Message());
+      }
+    };
+    press(VK_DOWN);
+    ASSERT_EQ(errors.size(), 1u);
+    // The box closed: the focus comes back to the cell editor.
+    ASSERT_TRUE(grid->InplaceEditor());
+    grid->InplaceEditor()->Perform(CM_ENTER, 0, 0);
+    for (const Word key : c.After) press(key);
+    if (c.After[0] == kClickRow2) {
+      EXPECT_GE(errors.size(), c.Errors);
+    } else {
+      EXPECT_EQ(errors.size(), c.Errors);
+    }
+    for (const String& e : errors) EXPECT_EQ(e, SMaskEditErr);
+    // Esc took the row back and Down moved on; every other road stays.
+    EXPECT_EQ(data.RecNo(), c.After[0] == VK_ESCAPE ? 2 : 1);
+    if (data.RecNo() == 1) {
+      EXPECT_EQ(rtl::StringToUtf8(data.FieldByName(u"CODE")->AsString()), rtl::StringToUtf8(c.Start))
+          << "the refused value was written";
+    }
+    if (data.State() != dsBrowse) data.Cancel();
+    data.First();
+    EXPECT_EQ(rtl::StringToUtf8(data.FieldByName(u"CODE")->AsString()), rtl::StringToUtf8(c.Start))
+        << "the refused value was written";
+    Application->OnException = nullptr;
+    rtl::FreeObject(form);
+  }
+}
+
 struct TDBClickLog : rtl::TObject {
   std::vector<String> Titles, Cells;
   void Title(TColumn* c) { Titles.push_back(c->FieldName()); }
