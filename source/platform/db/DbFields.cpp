@@ -92,16 +92,12 @@ rtl::AnsiString AnsiTextOf(const TField& field, StringView value) {
     if (AnsiKeeps(cluster)) continue;
     // A character the code page lacks as a whole (an emoji, a flag) is
     // named whole; a letter it holds with a mark it lacks names the mark.
-    const size_t first = cluster.size() > 1 && cluster[0] >= 0xD800 && cluster[0] <= 0xDBFF ? 2 : 1;
+    const size_t first = rtl::CharEndAfter(cluster, 0);
     if (!AnsiKeeps(cluster.substr(0, first))) DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(cluster)});
-    for (size_t k = 0; k < cluster.size();) {
-      const size_t n = k + 1 < cluster.size() && cluster[k] >= 0xD800 && cluster[k] <= 0xDBFF &&
-                               cluster[k + 1] >= 0xDC00 && cluster[k + 1] <= 0xDFFF
-                           ? 2
-                           : 1;
-      if (!AnsiKeeps(cluster.substr(k, n)))
-        DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(cluster.substr(k, n))});
-      k += n;
+    for (size_t k = first, next = 0; k < cluster.size(); k = next) {
+      next = rtl::CharEndAfter(cluster, k);
+      if (!AnsiKeeps(cluster.substr(k, next - k)))
+        DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(cluster.substr(k, next - k))});
     }
     DatabaseErrorFmt(SFieldCharacterLost, {field.DisplayName(), String(cluster)});
   }
